@@ -1,0 +1,28 @@
+# vave_add_test(<name> SOURCES <files...> LIBS <targets...> [DATABASE] [LABELS <labels...>])
+#
+# One test executable per logic unit or screen.  A DATABASE test is registered
+# twice: <name>_sqlite (label "sqlite") and <name>_postgresql (label
+# "postgresql").  The executable learns its engine from VAVE_TEST_DB; the
+# PostgreSQL variant reads the server from VAVE_TEST_PG at run time and exits
+# with 77 (skipped) when no server was given, unless VAVE_REQUIRE_PG is set.
+function(vave_add_test name)
+  cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  if(T_DATABASE)
+    foreach(engine sqlite postgresql)
+      add_test(NAME ${name}_${engine} COMMAND ${name})
+      set_tests_properties(${name}_${engine} PROPERTIES
+        LABELS "${engine};${T_LABELS}"
+        ENVIRONMENT "${env};VAVE_TEST_DB=${engine}"
+        SKIP_RETURN_CODE 77)
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    if(T_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endif()
+endfunction()
