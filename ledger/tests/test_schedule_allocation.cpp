@@ -1,0 +1,200 @@
+// Spreading payments over a schedule grid: marks, splits, the appended next
+// instalment and the due-date rule, without a database.
+#include "grid_text.h"
+#include "helpers.h"
+#include "schedule_engine.h"
+
+#include <QtTest>
+
+using namespace sched;
+
+class TestScheduleAllocation : public QObject {
+    Q_OBJECT
+private slots:
+    void allocate_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<qint64>("balance");
+        QTest::addColumn<QStringList>("after");
+
+        // 회수|예정일|금액|납부일자|정리일자|납부금액|할인|추가|수금자|코드|수수료|납부|마감
+        QTest::newRow("exact cover of three rows")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|300,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000||||||||||",
+                           "3|2025-03-10|100,000|||0|0|0|||0|False|False",
+                           "4|2025-04-10|100,000|||0|0|0|||0|False|False"}
+            << 1 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|300,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|100,000|||||||||True",
+                           "3|2025-03-10|100,000|||0|0|0|||0|True|False",
+                           "4|2025-04-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("150,000 over rows of 100,000: split and moved row")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|150,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False",
+                           "3|2025-03-10|100,000|||0|0|0|||0|False|False"}
+            << 1 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|150,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|50,000|||0|0|0|||0|True|False",
+                           "2|2025-02-10|50,000|||0|0|0|||||True",
+                           "3|2025-03-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("payment, discount, extra and fee count together")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|90,000|5,000|3,000|지로|0001|2,000|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 1 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-11|90,000|5,000|3,000|지로|0001|2,000|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("a discount-only line adds nothing")
+            << QStringList{"1|2025-01-10|5,000|||0|5,000|0|||0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 1 << qint64(0)
+            << QStringList{"1|2025-01-10|5,000|||0|5,000|0|||0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("rows above the first row keep their mark")
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|||0|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|True|False",
+                           "3|2025-03-10|100,000|||0|0|0|||0|True|False"}
+            << 2 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|||0|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False",
+                           "3|2025-03-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("collector emptied where nothing was paid")
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|홍길동|0100|0|False|False",
+                           "2|2025-02-10|100,000|||  |0|0|홍길동|0100|0|False|False"}
+            << 1 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|||0|False|False",
+                           "2|2025-02-10|100,000|||  |0|0|||0|False|False"};
+        QTest::newRow("balance 30,000 on the last row appends the next month")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|100,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 2 << qint64(30000)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|100,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False",
+                           "3|2025-03-10||||0|0|0|||0|False"};
+        QTest::newRow("balance 0 appends while the schedule owes")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|100,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 2 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|100,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False",
+                           "3|2025-03-10||||0|0|0|||0|False"};
+        QTest::newRow("balance 0 and nothing owed appends nothing")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|200,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 2 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|200,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|True|False"};
+        QTest::newRow("first row not the last: nothing appended")
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|||0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 1 << qint64(30000)
+            << QStringList{"1|2025-01-10|100,000|||0|0|0|||0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("a split on the last row makes it no longer the first row")
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|150,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|||0|0|0|||0|False|False"}
+            << 2 << qint64(0)
+            << QStringList{"1|2025-01-10|100,000|2025-01-10|2025-01-10|150,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|50,000|||0|0|0|||0|True|False",
+                           "2|2025-02-10|50,000|||0|0|0|||||True"};
+    }
+
+    void allocate() {
+        QFETCH(QStringList, before);
+        QFETCH(int, firstRow);
+        QFETCH(qint64, balance);
+        QFETCH(QStringList, after);
+        TextGrid g = GridOf(before);
+        QVERIFY(ScheduleEngine::AllocatePayments(g, firstRow, balance).ok());
+        QCOMPARE(LinesOf(g), after);
+    }
+
+    // A bad cell stops the step before anything changed and names the cell.
+    void badCellsChangeNothing_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("letters in 납부금액")
+            << QStringList{"1|2025-01-10|100,000|||150,000|0|0|||0|False|False",
+                           "2|2025-02-10|100,000|||1O,000|0|0|||0|False|False"}
+            << 1 << "2번째 줄의 납부금액";
+        QTest::newRow("letters in 금액")
+            << QStringList{"1|2025-01-10|100,000|||150,000|0|0|||0|False|False",
+                           "2|2025-02-10|십만원|||0|0|0|||0|False|False"}
+            << 1 << "2번째 줄의 금액";
+        QTest::newRow("a due date above the appended line that is no date")
+            << QStringList{"1|2025-01-10|100,000|||100,000|0|0|||0|False|False",
+                           "2|2025/02/10|100,000|||0|0|0|||0|False|False"}
+            << 2 << "2번째 줄의 예정일";
+    }
+    void badCellsChangeNothing() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, firstRow);
+        QFETCH(QString, named);
+        TextGrid g = GridOf(lines);
+        const TextGrid before = g;
+        const LedgerResult r = ScheduleEngine::AllocatePayments(g, firstRow, 0);
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QVERIFY2(r.message.text.contains(named), qPrintable(r.message.text));
+        QCOMPARE(r.message.caption, QString("알림"));
+        QVERIFY(g == before);
+    }
+
+    void oneMonthAfter_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("year carry") << "2024-12-15" << "2025-01-15";
+        QTest::newRow("February of a leap year") << "2024-01-30" << "2024-02-28";
+        QTest::newRow("31 into June") << "2025-05-31" << "2025-06-30";
+        QTest::newRow("31 into August") << "2025-07-31" << "2025-08-31";
+        QTest::newRow("31 into November") << "2025-10-31" << "2025-11-30";
+    }
+    void oneMonthAfter() {
+        QFETCH(QString, from);
+        QFETCH(QString, next);
+        QCOMPARE(DateText(OneMonthAfter(TextDate(from))), next);
+        TextGrid g = GridOf({"1|" + from + "|100,000|||0|0|0|||0|False|False"});
+        QVERIFY(ScheduleEngine::AllocatePayments(g, 1, 30000).ok());
+        QCOMPARE(g.cell(2, Due), next);
+    }
+
+    // Each appended line falls a month after the line above it, so a date
+    // once clamped stays clamped.
+    void clampedStaysClamped() {
+        TextGrid g = GridOf({"1|2025-01-31|100,000|||0|0|0|||0|False|False"});
+        QVERIFY(ScheduleEngine::AllocatePayments(g, 1, 30000).ok());
+        g.setCell(2, Amount, "30,000");
+        QVERIFY(ScheduleEngine::AllocatePayments(g, 2, 30000).ok());
+        QCOMPARE(ColumnOf(g, Due), (QStringList{"2025-01-31", "2025-02-28", "2025-03-28"}));
+        QCOMPARE(ColumnOf(g, No), (QStringList{"1", "2", "3"}));
+    }
+
+    void amountTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("formatted") << "1,234,500" << true << qint64(1234500);
+        QTest::newRow("padded") << "     83,300" << true << qint64(83300);
+        QTest::newRow("empty") << "" << true << qint64(0);
+        QTest::newRow("negative") << "-5,000" << true << qint64(-5000);
+        QTest::newRow("plus") << "+7" << true << qint64(7);
+        QTest::newRow("inner blank") << "1 000" << false << qint64(0);
+        QTest::newRow("letters") << "12a" << false << qint64(0);
+        QTest::newRow("fraction") << "1.5" << false << qint64(0);
+        QTest::newRow("wide digits") << "１２" << false << qint64(0);
+    }
+    void amountTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 v = -1, w = -1;
+        QCOMPARE(ParseAmount(text, &v), ok);
+        QCOMPARE(TryAmountValue(text, &w), ok);   // the same reading as the helpers
+        if (ok) {
+            QCOMPARE(v, value);
+            QCOMPARE(w, value);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduleAllocation)
+#include "test_schedule_allocation.moc"

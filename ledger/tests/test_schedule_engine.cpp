@@ -1,0 +1,268 @@
+// Loading and saving schedules on both engines: the round trip, the totals
+// and 완납일, long schedules, lone payment dates, a save that fails half-way,
+// and two desks saving one customer.
+#include "db.h"
+#include "grid_text.h"
+#include "helpers.h"
+#include "schedule_engine.h"
+#include "test_database.h"
+
+#include <QtTest>
+
+using namespace sched;
+
+class TestScheduleEngine : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+
+    void addCustomer(DbConnection& db, const QString& no) {
+        Query q(db);
+        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 잔액, 수금액) values ('0002', :no, '홍길동', 0, 0, 0)")
+            .bind("no", no)
+            .exec();
+    }
+    void addAgent(const QString& code, const QString& name) {
+        Query q(t->db());
+        q.sql("insert into 담당 (담당코드, 담당명) values (:c, :n)").bind("c", code).bind("n", name).exec();
+    }
+    Query customer(const QString& no) {
+        Query q(t->db());
+        q.sql("select 잔액, 수금액, 할인액, 추가, 수수료, 완납일, 행버전 from 고객 where 고객번호 = :no")
+            .bind("no", no)
+            .open();
+        q.first();
+        return q;
+    }
+    int scheduleRows(const QString& no) {
+        Query q(t->db());
+        q.sql("select count(*) from 고객할부 where 고객번호 = :no").bind("no", no).open();
+        q.first();
+        return int(q.number(0));
+    }
+    // Saves `lines` as the customer's schedule through the engine.
+    LedgerResult saveLines(ScheduleEngine& e, const QString& no, const QStringList& lines) {
+        TextGrid g = MakeGrid();
+        e.LoadSchedule(t->db(), g, no);
+        g = GridOf(lines);
+        return e.SaveSchedule(t->db(), g, no, 1);
+    }
+    static QStringList longSchedule(int n) {
+        QStringList lines;
+        for (int i = 1; i <= n; ++i)
+            lines << QString("%1|%2|10,000|||0|0|0|||0|False|False").arg(i).arg(DateText(MonthsAfter(QDate(2020, 1, 5), i - 1)));
+        return lines;
+    }
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
+    }
+    void cleanupTestCase() { delete t; }
+    void init() {
+        t->clearAll();
+        addAgent("0001", "지로");
+        addAgent("0100", "김수금");
+    }
+
+    void roundTripAndTotals() {
+        addCustomer(t->db(), "1010001");
+        ScheduleEngine e;
+        e.ScheduleOfficeCode = "0002";
+        const QStringList lines{
+            "1|2025-01-10|100,000|2025-01-09|2025-01-10|97,000|0|0|지로|0001|3,000|True|False",
+            "2|2025-02-10|100,000|2025-02-10|2025-02-11|50,000|2,000|1,000|김수금|0100|0|True|False",
+            "2|2025-02-10|50,000|||0|0|0|||0|False|True",
+            "3|2025-03-10|100,000|||0|0|0|||0|False|False"};
+        QVERIFY(saveLines(e, "1010001", lines).ok());
+        Query c = customer("1010001");
+        QCOMPARE(c.number("수금액"), qint64(150000));     // payments plus fees
+        QCOMPARE(c.number("할인액"), qint64(2000));
+        QCOMPARE(c.number("추가"), qint64(1000));
+        QCOMPARE(c.number("수수료"), qint64(3000));
+        QCOMPARE(c.number("잔액"), qint64(350000 - 150000 - 2000 - 1000));
+        QVERIFY(c.isNull("완납일"));
+        QCOMPARE(c.number("행버전"), qint64(1));
+
+        TextGrid g = MakeGrid();
+        QString shown;
+        e.setProgress([&](const QString& s) { shown = s; });
+        QVERIFY(e.LoadSchedule(t->db(), g, "101-0001").ok());
+        QCOMPARE(shown, QString("101-0001의 할부 내역을 조회 중입니다"));
+        // within 회수 2 the unpaid remainder comes first (order of 납부)
+        QCOMPARE(LinesOf(g), (QStringList{lines[0], lines[2], lines[1], lines[3]}));
+        QCOMPARE(e.seenVersion("1010001"), std::optional<qint64>(1));
+        // saved twice: the same rows, not twice as many
+        QVERIFY(e.SaveSchedule(t->db(), g, "1010001", 1).ok());
+        QCOMPARE(scheduleRows("1010001"), 4);
+        QCOMPARE(customer("1010001").number("행버전"), qint64(2));
+    }
+
+    void customerWithoutRows() {
+        addCustomer(t->db(), "1010002");
+        ScheduleEngine e;
+        TextGrid g = GridOf({"9|2025-01-01|1|||||||||", "9|2025-01-01|1|||||||||"});
+        QVERIFY(e.LoadSchedule(t->db(), g, "1010002").ok());
+        QCOMPARE(g.rowCount(), 1);
+    }
+
+    void completionDate_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("paid off: the latest payment date")
+            << QStringList{"1|2025-01-10|100,000|2025-01-12|2025-01-13|100,000|0|0|지로|0001|0|True|False",
+                           "2|2025-02-10|100,000|2025-03-02|2025-03-03|95,000|5,000|0|지로|0001|0|True|False",
+                           "3|2025-03-10|0|2025-02-20|2025-02-21|0|0|0|||0|True|False"}
+            << "2025-03-02";
+        QTest::newRow("paid off by discounts, no payment date") << QStringList{"1|2025-01-10|100,000|||0|100,000|0|||0|True|False"}
+                                                                << "";
+        QTest::newRow("still owing")
+            << QStringList{"1|2025-01-10|100,000|2025-01-12|2025-01-13|99,000|0|0|지로|0001|0|True|False"}
+            << "";
+    }
+    void completionDate() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, done);
+        addCustomer(t->db(), "1010003");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010003", lines).ok());
+        QCOMPARE(customer("1010003").text("완납일"), done);
+    }
+
+    // Each date is saved on its own; an empty cell becomes "0"/"False" in the
+    // grid and 0/false in the row.
+    void datesAndEmptyCells() {
+        addCustomer(t->db(), "1010004");
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        e.LoadSchedule(t->db(), g, "1010004");
+        g = GridOf({"1|2025-01-10|100,000|2025-01-09||100,000|||지로|0001||True|",
+                    "2||100,000|||||||||",
+                    "3|2025-03-10|100,000||2025-03-11||||||||"});
+        QVERIFY(e.SaveSchedule(t->db(), g, "1010004", 1).ok());
+        QCOMPARE(LinesOf(g), (QStringList{"1|2025-01-10|100,000|2025-01-09||100,000|0|0|지로|0001|0|True|False",
+                                          "2||100,000|||0|0|0|||0|False|False",
+                                          "3|2025-03-10|100,000||2025-03-11|0|0|0|||0|False|False"}));
+        TextGrid back = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), back, "1010004").ok());
+        QCOMPARE(LinesOf(back), (QStringList{"1|2025-01-10|100,000|2025-01-09||100,000|0|0|지로|0001|0|True|False",
+                                             "2||100,000|||0|0|0|||0|False|False",
+                                             "3|2025-03-10|100,000||2025-03-11|0|0|0|||0|False|False"}));
+    }
+
+    void longSchedule() {
+        addCustomer(t->db(), "1010005");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010005", longSchedule(300)).ok());
+        QCOMPARE(scheduleRows("1010005"), 300);
+        TextGrid g = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), g, "1010005").ok());
+        QCOMPARE(LinesOf(g), longSchedule(300));
+        QCOMPARE(customer("1010005").number("잔액"), qint64(3000000));
+    }
+
+    void badCellRefusedBeforeWriting_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("amount") << "2|2025-02-10|10만|||0|0|0|||0|False|False" << "2번째 줄의 금액";
+        QTest::newRow("due date") << "2|2025-02-31|100,000|||0|0|0|||0|False|False" << "2번째 줄의 예정일";
+        QTest::newRow("payment date") << "2|2025-02-10|100,000|250210||0|0|0|||0|False|False" << "2번째 줄의 납부일자";
+        QTest::newRow("instalment number") << "이|2025-02-10|100,000|||0|0|0|||0|False|False" << "2번째 줄의 회수";
+    }
+    void badCellRefusedBeforeWriting() {
+        QFETCH(QString, line);
+        QFETCH(QString, named);
+        addCustomer(t->db(), "1010006");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010006", longSchedule(3)).ok());
+        TextGrid g = MakeGrid();
+        e.LoadSchedule(t->db(), g, "1010006");
+        g.setRow(2, line.split('|'));
+        const TextGrid before = g;
+        const LedgerResult r = e.SaveSchedule(t->db(), g, "1010006", 1);
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QVERIFY2(r.message.text.contains(named), qPrintable(r.message.text));
+        QVERIFY(g == before);
+        TextGrid back = MakeGrid();
+        e.LoadSchedule(t->db(), back, "1010006");
+        QCOMPARE(LinesOf(back), longSchedule(3));
+    }
+
+    // The server refuses the 250th row: the rows inserted before it and the
+    // delete are undone, the customer's totals and version stay.
+    void failureHalfWayKeepsOldRows() {
+        addCustomer(t->db(), "1010007");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010007", longSchedule(12)).ok());
+        const qint64 versionBefore = customer("1010007").number("행버전");
+        if (t->isPostgres()) {
+            t->db().execute("create function custom.refuse_250() returns trigger language plpgsql as $$ "
+                            "begin if new.\"회수\" = 250 then raise exception 'refused'; end if; return new; end $$");
+            t->db().execute("create trigger refuse_250 before insert on custom.\"고객할부\" "
+                            "for each row execute function custom.refuse_250()");
+        } else {
+            t->db().execute("create trigger custom.refuse_250 before insert on \"고객할부\" "
+                            "when new.\"회수\" = 250 begin select raise(abort, 'refused'); end");
+        }
+        TextGrid g = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), g, "1010007").ok());
+        g = GridOf(longSchedule(300));
+        const LedgerResult r = e.SaveSchedule(t->db(), g, "1010007", 1);
+        if (t->isPostgres()) {
+            t->db().execute("drop trigger refuse_250 on custom.\"고객할부\"");
+            t->db().execute("drop function custom.refuse_250()");
+        } else {
+            t->db().execute("drop trigger custom.refuse_250");
+        }
+        QCOMPARE(r.status, LedgerResult::Status::Failed);
+        QVERIFY(r.message.text.contains("refused"));
+        QCOMPARE(t->db().transactionDepth(), 0);
+        TextGrid back = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), back, "1010007").ok());
+        QCOMPARE(LinesOf(back), longSchedule(12));
+        Query c = customer("1010007");
+        QCOMPARE(c.number("잔액"), qint64(120000));
+        QCOMPARE(c.number("행버전"), versionBefore);
+    }
+
+    // Desk B saves between desk A's load and save: A's save writes nothing.
+    void concurrentChangeRefused() {
+        addCustomer(t->db(), "1010008");
+        ScheduleEngine setup;
+        QVERIFY(saveLines(setup, "1010008", longSchedule(3)).ok());
+        auto other = t->openAnother();
+        ScheduleEngine a, b;
+        TextGrid ga = MakeGrid(), gb = MakeGrid();
+        QVERIFY(a.LoadSchedule(t->db(), ga, "1010008").ok());
+        QVERIFY(b.LoadSchedule(*other, gb, "1010008").ok());
+        gb.setCell(1, Paid, "10,000");
+        gb.setCell(1, PaidDate, "2025-06-01");
+        QVERIFY(ScheduleEngine::AllocatePayments(gb, 1, 0).ok());
+        QVERIFY(b.SaveSchedule(*other, gb, "1010008", 1).ok());
+        ga.setCell(2, Paid, "20,000");
+        const LedgerResult r = a.SaveSchedule(t->db(), ga, "1010008", 1);
+        QCOMPARE(r.status, LedgerResult::Status::Conflict);
+        QVERIFY(r.message.text.contains("다시 불러온"));
+        TextGrid back = MakeGrid();
+        QVERIFY(a.LoadSchedule(t->db(), back, "1010008").ok());
+        QCOMPARE(LinesOf(back), LinesOf(gb));
+        QCOMPARE(customer("1010008").number("수금액"), qint64(10000));
+        // loaded again, desk A may save
+        back.setCell(2, Paid, "20,000");
+        QVERIFY(a.SaveSchedule(t->db(), back, "1010008", 1).ok());
+        QCOMPARE(customer("1010008").number("수금액"), qint64(30000));
+    }
+
+    void unknownCustomerRefused() {
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), g, "9990001").ok());
+        g = GridOf(longSchedule(2));
+        const LedgerResult r = e.SaveSchedule(t->db(), g, "9990001", 1);
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QCOMPARE(scheduleRows("9990001"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduleEngine)
+#include "test_schedule_engine.moc"
