@@ -60,9 +60,11 @@ private slots:
     }
     void cleanupTestCase() { delete t; }
     void init() {
+        Transaction tx(t->db());   // one commit for the whole clean-up
         t->clearAll();
         addAgent("0001", "지로");
         addAgent("0100", "김수금");
+        tx.commit();
     }
 
     void roundTripAndTotals() {
