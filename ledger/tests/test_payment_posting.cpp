@@ -1,0 +1,154 @@
+// Posting one payment the way the batch imports do: the open line, the
+// totals, the refusals, and two desks posting to one customer.
+#include "db.h"
+#include "grid_text.h"
+#include "helpers.h"
+#include "payment_posting.h"
+#include "schedule_engine.h"
+#include "test_database.h"
+
+#include <QtTest>
+
+using namespace sched;
+
+class TestPaymentPosting : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+
+    void addCustomer(const QString& no, const QStringList& lines) {
+        Transaction tx(t->db());
+        Query q(t->db());
+        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 잔액, 수금액) values ('0002', :no, '홍길동', 0, 0, 0)")
+            .bind("no", no)
+            .exec();
+        ScheduleEngine e;
+        e.ScheduleOfficeCode = "0002";
+        TextGrid g = MakeGrid();
+        QVERIFY(e.LoadSchedule(t->db(), g, no).ok());
+        g = GridOf(lines);
+        QVERIFY(e.SaveSchedule(t->db(), g, no, 1).ok());
+        tx.commit();
+    }
+    QStringList stored(const QString& no) {
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        e.LoadSchedule(t->db(), g, no);
+        return LinesOf(g);
+    }
+    qint64 total(const QString& no, const QString& column) {
+        Query q(t->db());
+        q.sql(QString("select %1 from 고객 where 고객번호 = :no").arg(column)).bind("no", no).open();
+        q.first();
+        return q.number(0);
+    }
+    static PaymentToPost giro(const QString& no, qint64 amount, qint64 fee) {
+        PaymentToPost p;
+        p.customerNo = no;
+        p.officeCode = "0002";
+        p.paidOn = QDate(2025, 6, 18);
+        p.paid = amount - fee;
+        p.fee = fee;
+        p.collector = "지로";
+        p.collectorCode = "0001";
+        return p;
+    }
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
+    }
+    void cleanupTestCase() { delete t; }
+    void init() {
+        Transaction tx(t->db());
+        t->clearAll();
+        Query q(t->db());
+        q.sql("insert into 담당 (담당코드, 담당명) values ('0001', '지로')").exec();
+        tx.commit();
+    }
+
+    void giroPayment() {
+        addCustomer("1010001", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False",
+                                "3|2025-07-10|100,000|||0|0|0|||0|False|False"});
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010001", 150000, 300));
+        QVERIFY2(r.ok(), qPrintable(r.message.text));
+        const QStringList expected{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
+                                   "2|2025-06-10|100,000|2025-06-18|2025-06-20|149,700|0|0|지로|0001|300|True|False",
+                                   "3|2025-07-10|50,000|||0|0|0|||0|False|True",
+                                   "3|2025-07-10|50,000|||0|0|0|||0|True|False"};
+        // the grid in allocation order; reloaded, the unpaid remainder of 회수 3 comes first
+        QCOMPARE(LinesOf(g), (QStringList{expected[0], expected[1], expected[3], expected[2]}));
+        QCOMPARE(stored("1010001"), expected);
+        QCOMPARE(total("1010001", "수금액"), qint64(250000));
+        QCOMPARE(total("1010001", "수수료"), qint64(300));
+        QCOMPARE(total("1010001", "잔액"), qint64(50000));
+        QCOMPARE(total("1010001", "행버전"), qint64(2));
+    }
+
+    // A card purchase goes to the first open line without a payment date.
+    void cardPaymentSkipsLinesWithADate() {
+        addCustomer("1010002", {"1|2025-05-10|100,000|2025-05-09||0|0|0|||0|False|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False"});
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        PaymentToPost p = giro("1010002", 100000, 0);
+        p.collector = "카드";
+        p.collectorCode = "0005";
+        p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
+        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        QCOMPARE(g.cell(2, Paid), QString("100,000"));
+        QCOMPARE(g.cell(2, CollectorCode), QString("0005"));
+        QCOMPARE(g.cell(1, Paid), QString("0"));
+    }
+
+    // Every line paid: the payment is reported, not dropped in silence.
+    void noOpenLine() {
+        const QStringList lines{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False"};
+        addCustomer("1010003", lines);
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010003", 50000, 0));
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QVERIFY(r.message.text.contains("1010003"));
+        QVERIFY(r.message.text.contains("50,000"));
+        QCOMPARE(stored("1010003"), lines);
+        QCOMPARE(total("1010003", "행버전"), qint64(1));
+    }
+
+    // Desk A has the schedule open while an import posts a payment: A's
+    // save is refused and the posted payment stays.
+    void importBetweenLoadAndSave() {
+        addCustomer("1010004", {"1|2025-05-10|100,000|||0|0|0|||0|False|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False"});
+        ScheduleEngine desk;
+        TextGrid deskGrid = MakeGrid();
+        QVERIFY(desk.LoadSchedule(t->db(), deskGrid, "1010004").ok());
+        auto importDb = t->openAnother();
+        ScheduleEngine importer;
+        TextGrid importGrid = MakeGrid();
+        QVERIFY(PostPayment(*importDb, importer, importGrid, giro("1010004", 100000, 0)).ok());
+        deskGrid.setCell(1, Discount, "100,000");
+        QCOMPARE(desk.SaveSchedule(t->db(), deskGrid, "1010004", 1).status, LedgerResult::Status::Conflict);
+        QCOMPARE(total("1010004", "수금액"), qint64(100000));
+        QCOMPARE(total("1010004", "할인액"), qint64(0));
+    }
+
+    // Inside an import's own transaction nothing stays when it rolls back.
+    void nestsInTheCallersTransaction() {
+        addCustomer("1010005", {"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        {
+            Transaction file(t->db());
+            QVERIFY(PostPayment(t->db(), e, g, giro("1010005", 100000, 0)).ok());
+        }
+        QCOMPARE(total("1010005", "수금액"), qint64(0));
+        QCOMPARE(t->db().transactionDepth(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaymentPosting)
+#include "test_payment_posting.moc"
