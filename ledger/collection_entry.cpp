@@ -290,9 +290,13 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
             .bind("seen", *in.seenVersion);
         if (done.isValid())
             u.bind("done", DateParam(done));
-        if (u.exec() != 1)
-            return ScheduleEngine::ReadRowVersion(db, no) ? ScheduleEngine::ConflictResult(no)
-                                                          : ScheduleEngine::NoCustomerResult(no);
+        if (u.exec() != 1) {   // nothing was written
+            const LedgerResult refused = ScheduleEngine::ReadRowVersion(db, no)
+                                             ? ScheduleEngine::ConflictResult(no)
+                                             : ScheduleEngine::NoCustomerResult(no);
+            tx.commit();
+            return refused;
+        }
         ScheduleEngine::ReplaceRows(db, no, office, lines);
         tx.commit();
     } catch (const DbError& e) {

@@ -23,11 +23,15 @@ LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& gri
                 continue;
             line = row;
         }
-        if (!line)
+        if (!line) {
+            // nothing written: end the transaction normally, so that an
+            // import's outer transaction goes on with its other payments
+            tx.commit();
             return LedgerResult::refused(
                 QString("고객번호 %1: 납부할 회차가 없어 %2원을 입금하지 못했습니다.")
                     .arg(p.customerNo, FormatAmount(p.paid + p.fee)),
                 NoticeCaption());
+        }
         grid(line, PaidDate) = DateText(p.paidOn);
         grid(line, PostDate) = TodayText();
         grid(line, Paid) = FormatAmount(p.paid);
@@ -36,11 +40,10 @@ LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& gri
         grid(line, Fee) = FormatAmount(p.fee);
         // after the load the grid's current row is row 1
         r = ScheduleEngine::AllocatePayments(grid, 1, 0);
-        if (!r.ok())
-            return r;
-        r = engine.SaveSchedule(db, grid, p.customerNo, 1);
-        if (!r.ok())
-            return r;
+        if (r.ok())
+            r = engine.SaveSchedule(db, grid, p.customerNo, 1);
+        if (r.status == LedgerResult::Status::Failed)
+            return r;   // rolls back (and spoils an outer transaction)
         tx.commit();
         return r;
     } catch (const DbError& e) {

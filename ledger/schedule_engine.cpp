@@ -18,12 +18,21 @@ QString customerKey(const QString& number) {
     return n.trimmed();
 }
 
+// A stored date as "yyyy-mm-dd": PostgreSQL gives a date, SQLite the text
+// as it was bound (taken as it is when it already has that shape).
 QString dateCell(const QVariant& v) {
     if (v.isNull())
         return QString();
     if (v.metaType().id() == QMetaType::QDate)
         return DateText(v.toDate());
     const QString t = v.toString();
+    if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && t[i] >= u'0' && t[i] <= u'9';
+        if (digits && QDate(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()).isValid())
+            return t;
+    }
     const QDate d = TextDate(t.left(10));
     return d.isValid() ? DateText(d) : t;
 }
@@ -37,7 +46,7 @@ QString amountCell(const QVariant& v) {
         const double d = v.toDouble();
         n = qint64(d < 0 ? d - 0.5 : d + 0.5);
     }
-    return FormatAmount(n);
+    return FormatWon(n);
 }
 
 QString markCell(const QVariant& v) {
@@ -89,16 +98,24 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
         fresh.setRow(0, grid.row(0));
     std::optional<qint64> version;
     try {
-        version = ReadRowVersion(db, no);
+        // the customer's row version comes with every row
         Query q(db);
         q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
-              "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료 "
+              "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
+              "(select c.행버전 from 고객 c where c.고객번호 = :number) as 행버전 "
               "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
               "where h.고객번호 = :no "
               "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
               "h.납부금액 desc nulls last, h.id")
+            .bind("number", no)
             .bind("no", no)
             .open();
+        if (q.first()) {
+            if (!q.value(13).isNull())
+                version = q.number(13);
+        } else {
+            version = ReadRowVersion(db, no);
+        }
         fresh.setRowCount(q.rowCount() + 1);
         int row = 1;
         for (bool more = q.first(); more; more = q.next(), ++row) {
@@ -276,11 +293,21 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
     const QVariant office = TextParam(officeCode);
     const QVariant number = TextParam(customerNo);
     const QVariant noNull(QMetaType::fromType<qlonglong>());
-    for (int start = 0; start < lines.size(); start += kRowsPerInsert) {
-        const int count = std::min(kRowsPerInsert, int(lines.size()) - start);
-        QSqlQuery q(db.database());
-        if (!q.prepare(insertSql(count)))
-            throw DbError(serverText(q.lastError()));
+    // PostgreSQL: few statements of many rows (each statement is a round
+    // trip).  SQLite: one prepared single-row statement run per line (its
+    // parser is slow on statements with hundreds of parameters).
+    const int perStatement = db.isPostgres() ? kRowsPerInsert : 1;
+    QSqlQuery full(db.database()), rest(db.database());
+    int fullPrepared = 0, restPrepared = 0;
+    for (int start = 0; start < lines.size(); start += perStatement) {
+        const int count = std::min(perStatement, int(lines.size()) - start);
+        QSqlQuery& q = count == perStatement ? full : rest;
+        int& prepared = count == perStatement ? fullPrepared : restPrepared;
+        if (prepared != count) {
+            if (!q.prepare(insertSql(count)))
+                throw DbError(serverText(q.lastError()));
+            prepared = count;
+        }
         for (int i = start; i < start + count; ++i) {
             const ScheduleLineValues& v = lines[i];
             q.addBindValue(office);
@@ -331,8 +358,13 @@ LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, cons
             .bind("done", DateParam(totals.completionDate()))
             .bind("no", no)
             .bind("seen", *seen);
-        if (u.exec() != 1)
-            return ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
+        if (u.exec() != 1) {
+            // nothing was written: end the transaction without spoiling a
+            // caller's outer one
+            const LedgerResult refused = ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
+            tx.commit();
+            return refused;
+        }
         ReplaceRows(db, no, ScheduleOfficeCode, lines);
         tx.commit();
     } catch (const DbError& e) {

@@ -57,6 +57,24 @@ bool ParseAmount(QStringView text, qint64* value) {
     return true;
 }
 
+QString FormatWon(qint64 value) {
+    char16_t buf[32];
+    int i = 32;
+    const bool negative = value < 0;
+    quint64 m = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+    int digits = 0;
+    do {
+        if (digits && digits % 3 == 0)
+            buf[--i] = u',';
+        buf[--i] = char16_t(u'0' + m % 10);
+        m /= 10;
+        ++digits;
+    } while (m);
+    if (negative)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + i), 32 - i);
+}
+
 QString NotAmountMessage(int row, int column, const QString& text) {
     return QString("%1번째 줄의 %2 칸 \"%3\"은(는) 금액이 아닙니다.").arg(row).arg(ColumnName(column), text.trimmed());
 }

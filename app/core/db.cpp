@@ -153,6 +153,11 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
                             throw DbError(sqlError(q.lastError()));
                     }
                     execute("pragma foreign_keys = off");
+                    // A page cache of 32 MB for the ledger: a batch import
+                    // changes many customers in one transaction, and a
+                    // smaller cache spills changed pages to the file before
+                    // the commit (a journal sync each time).
+                    execute("pragma custom.cache_size = -32000");
                 } catch (const DbError& e) {
                     err = QString("SQLite 데이터베이스를 열 수 없습니다 (%1): %2").arg(config.folder, e.message());
                 }
@@ -239,12 +244,26 @@ void DbConnection::begin() {
             throw DbError(sqlError(database().lastError()));
         }
     } else {
-        // Take the write lock now: two desks that both read and then write
-        // would otherwise meet a busy error at their first write.
+        // Take the write lock of "custom" now: two desks that both read and
+        // then write would otherwise meet a busy error at their first write.
+        // Not "begin immediate": that puts all four attached files into a
+        // write transaction, and SQLite then commits every transaction as a
+        // multi-file one (a super-journal and about twice the syncs) even
+        // when only one file changed.  A write statement that changes nothing
+        // locks "custom" alone; "zip" and "rule" are locked when first written,
+        // and a transaction that writes several files still commits them
+        // atomically through the super-journal.
         try {
-            execute("begin immediate");
+            execute("begin");
+            try {
+                execute("delete from custom.schema_version where 0 = 1");
+            } catch (const DbError&) {
+                // before the first migration: the lock comes with the first write
+            }
         } catch (...) {
             depth_ = 0;
+            QSqlQuery q(database());
+            q.exec("rollback");
             throw;
         }
     }

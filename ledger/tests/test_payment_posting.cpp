@@ -136,9 +136,11 @@ private slots:
         QCOMPARE(total("1010004", "할인액"), qint64(0));
     }
 
-    // Inside an import's own transaction nothing stays when it rolls back.
+    // Inside an import's own transaction: a payment that finds no open line
+    // does not spoil the others; a rollback of the import keeps nothing.
     void nestsInTheCallersTransaction() {
         addCustomer("1010005", {"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
+        addCustomer("1010006", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False"});
         ScheduleEngine e;
         TextGrid g = MakeGrid();
         {
@@ -147,6 +149,13 @@ private slots:
         }
         QCOMPARE(total("1010005", "수금액"), qint64(0));
         QCOMPARE(t->db().transactionDepth(), 0);
+        {
+            Transaction file(t->db());
+            QCOMPARE(PostPayment(t->db(), e, g, giro("1010006", 100000, 0)).status, LedgerResult::Status::Refused);
+            QVERIFY(PostPayment(t->db(), e, g, giro("1010005", 100000, 0)).ok());
+            file.commit();
+        }
+        QCOMPARE(total("1010005", "수금액"), qint64(100000));
     }
 };
 

@@ -168,6 +168,17 @@ private slots:
         QCOMPARE(ColumnOf(g, No), (QStringList{"1", "2", "3"}));
     }
 
+    void formatWon_data() {
+        QTest::addColumn<qint64>("value");
+        for (qint64 v : {qint64(0), qint64(7), qint64(999), qint64(1000), qint64(-1000), qint64(83300),
+                         qint64(1234567890123), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+            QTest::addRow("%lld", static_cast<long long>(v)) << v;
+    }
+    void formatWon() {
+        QFETCH(qint64, value);
+        QCOMPARE(FormatWon(value), FormatAmount(value));
+    }
+
     void amountTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
