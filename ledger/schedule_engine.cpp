@@ -3,8 +3,8 @@
 #include "db.h"
 #include "helpers.h"
 #include "schedule_grid.h"
+#include "ledger_sql.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVarLengthArray>
 
@@ -67,6 +67,8 @@ bool zeroOrEmpty(const QString& text) {
 // Rows per insert statement: well under the parameter limits of both engines.
 constexpr int kRowsPerInsert = 200;
 constexpr int kInsertParams = 14;
+// keys of the kept statements
+constexpr int kLoadStatement = 1, kUpdateStatement = 2, kDeleteStatement = 3, kInsertStatement = 100;
 
 QString insertSql(int rows) {
     QString sql = QStringLiteral(
@@ -78,11 +80,6 @@ QString insertSql(int rows) {
         sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
     }
     return sql;
-}
-
-QString serverText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
 }
 
 }  // namespace
@@ -99,42 +96,53 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
     std::optional<qint64> version;
     try {
         // the customer's row version comes with every row
-        Query q(db);
-        q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
-              "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
-              "(select c.행버전 from 고객 c where c.고객번호 = :number) as 행버전 "
-              "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
-              "where h.고객번호 = :no "
-              "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
-              "h.납부금액 desc nulls last, h.id")
-            .bind("number", no)
-            .bind("no", no)
-            .open();
-        if (q.first()) {
-            if (!q.value(13).isNull())
-                version = q.number(13);
-        } else {
-            version = ReadRowVersion(db, no);
-        }
-        fresh.setRowCount(q.rowCount() + 1);
-        int row = 1;
-        for (bool more = q.first(); more; more = q.next(), ++row) {
-            QString& n = fresh(row, No);
+        QSqlQuery& q = statements_.get(
+            db, kLoadStatement,
+            "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
+            "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
+            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전 "
+            "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
+            "where h.고객번호 = ? "
+            "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
+            "h.납부금액 desc nulls last, h.id");
+        q.bindValue(0, no);
+        q.bindValue(1, no);
+        LedgerStatements::exec(q);
+        QVector<QStringList> rows;
+        bool versionRead = false;
+        while (q.next()) {
+            QStringList cells;
+            cells.reserve(fresh.columnCount());
+            for (int c = 0; c < fresh.columnCount(); ++c)
+                cells << QString();
             const QVariant v = q.value(0);
-            n = v.isNull() ? QString() : QString::number(v.toLongLong());
-            fresh(row, Due) = dateCell(q.value(1));
-            fresh(row, Amount) = amountCell(q.value(2));
-            fresh(row, PaidDate) = dateCell(q.value(3));
-            fresh(row, PostDate) = dateCell(q.value(4));
-            fresh(row, Paid) = amountCell(q.value(5));
-            fresh(row, Discount) = amountCell(q.value(6));
-            fresh(row, Extra) = amountCell(q.value(7));
-            fresh(row, Collector) = q.value(8).toString();
-            fresh(row, CollectorCode) = q.value(9).toString();
-            fresh(row, PaidMark) = markCell(q.value(10));
-            fresh(row, Closed) = markCell(q.value(11));
-            fresh(row, Fee) = amountCell(q.value(12));
+            cells[No] = v.isNull() ? QString() : QString::number(v.toLongLong());
+            cells[Due] = dateCell(q.value(1));
+            cells[Amount] = amountCell(q.value(2));
+            cells[PaidDate] = dateCell(q.value(3));
+            cells[PostDate] = dateCell(q.value(4));
+            cells[Paid] = amountCell(q.value(5));
+            cells[Discount] = amountCell(q.value(6));
+            cells[Extra] = amountCell(q.value(7));
+            cells[Collector] = q.value(8).toString();
+            cells[CollectorCode] = q.value(9).toString();
+            cells[PaidMark] = markCell(q.value(10));
+            cells[Closed] = markCell(q.value(11));
+            cells[Fee] = amountCell(q.value(12));
+            if (!versionRead) {
+                const QVariant ver = q.value(13);
+                if (!ver.isNull())
+                    version = ver.toLongLong();
+                versionRead = true;
+            }
+            rows.append(cells);
         }
+        q.finish();
+        if (!versionRead)
+            version = ReadRowVersion(db, no);
+        fresh.setRowCount(int(rows.size()) + 1);
+        for (int r = 0; r < rows.size(); ++r)
+            fresh.setRow(r + 1, rows[r]);
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 읽지 못했습니다", e.message());
     }
@@ -285,11 +293,12 @@ void ScheduleEngine::FillEmptyCells(TextGrid& grid, int firstRow) {
 }
 
 void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                 const QVector<ScheduleLineValues>& lines) {
-    Query del(db);
-    del.sql("delete from 고객할부 where 고객번호 = :no").bind("no", customerNo).exec();
-    if (!db.isOpen())
-        throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+                                 const QVector<ScheduleLineValues>& lines, LedgerStatements* statements) {
+    LedgerStatements local;
+    LedgerStatements& st = statements ? *statements : local;
+    QSqlQuery& del = st.get(db, kDeleteStatement, "delete from 고객할부 where 고객번호 = ?");
+    del.bindValue(0, customerNo);
+    LedgerStatements::exec(del);
     const QVariant office = TextParam(officeCode);
     const QVariant number = TextParam(customerNo);
     const QVariant noNull(QMetaType::fromType<qlonglong>());
@@ -297,36 +306,28 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
     // trip).  SQLite: one prepared single-row statement run per line (its
     // parser is slow on statements with hundreds of parameters).
     const int perStatement = db.isPostgres() ? kRowsPerInsert : 1;
-    QSqlQuery full(db.database()), rest(db.database());
-    int fullPrepared = 0, restPrepared = 0;
     for (int start = 0; start < lines.size(); start += perStatement) {
         const int count = std::min(perStatement, int(lines.size()) - start);
-        QSqlQuery& q = count == perStatement ? full : rest;
-        int& prepared = count == perStatement ? fullPrepared : restPrepared;
-        if (prepared != count) {
-            if (!q.prepare(insertSql(count)))
-                throw DbError(serverText(q.lastError()));
-            prepared = count;
-        }
+        QSqlQuery& q = st.get(db, kInsertStatement + count, insertSql(count));
+        int p = 0;
         for (int i = start; i < start + count; ++i) {
             const ScheduleLineValues& v = lines[i];
-            q.addBindValue(office);
-            q.addBindValue(number);
-            q.addBindValue(v.no ? QVariant(qlonglong(*v.no)) : noNull);
-            q.addBindValue(DateParam(v.due));
-            q.addBindValue(qlonglong(v.amount));
-            q.addBindValue(DateParam(v.paidDate));
-            q.addBindValue(DateParam(v.postDate));
-            q.addBindValue(qlonglong(v.paid));
-            q.addBindValue(qlonglong(v.discount));
-            q.addBindValue(qlonglong(v.extra));
-            q.addBindValue(TextParam(v.collectorCode));
-            q.addBindValue(v.paidMark);
-            q.addBindValue(v.closed);
-            q.addBindValue(qlonglong(v.fee));
+            q.bindValue(p++, office);
+            q.bindValue(p++, number);
+            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : noNull);
+            q.bindValue(p++, DateParam(v.due));
+            q.bindValue(p++, qlonglong(v.amount));
+            q.bindValue(p++, DateParam(v.paidDate));
+            q.bindValue(p++, DateParam(v.postDate));
+            q.bindValue(p++, qlonglong(v.paid));
+            q.bindValue(p++, qlonglong(v.discount));
+            q.bindValue(p++, qlonglong(v.extra));
+            q.bindValue(p++, TextParam(v.collectorCode));
+            q.bindValue(p++, v.paidMark);
+            q.bindValue(p++, v.closed);
+            q.bindValue(p++, qlonglong(v.fee));
         }
-        if (!q.exec())
-            throw DbError(serverText(q.lastError()));
+        LedgerStatements::exec(q);
     }
     static_assert(kInsertParams == 14);
 }
@@ -347,25 +348,26 @@ LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, cons
         return NoCustomerResult(no);
     try {
         Transaction tx(db);
-        Query u(db);
-        u.sql("update 고객 set 잔액 = :bal, 수금액 = :col, 할인액 = :dis, 추가 = :ext, 수수료 = :fee, "
-              "완납일 = :done, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
-            .bind("bal", totals.balance())
-            .bind("col", totals.collected)
-            .bind("dis", totals.discounts)
-            .bind("ext", totals.extras)
-            .bind("fee", totals.fees)
-            .bind("done", DateParam(totals.completionDate()))
-            .bind("no", no)
-            .bind("seen", *seen);
-        if (u.exec() != 1) {
+        QSqlQuery& u = statements_.get(db, kUpdateStatement,
+                                       "update 고객 set 잔액 = ?, 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, "
+                                       "완납일 = ?, 행버전 = 행버전 + 1 where 고객번호 = ? and 행버전 = ?");
+        u.bindValue(0, totals.balance());
+        u.bindValue(1, totals.collected);
+        u.bindValue(2, totals.discounts);
+        u.bindValue(3, totals.extras);
+        u.bindValue(4, totals.fees);
+        u.bindValue(5, DateParam(totals.completionDate()));
+        u.bindValue(6, no);
+        u.bindValue(7, *seen);
+        LedgerStatements::exec(u);
+        if (u.numRowsAffected() != 1) {
             // nothing was written: end the transaction without spoiling a
             // caller's outer one
             const LedgerResult refused = ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
             tx.commit();
             return refused;
         }
-        ReplaceRows(db, no, ScheduleOfficeCode, lines);
+        ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
         tx.commit();
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());

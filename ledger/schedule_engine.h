@@ -17,9 +17,13 @@
 // Saving checks the customer's row version (고객.행버전) read by the last
 // LoadSchedule of that customer: when another desk or an import changed the
 // customer in between, nothing is written and the result is Conflict.
+//
+// The engine keeps its prepared statements between calls: destroy it (or
+// call releaseStatements()) before the connection closes.
 #pragma once
 
 #include "ledger_result.h"
+#include "ledger_sql.h"
 #include "text_grid.h"
 
 #include <QDate>
@@ -98,9 +102,12 @@ public:
     // Empty amount cells become "0", empty marks "False".
     static void FillEmptyCells(TextGrid& grid, int firstRow);
     // Deletes the customer's 고객할부 rows and inserts `lines` (inside the
-    // caller's transaction).  Throws DbError.
+    // caller's transaction), with statements kept in `statements` when given.
+    // Throws DbError.
     static void ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                            const QVector<ScheduleLineValues>& lines);
+                            const QVector<ScheduleLineValues>& lines, LedgerStatements* statements = nullptr);
+    // Releases the prepared statements (before the connection closes).
+    void releaseStatements() { statements_.clear(); }
     // The messages of a refused save.
     static LedgerResult ConflictResult(const QString& customerNo);
     static LedgerResult NoCustomerResult(const QString& customerNo);
@@ -108,6 +115,7 @@ public:
 
 private:
     std::function<void(const QString&)> progress_;
+    LedgerStatements statements_;
     QString seenCustomer_;
     std::optional<qint64> seenVersion_;
 };
