@@ -494,6 +494,25 @@ private slots:
         QCOMPARE(g.cell(12, Due), QString("2025-12-10"));
     }
 
+    // Without months there is nothing to spread over: the amounts only.
+    void removeProductWithoutMonths() {
+        ContractSheet s = contract(1200000, 0, "2025-01-10");
+        s.setText(S::Monthly, "100,000");
+        s.setText(S::LumpSum, "1,000,000");
+        TextGrid g = schedule(12, 100000, QDate(2025, 1, 10));
+        const TextGrid before = g;
+        bool asked = false;
+        const SheetStep st = s.removeProductAmounts(300000, 250000, g, [&](const LedgerQuestion&) {
+            asked = true;
+            return LedgerAnswer::Yes;
+        });
+        QCOMPARE(st.result.message.text, QString("할부개월을 넣어야 합니다"));
+        QVERIFY(!asked);
+        QCOMPARE(s.text(S::Total), QString("900,000"));
+        QCOMPARE(s.text(S::Monthly), QString("100,000"));
+        QVERIFY(g == before);
+    }
+
     void notANumberChangesNothing_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("row");
