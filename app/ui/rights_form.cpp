@@ -1,0 +1,246 @@
+#include "rights_form.h"
+
+#include "db.h"
+#include "helpers.h"
+#include "main_frame.h"
+#include "msgbox.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+}  // namespace
+
+TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent) : QDialog(parent), store_(frame.acSocket) {
+    setObjectName("RegWrite");
+    setWindowTitle("권 한 관 리");
+    resize(381, 545);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    pnTitle = new QLabel("권 한 관 리", this);
+    pnTitle->setObjectName("pnTitle");
+    pnTitle->setAlignment(Qt::AlignCenter);
+    pnTitle->setFixedHeight(34);
+    pnTitle->setAutoFillBackground(true);
+    QPalette pal = pnTitle->palette();
+    pal.setColor(QPalette::Window, QColor(233, 196, 244));
+    pnTitle->setPalette(pal);
+    QFont tf = pnTitle->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 3);
+    pnTitle->setFont(tf);
+    outer->addWidget(pnTitle);
+
+    auto* form = new QFormLayout;
+    cbAgent = new QComboBox(this);
+    cbAgent->setObjectName("cbAgent");
+    cbAgent->setEditable(true);
+    cbAgent->setInsertPolicy(QComboBox::NoInsert);
+    txtPW = new QLineEdit(this);
+    txtPW->setObjectName("txtPW");
+    txtPW->setMaxLength(10);
+    txtPW->setEchoMode(QLineEdit::Password);
+    txtGrade = new QSpinBox(this);
+    txtGrade->setObjectName("txtGrade");
+    txtGrade->setRange(1, 6);
+    txtGrade->setValue(6);
+    form->addRow("상  담  자", cbAgent);
+    form->addRow("패스워드", txtPW);
+    form->addRow("등        급", txtGrade);
+    outer->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    btnSave = new QPushButton("F4 저장", this);
+    btnSave->setObjectName("btnSave");
+    btnDelete = new QPushButton("F8 삭제", this);
+    btnDelete->setObjectName("btnDelete");
+    btnClose = new QPushButton("Esc 종료", this);
+    btnClose->setObjectName("btnClose");
+    for (QPushButton* b : {btnSave, btnDelete, btnClose}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+    outer->addLayout(buttons);
+
+    dbgPum = new QTableWidget(0, 3, this);
+    dbgPum->setObjectName("dbgPum");
+    dbgPum->setHorizontalHeaderLabels({"상담코드", "상담자", "등급"});
+    dbgPum->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgPum->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgPum->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgPum->verticalHeader()->hide();
+    dbgPum->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(dbgPum, 1);
+
+    connect(btnSave, &QPushButton::clicked, this, &TRegWrite::btnSaveClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TRegWrite::btnDeleteClick);
+    connect(btnClose, &QPushButton::clicked, this, &TRegWrite::btnCloseClick);
+    connect(dbgPum, &QTableWidget::cellPressed, this, [this] { takeCurrentRow(); });
+    connect(dbgPum, &QTableWidget::cellClicked, this, [this] { takeCurrentRow(); });
+    connect(dbgPum, &QTableWidget::cellDoubleClicked, this, [this] { takeCurrentRow(); });
+    for (QObject* o : std::initializer_list<QObject*>{cbAgent, cbAgent->lineEdit(), txtPW, txtGrade, btnSave,
+                                                      btnDelete, btnClose, dbgPum})
+        o->installEventFilter(this);
+
+    try {
+        openListing();
+        cbAgent->addItems(store_.consultantItems());
+        if (cbAgent->count() > 0)
+            cbAgent->setCurrentIndex(0);
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+    }
+    SetHangulInput(this, true);
+}
+
+void TRegWrite::openListing() {
+    rows_ = store_.listing();
+    dbgPum->setRowCount(0);
+    dbgPum->setRowCount(int(rows_.size()));
+    for (int r = 0; r < rows_.size(); ++r) {
+        dbgPum->setItem(r, 0, new QTableWidgetItem(rows_[r].code));
+        dbgPum->setItem(r, 1, new QTableWidgetItem(rows_[r].name));
+        dbgPum->setItem(r, 2, new QTableWidgetItem(rows_[r].grade));
+    }
+    if (!rows_.isEmpty())
+        dbgPum->setCurrentCell(0, 0);
+}
+
+void TRegWrite::takeCurrentRow() {
+    const int r = dbgPum->currentRow();
+    if (r < 0 || r >= rows_.size())
+        return;
+    const RightsRow& row = rows_[r];
+    cbAgent->setEditText(RightsStore::itemText(row.name, row.code));
+    // The stored password is never shown: the field sets a new one.
+    txtPW->clear();
+    txtPW->setPlaceholderText(row.hasLogin ? "바꿀 때만 입력" : QString());
+    bool ok = false;
+    const int grade = row.grade.trimmed().toInt(&ok);
+    txtGrade->setValue(ok && grade >= 1 && grade <= 6 ? grade : 6);
+}
+
+void TRegWrite::btnSaveClick() {
+    const QString text = cbAgent->currentText();
+    if (text.trimmed().isEmpty()) {
+        ZRSys->Dlg->MsgBox("상담자를 입력하십시오", "상담자 없음");
+        cbAgent->setFocus();
+        return;
+    }
+    const QString code = RightsStore::codeOf(text);
+    try {
+        const bool exists = !code.isEmpty() && store_.hasLogin(code);
+        // A new login needs a password; a blank field keeps an existing one.
+        if (txtPW->text().trimmed().isEmpty() && !exists) {
+            ZRSys->Dlg->MsgBox("패스워드를 입력하십시오", "패스워드 없음");
+            txtPW->setFocus();
+            return;
+        }
+        if (code.isEmpty()) {
+            ZRSys->Dlg->MsgBox("상담코드가 있는 상담자를 선택하십시오.", "상담코드 없음");
+            cbAgent->setFocus();
+            return;
+        }
+        if (!exists) {
+            store_.insert(code, txtPW->text(), txtGrade->value());
+            openListing();
+        } else if (ZRSys->Dlg->ConfirmMsg("중복된 코드입니다. 기존 자료를 입력된 내용으로 변경할까요?", "상담코드 중복") ==
+                   QMessageBox::Yes) {
+            if (store_.update(code, txtPW->text(), txtGrade->value()) == RightsStore::Outcome::LastAdministrator)
+                ZRSys->Dlg->Warning(RightsStore::lastAdministratorDowngradeMessage(), "등급 변경");
+            else
+                openListing();
+        }
+        txtPW->clear();
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+    }
+}
+
+void TRegWrite::btnDeleteClick() {
+    const QString text = cbAgent->currentText();
+    if (text.trimmed().isEmpty())
+        return;
+    const QString code = RightsStore::codeOf(text);
+    try {
+        if (!code.isEmpty() && store_.hasLogin(code)) {
+            if (ZRSys->Dlg->ConfirmMsg("참으로 이 권한자를 삭제하시겠습니까?", "권한자 삭제") == QMessageBox::Yes) {
+                if (store_.remove(code) == RightsStore::Outcome::LastAdministrator)
+                    ZRSys->Dlg->Warning(RightsStore::lastAdministratorDeleteMessage(), "권한자 삭제");
+                else
+                    openListing();
+            }
+        } else {
+            ZRSys->Dlg->MsgBox("권한자에 없는 상담코드입니다", "권한자 삭제");
+            cbAgent->setFocus();
+            cbAgent->lineEdit()->selectAll();
+        }
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+    }
+}
+
+void TRegWrite::btnCloseClick() { close(); }
+
+bool TRegWrite::handleKey(QObject* watched, QKeyEvent* key) {
+    const bool inCombo = watched == cbAgent || watched == cbAgent->lineEdit();
+    const bool inButtons = watched == btnSave || watched == btnDelete || watched == btnClose;
+    if (isEnter(key)) {
+        if (inCombo) {
+            txtPW->setFocus();
+            return true;
+        }
+        if (watched == txtPW) {
+            txtGrade->setFocus();
+            return true;
+        }
+        if (watched == txtGrade) {
+            btnSave->setFocus();
+            return true;
+        }
+    }
+    if (key->key() == Qt::Key_F4 && (watched == txtPW || inButtons)) {
+        btnSaveClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_F8 && (watched == txtPW || inButtons)) {
+        btnDeleteClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        if (watched == txtPW || inButtons || watched == dbgPum)
+            close();
+        return true;   // elsewhere Esc does nothing
+    }
+    return false;
+}
+
+bool TRegWrite::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::KeyRelease && watched == dbgPum)
+        takeCurrentRow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TRegWrite::keyPressEvent(QKeyEvent* event) {
+    // Esc is handled per control above; the dialog's own Esc would close
+    // from anywhere.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
