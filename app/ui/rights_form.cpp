@@ -155,15 +155,17 @@ void TRegWrite::btnSaveClick() {
         }
         if (!exists) {
             store_.insert(code, txtPW->text(), txtGrade->value());
+            txtPW->clear();   // the password is not kept on the screen
             openListing();
         } else if (ZRSys->Dlg->ConfirmMsg("중복된 코드입니다. 기존 자료를 입력된 내용으로 변경할까요?", "상담코드 중복") ==
                    QMessageBox::Yes) {
-            if (store_.update(code, txtPW->text(), txtGrade->value()) == RightsStore::Outcome::LastAdministrator)
+            if (store_.update(code, txtPW->text(), txtGrade->value()) == RightsStore::Outcome::LastAdministrator) {
                 ZRSys->Dlg->Warning(RightsStore::lastAdministratorDowngradeMessage(), "등급 변경");
-            else
+            } else {
+                txtPW->clear();
                 openListing();
+            }
         }
-        txtPW->clear();
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
