@@ -164,7 +164,10 @@ QString typeName(Kind k, bool pg) {
     return "TEXT";
 }
 
-QString quoted(const QString& name) { return "\"" + name + "\""; }
+// PostgreSQL folds unquoted names to lower case and SQLite ignores case, so
+// the names are created in lower case: SQL may then write "DDD" or "사용자ID"
+// unquoted (or quoted in lower case) and it runs on both engines.
+QString quoted(const QString& name) { return "\"" + name.toLower() + "\""; }
 
 // One migration: statements for the engine at hand.
 struct Migration {

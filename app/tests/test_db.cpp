@@ -95,7 +95,7 @@ private slots:
         const QStringList expect = {"업체명", "대표자", "주소", "우편번호", "DDD", "전화", "주민번호",
                                     "사업자번호", "금융년도", "대리인", "사업장코드", "은행", "계좌",
                                     "예금주", "그룹주소", "사용자ID", "연동키", "단말기번호", "예비"};
-        QCOMPARE(q.columns(), expect);
+        QCOMPARE(q.columns().join(',').toLower(), expect.join(',').toLower());
     }
 
     // The second statement fails: neither the "custom" row nor the "rule" row
