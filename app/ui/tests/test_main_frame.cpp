@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <unistd.h>
 
 namespace {
 
@@ -165,18 +164,18 @@ private slots:
         QVERIFY(f->pnWait->isVisible());
     }
 
+    // A user.dat that cannot be read (here a folder of that name, which even
+    // root cannot read as a file): one message naming it, then on.
     void unreadableUserDat() {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
         addWorkplace("0001", true);
-        writeFile(app + "/user.dat", "[Color]\n1=65535\n");
-        QFile::setPermissions(app + "/user.dat", QFileDevice::WriteOwner);
+        QVERIFY(QDir().mkpath(app + "/user.dat"));
         auto f = loggedInFrame();
         f->show();
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ShownTexts().first().contains("user.dat"));
         QCOMPARE(TfrmMain::PanelColor(f->Panel1), QColor(233, 196, 244));
-        QFile::setPermissions(app + "/user.dat", QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
+        QVERIFY(QDir(app + "/user.dat").removeRecursively());
     }
 
     void defaultWorkplace() {
