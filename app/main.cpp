@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -37,6 +39,12 @@ void prepareScreenshot() {
     if (shot.isEmpty())
         return;
     TLogForm::scriptNextLogin(qEnvironmentVariable("VAVE_LOGIN_CODE"), qEnvironmentVariable("VAVE_LOGIN_PASSWORD"));
+    // Nobody is there to answer a refusal: give up after a while.
+    QTimer::singleShot(30000, qApp, [] {
+        std::fprintf(stderr, "vave: no screenshot after 30 s (was the login refused?)\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
 }
 
 void takeScreenshotLater() {
@@ -81,11 +89,12 @@ int main(int argc, char** argv) {
     registerScreens();
     prepareScreenshot();
 
-    TSplashForm* splash = ShowSplash();
+    // The splash stays through the login and goes in any case.
+    std::unique_ptr<TSplashForm> splash(ShowSplash());
     SetApplicationTitle();
     auto* frame = new TfrmMain;
     const bool loggedIn = frame->FormCreate();
-    delete splash;
+    splash.reset();
     if (!loggedIn) {
         delete frame;
         return 0;
