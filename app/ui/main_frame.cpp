@@ -132,6 +132,29 @@ QIcon commandIcon(const FrameCommand& c) {
     return icon;
 }
 
+// The program's picture: a navy tile with a gold bar chart.
+QIcon appIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#1d3557"));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        p.setBrush(QColor("#ffd166"));
+        const double unit = size / 8.0;
+        for (int i = 0; i < 3; ++i) {
+            const double h = unit * (2 + i * 1.6);
+            p.drawRect(QRectF(unit * (1.3 + i * 2), size - unit - h, unit * 1.4, h));
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 // The folder part of a path: up to and including the last separator.
 QString folderPart(const QString& path) {
     const int i = std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
@@ -215,6 +238,7 @@ TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
     InstallFontSubstitutes();
     setObjectName("frmMain");
     setWindowTitle(kCaption);
+    setWindowIcon(appIcon());
     setFont(QFont("돋움", 9));
 
     lbConsultCode = new QLabel("0001", this);
@@ -353,6 +377,11 @@ void TfrmMain::buildBottomBar() {
     pnBottom = new QFrame(centralWidget());
     pnBottom->setObjectName("pnBottom");
     pnBottom->setFixedHeight(41);
+    // Flat latching buttons; a pressed one (its screen is open) stands out.
+    pnBottom->setStyleSheet(
+        "QToolButton { border: 1px solid transparent; border-radius: 3px; }"
+        "QToolButton:hover { border-color: #9bb3d6; }"
+        "QToolButton:checked { background: #d5e3f6; border-color: #6b8fc7; font-weight: bold; }");
     auto* l = new QHBoxLayout(pnBottom);
     l->setContentsMargins(1, 1, 1, 1);
     l->setSpacing(0);
@@ -818,6 +847,9 @@ QWidget* TfrmMain::findOrCreate(const QString& key) {
         sub->setWidget(screen);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(screen->windowTitle());
+        sub->setWindowIcon(screen->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey()
+                               ? windowIcon()
+                               : screen->windowIcon());
         mdiArea->addSubWindow(sub);
         *slot->ref = screen;
         lbForm.append(key);
