@@ -262,16 +262,11 @@ private slots:
         QVERIFY(f->windowOf(f->ApprovalsForm)->close());
         QCOMPARE(f->lbForm, (QStringList{"RNCustom", "ReportAPay"}));
         QVERIFY(!f->btnSINY->isChecked());
-        // The screen now in front had its button pressed; the other one not.
-        QWidget* front = f->mdiArea->subWindowList(QMdiArea::StackingOrder).last()->widget();
-        if (front == f->ReportForm) {
-            QVERIFY(f->btnReportAPay->isChecked());
-            QVERIFY(!f->btnRNCustom->isChecked());
-        } else {
-            QCOMPARE(front, f->CustomerEntryForm.data());
-            QVERIFY(f->btnRNCustom->isChecked());
-            QVERIFY(!f->btnReportAPay->isChecked());
-        }
+        // The report window, now in front, had its button pressed; the
+        // customer entry's was not touched.
+        QCOMPARE(f->mdiArea->subWindowList(QMdiArea::StackingOrder).last()->widget(), f->ReportForm.data());
+        QVERIFY(f->btnReportAPay->isChecked());
+        QVERIFY(!f->btnRNCustom->isChecked());
         QTest::qWait(0);
         // Closing the rest: all buttons up, registry empty.
         for (QMdiSubWindow* sub : f->mdiArea->subWindowList())
