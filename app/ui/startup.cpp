@@ -9,24 +9,35 @@
 
 namespace {
 
-// Gives each date edit the program's format when it is first polished.
+// The format a date edit of this kind gets when its screen chooses none.
+QString defaultFormat(const QDateTimeEdit* edit) {
+    if (qobject_cast<const QTimeEdit*>(edit))
+        return QString();
+    if (qobject_cast<const QDateEdit*>(edit))
+        return QDateEdit().displayFormat();
+    return QDateTimeEdit().displayFormat();
+}
+
+// Gives each date edit whose screen chose no format of its own the
+// program's format when it is first polished.
 class DateFormatFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish) {
-            if (auto* edit = qobject_cast<QDateTimeEdit*>(watched)) {
-                if (!edit->property("vaveDateFormat").toBool()) {
-                    edit->setProperty("vaveDateFormat", true);
-                    const bool hasTime = edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
-                    const bool hasDate = edit->displayedSections() & QDateTimeEdit::DateSections_Mask;
-                    if (hasDate && !hasTime)
-                        edit->setDisplayFormat("yyyy-MM-dd");
-                    else if (hasDate && hasTime)
-                        edit->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
-                }
-            }
-        }
+        if (event->type() != QEvent::Polish)
+            return false;
+        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+        if (!edit || edit->property("vaveDateFormat").toBool())
+            return false;
+        edit->setProperty("vaveDateFormat", true);
+        if (edit->displayFormat() != defaultFormat(edit))
+            return false;
+        const bool hasTime = edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
+        const bool hasDate = edit->displayedSections() & QDateTimeEdit::DateSections_Mask;
+        if (hasDate && !hasTime)
+            edit->setDisplayFormat("yyyy-MM-dd");
+        else if (hasDate && hasTime)
+            edit->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
         return false;
     }
 };

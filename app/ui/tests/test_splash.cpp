@@ -83,6 +83,11 @@ private slots:
         QDateEdit edit(QDate(2024, 3, 5));
         edit.show();
         QCOMPARE(edit.text(), QString("2024-03-05"));
+        // A format that a screen chose stays.
+        QDateEdit month(QDate(2024, 3, 5));
+        month.setDisplayFormat("yyyy-MM");
+        month.show();
+        QCOMPARE(month.text(), QString("2024-03"));
         QLocale::setDefault(QLocale::c());
     }
 };
