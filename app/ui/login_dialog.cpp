@@ -3,15 +3,13 @@
 #include "helpers.h"
 #include "login.h"
 
+#include "ui_login_dialog.h"
+
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,89 +27,27 @@ void TLogForm::scriptNextLogin(const QString& code, const QString& password) {
     g_scripted = true;
 }
 
-TLogForm::TLogForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("LogForm");
+TLogForm::TLogForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TLogForm>()) {
+    ui_->setupUi(this);
+    txtServerIP = ui_->txtServerIP;
+    txtSWNO = ui_->txtSWNO;
+    txtPW = ui_->txtPW;
+    cbID = ui_->cbID;
+    cbPW = ui_->cbPW;
+    btnSelect = ui_->btnSelect;
+    mrCancel = ui_->mrCancel;
     // Borderless and above the splash, which stays on top through the login.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(408, 239);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(246, 248, 252));
-    setPalette(pal);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* title = new QLabel("CMS SYSTEM", this);
-    title->setObjectName("lbTitle");
-    title->setAlignment(Qt::AlignCenter);
-    title->setFixedHeight(52);
-    title->setStyleSheet("QLabel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b4f8c, "
-                         "stop:1 #4f86c6); color: white; font-weight: bold; font-size: 20px; "
-                         "letter-spacing: 3px; }");
-    outer->addWidget(title);
-
-    auto* body = new QWidget(this);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(36, 18, 36, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-
-    txtServerIP = new QLineEdit("127.0.0.1", body);
-    txtServerIP->setObjectName("txtServerIP");
-    txtServerIP->setFocusPolicy(Qt::ClickFocus);   // skipped by Tab
-    txtSWNO = new QLineEdit(body);
-    txtSWNO->setObjectName("txtSWNO");
-    txtPW = new QLineEdit(body);
-    txtPW->setObjectName("txtPW");
-    txtPW->setEchoMode(QLineEdit::Password);
-    cbID = new QCheckBox(body);
-    cbID->setObjectName("cbID");
-    cbID->setFocusPolicy(Qt::ClickFocus);
-    cbID->setToolTip("사원번호 기억");
-    cbPW = new QCheckBox(body);
-    cbPW->setObjectName("cbPW");
-    cbPW->setFocusPolicy(Qt::ClickFocus);
-    cbPW->setToolTip("비밀번호 기억");
-
-    grid->addWidget(new QLabel("서버IP", body), 0, 0);
-    grid->addWidget(txtServerIP, 0, 1);
-    grid->addWidget(new QLabel("사원번호", body), 1, 0);
-    grid->addWidget(txtSWNO, 1, 1);
-    grid->addWidget(cbID, 1, 2);
-    grid->addWidget(new QLabel("비밀번호", body), 2, 0);
-    grid->addWidget(txtPW, 2, 1);
-    grid->addWidget(cbPW, 2, 2);
-    outer->addWidget(body, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(36, 0, 36, 16);
-    buttons->addStretch(1);
-    btnSelect = new QPushButton("로그인", this);
-    btnSelect->setObjectName("btnSelect");
-    mrCancel = new QPushButton("취소", this);
-    mrCancel->setObjectName("mrCancel");
-    // Neither is the default button: Enter presses "로그인" only while it
-    // has the focus.
-    btnSelect->setDefault(false);
-    btnSelect->setAutoDefault(true);
-    mrCancel->setDefault(false);
-    mrCancel->setAutoDefault(false);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(mrCancel);
-    outer->addLayout(buttons);
 
     connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
     connect(mrCancel, &QPushButton::clicked, this, &QDialog::reject);
     txtSWNO->installEventFilter(this);
     txtPW->installEventFilter(this);
-    setTabOrder(txtSWNO, txtPW);
-    setTabOrder(txtPW, btnSelect);
-    setTabOrder(btnSelect, mrCancel);
 
     FormCreate();
 }
+
+TLogForm::~TLogForm() = default;
 
 void TLogForm::FormCreate() {
     const LoginSettings s = LoginSettings::load();

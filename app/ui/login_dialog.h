@@ -3,6 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TLogForm;
+}
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +18,7 @@ class TLogForm : public QDialog {
     Q_OBJECT
 public:
     explicit TLogForm(QWidget* parent = nullptr);
+    ~TLogForm() override;
 
     QLineEdit* txtServerIP;
     QLineEdit* txtSWNO;
@@ -33,4 +39,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TLogForm> ui_;
 };

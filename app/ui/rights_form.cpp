@@ -5,9 +5,9 @@
 #include "main_frame.h"
 #include "msgbox.h"
 
+#include "ui_rights_form.h"
+
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,74 +15,23 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 }  // namespace
 
-TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent) : QDialog(parent), store_(frame.acSocket) {
-    setObjectName("RegWrite");
-    setWindowTitle("권 한 관 리");
-    resize(381, 545);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    pnTitle = new QLabel("권 한 관 리", this);
-    pnTitle->setObjectName("pnTitle");
-    pnTitle->setAlignment(Qt::AlignCenter);
-    pnTitle->setFixedHeight(34);
-    pnTitle->setAutoFillBackground(true);
-    QPalette pal = pnTitle->palette();
-    pal.setColor(QPalette::Window, QColor(233, 196, 244));
-    pnTitle->setPalette(pal);
-    QFont tf = pnTitle->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 3);
-    pnTitle->setFont(tf);
-    outer->addWidget(pnTitle);
-
-    auto* form = new QFormLayout;
-    cbAgent = new QComboBox(this);
-    cbAgent->setObjectName("cbAgent");
-    cbAgent->setEditable(true);
-    cbAgent->setInsertPolicy(QComboBox::NoInsert);
-    txtPW = new QLineEdit(this);
-    txtPW->setObjectName("txtPW");
-    txtPW->setMaxLength(10);
-    txtPW->setEchoMode(QLineEdit::Password);
-    txtGrade = new QSpinBox(this);
-    txtGrade->setObjectName("txtGrade");
-    txtGrade->setRange(1, 6);
-    txtGrade->setValue(6);
-    form->addRow("상  담  자", cbAgent);
-    form->addRow("패스워드", txtPW);
-    form->addRow("등        급", txtGrade);
-    outer->addLayout(form);
-
-    auto* buttons = new QHBoxLayout;
-    btnSave = new QPushButton("F4 저장", this);
-    btnSave->setObjectName("btnSave");
-    btnDelete = new QPushButton("F8 삭제", this);
-    btnDelete->setObjectName("btnDelete");
-    btnClose = new QPushButton("Esc 종료", this);
-    btnClose->setObjectName("btnClose");
-    for (QPushButton* b : {btnSave, btnDelete, btnClose}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
-
-    dbgPum = new QTableWidget(0, 3, this);
-    dbgPum->setObjectName("dbgPum");
-    dbgPum->setHorizontalHeaderLabels({"상담코드", "상담자", "등급"});
-    dbgPum->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgPum->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgPum->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgPum->verticalHeader()->hide();
-    dbgPum->horizontalHeader()->setStretchLastSection(true);
-    outer->addWidget(dbgPum, 1);
+TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TRegWrite>()), store_(frame.acSocket) {
+    ui_->setupUi(this);
+    pnTitle = ui_->pnTitle;
+    cbAgent = ui_->cbAgent;
+    txtPW = ui_->txtPW;
+    txtGrade = ui_->txtGrade;
+    btnSave = ui_->btnSave;
+    btnDelete = ui_->btnDelete;
+    btnClose = ui_->btnClose;
+    dbgPum = ui_->dbgPum;
+    dbgPum->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
 
     connect(btnSave, &QPushButton::clicked, this, &TRegWrite::btnSaveClick);
     connect(btnDelete, &QPushButton::clicked, this, &TRegWrite::btnDeleteClick);
@@ -104,6 +53,8 @@ TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent) : QDialog(parent), store_
     }
     SetHangulInput(this, true);
 }
+
+TRegWrite::~TRegWrite() = default;
 
 void TRegWrite::openListing() {
     rows_ = store_.listing();

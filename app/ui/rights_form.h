@@ -6,6 +6,7 @@
 #include "rights.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -14,11 +15,15 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TfrmMain;
+namespace Ui {
+class TRegWrite;
+}
 
 class TRegWrite : public QDialog {
     Q_OBJECT
 public:
     TRegWrite(TfrmMain& frame, QWidget* parent = nullptr);
+    ~TRegWrite() override;
 
     QLabel* pnTitle;
     QComboBox* cbAgent;
@@ -43,6 +48,7 @@ protected:
 
 private:
     bool handleKey(QObject* watched, QKeyEvent* key);
+    std::unique_ptr<Ui::TRegWrite> ui_;
     QVector<RightsRow> rows_;
     RightsStore store_;
 };
