@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
+
 namespace trovik {
 
 // SEED in ECB mode in place with a 16-byte key.  encipher 0: deciphers length
@@ -53,6 +55,6 @@ int Decode_Key_Block(uint8_t* out, size_t outSize, const char* text);
 
 // The library-private OpenSSL context (created on first use).  Null when the
 // providers could not be loaded.
-struct ossl_lib_ctx_st* Crypto_Context();
+OSSL_LIB_CTX* Crypto_Context();
 
 }  // namespace trovik

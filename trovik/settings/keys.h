@@ -22,8 +22,9 @@ struct LibraryKeys {
     std::string testHost;           // TEST primary and secondary
 };
 
-// The keys, read from the keys file when it changed since the last call.
-const LibraryKeys& Library_Keys();
+// The keys: the keys file's values where present and well formed, else the
+// built-in defaults.  The file is read again when it changed.
+LibraryKeys Library_Keys();
 
 // Built-in hosts and ports of a system ("REAL" or "TEST").
 std::string Builtin_Primary_Host(const std::string& system);
