@@ -321,7 +321,7 @@ void Close_Signpad_Port()
     if (!port)
         return;
     port->Close_Com();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 * g_timeScale.load() / 100));
     port->Close_Com_Handles();
     {
         std::lock_guard lock(g_portMutex);

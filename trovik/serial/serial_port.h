@@ -94,9 +94,9 @@ void Close_Signpad_Port();
 // Destroys the port object after a failed open step (nothing to wait for).
 void Drop_Pad_Port();
 
-// Tests shorten the total read time-outs (constant and per-byte part) to
-// percent of their value; the pause allowed between bytes is kept.  100 is
-// the normal timing.
+// Tests shorten the total read time-outs (constant and per-byte part) and
+// the close step's pause to percent of their value; the pause allowed
+// between bytes is kept.  100 is the normal timing.
 void Set_Pad_Time_Scale(int percent);
 int Pad_Time_Scale();
 
