@@ -364,7 +364,7 @@ int Write_Start_Info(std::string_view merchantBlock) { return writeStart(merchan
 int Write_Start_Info_MultiUser(std::string_view merchantBlock) { return writeStart(merchantBlock, true); }
 
 int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int length) {
-    if (!record || length <= 0)
+    if (!record || length <= 0 || (!tid.empty() && !terminalId("000000" + std::string(tid))))
         return kRcInvalid;
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
     char len[16];
@@ -379,6 +379,8 @@ int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int leng
 }
 
 int Remove_Pending_Reversal(std::string_view tid) {
+    if (!tid.empty() && !terminalId("000000" + std::string(tid)))
+        return kRcInvalid;
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
     std::lock_guard lock(g_writeMutex);
     std::optional<ini::Document> doc = loadDocument();

@@ -224,6 +224,21 @@ private slots:
         QCOMPARE(Decode_Key_Block(out, sizeof out, ""), -1);
     }
 
+    // Arbitrary text never makes the decoder write past its buffer.
+    void keyBlockArbitraryText() {
+        const char alphabet[] = "pFChEHw8aG4yme1iKltSBRJVg65bO72zoIjUNYMqdvDfT9nkrQ/uWXxsA3cZ+L0P=+ \r\x80!";
+        uint32_t seed = 12345;
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            int len = int((seed = seed * 1103515245 + 12345) >> 16) % 70;
+            for (int i = 0; i < len; ++i)
+                text += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % (sizeof alphabet - 1)];
+            std::vector<uint8_t> out(size_t(round % 40));
+            int n = Decode_Key_Block(out.data(), out.size(), text.c_str());
+            QVERIFY(n >= -1 && n <= int(out.size()));
+        }
+    }
+
     void storeRoundTrip() {
         QCOMPARE(Write_Security_Registry(kSecurityCompanyPath, "SERIALNO", kRegSz, "SN-0001", 0), 1);
         QCOMPARE(Write_Security_Registry(kSecurityKeyPath, "KEY_VERSION", kRegDword, "7", 0), 1);
