@@ -12,9 +12,12 @@ std::string g_messageText;
 }  // namespace
 
 void Set_Message_Text(std::string_view text) {
+    std::string next;
+    next.reserve(text.size() + 1);
+    next.push_back(' ');
+    next.append(text);
     std::lock_guard lock(g_mutex);
-    g_messageText = " ";
-    g_messageText += text;
+    g_messageText.swap(next);
 }
 
 std::string Message_Text() {
