@@ -10,6 +10,8 @@
 #include "support/popup.h"
 #include "support/result_codes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +27,16 @@ void logKeyed(int rc, const char* output)
                  Mask_Card_Number(std::string(output, strnlen(output, 16))).c_str());
 }
 
-// Steps shared by trv_PAD and trv_PAD_DispMsg once the prompt is set.
+// Reads of about half a second: the wait count is twice the seconds (held
+// within int).
+int waitCount(int waitSeconds)
+{
+    return std::clamp(waitSeconds, INT_MIN / 2, INT_MAX / 2) * 2;
+}
+
+// Steps shared by trv_PAD and trv_PAD_DispMsg once the prompt is set: the
+// sign port from the settings (a missing file -33, a missing SIGN_PORT -1,
+// no pad: the pad-check popup and -1), then the input.
 int padInput(char* output, int waitSeconds)
 {
     int signPort = Read_Signport_Ini();
@@ -35,7 +46,7 @@ int padInput(char* output, int waitSeconds)
         Show_Pad_Check_Message();
         return kRcInvalid;
     }
-    Library_Settings().waitCount = waitSeconds * 2;
+    Library_Settings().waitCount = waitCount(waitSeconds);
     int rc = Input_Signpad_Data(signPort, output);
     logKeyed(rc, output);
     return rc;
@@ -50,22 +61,12 @@ TRV_API int trv_PAD(char* output_msg, int wait_seconds)
     if (!output_msg)
         return kRcInvalid;
     std::memset(output_msg, 0, 4);
-    (void)Dialog_Host();   // the Qt popups, when the host runs Qt
     PortExchange exchange;
     if (int rc = exchange.begin())
         return rc;
-    int signPort = Read_Signport_Ini();
-    if (signPort < 0)
-        return signPort;
-    if (signPort == 0) {
-        Show_Pad_Check_Message();
-        return kRcInvalid;
-    }
+    (void)Dialog_Host();   // the Qt popups, when the host runs Qt on this thread
     Set_Caller_Prompt({});
-    Library_Settings().waitCount = wait_seconds * 2;
-    int rc = Input_Signpad_Data(signPort, output_msg);
-    logKeyed(rc, output_msg);
-    return rc;
+    return padInput(output_msg, wait_seconds);
 }
 
 TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)
@@ -73,10 +74,10 @@ TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* mess
     if (!output_msg)
         return kRcInvalid;
     std::memset(output_msg, 0, 4);
-    (void)Dialog_Host();
     PortExchange exchange;
     if (int rc = exchange.begin())
         return rc;
+    (void)Dialog_Host();
     Set_Caller_Prompt(message ? std::string_view(message) : std::string_view());
     int rc = padInput(output_msg, wait_seconds);
     Set_Caller_Prompt({});   // the prompt serves this call only
@@ -88,10 +89,10 @@ TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* outpu
     if (!output_msg)
         return kRcInvalid;
     std::memset(output_msg, 0, 4);
-    (void)Dialog_Host();
     PortExchange exchange;
     if (int rc = exchange.begin())
         return rc;
+    (void)Dialog_Host();
     if (com_port <= 0)
         return kRcBadPort;
     Set_Log_Flag(log_flag == 1);
@@ -104,7 +105,7 @@ TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* outpu
     if (capabilities[4] != 'Y')
         return kRcNoDataInput;
     Set_Caller_Prompt({});
-    Library_Settings().waitCount = wait_seconds * 2;
+    Library_Settings().waitCount = waitCount(wait_seconds);
     rc = Input_Signpad_Data(com_port, output_msg);
     if (rc >= 0)
         logKeyed(rc, output_msg);
@@ -116,10 +117,10 @@ TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
     if (!out)
         return kRcInvalid;
     std::memset(out, 0, 4);
-    (void)Dialog_Host();
     PortExchange exchange;
     if (int rc = exchange.begin())
         return rc;
+    (void)Dialog_Host();
     if (com_port <= 0)
         return kRcBadPort;
     Set_Log_Flag(log_flag == 1);
