@@ -244,6 +244,8 @@ std::string Build_Qr_Frame(std::string_view image, std::string_view text7, int s
 
 std::string Mask_Pad_Frame(const void* data, size_t length)
 {
+    if (!data || length == 0)
+        return {};
     std::string out(static_cast<const char*>(data), length);
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     const void* stx = std::memchr(bytes, kSTX, length);
@@ -644,6 +646,8 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
 int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
 {
     Reset_Pad_Reply(reply);
+    if (!frame || length == 0)
+        return kRcPadReply;
     const auto* bytes = static_cast<const uint8_t*>(frame);
     const void* stxPtr = std::memchr(bytes, kSTX, length);
     if (!stxPtr)
