@@ -47,7 +47,7 @@ private slots:
         host = std::make_unique<ScriptedDialogHost>();
         Set_Dialog_Host(host.get());
         Set_Popup_Presenter(host.get());
-        Set_Pad_Time_Scale(20);   // the pad's silences and pauses cost a fifth
+        Set_Pad_Time_Scale(40);   // the pad's silences and pauses cost 40 per cent
     }
     void cleanup()
     {
