@@ -40,11 +40,13 @@ std::atomic<DialogHost*> g_installed{nullptr};
 
 // ---- the Qt plugin --------------------------------------------------------------
 
-// The host program runs a QCoreApplication: Qt's core is loaded and its
-// application object exists.  Nothing of Qt is loaded by this test.
+// The host program runs a QCoreApplication of Qt 6 (the plugin's Qt): Qt's
+// core is loaded and its application object exists.  Nothing of Qt is
+// loaded by this test, and a program on another Qt major version is left
+// alone (headless).
 bool hostRunsQt()
 {
-    void* self = dlsym(RTLD_DEFAULT, "_ZN16QCoreApplication4selfE");
+    void* self = dlvsym(RTLD_DEFAULT, "_ZN16QCoreApplication4selfE", "Qt_6");
     return self && *static_cast<void**>(self) != nullptr;
 }
 
