@@ -5,6 +5,7 @@
 
 #include "dialogs/dialog_host.h"
 #include "pad/pad_input.h"
+#include "pad/pad_protocol.h"
 #include "serial/serial_port.h"
 #include "support/cp949.h"
 #include "support/popup.h"
@@ -60,6 +61,8 @@ private slots:
 
     void keyedDigits();
     void noKeyWithinTheWait();
+    void emptyReadsAccepted_data();
+    void emptyReadsAccepted();
     void noPadConfigured();
     void noSettingsFile();
     void escapeOnThePc_data();
@@ -115,6 +118,29 @@ void TestPadInput::noKeyWithinTheWait()
         QCOMPARE(b, uint8_t(0x1B));
     QVERIFY(pad.logText().contains("Read_Com Time-Out REPLY ! (ReadSignpadData)"));
     QVERIFY(PadFixture::portClosed());
+}
+
+void TestPadInput::emptyReadsAccepted_data()
+{
+    QTest::addColumn<int>("waitCount");
+    QTest::newRow("0 seconds") << 0;
+    QTest::newRow("1 second") << 2;
+}
+
+void TestPadInput::emptyReadsAccepted()
+{
+    // wait count + 1 empty reads are accepted; the next one ends the wait.
+    QFETCH(int, waitCount);
+    QVERIFY(pad.start());
+    Set_Pad_Time_Scale(10);
+    QCOMPARE(Open_Pad_Port(PadFixture::kPort, 500, 500), 1);
+    std::vector<uint8_t> reply(kPadReplySize);
+    SignpadInputDlg dialog(PadFixture::kPort, SignpadInputDlg::kDataMode, waitCount, reply.data());
+    for (int i = 0; i <= waitCount; ++i)
+        QCOMPARE(dialog.ReadSignpadData(), 0);
+    QCOMPARE(dialog.ReadSignpadData(), int(kRcPadTimeout));
+    QVERIFY(pad.sim->waitForEscapes(5, 2s));
+    Close_Signpad_Port();
 }
 
 void TestPadInput::noPadConfigured()
