@@ -11,15 +11,15 @@
 // such as 0800 or D300, or * for every command.
 #include "signpad_sim.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
 
 int usage()
 {
@@ -83,6 +83,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // SIGINT and SIGTERM are taken by sigwait below, whatever thread they hit.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     signpad::Simulator sim(cfg);
     std::string error;
     if (!sim.start(&error)) {
@@ -100,10 +107,8 @@ int main(int argc, char** argv)
     std::printf("%s\n", sim.devicePath().c_str());
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (!g_stop)
-        pause();
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
     sim.stop();
     if (!link.empty())
         unlink(link.c_str());
