@@ -9,6 +9,9 @@ sim_pid=
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 
+# A POS program without Qt gets no Qt with the library.
+if ldd "$lib" | grep -qi 'libQt'; then echo "FAIL: libtrovik.so links Qt"; exit 1; fi
+
 # The library as a POS program installs it: a folder with the .so and its
 # settings file.
 cp "$(readlink -f "$lib")" "$dir/libtrovik.so.1"
