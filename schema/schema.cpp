@@ -164,7 +164,10 @@ QString typeName(Kind k, bool pg) {
     return "TEXT";
 }
 
-QString quoted(const QString& name) { return "\"" + name + "\""; }
+// PostgreSQL folds unquoted names to lower case and SQLite ignores case, so
+// the names are created in lower case: SQL may then write "DDD" or "사용자ID"
+// unquoted (or quoted in lower case) and it runs on both engines.
+QString quoted(const QString& name) { return "\"" + name.toLower() + "\""; }
 
 // One migration: statements for the engine at hand.
 struct Migration {
@@ -256,6 +259,18 @@ int InstalledVersion(DbConnection& db) {
     Query q(db);
     q.sql("select max(version) as v from custom.schema_version").open();
     return q.first() ? int(q.number(0)) : 0;
+}
+
+bool OpenDatabase(DbConnection& db, QString* error) {
+    QString err;
+    DbConfig config = DbConfig::fromSettings(&err);
+    if (err.isEmpty())
+        db.open(config, &err);
+    if (err.isEmpty())
+        Migrate(db, &err);
+    if (error)
+        *error = err;
+    return err.isEmpty();
 }
 
 bool Migrate(DbConnection& db, QString* error) {

@@ -1,6 +1,11 @@
 // The database of the desk: 30 tables in the three databases "custom", "zip"
 // and "rule", defined once and created on SQLite and PostgreSQL alike by
 // numbered migrations recorded in custom.schema_version.
+//
+// Names with ASCII capitals ("DDD", "사용자ID", "SEQ", "Row", "주소1전화DD") are
+// created in lower case: write them unquoted in SQL (PostgreSQL folds them),
+// never quoted with capitals.  Result columns come back in lower case on
+// PostgreSQL; Query reads columns by name without regard to case.
 #pragma once
 
 #include <QString>
@@ -57,6 +62,11 @@ int CurrentVersion();
 // transaction.  Returns false with a message on failure (nothing of the failed
 // migration stays).
 bool Migrate(DbConnection& db, QString* error);
+
+// Opens the database that Environment.ini names (DbConfig::fromSettings) and
+// brings its schema up to date; false with one message naming the setting or
+// the failure.
+bool OpenDatabase(DbConnection& db, QString* error);
 
 // The version recorded in the database (0 for an empty one).
 int InstalledVersion(DbConnection& db);

@@ -1,0 +1,81 @@
+// vave-demo-data: fills a database with demo data.
+//
+//   vave-demo-data [--home DIR] [--customers N] [--months M] [--seed S] [--if-empty]
+//
+// The database is the one that DIR/Environment.ini names (the program folder
+// by default), as the desk program opens it.  The generated logins and their
+// passwords are printed once; nothing else keeps them in clear.
+#include "app_paths.h"
+#include "db.h"
+#include "demo_data.h"
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    DemoOptions options;
+    bool ifEmpty = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "%s needs a value\n", qPrintable(a));
+                std::exit(2);
+            }
+            return args[++i];
+        };
+        if (a == "--home")
+            SetAppPath(value());
+        else if (a == "--customers")
+            options.customers = value().toInt();
+        else if (a == "--months")
+            options.months = value().toInt();
+        else if (a == "--seed")
+            options.seed = value().toUInt();
+        else if (a == "--if-empty")
+            ifEmpty = true;
+        else {
+            std::fprintf(stderr,
+                         "usage: vave-demo-data [--home DIR] [--customers N] [--months M] [--seed S] [--if-empty]\n");
+            return 2;
+        }
+    }
+    QString error;
+    DbConnection db;
+    if (!schema::OpenDatabase(db, &error)) {
+        std::fprintf(stderr, "vave-demo-data: %s\n", qPrintable(error));
+        return 1;
+    }
+    try {
+        Query q(db);
+        q.sql("select count(*) from 권한").open();
+        const bool hasMasters = q.number(0) > 0;
+        if (ifEmpty && hasMasters) {
+            std::printf("The database (%s) already holds data; nothing generated.\n", qPrintable(db.config().describe()));
+            return 0;
+        }
+        options.masterData = !hasMasters;
+        options.progress = [](int done, int total) {
+            std::fprintf(stderr, "\r%d / %d customers", done, total);
+            if (done == total)
+                std::fprintf(stderr, "\n");
+        };
+        QElapsedTimer timer;
+        timer.start();
+        DemoResult r = GenerateDemoData(db, options);
+        const double seconds = timer.elapsed() / 1000.0;
+        std::printf("Seeded %d customers with %lld instalment lines into %s in %.1f s.\n", r.customers,
+                    static_cast<long long>(r.scheduleLines), qPrintable(db.config().describe()), seconds);
+        for (const DemoLogin& l : r.logins)
+            std::printf("Login: code %s, password %s (grade %d)\n", qPrintable(l.code), qPrintable(l.password), l.grade);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "vave-demo-data: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
