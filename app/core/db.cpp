@@ -258,8 +258,11 @@ void DbConnection::begin() {
             execute("begin");
             try {
                 execute("delete from custom.schema_version where 0 = 1");
-            } catch (const DbError&) {
-                // before the first migration: the lock comes with the first write
+            } catch (const DbError& e) {
+                // before the first migration the lock comes with the first
+                // write; a busy database is an error as before
+                if (!e.message().contains("no such table"))
+                    throw;
             }
         } catch (...) {
             depth_ = 0;
