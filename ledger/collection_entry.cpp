@@ -97,9 +97,12 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
         grid_(c, PaidMark) = FalseText();
     }
     if (column == Extra) {
-        const LedgerResult r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance));
+        int split = 0;
+        const LedgerResult r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance), &split);
         if (!r.ok())
             throw LedgerInputError(r.message.text);
+        if (split && split < row)
+            ++row;   // a line above was split: the current line moved down
     }
     sheet_.completionWhenPaidOff();
     grid_(row, column) = FormatAmount(value);
@@ -121,6 +124,8 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
         }
     } else {
         s.next = EntryStep::Next::MoveRight;
+        s.row = row;
+        s.column = column;
     }
     s.enableIncom = true;
     return s;

@@ -39,7 +39,7 @@ struct EntryStep {
     enum class Next {
         Stay,
         GoTo,              // the grid's cursor to (row, column), the grid focused
-        MoveRight,         // send the Right key
+        MoveRight,         // send the Right key from (row, column)
         OpenDatePicker,    // over (row, column) with pickerDate
         OpenAgentList,     // under the 수금자 cell, all agents
         FocusSaveButton,   // btnSaveHalbu

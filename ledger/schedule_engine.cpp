@@ -155,7 +155,7 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
 
 // ------------------------------------------------------------ allocation
 
-LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
+LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* split) {
     const int n = grid.rowCount();
     if (firstRow < 1)
         firstRow = 1;
@@ -198,6 +198,8 @@ LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint
         return e.result();
     }
 
+    if (split)
+        *split = std::max(splitRow, 0);
     for (int r = firstRow; r < n; ++r)
         grid(r, PaidMark) = FalseText();
     for (int r = 1; r < n; ++r)

@@ -78,8 +78,9 @@ public:
     // (`balance`, or the schedule's own rest when it is 0).  The caller makes
     // `firstRow` its current row.  A cell that is not an amount (or the date
     // above the appended line that is not a date) gives a Refused result and
-    // leaves the grid unchanged.
-    static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
+    // leaves the grid unchanged.  `splitRow`, when given, receives the row
+    // that was split (its remainder inserted below it), or 0.
+    static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* splitRow = nullptr);
 
     // Replaces the customer's 고객할부 rows by the grid rows from `firstRow`
     // and recomputes the customer's totals in 고객, in one transaction; fills

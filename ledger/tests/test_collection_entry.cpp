@@ -146,6 +146,22 @@ private slots:
         }
     }
 
+    // A split above the current line moves it down; the confirmed extra
+    // stays on it and is counted once.
+    void extraAfterASplitAbove() {
+        ContractSheet s = sheetOf(300000);
+        TextGrid g = GridOf({"1|2024-01-10|100,000|2024-01-10|2024-01-10|100,000|0|0|||0|True|False",
+                             "2|2024-02-10|100,000|||0|0|0|||0|False|False",
+                             "3|2024-03-10|100,000|2024-03-10|2024-03-10|30,000|0|5000|||0|False|False"});
+        CollectionEntry e(s, g);
+        const EntryStep st = e.confirm(3, Extra, t->db());
+        QVERIFY(st.result.ok());
+        QCOMPARE(st.row, 4);
+        QCOMPARE(ColumnOf(g, Amount), (QStringList{"100,000", "35,000", "65,000", "100,000"}));
+        QCOMPARE(ColumnOf(g, Extra), (QStringList{"0", "0", "0", "5,000"}));
+        QCOMPARE(s.text(S::Extras), QString("5,000"));
+    }
+
     void feeMovesOn_data() {
         QTest::addColumn<QStringList>("marks");
         QTest::addColumn<int>("next");
