@@ -24,8 +24,15 @@ QSqlQuery& LedgerStatements::get(DbConnection& db, int key, const QString& sql) 
         driver_ = database.driver();
     }
     auto it = queries_.find(key);
-    if (it != queries_.end())
-        return *it->second;
+    if (it != queries_.end()) {
+        if (it->second->driver() == driver_)
+            return *it->second;
+        // the driver went away under the statement (the connection was
+        // reopened): prepare everything again
+        clear();
+        conn_ = &db;
+        driver_ = database.driver();
+    }
     auto q = std::make_unique<QSqlQuery>(database);
     q->setForwardOnly(true);
     if (!q->prepare(sql))

@@ -255,6 +255,21 @@ private slots:
         QCOMPARE(customer("1010008").number("수금액"), qint64(30000));
     }
 
+    // One engine moving between connections prepares its statements anew.
+    void engineOnTwoConnections() {
+        addCustomer(t->db(), "1010009");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010009", longSchedule(2)).ok());
+        auto other = t->openAnother();
+        TextGrid g = MakeGrid();
+        QVERIFY(e.LoadSchedule(*other, g, "1010009").ok());
+        g.setCell(1, Paid, "10,000");
+        QVERIFY(e.SaveSchedule(*other, g, "1010009", 1).ok());
+        QVERIFY(e.LoadSchedule(t->db(), g, "1010009").ok());
+        QCOMPARE(g.cell(1, Paid), QString("10,000"));
+        e.releaseStatements();
+    }
+
     void unknownCustomerRefused() {
         ScheduleEngine e;
         TextGrid g = MakeGrid();
