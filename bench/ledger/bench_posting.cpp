@@ -52,6 +52,7 @@ void seed(DbConnection& db, int customers) {
     Transaction tx(db);
     db.execute("delete from 고객할부");
     db.execute("delete from 고객");
+    db.execute("delete from 담당");
     Query q(db);
     q.sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < :count) "
           "insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, 잔액, "
