@@ -233,8 +233,11 @@ TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
       acSocket(connection ? *connection : *(ownSocket_ = std::make_unique<DbConnection>())),
       qryCode(acSocket),
       qryName(acSocket),
-      qryTemp(acSocket) {
+      qryTemp(acSocket),
+      sgHalbu(13, 2),
+      ScheduleOfficeCode(engine_.ScheduleOfficeCode) {
     frmMain = this;
+    engine_.setProgress([this](const QString& text) { SetAlim(text); });
     InstallFontSubstitutes();
     setObjectName("frmMain");
     setWindowTitle(kCaption);
@@ -554,6 +557,25 @@ void TfrmMain::connectCommands() {
 QAction* TfrmMain::command(const QString& name) const { return commands_.value(name); }
 
 QColor TfrmMain::PanelColor(const QWidget* panel) { return panel->palette().color(QPalette::Window); }
+
+LedgerResult TfrmMain::report(const LedgerResult& result) {
+    if (!result.message.isEmpty())
+        ZRSys->Dlg->MsgBox(result.message.text, result.message.caption,
+                           result.ok() ? QMessageBox::Information : QMessageBox::Warning);
+    return result;
+}
+
+LedgerResult TfrmMain::LoadSchedule(TextGrid& grid, const QString& customerNo) {
+    return report(engine_.LoadSchedule(acSocket, grid, customerNo));
+}
+
+LedgerResult TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
+    return report(ScheduleEngine::AllocatePayments(grid, firstRow, balance));
+}
+
+LedgerResult TfrmMain::SaveSchedule(const QString& customerNo, int firstRow) {
+    return report(engine_.SaveSchedule(acSocket, sgHalbu, customerNo, firstRow));
+}
 
 void TfrmMain::SetAlim(const QString& text) {
     pnAlim->setText(text);

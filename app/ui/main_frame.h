@@ -18,6 +18,8 @@
 #pragma once
 
 #include "db.h"
+#include "schedule_engine.h"
+#include "text_grid.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -96,6 +98,19 @@ public:
     QTimer* tmrWelcome;
     // The colour that a colour panel carries.
     static QColor PanelColor(const QWidget* panel);
+
+    // ------------------------------------------------- schedule engine
+    // The one schedule engine of the program.  The batch imports work on the
+    // hidden grid sgHalbu; customer entry applies AllocatePayments to its own
+    // grid.  Each routine shows a non-empty result message in a box and
+    // returns the result; callers that list problems instead of showing them
+    // (the imports) use engine() directly.
+    TextGrid sgHalbu;
+    QString& ScheduleOfficeCode;      // workplace code written by a save
+    LedgerResult LoadSchedule(TextGrid& grid, const QString& customerNo);
+    LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
+    LedgerResult SaveSchedule(const QString& customerNo, int firstRow);
+    ScheduleEngine& engine() { return engine_; }
 
     // ---------------------------------------------------------- screens
     QStringList lbForm;       // keys of the open screens
@@ -202,6 +217,9 @@ private:
     void findDefaultWorkplace();
     void placeGreeting();
 
+    LedgerResult report(const LedgerResult& result);
+
+    ScheduleEngine engine_;           // after acSocket: its statements go first
     QHash<QString, QAction*> commands_;
     QVector<ScreenSlot> slots_;
     bool shown_ = false;

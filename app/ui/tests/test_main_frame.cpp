@@ -132,6 +132,51 @@ private slots:
         QVERIFY(ZRSys->Dlg->shown().isEmpty());
     }
 
+    // The frame's schedule routines are the engine's: load, post a payment
+    // on the hidden grid, allocate, save; a change by another desk in between
+    // is refused with a message and nothing is written.
+    void scheduleEngineOnTheFrame() {
+        DbConnection& db = t->db();
+        Query q(db);
+        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, 잔액, 추가, 수수료) "
+              "values ('0002', '1010001', '홍길동', 1200000, 0, 12, 100000, 0, 0, 0, 1200000, 0, 0)")
+            .exec();
+        for (int k = 1; k <= 12; ++k)
+            q.sql("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부금액, 할인, 추가, 납부, 마감, 수수료) "
+                  "values ('0002', '1010001', :k, :due, 100000, 0, 0, 0, :f, :f, 0)")
+                .bind("k", k)
+                .bind("due", DateParam(QDate(2025, 1, 10).addMonths(k - 1)))
+                .bind("f", false)
+                .exec();
+        auto f = loggedInFrame();
+        f->ScheduleOfficeCode = "0002";
+        QVERIFY(f->LoadSchedule(f->sgHalbu, "101-0001").ok());
+        QCOMPARE(f->sgHalbu.rowCount(), 13);
+        // a giro payment of 150,000 on line 1
+        f->sgHalbu.setCell(1, 3, "2025-01-12");
+        f->sgHalbu.setCell(1, 4, "2025-01-13");
+        f->sgHalbu.setCell(1, 5, "150,000");
+        f->sgHalbu.setCell(1, 9, "0001");
+        QVERIFY(f->AllocatePayments(f->sgHalbu, 1, 0).ok());
+        QVERIFY(f->SaveSchedule("1010001", 1).ok());
+        q.sql("select 수금액, 잔액, 행버전 from 고객 where 고객번호 = '1010001'").open();
+        QCOMPARE(q.number("수금액"), qint64(150000));
+        QCOMPARE(q.number("잔액"), qint64(1050000));
+        const qint64 version = q.number("행버전");
+
+        // Another desk changes the customer: this desk's next save is refused.
+        QVERIFY(f->LoadSchedule(f->sgHalbu, "1010001").ok());
+        auto other = t->openAnother();
+        Query(*other).sql("update 고객 set 참고 = 'x', 행버전 = 행버전 + 1 where 고객번호 = '1010001'").exec();
+        ZRSys->Dlg->clearShown();
+        f->sgHalbu.setCell(2, 5, "999,999");
+        QCOMPARE(f->SaveSchedule("1010001", 1).status, LedgerResult::Status::Conflict);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        q.sql("select 수금액, 행버전 from 고객 where 고객번호 = '1010001'").open();
+        QCOMPARE(q.number("수금액"), qint64(150000));
+        QCOMPARE(q.number("행버전"), version + 1);
+    }
+
     void colours_data() {
         QTest::addColumn<QByteArray>("userDat");
         QTest::addColumn<QColor>("panel1");
