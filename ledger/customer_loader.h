@@ -17,10 +17,10 @@
 class DbConnection;
 
 // The contract as it stood when loaded: 접수일, 총금액, 계약금, 개월, 월정액, 잔액.
-struct ContractValues {
+struct LoadedContract {
     QString receiptDate;
     QString total = "0", downPayment = "0", months = "0", monthly = "0", balance = "0";
-    bool operator==(const ContractValues&) const = default;
+    bool operator==(const LoadedContract&) const = default;
 };
 
 struct ExtraItem {
@@ -73,7 +73,7 @@ struct CustomerRecord {
     QVector<StatusRow> status;
     QVector<CallRow> calls;
     QVector<PresentRow> presents;
-    ContractValues contractBefore;
+    LoadedContract contractBefore;
 
     static TextGrid EmptySchedule();
     static const QStringList& ScheduleHeader();

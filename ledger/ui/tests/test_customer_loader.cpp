@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(r->status[0].text, QString("나중"));
         QCOMPARE(r->calls, (QVector<CallRow>{{"2025-04-02", "09:15", "입금 약속", "관리자", "2025-04-20"}}));
         QCOMPARE(r->presents, (QVector<PresentRow>{{"2025-03-05", "수건", "2", "택배"}}));
-        QCOMPARE(r->contractBefore, (ContractValues{"2025-03-02", "1000000", "100000", "9", "100000", "600000"}));
+        QCOMPARE(r->contractBefore, (LoadedContract{"2025-03-02", "1000000", "100000", "9", "100000", "600000"}));
     }
 
     // The customer without side rows loads as a record with nothing of the
