@@ -1,0 +1,309 @@
+#include "collection_entry.h"
+
+#include "db.h"
+#include "helpers.h"
+#include "schedule_engine.h"
+#include "schedule_grid.h"
+
+using namespace sched;
+
+namespace {
+
+// A typed date in a grid cell: normalised; it must then be a date.
+void normaliseDateCell(TextGrid& grid, int row, int column) {
+    const QString t = NormalizeDate(grid.cell(row, column).trimmed());
+    if (!TextDate(t).isValid())
+        throw LedgerInputError(NotDateMessage(row, column, grid.cell(row, column)));
+    grid(row, column) = t;
+}
+
+}  // namespace
+
+EntryStep CollectionEntry::start() {
+    ContractBefore.receiptDate = sheet_.text(sheet::ReceiptDate);
+    ContractBefore.total = UnformatAmount(sheet_.text(sheet::Total));
+    ContractBefore.downPayment = UnformatAmount(sheet_.text(sheet::DownPayment));
+    ContractBefore.months = sheet_.text(sheet::Months);
+    ContractBefore.monthly = UnformatAmount(sheet_.text(sheet::Monthly));
+    ContractBefore.balance = UnformatAmount(sheet_.text(sheet::Balance));
+    for (int r = 1; r < grid_.rowCount(); ++r) {
+        const QString& mark = grid_.cell(r, PaidMark);
+        if (mark.isEmpty() || mark == FalseText())
+            return EntryStep::go(EntryStep::Next::GoTo, r, PaidDate);
+    }
+    return {};
+}
+
+void CollectionEntry::clearPaymentMarks(int row) {
+    if (!validRow(row))
+        return;
+    grid_(row, Collector).clear();
+    grid_(row, CollectorCode).clear();
+    grid_(row, Fee) = "0";
+    grid_(row, PaidMark) = FalseText();
+    grid_(row, Closed) = FalseText();
+}
+
+void CollectionEntry::setPaidMark(int row, bool paid) {
+    if (validRow(row))
+        grid_(row, PaidMark) = paid ? TrueText() : FalseText();
+}
+
+// 수금액 = payments plus every fee (fee lines included), 할인액, 추가, and
+// 잔액 = 할부원금 − 수금액 − 할인액 − 추가.
+void CollectionEntry::totalsToSheet() {
+    qint64 s = 0, d = 0, e = 0, f = 0;
+    for (int r = 1; r < grid_.rowCount(); ++r) {
+        const qint64 fee = AmountAt(grid_, r, Fee);
+        s += AmountAt(grid_, r, Paid) + fee;
+        d += AmountAt(grid_, r, Discount);
+        e += AmountAt(grid_, r, Extra);
+        f += fee;
+    }
+    const qint64 principal = sheet_.amount(sheet::Principal);
+    sheet_.setText(sheet::Collected, FormatAmount(s));
+    sheet_.setText(sheet::Discounts, FormatAmount(d));
+    sheet_.setText(sheet::Extras, FormatAmount(e));
+    sheet_.setText(sheet::Balance, FormatAmount(principal - s - d - e));
+    feeTotal = f;
+}
+
+EntryStep CollectionEntry::amountConfirmed(int row, int column) {
+    if (column == Paid) {
+        const QString t = grid_.cell(row, Paid).trimmed();
+        if (t.isEmpty())
+            grid_(row, Paid) = "0";
+        else if (t == "0")
+            clearPaymentMarks(row);
+    }
+    const qint64 value = AmountAt(grid_, row, column);
+    totalsToSheet();
+    if (column == Paid && value == 0 && grid_.cell(row, Paid).trimmed() != "0" &&
+        AmountAt(grid_, row, Fee) != 0) {
+        // a fee line: this line keeps the fee with 금액 0, the instalment
+        // moves to a copy below
+        grid_.insertRow(row + 1);
+        grid_.setRow(row + 1, grid_.row(row));
+        grid_(row, Amount) = "0";
+        const int c = row + 1;
+        grid_(c, PaidDate).clear();
+        grid_(c, PostDate).clear();
+        grid_(c, Paid) = "0";
+        grid_(c, Discount) = "0";
+        grid_(c, Extra) = "0";
+        grid_(c, Collector).clear();
+        grid_(c, CollectorCode).clear();
+        grid_(c, Fee) = "0";
+        grid_(c, PaidMark) = FalseText();
+    }
+    if (column == Extra) {
+        const LedgerResult r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance));
+        if (!r.ok())
+            throw LedgerInputError(r.message.text);
+    }
+    sheet_.completionWhenPaidOff();
+    grid_(row, column) = FormatAmount(value);
+    EntryStep s;
+    s.sheetChanged = true;
+    if (column == Fee) {
+        const int last = grid_.rowCount() - 1;
+        if (row < last) {
+            int r = row + 1;
+            while (r < last && IsTrue(grid_.cell(r, PaidMark)))
+                ++r;
+            if (r == last && IsTrue(grid_.cell(r, PaidMark))) {
+                s.next = EntryStep::Next::FocusSaveButton;
+                return s;
+            }
+            s.next = EntryStep::Next::GoTo;
+            s.row = r;
+            s.column = PaidDate;
+        }
+    } else {
+        s.next = EntryStep::Next::MoveRight;
+    }
+    s.enableIncom = true;
+    return s;
+}
+
+EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
+    if (!validRow(row))
+        return {};
+    const TextGrid gridBefore = grid_;
+    const TextGrid sheetBefore = sheet_.grid();
+    const qint64 feeBefore = feeTotal;
+    try {
+        switch (column) {
+        case Due: {
+            const QString t = grid_.cell(row, Due);
+            if (t.size() == 6 || t.size() == 8 || t.size() == 10) {
+                normaliseDateCell(grid_, row, Due);
+                return EntryStep::go(EntryStep::Next::GoTo, row, Amount);
+            }
+            return {};
+        }
+        case Amount:
+            grid_(row, Amount) = PadAmount11(QString::number(AmountAt(grid_, row, Amount)));
+            return EntryStep::go(EntryStep::Next::GoTo, row, PaidDate);
+        case PaidDate:
+            if (grid_.cell(row, PaidDate).trimmed().isEmpty()) {
+                EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, PaidDate);
+                s.pickerDate = Today();
+                return s;
+            }
+            normaliseDateCell(grid_, row, PaidDate);
+            grid_(row, PostDate) = TodayText();
+            grid_(row, Paid) = grid_.cell(row, Amount);
+            return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+        case PostDate:
+            if (grid_.cell(row, PostDate).trimmed().isEmpty()) {
+                EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, PostDate);
+                s.pickerDate = Today();
+                return s;
+            }
+            normaliseDateCell(grid_, row, PostDate);
+            grid_(row, Paid) = grid_.cell(row, Amount);
+            return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+        case Paid:
+        case Discount:
+        case Extra:
+        case Fee:
+            return amountConfirmed(row, column);
+        case Collector: {
+            const QString code = grid_.cell(row, Collector).trimmed();
+            if (code.isEmpty()) {
+                grid_(row, CollectorCode).clear();
+                return EntryStep::go(EntryStep::Next::OpenAgentList, row, Collector);
+            }
+            Query q(db);
+            q.sql("select 담당명, 담당코드 from 담당 where 담당코드 = :code").bind("code", code).open();
+            if (q.first()) {
+                grid_(row, CollectorCode) = code;
+                grid_(row, Collector) = q.text(0);
+            }
+            return EntryStep::go(EntryStep::Next::GoTo, row, Fee);
+        }
+        default:
+            return {};
+        }
+    } catch (const LedgerInputError& e) {
+        grid_ = gridBefore;
+        sheet_.grid() = sheetBefore;
+        feeTotal = feeBefore;
+        EntryStep s;
+        s.result = e.result();
+        return s;
+    } catch (const DbError& e) {
+        grid_ = gridBefore;
+        EntryStep s;
+        s.result = ScheduleEngine::ServerFailure("수금자를 찾지 못했습니다", e.message());
+        return s;
+    }
+}
+
+EntryStep CollectionEntry::datePicked(int row, int column, const QDate& date) {
+    if (!validRow(row))
+        return {};
+    if (column == PaidDate) {
+        grid_(row, PaidDate) = DateText(date);
+        grid_(row, PostDate) = TodayText();
+        grid_(row, Paid) = grid_.cell(row, Amount);
+        return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+    }
+    if (column == PostDate)
+        grid_(row, PostDate) = DateText(date);
+    return EntryStep::go(EntryStep::Next::GoTo, row, column);
+}
+
+EntryStep CollectionEntry::collectorPicked(int row, const QString& code, const QString& name) {
+    if (!validRow(row))
+        return {};
+    grid_(row, Collector) = name;
+    grid_(row, CollectorCode) = code;
+    return EntryStep::go(EntryStep::Next::GoTo, row, Collector);
+}
+
+LedgerResult CollectionEntry::ComputeOverdue() {
+    if (sheet_.text(sheet::Balance).trimmed() == "0")
+        return LedgerResult::done();
+    const QDate today = Today();
+    qint64 a = 0, b = 0;
+    try {
+        for (int r = 1; r < grid_.rowCount(); ++r) {
+            const QDate due = DateAt(grid_, r, Due);
+            if (!due.isValid() || due >= today)
+                continue;
+            a += AmountAt(grid_, r, Amount);
+            b += AmountAt(grid_, r, Paid) + AmountAt(grid_, r, Discount) + AmountAt(grid_, r, Extra) +
+                 AmountAt(grid_, r, Fee);
+        }
+    } catch (const LedgerInputError& e) {
+        return e.result();
+    }
+    sheet_.setText(sheet::Overdue, a - b < 0 ? QStringLiteral("0") : FormatAmount(a - b));
+    return LedgerResult::done();
+}
+
+LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOutput* out) {
+    const QString no = (in.firstNumber + in.lastNumber).trimmed();
+    if (no.size() <= 6)
+        return LedgerResult::refused("고객번호를 입력하십시오", "고객번호");
+    QString customerOffice = in.customerOfficeCode.isEmpty() ? QStringLiteral("0001") : in.customerOfficeCode;
+    QString office = in.regOffice;
+    if (office.isEmpty())
+        office = in.officeCode.isEmpty() ? customerOffice : in.officeCode;
+    ScheduleTotals totals;
+    QVector<ScheduleLineValues> lines;
+    qint64 collected = 0, discounts = 0, balance = 0, extras = 0;
+    QDate done;
+    try {
+        lines = ScheduleEngine::ReadLines(grid_, 1, &totals);
+        collected = sheet_.amount(sheet::Collected);
+        discounts = sheet_.amount(sheet::Discounts);
+        balance = sheet_.amount(sheet::Balance);
+        extras = sheet_.amount(sheet::Extras);
+        const QString doneText = sheet_.text(sheet::CompletionDate).trimmed();
+        if (!doneText.isEmpty()) {
+            done = TextDate(doneText);
+            if (!done.isValid())
+                throw LedgerInputError(
+                    QString("완납일 칸의 \"%1\"은(는) 날짜(yyyy-mm-dd)가 아닙니다.").arg(doneText));
+        }
+    } catch (const LedgerInputError& e) {
+        return e.result();
+    }
+    if (!in.seenVersion)
+        return ScheduleEngine::NoCustomerResult(no);
+    try {
+        Transaction tx(db);
+        Query u(db);
+        u.sql(QString("update 고객 set 고객명 = :name, 수금액 = :col, 할인액 = :dis, 잔액 = :bal, 추가 = :ext, "
+                      "수수료 = :fee%1, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
+                  .arg(done.isValid() ? ", 완납일 = :done" : ""))
+            .bind("name", TextParam(in.customerName.trimmed()))
+            .bind("col", collected)
+            .bind("dis", discounts)
+            .bind("bal", balance)
+            .bind("ext", extras)
+            .bind("fee", totals.fees)
+            .bind("no", no)
+            .bind("seen", *in.seenVersion);
+        if (done.isValid())
+            u.bind("done", DateParam(done));
+        if (u.exec() != 1)
+            return ScheduleEngine::ReadRowVersion(db, no) ? ScheduleEngine::ConflictResult(no)
+                                                          : ScheduleEngine::NoCustomerResult(no);
+        ScheduleEngine::ReplaceRows(db, no, office, lines);
+        tx.commit();
+    } catch (const DbError& e) {
+        return ScheduleEngine::ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다",
+                                             e.message());
+    }
+    ScheduleEngine::FillEmptyCells(grid_, 1);
+    if (out) {
+        out->regOffice = office;
+        out->customerOfficeCode = customerOffice;
+        out->rowVersion = *in.seenVersion + 1;
+    }
+    return LedgerResult::done();
+}

@@ -1,0 +1,380 @@
+#include "schedule_engine.h"
+
+#include "db.h"
+#include "helpers.h"
+#include "schedule_grid.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVarLengthArray>
+
+using namespace sched;
+
+namespace {
+
+QString customerKey(const QString& number) {
+    QString n = number;
+    n.remove('-');
+    return n.trimmed();
+}
+
+QString dateCell(const QVariant& v) {
+    if (v.isNull())
+        return QString();
+    if (v.metaType().id() == QMetaType::QDate)
+        return DateText(v.toDate());
+    const QString t = v.toString();
+    const QDate d = TextDate(t.left(10));
+    return d.isValid() ? DateText(d) : t;
+}
+
+QString amountCell(const QVariant& v) {
+    if (v.isNull())
+        return QStringLiteral("0");
+    bool ok = false;
+    qint64 n = v.toLongLong(&ok);
+    if (!ok) {
+        const double d = v.toDouble();
+        n = qint64(d < 0 ? d - 0.5 : d + 0.5);
+    }
+    return FormatAmount(n);
+}
+
+QString markCell(const QVariant& v) {
+    if (v.isNull())
+        return FalseText();
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? TrueText() : FalseText();
+    const QString t = v.toString().trimmed();
+    const bool on = !(t.isEmpty() || t == "0" || t.compare("false", Qt::CaseInsensitive) == 0);
+    return on ? TrueText() : FalseText();
+}
+
+bool zeroOrEmpty(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    return t.isEmpty() || t == u"0";
+}
+
+// Rows per insert statement: well under the parameter limits of both engines.
+constexpr int kRowsPerInsert = 200;
+constexpr int kInsertParams = 14;
+
+QString insertSql(int rows) {
+    QString sql = QStringLiteral(
+        "insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
+        "추가, 수금자코드, 통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료) values ");
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += ',';
+        sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
+    }
+    return sql;
+}
+
+QString serverText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ load
+
+LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo) {
+    if (progress_)
+        progress_(customerNo + "의 할부 내역을 조회 중입니다");
+    const QString no = customerKey(customerNo);
+    TextGrid fresh(std::max(grid.columnCount(), int(ColumnCount)), 1);
+    if (grid.rowCount() > 0)
+        fresh.setRow(0, grid.row(0));
+    std::optional<qint64> version;
+    try {
+        version = ReadRowVersion(db, no);
+        Query q(db);
+        q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
+              "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료 "
+              "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
+              "where h.고객번호 = :no "
+              "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
+              "h.납부금액 desc nulls last, h.id")
+            .bind("no", no)
+            .open();
+        fresh.setRowCount(q.rowCount() + 1);
+        int row = 1;
+        for (bool more = q.first(); more; more = q.next(), ++row) {
+            QString& n = fresh(row, No);
+            const QVariant v = q.value(0);
+            n = v.isNull() ? QString() : QString::number(v.toLongLong());
+            fresh(row, Due) = dateCell(q.value(1));
+            fresh(row, Amount) = amountCell(q.value(2));
+            fresh(row, PaidDate) = dateCell(q.value(3));
+            fresh(row, PostDate) = dateCell(q.value(4));
+            fresh(row, Paid) = amountCell(q.value(5));
+            fresh(row, Discount) = amountCell(q.value(6));
+            fresh(row, Extra) = amountCell(q.value(7));
+            fresh(row, Collector) = q.value(8).toString();
+            fresh(row, CollectorCode) = q.value(9).toString();
+            fresh(row, PaidMark) = markCell(q.value(10));
+            fresh(row, Closed) = markCell(q.value(11));
+            fresh(row, Fee) = amountCell(q.value(12));
+        }
+    } catch (const DbError& e) {
+        return ServerFailure("할부 내역을 읽지 못했습니다", e.message());
+    }
+    if (fresh.columnCount() != grid.columnCount())
+        grid.setColumnCount(fresh.columnCount());
+    grid = fresh;
+    setSeenVersion(no, version);
+    return LedgerResult::done();
+}
+
+// ------------------------------------------------------------ allocation
+
+LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
+    const int n = grid.rowCount();
+    if (firstRow < 1)
+        firstRow = 1;
+    // Read everything first, so that a bad cell stops the step before any
+    // cell has changed.
+    QVarLengthArray<qint64, 128> amounts(n);
+    qint64 paidTotal = 0, scheduleTotal = 0;
+    QDate lastDue;
+    bool appendNeeded = false;
+    int splitRow = -1;
+    qint64 splitCovered = 0;
+    QVarLengthArray<bool, 128> covered(n);
+    try {
+        for (int r = 1; r < n; ++r) {
+            const qint64 g = AmountAt(grid, r, Amount);
+            amounts[r] = g;
+            scheduleTotal += g;
+            const qint64 p = AmountAt(grid, r, Paid);
+            if (p != 0)
+                paidTotal += p + AmountAt(grid, r, Discount) + AmountAt(grid, r, Extra) + AmountAt(grid, r, Fee);
+        }
+        qint64 f = paidTotal;
+        for (int r = 1; r < n; ++r) {
+            const qint64 g = amounts[r];
+            covered[r] = false;
+            if (f >= g) {
+                covered[r] = true;
+            } else if (f > 0) {
+                splitRow = r;
+                splitCovered = f;
+            }
+            f -= g;
+        }
+        const int lastRow = n - 1 + (splitRow > 0 ? 1 : 0);
+        const qint64 owed = balance != 0 ? balance : scheduleTotal - paidTotal;
+        appendNeeded = lastRow >= 1 && firstRow == lastRow && owed > 0;
+        if (appendNeeded)
+            lastDue = DateAt(grid, n - 1, Due);   // the remainder row of a split keeps this date
+    } catch (const LedgerInputError& e) {
+        return e.result();
+    }
+
+    for (int r = firstRow; r < n; ++r)
+        grid(r, PaidMark) = FalseText();
+    for (int r = 1; r < n; ++r)
+        if (covered[r])
+            grid(r, PaidMark) = TrueText();
+    if (splitRow > 0) {
+        const int r = splitRow;
+        const qint64 g = amounts[r];
+        grid.insertRow(r + 1);
+        grid(r + 1, No) = grid.cell(r, No);
+        grid(r + 1, Due) = grid.cell(r, Due);
+        grid(r + 1, Amount) = FormatAmount(g - splitCovered);
+        grid(r + 1, Paid) = QStringLiteral("0");
+        grid(r + 1, Discount) = QStringLiteral("0");
+        grid(r + 1, Extra) = QStringLiteral("0");
+        grid(r + 1, Closed) = TrueText();
+        grid(r, Amount) = FormatAmount(splitCovered);
+        grid(r, PaidMark) = TrueText();
+    }
+    if (appendNeeded) {
+        AddGridRow(grid);
+        const int r = grid.rowCount() - 1;
+        grid(r, No) = QString::number(r);
+        grid(r, Due) = lastDue.isValid() ? DateText(OneMonthAfter(lastDue)) : QString();
+        grid(r, Paid) = QStringLiteral("0");
+        grid(r, Discount) = QStringLiteral("0");
+        grid(r, Extra) = QStringLiteral("0");
+        grid(r, Fee) = QStringLiteral("0");
+        grid(r, PaidMark) = FalseText();
+    }
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (zeroOrEmpty(grid.cell(r, Paid))) {
+            if (!grid.cell(r, Collector).isEmpty())
+                grid(r, Collector).clear();
+            if (!grid.cell(r, CollectorCode).isEmpty())
+                grid(r, CollectorCode).clear();
+        }
+    }
+    return LedgerResult::done();
+}
+
+// ------------------------------------------------------------------ save
+
+QVector<ScheduleLineValues> ScheduleEngine::ReadLines(const TextGrid& grid, int firstRow, ScheduleTotals* totals) {
+    QVector<ScheduleLineValues> lines;
+    ScheduleTotals t;
+    lines.reserve(std::max(0, grid.rowCount() - firstRow));
+    for (int r = std::max(firstRow, 1); r < grid.rowCount(); ++r) {
+        ScheduleLineValues v;
+        const QString no = grid.cell(r, No).trimmed();
+        if (!no.isEmpty()) {
+            bool ok = false;
+            const qint64 k = no.toLongLong(&ok);
+            if (!ok)
+                throw LedgerInputError(QString("%1번째 줄의 회수 \"%2\"은(는) 숫자가 아닙니다.").arg(r).arg(no));
+            v.no = k;
+        }
+        v.due = DateAt(grid, r, Due);
+        v.paidDate = DateAt(grid, r, PaidDate);
+        v.postDate = DateAt(grid, r, PostDate);
+        v.amount = AmountAt(grid, r, Amount);
+        v.paid = AmountAt(grid, r, Paid);
+        v.discount = AmountAt(grid, r, Discount);
+        v.extra = AmountAt(grid, r, Extra);
+        v.fee = AmountAt(grid, r, Fee);
+        v.collectorCode = grid.cell(r, CollectorCode).trimmed();
+        v.paidMark = IsTrue(grid.cell(r, PaidMark));
+        v.closed = IsTrue(grid.cell(r, Closed));
+        t.amounts += v.amount;
+        t.collected += v.paid + v.fee;
+        t.discounts += v.discount;
+        t.extras += v.extra;
+        t.fees += v.fee;
+        if (v.paidDate.isValid() && (!t.lastPaidDate.isValid() || v.paidDate > t.lastPaidDate))
+            t.lastPaidDate = v.paidDate;
+        lines.append(v);
+    }
+    if (totals)
+        *totals = t;
+    return lines;
+}
+
+void ScheduleEngine::FillEmptyCells(TextGrid& grid, int firstRow) {
+    static const int amountColumns[] = {Amount, Paid, Discount, Extra, Fee};
+    for (int r = std::max(firstRow, 1); r < grid.rowCount(); ++r) {
+        for (int c : amountColumns)
+            if (QStringView(grid.cell(r, c)).trimmed().isEmpty())
+                grid(r, c) = QStringLiteral("0");
+        for (int c : {int(PaidMark), int(Closed)})
+            if (QStringView(grid.cell(r, c)).trimmed().isEmpty())
+                grid(r, c) = FalseText();
+    }
+}
+
+void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                 const QVector<ScheduleLineValues>& lines) {
+    Query del(db);
+    del.sql("delete from 고객할부 where 고객번호 = :no").bind("no", customerNo).exec();
+    if (!db.isOpen())
+        throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+    const QVariant office = TextParam(officeCode);
+    const QVariant number = TextParam(customerNo);
+    const QVariant noNull(QMetaType::fromType<qlonglong>());
+    for (int start = 0; start < lines.size(); start += kRowsPerInsert) {
+        const int count = std::min(kRowsPerInsert, int(lines.size()) - start);
+        QSqlQuery q(db.database());
+        if (!q.prepare(insertSql(count)))
+            throw DbError(serverText(q.lastError()));
+        for (int i = start; i < start + count; ++i) {
+            const ScheduleLineValues& v = lines[i];
+            q.addBindValue(office);
+            q.addBindValue(number);
+            q.addBindValue(v.no ? QVariant(qlonglong(*v.no)) : noNull);
+            q.addBindValue(DateParam(v.due));
+            q.addBindValue(qlonglong(v.amount));
+            q.addBindValue(DateParam(v.paidDate));
+            q.addBindValue(DateParam(v.postDate));
+            q.addBindValue(qlonglong(v.paid));
+            q.addBindValue(qlonglong(v.discount));
+            q.addBindValue(qlonglong(v.extra));
+            q.addBindValue(TextParam(v.collectorCode));
+            q.addBindValue(v.paidMark);
+            q.addBindValue(v.closed);
+            q.addBindValue(qlonglong(v.fee));
+        }
+        if (!q.exec())
+            throw DbError(serverText(q.lastError()));
+    }
+    static_assert(kInsertParams == 14);
+}
+
+LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {
+    const QString no = customerKey(customerNo);
+    if (firstRow < 1)
+        firstRow = 1;
+    ScheduleTotals totals;
+    QVector<ScheduleLineValues> lines;
+    try {
+        lines = ReadLines(grid, firstRow, &totals);
+    } catch (const LedgerInputError& e) {
+        return e.result();
+    }
+    const std::optional<qint64> seen = seenVersion(no);
+    if (!seen)
+        return NoCustomerResult(no);
+    try {
+        Transaction tx(db);
+        Query u(db);
+        u.sql("update 고객 set 잔액 = :bal, 수금액 = :col, 할인액 = :dis, 추가 = :ext, 수수료 = :fee, "
+              "완납일 = :done, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
+            .bind("bal", totals.balance())
+            .bind("col", totals.collected)
+            .bind("dis", totals.discounts)
+            .bind("ext", totals.extras)
+            .bind("fee", totals.fees)
+            .bind("done", DateParam(totals.completionDate()))
+            .bind("no", no)
+            .bind("seen", *seen);
+        if (u.exec() != 1)
+            return ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
+        ReplaceRows(db, no, ScheduleOfficeCode, lines);
+        tx.commit();
+    } catch (const DbError& e) {
+        return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());
+    }
+    setSeenVersion(no, *seen + 1);
+    FillEmptyCells(grid, firstRow);
+    return LedgerResult::done();
+}
+
+// ------------------------------------------------------- versions, texts
+
+std::optional<qint64> ScheduleEngine::ReadRowVersion(DbConnection& db, const QString& customerNo) {
+    Query q(db);
+    q.sql("select 행버전 from 고객 where 고객번호 = :no").bind("no", customerKey(customerNo)).open();
+    if (!q.first())
+        return std::nullopt;
+    return q.number(0);
+}
+
+std::optional<qint64> ScheduleEngine::seenVersion(const QString& customerNo) const {
+    return customerKey(customerNo) == seenCustomer_ ? seenVersion_ : std::nullopt;
+}
+
+void ScheduleEngine::setSeenVersion(const QString& customerNo, std::optional<qint64> version) {
+    seenCustomer_ = customerKey(customerNo);
+    seenVersion_ = version;
+}
+
+LedgerResult ScheduleEngine::ConflictResult(const QString& customerNo) {
+    return LedgerResult::conflict(
+        QString("고객번호 %1 의 자료가 그 사이에 다른 곳에서 바뀌었습니다.\r\n"
+                "저장하지 않았습니다. 고객을 다시 불러온 뒤 입력하십시오.")
+            .arg(customerNo),
+        NoticeCaption());
+}
+
+LedgerResult ScheduleEngine::NoCustomerResult(const QString& customerNo) {
+    return LedgerResult::refused(
+        QString("고객번호 %1 의 고객을 찾을 수 없습니다. 저장하지 않았습니다.").arg(customerNo), NoticeCaption());
+}
+
+LedgerResult ScheduleEngine::ServerFailure(const QString& what, const QString& serverMessage) {
+    return LedgerResult::failed(what + ".\r\n" + serverMessage, QStringLiteral("Error"));
+}

@@ -1,0 +1,113 @@
+// The instalment schedule engine: loads a customer's schedule into a
+// schedule grid, spreads what was paid over the instalments, and saves the
+// grid back with the customer's totals.
+//
+// The main frame owns one engine and delegates to it on its hidden grid
+// sgHalbu and its connection acSocket:
+//     void TfrmMain::LoadSchedule(TextGrid& grid, const QString& no)
+//         { report(engine_.LoadSchedule(acSocket, grid, no)); }
+//     void TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance)
+//         { report(ScheduleEngine::AllocatePayments(grid, firstRow, balance)); }
+//     void TfrmMain::SaveSchedule(const QString& no, int firstRow)
+//         { report(engine_.SaveSchedule(acSocket, sgHalbu, no, firstRow)); }
+// with ScheduleOfficeCode being engine_.ScheduleOfficeCode, the progress
+// text going to pnAlim through setProgress(), and report() showing a
+// non-empty result message with ZRSys->Dlg.
+//
+// Saving checks the customer's row version (고객.행버전) read by the last
+// LoadSchedule of that customer: when another desk or an import changed the
+// customer in between, nothing is written and the result is Conflict.
+#pragma once
+
+#include "ledger_result.h"
+#include "text_grid.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+class DbConnection;
+
+// The values of one schedule line as they are stored.
+struct ScheduleLineValues {
+    std::optional<qint64> no;   // 회수 (empty cell: none)
+    QDate due, paidDate, postDate;
+    qint64 amount = 0, paid = 0, discount = 0, extra = 0, fee = 0;
+    QString collectorCode;
+    bool paidMark = false, closed = false;
+};
+
+// The customer's totals as a save computes them from the schedule.
+struct ScheduleTotals {
+    qint64 amounts = 0;     // Σ 금액
+    qint64 collected = 0;   // Σ 납부금액 + 수수료 (수금액)
+    qint64 discounts = 0;   // Σ 할인 (할인액)
+    qint64 extras = 0;      // Σ 추가
+    qint64 fees = 0;        // Σ 수수료
+    QDate lastPaidDate;     // the latest 납부일자
+    qint64 balance() const { return amounts - collected - discounts - extras; }
+    // 완납일: the latest 납부일자 once nothing is owed, else none.
+    QDate completionDate() const { return balance() <= 0 ? lastPaidDate : QDate(); }
+};
+
+class ScheduleEngine {
+public:
+    // The workplace code written into every row a save inserts; the caller
+    // sets it, the engine never does.
+    QString ScheduleOfficeCode;
+
+    // The progress text ("<number>의 할부 내역을 조회 중입니다"); the frame
+    // shows it in pnAlim and repaints at once.
+    void setProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
+
+    // Replaces the data rows of `grid` by the customer's 고객할부 rows (the
+    // number with or without "-").  A customer without rows leaves the header
+    // alone.  Remembers the customer's row version for the next save.  On a
+    // data-server failure the grid is left as it was.
+    LedgerResult LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo);
+
+    // Spreads the paid total over the instalment amounts from row 1, marks the
+    // covered lines paid, splits a partly covered one and appends the next
+    // instalment when `firstRow` is the last row and money is still owed
+    // (`balance`, or the schedule's own rest when it is 0).  The caller makes
+    // `firstRow` its current row.  A cell that is not an amount (or the date
+    // above the appended line that is not a date) gives a Refused result and
+    // leaves the grid unchanged.
+    static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
+
+    // Replaces the customer's 고객할부 rows by the grid rows from `firstRow`
+    // and recomputes the customer's totals in 고객, in one transaction; fills
+    // the grid's empty amount cells with "0" and empty marks with "False".
+    LedgerResult SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
+
+    // The row version read by the last load (or save) of this customer.
+    std::optional<qint64> seenVersion(const QString& customerNo) const;
+    // For a caller that filled the grid by its own query: the row version it
+    // read together with those rows.
+    void setSeenVersion(const QString& customerNo, std::optional<qint64> version);
+
+    // ----- shared with the entry screen's collection save
+
+    // The customer's row version, or none when there is no such customer.
+    static std::optional<qint64> ReadRowVersion(DbConnection& db, const QString& customerNo);
+    // Reads rows first.. of the grid; throws LedgerInputError naming the line
+    // and column of a cell that is not an amount, a date or a number.
+    static QVector<ScheduleLineValues> ReadLines(const TextGrid& grid, int firstRow, ScheduleTotals* totals);
+    // Empty amount cells become "0", empty marks "False".
+    static void FillEmptyCells(TextGrid& grid, int firstRow);
+    // Deletes the customer's 고객할부 rows and inserts `lines` (inside the
+    // caller's transaction).  Throws DbError.
+    static void ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                            const QVector<ScheduleLineValues>& lines);
+    // The messages of a refused save.
+    static LedgerResult ConflictResult(const QString& customerNo);
+    static LedgerResult NoCustomerResult(const QString& customerNo);
+    static LedgerResult ServerFailure(const QString& what, const QString& serverMessage);
+
+private:
+    std::function<void(const QString&)> progress_;
+    QString seenCustomer_;
+    std::optional<qint64> seenVersion_;
+};
