@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <algorithm>
 
-CallSaveOutcome CallLog::Save(const CallEntry& e, const EntryAsker& ask) {
+CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
     CallSaveOutcome out;
     const QString number = StoredCustomerNumber(e.customerNumber);
     QString text = e.text;
@@ -15,7 +15,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const EntryAsker& ask) {
     out.cleanedText = text;
     out.rowVersion = e.seenVersion;
     if (number.size() < 4) {   // the number fields are not both filled: nothing happens
-        out.result = WriteResult::cancelled();
+        out.result = NothingDone();
         return out;
     }
     const int customerState = std::clamp(e.customerState, 0, 8);
@@ -32,7 +32,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const EntryAsker& ask) {
                 .bind("at", TextParam(*e.listedTime))
                 .open();
             if (find.first() && find.number(0) == 1) {
-                const bool yes = ask ? ask({EditQuestion(), EditCaption()}) : false;
+                const bool yes = AnsweredYes(ask, EditQuestion(), EditCaption());
                 if (!yes)
                     out.action = CallSaveOutcome::Action::StateOnly;
                 else
@@ -51,7 +51,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const EntryAsker& ask) {
             Query exists(db_);
             exists.sql("select 고객번호 from 고객 where 고객번호 = :no").bind("no", number).open();
             out.result = exists.isEmpty()
-                             ? WriteResult::refused("등록된 고객의 통화만 저장할 수 있습니다", EntryNoticeCaption())
+                             ? LedgerResult::refused("등록된 고객의 통화만 저장할 수 있습니다", NoticeCaption())
                              : ChangedElsewhere(DisplayCustomerNumber(number));
             return out;
         }
@@ -92,17 +92,17 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const EntryAsker& ask) {
         return out;
     }
     if (out.action == CallSaveOutcome::Action::StateOnly) {
-        out.result = WriteResult::done();
+        out.result = LedgerResult::done();
         return out;   // "No": the list is not reloaded, the panel keeps its text
     }
     try {
         out.calls = List(number);
     } catch (const DbError& err) {
-        out.result = WriteResult::done("통화 내용은 저장했으나 목록을 다시 읽지 못했습니다.\r\n" + err.message(),
-                                       EntryNoticeCaption());
+        out.result = DoneWithNotice("통화 내용은 저장했으나 목록을 다시 읽지 못했습니다.\r\n" + err.message(),
+                                       NoticeCaption());
         return out;
     }
-    out.result = WriteResult::done();
+    out.result = LedgerResult::done();
     return out;
 }
 

@@ -33,7 +33,7 @@ struct CallEntry {
 };
 
 struct CallSaveOutcome {
-    WriteResult result;
+    LedgerResult result;
     enum class Action { Nothing, StateOnly, Inserted, TextRewritten } action = Action::Nothing;
     QString cleanedText;               // the memo without "`", to show
     qint64 rowVersion = 0;             // the customer's row version after the save
@@ -50,7 +50,7 @@ public:
     // Saves the call: the customer's state and the call (a new row, or the
     // new text of the listed call when the user says Yes) in one
     // transaction.  `ask` answers the question about an existing call.
-    CallSaveOutcome Save(const CallEntry& entry, const EntryAsker& ask);
+    CallSaveOutcome Save(const CallEntry& entry, const LedgerAsker& ask);
 
     // The customer's calls, newest first.  Throws DbError.
     QVector<CallRow> List(const QString& customerNumber);

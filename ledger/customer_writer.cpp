@@ -113,8 +113,8 @@ void fillWrittenLines(TextGrid& schedule) {
 
 QString nowTime() { return Now().time().toString("HH:mm:ss"); }
 
-WriteResult prefixFull() {
-    return WriteResult::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
+LedgerResult prefixFull() {
+    return LedgerResult::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     SaveNewOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = WriteResult::refused("고객번호가 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
         return out;
     }
     QString number = prefix + sequence;
@@ -284,7 +284,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                 return out;
             }
             if (!proposed) {
-                out.result = WriteResult::refused("이미 등록된 고객번호입니다", EntryNoticeCaption());
+                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             // The proposal was taken by another desk: the next free number.
@@ -301,21 +301,21 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         return out;
     }
     if (c.registeredOffice.trimmed().isEmpty()) {
-        out.result = WriteResult::refused("자사가 선택되지 않았습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("자사가 선택되지 않았습니다", NoticeCaption());
         out.focus = SaveNewOutcome::Focus::Office;
         return out;
     }
     const TextGrid& s = form.sheet;
     if (sheetCell(s, 1, 0).trimmed().isEmpty()) {
-        out.result = WriteResult::refused("판매일이 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("판매일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (sheetCell(s, 1, 1).trimmed().isEmpty()) {
-        out.result = WriteResult::refused("접수일이 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("접수일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (sheetCell(s, 1, 2).trimmed().isEmpty()) {
-        out.result = WriteResult::refused("수금일 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("수금일 비어 있습니다", NoticeCaption());
         return out;
     }
 
@@ -340,10 +340,10 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             tx.commit();
             break;
         } catch (const InputError& e) {
-            out.result = WriteResult::refused(e.text, EntryNoticeCaption());
+            out.result = LedgerResult::refused(e.text, NoticeCaption());
             return out;
         } catch (const LedgerInputError& e) {
-            out.result = WriteResult::refused(e.text() + " 저장하지 않았습니다.", EntryNoticeCaption());
+            out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
             return out;
         } catch (const DbError& e) {
             bool taken = false;
@@ -356,7 +356,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                 return out;
             }
             if ((!proposed && movedFrom.isEmpty()) || attempt >= 20) {
-                out.result = WriteResult::refused("이미 등록된 고객번호입니다", EntryNoticeCaption());
+                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             if (movedFrom.isEmpty())
@@ -381,12 +381,12 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     out.savedNumber = number;
     out.numberMoved = !movedFrom.isEmpty();
     if (out.numberMoved)
-        out.result = WriteResult::done(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
+        out.result = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
                                                "이 고객은 고객번호 %2 로 저장했습니다.")
                                            .arg(DisplayCustomerNumber(movedFrom), DisplayCustomerNumber(number)),
-                                       EntryNoticeCaption());
+                                       NoticeCaption());
     else
-        out.result = WriteResult::done();
+        out.result = LedgerResult::done();
     try {
         out.next = CustomerNumbers(db_).propose(prefix);
     } catch (const DbError&) {
@@ -401,20 +401,20 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     ModifyOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = WriteResult::refused("고객번호가 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
         out.focus = ModifyOutcome::Focus::PrefixField;
         return out;
     }
     const QString number = prefix + sequence;
     const QString partialAmount = sheetCell(form.sheet, 4, 5).trimmed();
     if (!sheetCell(form.sheet, 3, 5).trimmed().isEmpty() && (partialAmount.isEmpty() || partialAmount == "0")) {
-        out.result = WriteResult::refused("반반입액이 비어 있습니다", EntryNoticeCaption());
+        out.result = LedgerResult::refused("반반입액이 비어 있습니다", NoticeCaption());
         out.focus = ModifyOutcome::Focus::PartialReturnAmount;
         return out;
     }
     try {
         if (!exists(number)) {
-            out.result = WriteResult::refused("등록된 고객만 수정할 수 있습니다", EntryNoticeCaption());
+            out.result = LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             out.focus = ModifyOutcome::Focus::PrefixField;
             return out;
         }
@@ -424,11 +424,11 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     }
     if (c.fullModify) {
         if (sheetCell(form.sheet, 1, 0).trimmed().isEmpty()) {
-            out.result = WriteResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out.result = LedgerResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
         if (sheetCell(form.sheet, 4, 3).trimmed().isEmpty()) {
-            out.result = WriteResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out.result = LedgerResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
     }
@@ -525,7 +525,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         if (u.exec() != 1) {
             out.result = exists(number)
                              ? ChangedElsewhere(DisplayCustomerNumber(number))
-                             : WriteResult::refused("등록된 고객만 수정할 수 있습니다", EntryNoticeCaption());
+                             : LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             return out;
         }
         if (c.fullModify) {
@@ -536,10 +536,10 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         modlog::Append(db_, log);
         tx.commit();
     } catch (const InputError& e) {
-        out.result = WriteResult::refused(e.text, EntryNoticeCaption());
+        out.result = LedgerResult::refused(e.text, NoticeCaption());
         return out;
     } catch (const LedgerInputError& e) {
-        out.result = WriteResult::refused(e.text() + " 저장하지 않았습니다.", EntryNoticeCaption());
+        out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
         return out;
     } catch (const DbError& e) {
         out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
@@ -549,14 +549,14 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     f.rowVersion += 1;
     f.contractBefore = log.after;   // the next modify logs these as "before"
     f.number = number;
-    out.result = WriteResult::done();
+    out.result = LedgerResult::done();
     if (c.fullModify) {
         fillWrittenLines(f.schedule);
         try {
             f.schedule = ReadScheduleGrid(db_, number);
         } catch (const DbError& e) {
-            out.result = WriteResult::done("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
-                                           EntryNoticeCaption());
+            out.result = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
+                                           NoticeCaption());
         }
     }
     form = f;
@@ -572,15 +572,15 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
 
 // ------------------------------------------------------------------ delete
 
-WriteResult CustomerWriter::Delete(const QString& prefix, const QString& sequence, const EntryAsker& ask) {
-    if (!ask || !ask({DeleteQuestion(), EntryNoticeCaption()}))
-        return WriteResult::cancelled();
+LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
+    if (!AnsweredYes(ask, DeleteQuestion(), NoticeCaption()))
+        return NothingDone();
     const QString number = prefix.trimmed() + sequence.trimmed();
     static const char* tables[] = {"고객", "고객할부", "추가품목", "추가담당", "통화",   "사은품",
                                    "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
     try {
         if (number.isEmpty() || !exists(number))
-            return WriteResult::refused("등록된 고객만 삭제할 수 있습니다", EntryNoticeCaption());
+            return LedgerResult::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
         // One transaction over "custom" and "rule": all rows go, or none.
         Transaction tx(db_);
         for (const char* table : tables) {
@@ -595,5 +595,5 @@ WriteResult CustomerWriter::Delete(const QString& prefix, const QString& sequenc
     } catch (const DbError& e) {
         return ServerRefused("고객을 삭제하지 못했습니다", e.message());
     }
-    return WriteResult::done();
+    return LedgerResult::done();
 }

@@ -37,7 +37,7 @@ struct EntryContext {
 };
 
 struct ModifyOutcome {
-    WriteResult result;
+    LedgerResult result;
     // Where the screen puts the focus after a refusal.
     enum class Focus { None, PrefixField, PartialReturnAmount } focus = Focus::None;
     // The courier-new list row that the completed customer left (-1: none).
@@ -45,7 +45,7 @@ struct ModifyOutcome {
 };
 
 struct SaveNewOutcome {
-    WriteResult result;
+    LedgerResult result;
     enum class Path { None, Inserted, CourierModified } path = Path::None;
     enum class Focus { None, Office } focus = Focus::None;
     QString savedNumber;        // stored form of the number the customer got
@@ -73,7 +73,7 @@ public:
 
     // "삭 제": asks, then deletes the customer and its rows in every table
     // (the legal tables included).
-    WriteResult Delete(const QString& prefix, const QString& sequence, const EntryAsker& ask);
+    LedgerResult Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
 
     static QString DeleteQuestion() {
         return QStringLiteral("참으로 이 고객을 삭제하시겠습니까?\r\n고객을 삭제하면 모든 기록이 삭제됩니다");

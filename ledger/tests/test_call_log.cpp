@@ -80,7 +80,7 @@ private slots:
         if (promise)
             e.promise = QDate(2024, 7, 15);
         int asked = 0;
-        const CallSaveOutcome o = CallLog(t->db()).Save(e, [&](const EntryMessage&) { return ++asked, true; });
+        const CallSaveOutcome o = CallLog(t->db()).Save(e, [&](const LedgerQuestion&) { return ++asked, LedgerAnswer::Yes; });
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(asked, 0);
         QCOMPARE(o.action, CallSaveOutcome::Action::Inserted);
@@ -132,9 +132,9 @@ private slots:
         e.callDate = picked->date;
         e.listedTime = picked->time;
         QStringList questions;
-        const CallSaveOutcome o = log.Save(e, [&](const EntryMessage& m) {
+        const CallSaveOutcome o = log.Save(e, [&](const LedgerQuestion& m) {
             questions << m.text + "/" + m.caption;
-            return yes;
+            return yes ? LedgerAnswer::Yes : LedgerAnswer::No;
         });
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(questions, QStringList{"기존 통화 내역을 수정하시겠습니까?/통화 내역"});
@@ -157,10 +157,10 @@ private slots:
         QTest::addColumn<qint64>("seen");
         QTest::addColumn<QString>("failAt");
         QTest::addColumn<int>("status");
-        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(WriteResult::Status::Cancelled);
-        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(WriteResult::Status::Refused);
-        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(WriteResult::Status::Conflict);
-        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(WriteResult::Status::Failed);
+        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(LedgerResult::Status::Refused);
+        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(LedgerResult::Status::Refused);
+        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(LedgerResult::Status::Conflict);
+        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(LedgerResult::Status::Failed);
     }
     void refusalsWriteNothing() {
         QFETCH(QString, number);
@@ -177,7 +177,7 @@ private slots:
             if (s == failAt)
                 throw DbError("injected failure");
         });
-        const CallSaveOutcome o = log.Save(e, [](const EntryMessage&) { return true; });
+        const CallSaveOutcome o = log.Save(e, [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
         QCOMPARE(int(o.result.status), status);
         QCOMPARE(Snapshot(t->db()), before);   // the state did not change either
         QCOMPARE(o.rowVersion, seen);

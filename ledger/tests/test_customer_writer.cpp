@@ -179,7 +179,7 @@ private slots:
         EntryContext c = context(prefix, sequence);
         c.registeredOffice = office;
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, nullptr);
-        QCOMPARE(o.result.status, WriteResult::Status::Refused);
+        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -190,7 +190,7 @@ private slots:
         Put(f.sheet, 6, 0, "백만원");
         const auto before = Snapshot(t->db());
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, context("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, WriteResult::Status::Refused);
+        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QVERIFY(o.result.message.text.contains("총 금 액"));
         QCOMPARE(Snapshot(t->db()), before);
     }
@@ -263,7 +263,7 @@ private slots:
             Put(f.sheet, 4, 5, "0");
         const auto before = Snapshot(t->db());
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, context("123", sequence), nullptr);
-        QCOMPARE(o.result.status, WriteResult::Status::Refused);
+        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, caption);
         QCOMPARE(Snapshot(t->db()), before);   // no log row either
@@ -389,7 +389,7 @@ private slots:
         const auto before = Snapshot(t->db());
         mine.name = "내 책상";
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(mine, context("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, WriteResult::Status::Conflict);
+        QCOMPARE(o.result.status, LedgerResult::Status::Conflict);
         QVERIFY(o.result.message.text.contains("다시 불러온"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(mine.rowVersion, qint64(0));   // the form keeps what it read
@@ -469,11 +469,11 @@ private slots:
         fillEveryTable("1230001");
         fillEveryTable("1230002");
         int answers = 0;
-        auto yes = [&](const EntryMessage& m) {
+        auto yes = [&](const LedgerQuestion& m) {
             ++answers;
-            return m.text == CustomerWriter::DeleteQuestion();
+            return m.text == CustomerWriter::DeleteQuestion() && m.caption == "알림" ? LedgerAnswer::Yes : LedgerAnswer::No;
         };
-        const WriteResult r = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const LedgerResult r = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(answers, 1);
         for (const QString& table : customerTables()) {
@@ -483,23 +483,24 @@ private slots:
         QCOMPARE(Count(t->db(), "카드", "1230001"), 1);
         QCOMPARE(Count(t->db(), "수금불능", "1230001"), 1);
         // The fields still show it; a second delete finds nothing.
-        const WriteResult again = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const LedgerResult again = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QCOMPARE(again.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
     }
 
     void deleteAnsweredNoOrUnknownNumber() {
         fillEveryTable("1230001");
         const auto before = Snapshot(t->db());
-        const WriteResult no = CustomerWriter(t->db()).Delete("123", "0001", [](const EntryMessage&) { return false; });
-        QCOMPARE(no.status, WriteResult::Status::Cancelled);
+        const LedgerResult no = CustomerWriter(t->db()).Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::No; });
+        QCOMPARE(no.status, LedgerResult::Status::Refused);
+        QVERIFY(no.message.isEmpty());
         QCOMPARE(Snapshot(t->db()), before);
         // Rows of other tables under a number without a customer row stay.
         Query q(t->db());
         q.sql("insert into 통화 (고객번호, 통화날자) values ('1239999', '2024-01-01')").exec();
         const auto before2 = Snapshot(t->db());
-        const WriteResult unknown =
-            CustomerWriter(t->db()).Delete("123", "9999", [](const EntryMessage&) { return true; });
-        QCOMPARE(unknown.status, WriteResult::Status::Refused);
+        const LedgerResult unknown =
+            CustomerWriter(t->db()).Delete("123", "9999", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
+        QCOMPARE(unknown.status, LedgerResult::Status::Refused);
         QCOMPARE(unknown.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
         QCOMPARE(Snapshot(t->db()), before2);
     }
@@ -540,22 +541,22 @@ private slots:
         });
         EntryContext c = context("123", "0001");
         c.fullModify = write != "personal";
-        auto run = [&]() -> WriteResult {
+        auto run = [&]() -> LedgerResult {
             if (write == "new")
                 return w.SaveNew(f, c, nullptr).result;
             if (write == "delete")
-                return w.Delete("123", "0001", [](const EntryMessage&) { return true; });
+                return w.Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
             return w.Modify(f, c, nullptr).result;
         };
-        const WriteResult r = run();
-        QCOMPARE(r.status, WriteResult::Status::Failed);
+        const LedgerResult r = run();
+        QCOMPARE(r.status, LedgerResult::Status::Failed);
         QVERIFY(r.message.text.contains("injected failure"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(f.rowVersion, typed.rowVersion);
         QCOMPARE(f.sheet, typed.sheet);
         // Nothing half-saved blocks the same write done again.
         w.setStepHook({});
-        const WriteResult again = run();
+        const LedgerResult again = run();
         QVERIFY2(again.ok(), qPrintable(again.message.text));
     }
 };
