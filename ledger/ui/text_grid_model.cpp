@@ -1,16 +1,29 @@
 #include "text_grid_model.h"
 
 TextGridModel::TextGridModel(TextGrid* grid, bool headerRow, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), header_(headerRow) {}
+    : QAbstractTableModel(parent), grid_(grid), header_(headerRow) {
+    shownRows_ = rowCount();
+    shownColumns_ = columnCount();
+}
 
 void TextGridModel::setGrid(TextGrid* grid) {
     beginResetModel();
     grid_ = grid;
+    shownRows_ = rowCount();
+    shownColumns_ = columnCount();
     endResetModel();
 }
 
 void TextGridModel::refresh() {
+    const int rows = rowCount(), columns = columnCount();
+    if (rows == shownRows_ && columns == shownColumns_ && rows > 0 && columns > 0) {
+        emit dataChanged(index(0, 0), index(rows - 1, columns - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        return;
+    }
     beginResetModel();
+    shownRows_ = rows;
+    shownColumns_ = columns;
     endResetModel();
 }
 

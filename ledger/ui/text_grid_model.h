@@ -35,7 +35,9 @@ public:
     void setReadOnlyCells(const QSet<int>& cells) { readOnlyCells_ = cells; }
     void setStyler(Styler styler) { styler_ = std::move(styler); }
 
-    // The grid was changed behind the model: redraw everything.
+    // The grid was changed behind the model: redraw everything (a reset
+    // only when the number of rows or columns changed, so that widgets
+    // placed over cells stay).
     void refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -56,4 +58,6 @@ private:
     QSet<int> editableColumns_;
     QSet<int> readOnlyCells_;
     Styler styler_;
+    int shownRows_ = -1;
+    int shownColumns_ = -1;
 };
