@@ -184,7 +184,7 @@ void TfrmRNCustom::buildGrids() {
         return {};
     });
     QTableView* sheetView = ui_->sgUserNY;
-    setupGridView(sheetView, sheetModel_, {65, 72, 65, 90, 50, 65, 90, 65, 90, 0}, 20);
+    setupGridView(sheetView, sheetModel_, {62, 84, 68, 98, 42, 62, 92, 62, 92, 0}, 20);
     sheetView->horizontalHeader()->hide();
     sheetView->setSelectionMode(QAbstractItemView::SingleSelection);
     sheetView->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -229,7 +229,7 @@ void TfrmRNCustom::buildGrids() {
         }
         return {};
     });
-    setupGridView(ui_->sgHalbu, halbuModel_, {22, 78, 76, 78, 78, 76, 62, 62, 62, 0, 50, 0, 0});
+    setupGridView(ui_->sgHalbu, halbuModel_, {28, 78, 76, 78, 78, 76, 62, 62, 62, 0, 50, 0, 0});
     headerColour(ui_->sgHalbu, kCaptionColor);
     ui_->sgHalbu->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     ui_->sgHalbu->setItemDelegate(new EnterDelegate(this, ui_->sgHalbu, [this] { halbuConfirm(); }));
@@ -237,11 +237,11 @@ void TfrmRNCustom::buildGrids() {
 
     // Side grids.
     sangseModel_ = new TextGridModel(&sangse_, true, this);
-    setupGridView(ui_->sgSangse, sangseModel_, {18, 70, 300});
+    setupGridView(ui_->sgSangse, sangseModel_, {18, 82, 300});
     ui_->sgSangse->horizontalHeader()->setStretchLastSection(true);
     headerColour(ui_->sgSangse, kCaptionColor);
     callsModel_ = new TextGridModel(&calls_, true, this);
-    setupGridView(ui_->sgRepCall, callsModel_, {21, 70, 70, 600, 70, 70});
+    setupGridView(ui_->sgRepCall, callsModel_, {21, 82, 62, 600, 70, 82});
     headerColour(ui_->sgRepCall, kCaptionColor);
     presentsModel_ = new TextGridModel(&presents_, true, this);
     presentsModel_->setStyler([](int, int column, int role) -> QVariant {

@@ -418,7 +418,10 @@ private slots:
         o.customers = 40;
         GenerateDemoData(tdb.db(), o);
         Query q(tdb.db());
-        q.sql("select 고객번호 from 고객 where 수금액 > 0 and 잔액 > 0 order by 고객번호").open();
+        // A partly paid customer with calls and status rows.
+        q.sql("select c.고객번호 from 고객 c where c.수금액 > 0 and c.잔액 > 0 and c.수금액 * 3 > c.잔액 "
+              "and exists (select 1 from 통화 t where t.고객번호 = c.고객번호) order by c.고객번호")
+            .open();
         QVERIFY(q.first());
         const QString number = q.text(0);
         for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
