@@ -67,6 +67,15 @@ void setupGridView(QTableView* v, TextGridModel* m, const QList<int>& widths, in
     }
 }
 
+// The widths of the grids were set for a narrower Windows font: a column
+// whose sample text (a date, an amount) does not fit is widened to fit it.
+void fitColumns(QTableView* v, const QList<int>& columns, const QString& sample) {
+    const int need = v->fontMetrics().horizontalAdvance(sample) + 10;
+    for (int c : columns)
+        if (!v->isColumnHidden(c) && v->columnWidth(c) < need)
+            v->setColumnWidth(c, need);
+}
+
 void headerColour(QTableView* v, const QColor& c) {
     v->horizontalHeader()->setStyleSheet(QString("QHeaderView::section { background-color: %1; border: 1px solid "
                                                  "#b0a0b8; padding: 0px 2px; }")
@@ -135,6 +144,11 @@ private:
 TfrmRNCustom::TfrmRNCustom(const RNCustomContext& context, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmRNCustom>()), ctx_(context) {
     ui_->setupUi(this);
+    // The desk's font: 돋움 9 pt, NanumGothic where 돋움 is not installed.
+    QFont font;
+    font.setFamilies({"돋움", "Dotum", "NanumGothic"});
+    font.setPointSize(9);
+    setFont(font);
     lbOfficeCode = new QLabel(this);
     lbOfficeCode->setObjectName("lbOfficeCode");
     lbOfficeCode->hide();
@@ -184,11 +198,13 @@ void TfrmRNCustom::buildGrids() {
         return {};
     });
     QTableView* sheetView = ui_->sgUserNY;
-    setupGridView(sheetView, sheetModel_, {62, 84, 68, 98, 42, 62, 92, 62, 92, 0}, 20);
+    setupGridView(sheetView, sheetModel_, {65, 72, 65, 90, 50, 65, 90, 65, 90, 0}, 20);
     sheetView->horizontalHeader()->hide();
     sheetView->setSelectionMode(QAbstractItemView::SingleSelection);
     sheetView->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed);
+    fitColumns(sheetView, {1}, "0000-00-00");
+    fitColumns(sheetView, {6, 8}, "00,000,000");
     sheetView->setItemDelegate(new EnterDelegate(this, sheetView, [this] { sheetEnter(); }));
     sheetView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sheetView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -229,7 +245,10 @@ void TfrmRNCustom::buildGrids() {
         }
         return {};
     });
-    setupGridView(ui_->sgHalbu, halbuModel_, {28, 78, 76, 78, 78, 76, 62, 62, 62, 0, 50, 0, 0});
+    setupGridView(ui_->sgHalbu, halbuModel_, {18, 70, 70, 70, 70, 70, 70, 70, 70, 0, 50, 0, 0});
+    fitColumns(ui_->sgHalbu, {0}, "000");
+    fitColumns(ui_->sgHalbu, {1, 3, 4}, "0000-00-00");
+    fitColumns(ui_->sgHalbu, {2, 5}, "00,000,000");
     headerColour(ui_->sgHalbu, kCaptionColor);
     ui_->sgHalbu->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     ui_->sgHalbu->setItemDelegate(new EnterDelegate(this, ui_->sgHalbu, [this] { halbuConfirm(); }));
@@ -237,11 +256,13 @@ void TfrmRNCustom::buildGrids() {
 
     // Side grids.
     sangseModel_ = new TextGridModel(&sangse_, true, this);
-    setupGridView(ui_->sgSangse, sangseModel_, {18, 82, 300});
+    setupGridView(ui_->sgSangse, sangseModel_, {18, 70, 300});
     ui_->sgSangse->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(ui_->sgSangse, {1}, "0000-00-00");
     headerColour(ui_->sgSangse, kCaptionColor);
     callsModel_ = new TextGridModel(&calls_, true, this);
-    setupGridView(ui_->sgRepCall, callsModel_, {21, 82, 62, 600, 70, 82});
+    setupGridView(ui_->sgRepCall, callsModel_, {21, 70, 70, 600, 70, 70});
+    fitColumns(ui_->sgRepCall, {1, 5}, "0000-00-00");
     headerColour(ui_->sgRepCall, kCaptionColor);
     presentsModel_ = new TextGridModel(&presents_, true, this);
     presentsModel_->setStyler([](int, int column, int role) -> QVariant {
@@ -778,12 +799,14 @@ void TfrmRNCustom::numberSearch() {
         ZRSys->Dlg->ShowError(e.message());
     }
     gogaekModel_->refresh();
-    const QList<int> widths = {23, 60, 80, 100, 70, 120, 95, 130, 0, 70, 0};
+    const QList<int> widths = {23, 55, 80, 90, 70, 120, 95, 130, 0, 50, 0};
     for (int i = 0; i < widths.size(); ++i) {
         sgGogaek_->setColumnHidden(i, widths[i] == 0);
         if (widths[i])
             sgGogaek_->setColumnWidth(i, widths[i]);
     }
+    fitColumns(sgGogaek_, {1}, "000-0000");
+    fitColumns(sgGogaek_, {3}, "000000-0000000");
     const QPoint at = ui_->pnlRegCustom->mapTo(this, QPoint(1, ui_->Panel2->height()));
     sgGogaek_->setGeometry(at.x(), at.y(), 740, 200);
     sgGogaek_->show();
