@@ -35,20 +35,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("고객 관리 3.0"));
 
     QString error;
-    DbConfig config = DbConfig::fromSettings(&error);
     DbConnection acSocket;
-    if (error.isEmpty())
-        acSocket.open(config, &error);
-    if (error.isEmpty())
-        schema::Migrate(acSocket, &error);
-    if (!error.isEmpty()) {
+    if (!schema::OpenDatabase(acSocket, &error)) {
         ZRSys->Dlg->ShowError(error);
         return 1;
     }
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("고객 관리 3.0"));
-    window.setCentralWidget(new QLabel(QStringLiteral("연결됨: ") + config.describe()));
+    window.setCentralWidget(new QLabel(QStringLiteral("연결됨: ") + acSocket.config().describe()));
     window.resize(800, 500);
     window.show();
     return app.exec();

@@ -261,6 +261,18 @@ int InstalledVersion(DbConnection& db) {
     return q.first() ? int(q.number(0)) : 0;
 }
 
+bool OpenDatabase(DbConnection& db, QString* error) {
+    QString err;
+    DbConfig config = DbConfig::fromSettings(&err);
+    if (err.isEmpty())
+        db.open(config, &err);
+    if (err.isEmpty())
+        Migrate(db, &err);
+    if (error)
+        *error = err;
+    return err.isEmpty();
+}
+
 bool Migrate(DbConnection& db, QString* error) {
     try {
         if (db.isPostgres())

@@ -63,6 +63,11 @@ int CurrentVersion();
 // migration stays).
 bool Migrate(DbConnection& db, QString* error);
 
+// Opens the database that Environment.ini names (DbConfig::fromSettings) and
+// brings its schema up to date; false with one message naming the setting or
+// the failure.
+bool OpenDatabase(DbConnection& db, QString* error);
+
 // The version recorded in the database (0 for an empty one).
 int InstalledVersion(DbConnection& db);
 

@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -520,4 +521,107 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     done_ = true;
     conn_.commit();
+}
+
+// ------------------------------------------------------------- BulkInsert
+
+namespace {
+
+// One value in COPY's text format.
+void appendCopyValue(QByteArray& out, const QVariant& v) {
+    if (v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    QByteArray text;
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        text = v.toDate().toString("yyyy-MM-dd").toUtf8();
+        break;
+    case QMetaType::Bool:
+        text = v.toBool() ? "t" : "f";
+        break;
+    default:
+        text = v.toString().toUtf8();
+    }
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+BulkInsert::BulkInsert(DbConnection& connection, const QString& table, const QStringList& columns)
+    : conn_(connection), table_(table), columns_(columns) {}
+
+BulkInsert::~BulkInsert() {
+    try {
+        flush();
+    } catch (const DbError&) {
+    }
+}
+
+void BulkInsert::add(const QVariantList& row) {
+    pending_.append(row);
+    if (pending_.size() >= (conn_.isPostgres() ? 5000 : 1))
+        flush();
+}
+
+void BulkInsert::flush() {
+    if (pending_.isEmpty())
+        return;
+    QVector<QVariantList> rows;
+    rows.swap(pending_);
+    if (!conn_.isPostgres()) {
+        if (!insert_) {
+            insert_ = std::make_unique<QSqlQuery>(conn_.database());
+            const QString sql = conn_.mapSql("insert into " + table_ + " (" + columns_.join(", ") + ") values (" +
+                                              QString("?, ").repeated(columns_.size() - 1) + "?)");
+            if (!insert_->prepare(sql))
+                throw DbError(sqlError(insert_->lastError()));
+        }
+        for (const QVariantList& row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                insert_->bindValue(i, row[i]);
+            if (!insert_->exec())
+                throw DbError(sqlError(insert_->lastError()));
+        }
+        return;
+    }
+    QVariant handle = conn_.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        throw DbError(QString("no PostgreSQL connection handle (%1)").arg(handle.typeName()));
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    const QByteArray copy = conn_.mapSql("copy " + table_ + " (" + columns_.join(", ") + ") from stdin").toUtf8();
+    PGresult* res = PQexec(pg, copy.constData());
+    const bool started = PQresultStatus(res) == PGRES_COPY_IN;
+    PQclear(res);
+    if (!started)
+        throw DbError(QString::fromUtf8(PQerrorMessage(pg)));
+    QByteArray buf;
+    buf.reserve(1 << 20);
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i)
+                buf += '\t';
+            appendCopyValue(buf, row[i]);
+        }
+        buf += '\n';
+    }
+    bool ok = PQputCopyData(pg, buf.constData(), int(buf.size())) == 1;
+    ok = PQputCopyEnd(pg, ok ? nullptr : "write failed") == 1 && ok;
+    QString failure;
+    while ((res = PQgetResult(pg)) != nullptr) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK)
+            failure = QString::fromUtf8(PQresultErrorMessage(res));
+        PQclear(res);
+    }
+    if (!ok || !failure.isEmpty())
+        throw DbError(failure.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)) : failure.trimmed());
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 class QSqlQuery;
@@ -157,6 +158,25 @@ private:
     QVector<bool> boolColumns_;
     QVector<QVector<QVariant>> rows_;
     int pos_ = 0;
+};
+
+// Appends many rows to one table: COPY on PostgreSQL, one prepared insert
+// executed per row on SQLite.  Values are data, never SQL text.  Rows are
+// buffered and written by flush() (and by the destructor, which must then not
+// fail: call flush() yourself to see errors).  Throws DbError.
+class BulkInsert {
+public:
+    BulkInsert(DbConnection& connection, const QString& table, const QStringList& columns);
+    ~BulkInsert();
+    void add(const QVariantList& row);
+    void flush();
+
+private:
+    DbConnection& conn_;
+    QString table_;
+    QStringList columns_;
+    QVector<QVariantList> pending_;
+    std::unique_ptr<QSqlQuery> insert_;
 };
 
 // A transaction for a multi-statement write: commit() at the end; any exit

@@ -154,6 +154,42 @@ private slots:
         QCOMPARE(q.number(0), qint64(1));
     }
 
+    // Bulk rows keep every awkward value exactly, on both engines.
+    void bulkInsertKeepsValues() {
+        const QString odd = "탭\t줄\n역\\슬래시 \\N 'x' \"y\"";
+        {
+            BulkInsert bulk(t->db(), "고객할부", {"고객번호", "회수", "예정일", "금액", "납부일자", "수금자코드", "납부"});
+            bulk.add({"7070001", 1, DateParam(QDate(2025, 1, 31)), qint64(83300), DateParam(QDate()), odd, true});
+            bulk.add({"7070001", 2, DateParam(QDate(2025, 2, 28)), qint64(-5), DateParam(QDate()), NullText(), false});
+            bulk.flush();
+        }
+        Query q(t->db());
+        q.sql("select 회수, 예정일, 금액, 납부일자, 수금자코드, 납부 from 고객할부 where 고객번호 = :n order by 회수")
+            .bind("n", "7070001")
+            .open();
+        QCOMPARE(q.rowCount(), 2);
+        QCOMPARE(q.text("예정일"), QString("2025-01-31"));
+        QCOMPARE(q.number("금액"), qint64(83300));
+        QVERIFY(q.isNull("납부일자"));
+        QCOMPARE(q.text("수금자코드"), odd);
+        QVERIFY(q.boolean("납부"));
+        q.next();
+        QCOMPARE(q.number("금액"), qint64(-5));
+        QVERIFY(q.isNull("수금자코드"));
+        QVERIFY(!q.boolean("납부"));
+    }
+
+    void bulkInsertFailureThrows() {
+        // The error comes from add() or flush(), whichever writes the rows.
+        auto write = [&] {
+            BulkInsert bulk(t->db(), "고객", {"고객번호", "고객명"});
+            bulk.add({"8080001", "a"});
+            bulk.add({"8080001", "b"});   // the same number twice
+            bulk.flush();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, write());
+    }
+
     void uniqueCustomerNumber() {
         insertCustomer(t->db(), "5050001", "a");
         QVERIFY_THROWS_EXCEPTION(DbError, insertCustomer(t->db(), "5050001", "b"));

@@ -4,8 +4,6 @@
 #include "helpers.h"
 #include "password.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 #include <random>
 
@@ -52,61 +50,6 @@ const char* kAgents[] = {"김영업", "이판매", "박수금", "최현장", "�
 const char* kConsultants[] = {"관리자", "한상담", "오상담", "서상담", "신상담", "권상담"};
 const char* kCanvassers[] = {"송섭외", "류섭외", "홍섭외", "안섭외", "황섭외"};
 const char* kCallTexts[] = {"입금 약속함", "부재중, 다시 전화 요망", "주소 변경 요청", "다음 달 일괄 납부 예정", "통화 거부"};
-
-// Rows of one table go in with bound values: on SQLite one prepared
-// statement executed per row (SQLite looks parameters up by a linear scan, so
-// long multi-row statements cost the square of their size); on PostgreSQL
-// multi-row inserts, which save a round trip per row.
-class BulkInsert {
-public:
-    BulkInsert(DbConnection& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100)
-        : db_(db), table_(table), columns_(columns), per_(db.isPostgres() ? rowsPerStatement : 1),
-          single_(db.database()) {}
-    ~BulkInsert() noexcept(false) { flush(); }
-
-    void add(const QVariantList& row) {
-        pending_ << row;
-        if (pending_.size() >= per_)
-            flush();
-    }
-
-    void flush() {
-        if (pending_.isEmpty())
-            return;
-        // Full batches reuse one prepared statement; a last, shorter batch
-        // gets its own.
-        QSqlQuery tail(db_.database());
-        const bool full = pending_.size() == per_;
-        QSqlQuery& q = full ? single_ : tail;
-        if (!full || !prepared_) {
-            QString sql = "insert into " + table_ + " (" + columns_.join(", ") + ") values ";
-            QString one = "(" + QString("?, ").repeated(columns_.size() - 1) + "?)";
-            QStringList groups;
-            for (int i = 0; i < pending_.size(); ++i)
-                groups << one;
-            sql += groups.join(", ");
-            if (!q.prepare(sql))
-                throw DbError(q.lastError().text());
-            prepared_ = prepared_ || full;
-        }
-        int i = 0;
-        for (const QVariantList& row : pending_)
-            for (const QVariant& v : row)
-                q.bindValue(i++, v);
-        if (!q.exec())
-            throw DbError(q.lastError().databaseText() + " " + q.lastError().driverText());
-        pending_.clear();
-    }
-
-private:
-    DbConnection& db_;
-    QString table_;
-    QStringList columns_;
-    int per_;
-    QSqlQuery single_;
-    bool prepared_ = false;
-    QList<QVariantList> pending_;
-};
 
 QVariant date(const QDate& d) { return DateParam(d); }
 
@@ -218,12 +161,10 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
                           "잔액", "일시불", "추가", "연체액", "재발송", "통화결과", "할부F", "할부T", "신규전화여부",
                           "수당지급여부", "납부잔액", "반반입액", "카드출력", "보류", "연체일", "법처리", "참고",
                           "섭외자코드", "납부자번호", "등기번호", "추가담당", "업무처리", "신용조회", "반입액", "수수료",
-                          "완납일"},
-                         100);
+                          "완납일"});
     BulkInsert lines(db, "고객할부",
                      {"사업장코드", "고객번호", "회수", "예정일", "금액", "납부일자", "정리일자", "납부금액", "할인", "추가",
-                      "수금자코드", "통화여부", "대기상태", "발송상태", "통화상태", "납부", "마감", "수수료"},
-                     400);
+                      "수금자코드", "통화여부", "대기상태", "발송상태", "통화상태", "납부", "마감", "수수료"});
     BulkInsert calls(db, "통화", {"사업장코드", "고객번호", "통화날자", "통화시간", "상담자코드", "통화내용", "약속일자", "통화결과"});
     BulkInsert states(db, "상황", {"사업장코드", "고객번호", "작업일", "작업상황"});
 

@@ -46,13 +46,8 @@ int main(int argc, char** argv) {
         }
     }
     QString error;
-    DbConfig config = DbConfig::fromSettings(&error);
     DbConnection db;
-    if (error.isEmpty())
-        db.open(config, &error);
-    if (error.isEmpty())
-        schema::Migrate(db, &error);
-    if (!error.isEmpty()) {
+    if (!schema::OpenDatabase(db, &error)) {
         std::fprintf(stderr, "vave-demo-data: %s\n", qPrintable(error));
         return 1;
     }
@@ -61,7 +56,7 @@ int main(int argc, char** argv) {
         q.sql("select count(*) from 권한").open();
         const bool hasMasters = q.number(0) > 0;
         if (ifEmpty && hasMasters) {
-            std::printf("The database (%s) already holds data; nothing generated.\n", qPrintable(config.describe()));
+            std::printf("The database (%s) already holds data; nothing generated.\n", qPrintable(db.config().describe()));
             return 0;
         }
         options.masterData = !hasMasters;
@@ -75,7 +70,7 @@ int main(int argc, char** argv) {
         DemoResult r = GenerateDemoData(db, options);
         const double seconds = timer.elapsed() / 1000.0;
         std::printf("Seeded %d customers with %lld instalment lines into %s in %.1f s.\n", r.customers,
-                    static_cast<long long>(r.scheduleLines), qPrintable(config.describe()), seconds);
+                    static_cast<long long>(r.scheduleLines), qPrintable(db.config().describe()), seconds);
         for (const DemoLogin& l : r.logins)
             std::printf("Login: code %s, password %s (grade %d)\n", qPrintable(l.code), qPrintable(l.password), l.grade);
     } catch (const DbError& e) {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The card-terminal library's tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${VAVE_ASAN_BUILD_DIR:-$ROOT/build-asan}
+JOBS=$(nproc 2>/dev/null || echo 4)
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVAVE_SANITIZE=ON -DVAVE_ONLY=trovik >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$BUILD"
+ctest --output-on-failure -j "$JOBS" -L trovik --timeout 300

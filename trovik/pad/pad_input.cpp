@@ -1,0 +1,316 @@
+#include "pad/pad_input.h"
+
+#include "pad/pad_protocol.h"
+#include "serial/serial_port.h"
+#include "settings/settings.h"
+#include "support/cp949.h"
+#include "support/fields.h"
+#include "support/log.h"
+#include "support/message_text.h"
+#include "support/popup.h"
+#include "support/result_codes.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace trovik {
+
+namespace {
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool digitsAt(const uint8_t* p, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return true;
+}
+
+#define PAD_LOG(code, ...)               \
+    do {                                 \
+        if (Log_Flag())                  \
+            Log_Text(code, __VA_ARGS__); \
+    } while (0)
+
+std::mutex g_promptMutex;
+
+}  // namespace
+
+std::string& Caller_Prompt()
+{
+    static std::string prompt;
+    return prompt;
+}
+
+void Set_Caller_Prompt(std::string_view message)
+{
+    std::lock_guard lock(g_promptMutex);
+    std::string text = Cp949_Cut(message, 1023);
+    if (!text.empty())
+        text = Replace_Br(text);
+    Caller_Prompt() = std::move(text);
+}
+
+std::string Default_Data_Prompt()
+{
+    static const std::string text =
+        Utf8_To_Cp949("현금영수증 신분정보를 입력해주세요 !  [터치 취소]");
+    return text;
+}
+
+std::string Pin_Prompt()
+{
+    static const std::string text = Utf8_To_Cp949("비밀번호를 입력해주세요 !  [터치 취소]");
+    return text;
+}
+
+// ---- the dialog ------------------------------------------------------------------
+
+SignpadInputDlg::SignpadInputDlg(int signPort, int mode, int waitCount, uint8_t* reply,
+                                 std::string amountText)
+    : signPort_(signPort),
+      mode_(mode),
+      waitCount_(waitCount),
+      amountText_(std::move(amountText)),
+      reply_(reply)
+{
+}
+
+SignpadInputDlg::~SignpadInputDlg()
+{
+    if (reader_.joinable()) {
+        cancelled_ = true;
+        reader_.join();
+    }
+}
+
+std::string SignpadInputDlg::promptText() const
+{
+    if (mode_ == kDataMode) {
+        std::lock_guard lock(g_promptMutex);
+        return Caller_Prompt().empty() ? Default_Data_Prompt() : Caller_Prompt();
+    }
+    return Pin_Prompt();
+}
+
+void SignpadInputDlg::start(std::function<void()> postClose)
+{
+    postClose_ = std::move(postClose);
+    Set_Message_Text(promptText());   // what the prompt button draws
+
+    if (Open_Pad_Port(signPort_, 500, 500) != 1)
+        PAD_LOG(kRcPortOpen, "Open_Com error ! (SignpadDlg)");   // the start fails below
+
+    int startResult = 0;
+    std::string frame;
+    if (mode_ == kDataMode)
+        frame = Build_Data_Input_Frame();
+    else if (mode_ == kPinMode)
+        frame = Build_Pin_Frame(amountText_);
+    else
+        startResult = kRcInvalid;
+
+    auto port = Pad_Port();
+    if (startResult == 0) {
+        if (Comport_stat.load() == 0)
+            startResult = kRcPortNotOpen;
+        else if (!port)
+            startResult = kRcNoPortObject;
+    }
+    if (startResult == 0) {
+        port->Write_Com(frame.data(), static_cast<int>(frame.size()));
+        Dump_Pad_Send(frame.data(), frame.size());
+        int ack = CheckACK();
+        if (ack < 0) {
+            startResult = kRcInvalid;
+        } else {
+            reader_ = std::thread([this] { readerLoop(); });
+            startResult = ack;
+        }
+    }
+    if (startResult < 0) {
+        result_ = startResult;
+        postClose_();
+    }
+}
+
+void SignpadInputDlg::cancel() { cancelled_ = true; }
+
+void SignpadInputDlg::finish()
+{
+    if (reader_.joinable()) {
+        // The reader posts the close before it ends; should the window have
+        // gone some other way, the cancel ends the reader within one read.
+        if (result_.load() == -1 && !cancelled_.load())
+            cancelled_ = true;
+        reader_.join();
+    }
+    Send_Signpad_Cancel();   // only while the port is still open
+    sleepMs(10);
+    Close_Signpad_Port();
+}
+
+void SignpadInputDlg::readerLoop()
+{
+    for (;;) {
+        int rc = ReadSignpadData();
+        if (rc == 0)
+            continue;
+        if (rc < 0)
+            result_ = rc;
+        postClose_();
+        return;
+    }
+}
+
+int SignpadInputDlg::ReadSignpadData()
+{
+    if (Comport_stat.load() == 0) {
+        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (ReadSignpadData)");
+        return kRcReadPortNotOpen;
+    }
+    auto port = Pad_Port();
+    if (!port) {
+        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (ReadSignpadData)");
+        return kRcReadNoPortObject;
+    }
+    uint8_t head[5] = {};
+    int got = port->Read_Com(head, 5);
+    if (got > 0)
+        Dump_Pad_Recv(head, 0, static_cast<size_t>(got));
+    if (cancelled_.load()) {
+        Send_Signpad_Cancel();
+        emptyReads_ = 0;
+        return kRcCancelled;
+    }
+    if (got == 0) {
+        if (emptyReads_++ <= waitCount_)
+            return 0;
+        Send_Signpad_Cancel();
+        emptyReads_ = 0;
+        PAD_LOG(kRcPadTimeout, "Read_Com Time-Out REPLY ! (ReadSignpadData)");
+        return kRcPadTimeout;
+    }
+    if (got < 0) {
+        Send_Signpad_Cancel();
+        emptyReads_ = 0;
+        PAD_LOG(kRcPadRead, "Read_Com Error REPLY ! (ReadSignpadData)");
+        return kRcPadRead;
+    }
+    if (head[0] == kESC) {
+        // The customer touched cancel on the pad.
+        Send_Signpad_Cancel();
+        emptyReads_ = 0;
+        PAD_LOG(kRcPadTimeout, "Read_Com Time-Out REPLY ! (ReadSignpadData)");
+        return kRcPadTimeout;
+    }
+    // A head that came in pieces is completed before it is judged.
+    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
+        int more = port->Read_Com(head + got, 5 - got);
+        if (more < 0)
+            break;
+        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
+        got += more;
+    }
+    int length = 0;
+    if (got == 5 && digitsAt(head + 1, 4))
+        length = (head[1] - '0') * 1000 + (head[2] - '0') * 100 + (head[3] - '0') * 10 + (head[4] - '0');
+    if (got < 5 || length < kPadMinFrame || static_cast<size_t>(length) > kPadReplySize) {
+        // Not digits, or a length no frame has or the buffer cannot take.
+        Send_Signpad_Cancel();
+        emptyReads_ = 0;
+        PAD_LOG(kRcPadReply, "(Error) Invalid REPLY (length field) ! (ReadSignpadData)");
+        return kRcPadReply;
+    }
+    std::memcpy(reply_, head, 5);
+    int received = 5;
+    for (int pass = 0; pass < 100; ++pass) {
+        int more = port->Read_Com(reply_ + received, length - received);
+        if (more == 0) {
+            Close_Signpad_Port();
+            PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (ReadSignpadData)");
+            return kRcPadTimeout;
+        }
+        if (more < 0) {
+            Close_Signpad_Port();
+            PAD_LOG(kRcPadRead, "(Error) Read_Com Error RREPLY2 ! (ReadSignpadData)");
+            return kRcPadRead;
+        }
+        Dump_Pad_Recv(reply_, static_cast<size_t>(received), static_cast<size_t>(more));
+        received += more;
+        if (received >= length) {
+            result_ = length;
+            Close_Signpad_Port();
+            return 1;
+        }
+        sleepMs(10);
+    }
+    return 0;
+}
+
+// ---- the operations ---------------------------------------------------------------
+
+int Input_Signpad_Data(int signPort, char* output)
+{
+    char capabilities[6] = "  XXX";
+    int rc = Check_SignPad(signPort, capabilities);
+    if (rc < 0) {
+        Show_Pad_Check_Message();
+        return rc;
+    }
+    if (capabilities[4] != 'Y')
+        return kRcNoDataInput;
+
+    std::vector<uint8_t> reply(kPadReplySize);
+    int result;
+    {
+        SignpadInputDlg dialog(signPort, SignpadInputDlg::kDataMode, Library_Settings().waitCount,
+                               reply.data());
+        Dialog_Host().runModal(dialog);
+        result = dialog.result();
+    }
+    if (result < 0)
+        return result;
+    PadReply parsed;
+    rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    if (rc < 0)
+        return rc;
+    std::memset(output, 0, static_cast<size_t>(parsed.aLength) + 1);
+    std::memcpy(output, parsed.A, static_cast<size_t>(parsed.aLength));
+    return 1;
+}
+
+int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_t* pinBlock16)
+{
+    std::vector<uint8_t> reply(kPadReplySize);
+    int result;
+    {
+        SignpadInputDlg dialog(signPort, SignpadInputDlg::kPinMode, Library_Settings().waitCount,
+                               reply.data(), amountText.substr(0, 12));
+        Dialog_Host().runModal(dialog);
+        result = dialog.result();
+    }
+    if (result < 0)
+        return result;
+    PadReply parsed;
+    int rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    if (rc < 0)
+        return rc;
+    index2[0] = static_cast<char>(parsed.A[0]);
+    index2[1] = static_cast<char>(parsed.A[1]);
+    std::memcpy(pinBlock16, parsed.B, 16);
+    if (index2[0] == 0 && index2[1] == 0) {
+        PAD_LOG(kRcPadReply, "(Error) pin_ind is null ! (Pin_Pinpad)");
+        return kRcPadReply;
+    }
+    if (pinBlock16[0] == 0 && pinBlock16[1] == 0) {
+        PAD_LOG(kRcPadReply, "(Error) pin is null ! (Pin_Pinpad)");
+        return kRcPadReply;
+    }
+    return rc;
+}
+
+}  // namespace trovik

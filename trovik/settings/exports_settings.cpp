@@ -1,0 +1,132 @@
+// The settings exports of libtrovik.so.  None of them tests the port-in-use
+// mark: they touch only the settings file.
+#include "trovik.h"
+
+#include "settings/settings.h"
+#include "support/log.h"
+#include "support/popup.h"
+#include "support/result_codes.h"
+
+#include <cstring>
+#include <ini_file.h>
+#include <optional>
+#include <string>
+
+using namespace trovik;
+
+namespace {
+
+void logMissing() {
+    Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! [%s]", kSettingsFileName,
+             Settings_File_Path().c_str());
+}
+
+std::optional<ini::Document> load() {
+    auto bytes = ini::readFile(Settings_File_Path());
+    if (!bytes)
+        return std::nullopt;
+    return ini::Document(*bytes);
+}
+
+// The first character of a stored value ("" for an empty value), or the
+// default's when the key is missing.
+std::string firstChar(const ini::Document& doc, const char* key, const char* fallback) {
+    std::string v = doc.get("Config", key).value_or(fallback);
+    return v.substr(0, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+TRV_API int trv_GET_SIGNPORT(void) { return Read_Signport_Ini(); }
+
+TRV_API int trv_SET_SIGNPORT(int sign_port) {
+    int rc = Read_Signport_Ini();
+    if (rc < 0)
+        return rc;
+    Log_Text_If(0, "POS_RECV: sign_port=%d", sign_port);
+    if (sign_port < 0) {
+        Show_Pad_Check_Message();
+        return kRcInvalid;
+    }
+    auto doc = load();
+    if (!doc) {
+        logMissing();
+        return kRcSettingsFile;
+    }
+    doc->set("Config", "SIGN_PORT", std::to_string(sign_port));
+    if (!ini::writeFileAtomic(Settings_File_Path(), doc->serialize(), 0600)) {
+        Log_Text(kRcInvalid, "(Error) File write error %s ! (trv_SET_SIGNPORT) [%s]", kSettingsFileName,
+                 Settings_File_Path().c_str());
+        return kRcInvalid;
+    }
+    return 1;
+}
+
+TRV_API int trv_GET_Flag(char* out) {
+    if (!out)
+        return kRcInvalid;
+    std::memset(out, 0, 4);
+    auto doc = load();
+    if (!doc) {
+        logMissing();
+        return kRcSettingsFile;
+    }
+    std::string flags = firstChar(*doc, "LOG_FLAG", "N") + firstChar(*doc, "SIGN_AUTO_FLAG", "N") +
+                        firstChar(*doc, "SIGN_SIZE_FLAG", "0");
+    std::memcpy(out, flags.data(), flags.size());
+    return 1;
+}
+
+TRV_API int trv_SET_Flag(const char* flags, char* out) {
+    if (!out)
+        return kRcInvalid;
+    std::memset(out, 0, 4);
+    auto doc = load();
+    if (!doc) {
+        logMissing();
+        return kRcSettingsFile;
+    }
+    static const char* const kKeys[3] = {"LOG_FLAG", "SIGN_AUTO_FLAG", "SIGN_SIZE_FLAG"};
+    static const char* const kDefaults[3] = {"N", "N", "0"};
+    std::string result;
+    bool changed = false;
+    bool ended = flags == nullptr;  // positions after the caller's text ends keep their values
+    for (int i = 0; i < 3; ++i) {
+        char c = ended ? '\0' : flags[i];
+        if (c == '\0')
+            ended = true;
+        std::string next;
+        if (i < 2 && (c == 'Y' || c == 'y' || c == 'N' || c == 'n'))
+            next = (c == 'Y' || c == 'y') ? "Y" : "N";
+        else if (i == 2 && (c == '0' || c == '1'))
+            next = std::string(1, c);
+        if (!next.empty()) {
+            doc->set("Config", kKeys[i], next);
+            changed = true;
+            result += next;
+        } else {
+            result += firstChar(*doc, kKeys[i], kDefaults[i]);
+        }
+    }
+    if (changed && !ini::writeFileAtomic(Settings_File_Path(), doc->serialize(), 0600)) {
+        Log_Text(kRcInvalid, "(Error) File write error %s ! (trv_SET_Flag) [%s]", kSettingsFileName,
+                 Settings_File_Path().c_str());
+        return kRcInvalid;
+    }
+    std::memcpy(out, result.data(), result.size());
+    return 1;
+}
+
+TRV_API int trv_CREATE_INI(void) {
+    std::filesystem::path file = Settings_File_Path();
+    int rc = Settings_File_Exists() ? kRcSettingsExist : Write_Default_Ini(file);
+    if (rc == kRcSettingsExist)
+        Log_Text(kRcSettingsExist, "(Error) File exist (%s) ! [%s]", kSettingsFileName, file.c_str());
+    else if (rc < 0)
+        Log_Text(rc, "(Error) File create error (%s) ! [%s]", kSettingsFileName, file.c_str());
+    return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,386 @@
+// Library support: CRC-16, the log writer and its masking, field helpers,
+// code-page cutting, message layout and the popup guard.
+#include "support/cp949.h"
+#include "support/crc16.h"
+#include "support/fields.h"
+#include "support/log.h"
+#include "support/message_text.h"
+#include "support/module.h"
+#include "support/popup.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace trovik;
+
+namespace {
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) {
+            out.push_back(text.substr(pos));
+            break;
+        }
+        out.push_back(text.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    return out;
+}
+
+QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+}  // namespace
+
+class TestSupport : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::string logText() { return readAll(Log_File_Path()); }
+    void clearLog() { std::remove(Log_File_Path().c_str()); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        Set_Module_Folder(dir_.path().toStdString());
+    }
+    void init() { clearLog(); }
+
+    void crc_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("crc");
+        QTest::newRow("check value") << QByteArray("123456789") << "31C3";
+        QTest::newRow("status frame") << QByteArray("\x02" "00180800\x1C\x1C\x1C\x1C\x03") << "15AE";
+        QTest::newRow("empty") << QByteArray() << "0000";
+        QTest::newRow("one byte") << QByteArray("A") << "58E5";
+    }
+    void crc() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, crc);
+        char text[5] = {};
+        Put_CRC16_Text(data.constData(), size_t(data.size()), text);
+        QCOMPARE(QString(text), crc);
+        QCOMPARE(Calc_CRC16(data.constData(), size_t(data.size())), uint16_t(crc.toUInt(nullptr, 16)));
+    }
+
+    void logDump() {
+        const char frame[] = {0x02, '0', '0', '1', '8', char(0xB0)};
+        Write_Log(kLogSerialSend, 99, frame, sizeof frame);
+        auto l = lines(logText());
+        QCOMPARE(l.size(), size_t(2));
+        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d > $").match(bytes(l[0].substr(0, 15))).hasMatch());
+        QCOMPARE(bytes(l[0].substr(15)), QByteArray("[Serial Send] [6   ] [~0018~]"));
+        QCOMPARE(bytes(l[1]), QByteArray(36, ' ') + "[0230303138B0]");
+        // The data starts in the same column on both lines.
+        QCOMPARE(l[0].find("~0018"), l[1].find("0230") );
+    }
+
+    void logText1() {
+        Write_Log(kLogText, -33, std::string_view("(Error) File does not exist"));
+        auto l = lines(logText());
+        QCOMPARE(l.size(), size_t(1));
+        QCOMPARE(bytes(l[0].substr(15)), QByteArray("              [-33 ] [(Error) File does not exist]"));
+    }
+
+    void logLongDumpIsSplit() {
+        std::string data(5000, 'x');
+        Write_Log(kLogTcpRecv, 0, data.data(), data.size());
+        auto l = lines(logText());
+        QCOMPARE(l.size(), size_t(6));
+        QVERIFY(l[0].find("[TCP/IP Recv] [2048] [") != std::string::npos);
+        QVERIFY(l[4].find("[TCP/IP Recv] [904 ] [") != std::string::npos);
+    }
+
+    void logFileMode() {
+        Log_Text(0, "mode");
+        struct stat st{};
+        QCOMPARE(::stat(Log_File_Path().c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(::stat((dir_.path() + "/TrvLog").toLocal8Bit().constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0077), 0);
+        QVERIFY(Log_File_Path().find("/TrvLog/trv_LOG." + Get_Today()) != std::string::npos);
+    }
+
+    void logSwitch() {
+        Set_Log_Flag(false);
+        Log_Text_If(0, "hidden");
+        Log_Dump_If(kLogSerialRecv, "abc", 3);
+        QVERIFY(logText().empty());
+        Set_Log_Flag(true);
+        Log_Text_If(0, "shown %d", 7);
+        QVERIFY(logText().find("[shown 7]") != std::string::npos);
+        Set_Log_Flag(false);
+    }
+
+    // Entries far larger than an atomic pipe write, from several threads at
+    // once: every line of the file must be one whole entry.
+    void logThreadsDoNotInterleave() {
+        constexpr int kThreads = 8, kEntries = 60;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t] {
+                std::string text(6000, char('a' + t));
+                for (int i = 0; i < kEntries; ++i)
+                    Write_Log(kLogText, t, text);
+            });
+        }
+        for (auto& th : threads)
+            th.join();
+        auto l = lines(logText());
+        QCOMPARE(l.size(), size_t(kThreads * kEntries));
+        for (const std::string& line : l) {
+            QCOMPARE(line.size(), size_t(15 + 14 + 6 + 2 + 6000 + 1));
+            int t = line[37] - 'a';
+            QVERIFY(t >= 0 && t < kThreads);
+            QCOMPARE(line.substr(37, 6000), std::string(6000, char('a' + t)));
+            QCOMPARE(line[29 + 1] - '0', t);
+        }
+    }
+
+    void maskCard_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("16 digits") << "9410123456789012" << "941012******9012";
+        QTest::newRow("19 digits") << "6250941234567890123" << "625094*********0123";
+        QTest::newRow("keyed with dashes") << "@9410-1234-5678-9012" << "@9410-12**-****-9012";
+        QTest::newRow("10 keyed digits") << "0123456789" << "01******89";
+        QTest::newRow("13 digits") << "8801011234567" << "880*******567";
+        QTest::newRow("3 digits") << "123" << "***";
+        QTest::newRow("empty") << "" << "";
+    }
+    void maskCard() {
+        QFETCH(QString, input);
+        QFETCH(QString, masked);
+        QCOMPARE(QString::fromStdString(Mask_Card_Number(input.toStdString())), masked);
+    }
+
+    void maskInFrameDump() {
+        // A D310 reply carrying keyed digits: dumped with field A masked.
+        std::string frame = "\x02" "0029D310\x1C" "0123456789\x1C\x1C\x1C\x1C\x03" "ABCD";
+        std::string copy = frame;
+        Mask_Card_Bytes(copy.data(), copy.size(), 10, 10);
+        std::string key = "K3Y-MATERIAL-16B";
+        std::string keyCopy = key;
+        Mask_Bytes(keyCopy.data(), keyCopy.size(), 0, 100);
+        Write_Log(kLogSerialRecv, 0, copy.data(), copy.size());
+        Write_Log(kLogText, 0, "key=" + keyCopy + " pin=" + Mask_All("1234") + " sig=" + Masked_Length(700));
+        std::string log = logText();
+        QVERIFY(log.find("0123456789") == std::string::npos);
+        QVERIFY(log.find("30313233343536373839") == std::string::npos);
+        QVERIFY(log.find("~0029D310~01******89~") != std::string::npos);
+        QVERIFY(log.find("30312A2A2A2A2A2A3839") != std::string::npos);
+        QVERIFY(log.find(key) == std::string::npos);
+        QVERIFY(log.find("[key=**************** pin=**** sig=(700 bytes)]") != std::string::npos);
+    }
+
+    void digits_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("isDigits");
+        QTest::addColumn<int>("value");
+        QTest::newRow("empty") << QByteArray("") << 1 << 0;
+        QTest::newRow("digits") << QByteArray("0042") << 1 << 42;
+        QTest::newRow("letter inside") << QByteArray("12a4") << 0 << 0;
+        QTest::newRow("blank") << QByteArray(" 12") << 0 << 0;
+        QTest::newRow("overflow") << QByteArray("99999999999") << 1 << 0;
+    }
+    void digits() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, isDigits);
+        QFETCH(int, value);
+        QCOMPARE(Is_Digit_String(text.constData()), isDigits);
+        QCOMPARE(Field_To_Int(text.constData(), 0, int(text.size())), value);
+    }
+
+    void controlRun_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("result");
+        QTest::newRow("three ENQ") << QByteArray("\x05\x05\x05") << 3 << 1;
+        QTest::newRow("x then two ENQ") << QByteArray("x\x05\x05") << 3 << -1;
+        QTest::newRow("absent") << QByteArray("xyz") << 1 << -1;
+        QTest::newRow("empty") << QByteArray() << 1 << -1;
+        QTest::newRow("run over 100") << QByteArray(120, '\x05') << 101 << -1;
+    }
+    void controlRun() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, run);
+        QFETCH(int, result);
+        QCOMPARE(Check_Control_Run(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()), 0x05, run),
+                 result);
+    }
+
+    void takeField() {
+        std::string buf = "0018D310\x1C" "1234\x1C";
+        int count = int(buf.size());
+        uint8_t out[32];
+        auto* b = reinterpret_cast<uint8_t*>(buf.data());
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 8);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(out)), QByteArray("0018D310"));
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 4);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(out)), QByteArray("1234"));
+        QCOMPARE(count, 0);
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 0);
+        QVERIFY(count < 0);
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 0);
+    }
+
+    void takeFieldBounds() {
+        // A field longer than out is refused, not copied past its end.
+        std::string buf = "ABCDEFGHIJ\x1C";
+        int count = int(buf.size());
+        uint8_t out[5];
+        auto* b = reinterpret_cast<uint8_t*>(buf.data());
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), -1);
+        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 8), -1);
+        QCOMPARE(count, int(buf.size()));
+        uint8_t big[32];
+        QCOMPARE(Take_Field(count, b, big, sizeof big, kFS, 20), -1);
+        QCOMPARE(Take_Field(count, b, big, sizeof big, kFS, 4), 4);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(big)), QByteArray("ABCD"));
+        QCOMPARE(count, int(buf.size()) - 5);
+    }
+
+    void replaceText() {
+        char out[16];
+        QCOMPARE(Replace_Text("A<br>B", 6, "<br>", 4, "\n", 1, out, sizeof out), size_t(3));
+        QCOMPARE(QByteArray(out), QByteArray("A\nB"));
+        // Out of room: stops before the end, at a character boundary.
+        std::string hangul = Utf8_To_Cp949("한글한글");
+        char small[6];
+        QCOMPARE(Replace_Text(hangul.data(), hangul.size(), "<br>", 4, "\n", 1, small, sizeof small), size_t(4));
+        QCOMPARE(Replace_Br("50%<br>off"), std::string("50%\noff"));
+    }
+
+    void zeroPad12() {
+        char a[16] = "1234\x1E" "0";
+        Zero_Pad_Field12(a, 6);
+        QCOMPARE(QByteArray(a), QByteArray("000000001234"));
+        char b[16] = "1234";
+        Zero_Pad_Field12(b, 4);
+        QCOMPARE(QByteArray(b), QByteArray("1234"));
+    }
+
+    void hex() {
+        uint8_t out[4] = {};
+        QCOMPARE(Hex_To_Bin(8, "0aFf1B2c", out), 4);
+        QCOMPARE(Bin_To_Hex(out, 4), std::string("0AFF1B2C"));
+        QCOMPARE(Hex_To_Bin(4, "0G12", out), -1);
+    }
+
+    void trims() {
+        char t[] = "  a  b   ";
+        Trim_Right(t);
+        QCOMPARE(QByteArray(t), QByteArray("  a  b"));
+        Trim_Left(t);
+        QCOMPARE(QByteArray(t), QByteArray("a  b"));
+        char s[] = "a   b  c";
+        Squeeze_Blanks(s, sizeof s);
+        QCOMPARE(QByteArray(s), QByteArray("a b c"));
+        QCOMPARE(Find_Char_Pos("abc", 'c'), 3);
+        QCOMPARE(Find_Char_Pos("abc", 'x'), 0);
+    }
+
+    void systemErrorText() {
+        char out[8];
+        Get_System_Error_Text(ENOENT, out, sizeof out);
+        QCOMPARE(std::strlen(out), size_t(7));
+        QVERIFY(std::strchr(out, '\n') == nullptr);
+    }
+
+    void cp949Cut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("ascii") << "abcdef" << 4 << "abcd";
+        QTest::newRow("inside syllable") << "a한글" << 4 << "a한";
+        QTest::newRow("on boundary") << "a한글" << 5 << "a한글";
+        QTest::newRow("UHC-only syllable") << "똠방" << 3 << "똠";
+    }
+    void cp949Cut() {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, cut);
+        std::string cp = Utf8_To_Cp949(text.toStdString());
+        QCOMPARE(QString::fromStdString(Cp949_To_Utf8(Cp949_Cut(cp, size_t(max)))), cut);
+    }
+
+    void messageLayout_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("52 bytes") << 51 << 1 << 30;
+        QTest::newRow("53 bytes") << 52 << 2 << 20;
+        QTest::newRow("104 bytes") << 103 << 2 << 20;
+        QTest::newRow("105 bytes") << 104 << 3 << 10;
+    }
+    void messageLayout() {
+        QFETCH(int, length);
+        QFETCH(int, lines);
+        QFETCH(int, offset);
+        Set_Message_Text(std::string(size_t(length), 'x'));
+        MessageLayout layout = Layout_Message_Text(Message_Text());
+        QCOMPARE(int(layout.lines.size()), lines);
+        QCOMPARE(layout.topOffset, offset);
+        QCOMPARE(layout.lines[0].size(), std::min<size_t>(52, size_t(length) + 1));
+    }
+
+    void messageLayoutSplitsAtCharacter() {
+        // Blank + 27 syllables: byte 52 is the first half of the 26th.
+        std::string text = " " + Utf8_To_Cp949(QString(27, QChar(0xD55C)).toStdString());
+        MessageLayout layout = Layout_Message_Text(text);
+        QCOMPARE(layout.lines.size(), size_t(2));
+        QCOMPARE(layout.lines[0].size(), size_t(51));
+        QVERIFY(Cp949_To_Utf8(layout.lines[1]).find('?') == std::string::npos);
+        MessageLayout broken = Layout_Message_Text("line one\nline two");
+        QCOMPARE(broken.lines.size(), size_t(2));
+        QCOMPARE(broken.topOffset, 10);
+    }
+
+    void popupGuard() {
+        // A presenter that asks for a second popup while the first is shown.
+        struct Reentrant : PopupPresenter {
+            int shown = 0;
+            void showMessage(std::string_view) override {
+                ++shown;
+                Show_Message_Popup("second");
+                Show_Progress_Popup("third");
+            }
+            void showProgress(std::string_view) override { ++shown; }
+            void closeProgress() override {}
+        } presenter;
+        Set_Popup_Presenter(&presenter);
+        Show_Message_Popup("first");
+        QCOMPARE(presenter.shown, 1);
+        QVERIFY(!Popup_Shown());
+        Show_Progress_Popup("progress");
+        Show_Message_Popup("ignored while progress shows");
+        QCOMPARE(presenter.shown, 2);
+        Close_Progress_Popup();
+        QVERIFY(!Popup_Shown());
+        Set_Popup_Presenter(nullptr);
+        int before = Headless_Popup_Count();
+        Show_Pad_Check_Message();
+        QCOMPARE(Headless_Popup_Count(), before + 1);
+        QCOMPARE(QString::fromStdString(Cp949_To_Utf8(Headless_Last_Popup_Text())), QString("싸인패드 확인 요망"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupport)
+#include "test_support.moc"
