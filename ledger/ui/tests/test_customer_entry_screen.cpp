@@ -325,6 +325,57 @@ private slots:
         QCOMPARE(s->halbuModel()->rowCount(), 12);
     }
 
+    void sheetPickLists() {
+        exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTableView* sheetView = u.sgUserNY;
+        // Enter on the empty product cell: the product list; Enter takes the product.
+        sheetView->setFocus();
+        sheetView->setCurrentIndex(s->sheetModel()->index(3, 3));
+        QTest::keyClick(sheetView, Qt::Key_Return);
+        QVERIFY(s->productPickList()->isVisible());
+        QCOMPARE(s->productList().cell(1, 2), PadAmount10("1200000"));
+        QTest::keyClick(s->productPickList(), Qt::Key_Return);
+        QCOMPARE(s->sheet().text(sheet::ProductName), QString("정수기"));
+        QCOMPARE(s->sheet().text(sheet::ProductCode), QString("P1"));
+        QCOMPARE(s->sheet().text(sheet::Total), QString("1,200,000"));
+        QCOMPARE(s->sheet().text(sheet::LumpSum), QString("1,000,000"));
+        QCOMPARE(QApplication::focusWidget(), u.btnAddJepum);
+        // The same product as an additional product adds its amounts.
+        QTest::mouseClick(u.btnAddJepum, Qt::LeftButton);
+        QCOMPARE(s->PickTarget, 22);
+        QTest::keyClick(s->cbJepum, Qt::Key_Return);
+        QVERIFY(s->productPickList()->isVisible());
+        QCOMPARE(s->productList().cell(1, 2), QString("1,200,000"));   // unpadded from the combo
+        QTest::keyClick(s->productPickList(), Qt::Key_Return);
+        QCOMPARE(s->cbJepum->count(), 1);
+        QCOMPARE(u.cbJepumCode->itemText(0), QString("P1"));
+        QCOMPARE(s->sheet().text(sheet::Total), QString("2,400,000"));
+        QCOMPARE(s->sheet().text(sheet::LumpSum), QString("2,000,000"));
+        // Enter on the seller cell: agents above 0004 only.
+        sheetView->setFocus();
+        sheetView->setCurrentIndex(s->sheetModel()->index(0, 3));
+        QTest::keyClick(sheetView, Qt::Key_Return);
+        QVERIFY(s->agentPickList()->isVisible());
+        QCOMPARE(s->agentPickList()->model()->rowCount(), 2);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Return);
+        QCOMPARE(s->sheet().text(sheet::SellerName), QString("김영업"));
+        QCOMPARE(s->sheet().text(sheet::SellerCode), QString("0005"));
+        QVERIFY(!s->agentPickList()->isVisible());
+        // Typing a name in the seller cell lists the agents of that name.
+        sheetView->setFocus();
+        sheetView->setCurrentIndex(s->sheetModel()->index(0, 3));
+        sheetView->edit(s->sheetModel()->index(0, 3));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->clear();
+        typeKorean(editor, "박");
+        QVERIFY(s->agentPickList()->isVisible());
+        QCOMPARE(s->agentPickList()->model()->rowCount(), 1);
+        QCOMPARE(s->agentPickList()->model()->index(0, 1).data().toString(), QString("박수금"));
+    }
+
     // ------------------------------------------------------------ collection entry
     void collectionOnLine3SavedWithF4() {
         addScheduledCustomer("1230001");
