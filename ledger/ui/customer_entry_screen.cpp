@@ -313,7 +313,7 @@ void TfrmRNCustom::buildFloatingLists() {
         model->setFields(fields);
         grid = new TCheckBoxGrid(this);
         floating(grid, name);
-        grid->setFixedCols(0);
+        grid->setFixedCols(1);
         grid->setModel(model);
         grid->applyFieldWidths();
     };
@@ -537,12 +537,13 @@ void TfrmRNCustom::LoadOfficeList() {
     }
 }
 
-void TfrmRNCustom::SelectOffice(const QString& officeCode) {
+bool TfrmRNCustom::SelectOffice(const QString& officeCode) {
     for (int i = 0; i < ui_->cbOffice->count(); ++i)
         if (GetDelimitedField(ui_->cbOffice->itemText(i), '|', 15).trimmed() == officeCode) {
             ui_->cbOffice->setCurrentIndex(i);
-            return;
+            return true;
         }
+    return false;
 }
 
 // ===================================================================== clearing
@@ -840,7 +841,7 @@ void TfrmRNCustom::openCustomerPickList(bool byName) {
     cbgGogaeg_->raise();
     cbgGogaeg_->setFocus();
     if (qryGogaeg_->rowCount())
-        cbgGogaeg_->setCurrentIndex(qryGogaeg_->index(0, 0));
+        cbgGogaeg_->setCurrentIndex(qryGogaeg_->index(0, 1));
 }
 
 void TfrmRNCustom::pickCustomer() {
@@ -933,7 +934,11 @@ void TfrmRNCustom::LoadCustomer(int source) {
         }
         showExisting();
         CustomerOfficeCode = record->officeCode;
-        SelectOffice(CustomerOfficeCode);
+        // Without an own-company line of the customer's workplace the
+        // registered workplace is still the customer's, so that a schedule
+        // saved from here keeps it.
+        if (!SelectOffice(CustomerOfficeCode) && !CustomerOfficeCode.isEmpty())
+            ui_->lbRegOffice->setText(CustomerOfficeCode);
         CustomerOfficeCode = record->officeCode;
         applyRecord(*record);
         refreshGrids();

@@ -74,7 +74,8 @@ public:
     // ------------------------------------------------- the screen's routines
     void FormCreate();
     void LoadOfficeList();
-    void SelectOffice(const QString& officeCode);
+    // Chooses the first own-company line of the workplace; false when none.
+    bool SelectOffice(const QString& officeCode);
     void ClearForm();
     void ClearCustomerFields();
     void ActNewExecute();
