@@ -1,15 +1,20 @@
-// The desk program: connects to the database that Environment.ini names,
-// brings its schema up to date and opens the main window.
-#include "app_paths.h"
-#include "db.h"
-#include "msgbox.h"
-#include "schema.h"
+// The desk program: splash, data-server connection, login, main frame.
+//
+// Screens of the other folders register their factories with the frame here
+// before it opens anything (see TfrmMain::registerScreen).
+#include "login_dialog.h"
+#include "main_frame.h"
+#include "splash.h"
+#include "startup.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -18,6 +23,55 @@ bool haveDisplay() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return true;
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void registerScreens() {
+    // Later folders plug in here, e.g.
+    //   TfrmMain::registerScreen("RNCustom", [](TfrmMain& f) { return new TfrmRNCustom(&f); });
+}
+
+// Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with
+// VAVE_LOGIN_CODE and VAVE_LOGIN_PASSWORD through the ordinary dialog and
+// check, optionally opens the menu VAVE_SCREENSHOT_MENU, saves the screen and
+// ends.  Without the right password nothing is shown but the login refusal.
+void prepareScreenshot() {
+    const QString shot = qEnvironmentVariable("VAVE_SCREENSHOT");
+    if (shot.isEmpty())
+        return;
+    TLogForm::scriptNextLogin(qEnvironmentVariable("VAVE_LOGIN_CODE"), qEnvironmentVariable("VAVE_LOGIN_PASSWORD"));
+    // Nobody is there to answer a refusal: give up after a while.
+    QTimer::singleShot(30000, qApp, [] {
+        std::fprintf(stderr, "vave: no screenshot after 30 s (was the login refused?)\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
+}
+
+void takeScreenshotLater() {
+    const QString shot = qEnvironmentVariable("VAVE_SCREENSHOT");
+    if (shot.isEmpty())
+        return;
+    const QString menuTitle = qEnvironmentVariable("VAVE_SCREENSHOT_MENU");
+    QTimer::singleShot(800, frmMain, [menuTitle] {
+        if (menuTitle.isEmpty())
+            return;
+        for (QAction* a : frmMain->MainMenu1->actions())
+            if (a->menu() && a->text() == menuTitle) {
+                const QRect r = frmMain->MainMenu1->actionGeometry(a);
+                a->menu()->popup(frmMain->MainMenu1->mapToGlobal(r.bottomLeft()));
+            }
+    });
+    QTimer::singleShot(1500, frmMain, [shot] {
+        QPixmap pm;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen && QGuiApplication::platformName() == "xcb")
+            pm = screen->grabWindow(0);
+        else
+            pm = frmMain->grab();
+        const bool ok = pm.save(shot);
+        std::fprintf(stderr, "vave: screenshot %s %s\n", qPrintable(shot), ok ? "saved" : "NOT saved");
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
 }
 
 }  // namespace
@@ -31,20 +85,29 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("고객 관리 3.0"));
+    QApplication app(argc, argv);   // arguments are not used
+    registerScreens();
+    prepareScreenshot();
 
-    QString error;
-    DbConnection acSocket;
-    if (!schema::OpenDatabase(acSocket, &error)) {
-        ZRSys->Dlg->ShowError(error);
-        return 1;
+    // The splash stays through the login and goes in any case.
+    std::unique_ptr<TSplashForm> splash(ShowSplash());
+    SetApplicationTitle();
+    auto* frame = new TfrmMain;
+    const bool loggedIn = frame->FormCreate();
+    splash.reset();
+    if (!loggedIn) {
+        delete frame;
+        return 0;
     }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("고객 관리 3.0"));
-    window.setCentralWidget(new QLabel(QStringLiteral("연결됨: ") + acSocket.config().describe()));
-    window.resize(800, 500);
-    window.show();
-    return app.exec();
+    frame->showMaximized();
+    // Without a window manager (a bare X server) nothing maximises the frame.
+    QTimer::singleShot(300, frame, [frame] {
+        if (QScreen* screen = frame->screen())
+            if (frame->frameGeometry().size() != screen->availableGeometry().size())
+                frame->setGeometry(screen->availableGeometry());
+    });
+    takeScreenshotLater();
+    const int rc = app.exec();
+    delete frame;
+    return rc;
 }
