@@ -6,6 +6,10 @@
 #include "main_frame.h"
 #include "splash.h"
 #include "startup.h"
+#ifdef VAVE_ENTRY_SCREEN
+#include "entry_drill_down.h"
+#include "register_screen.h"
+#endif
 
 #include <QApplication>
 #include <QMenu>
@@ -28,6 +32,9 @@ bool haveDisplay() {
 void registerScreens() {
     // Later folders plug in here, e.g.
     //   TfrmMain::registerScreen("RNCustom", [](TfrmMain& f) { return new TfrmRNCustom(&f); });
+#ifdef VAVE_ENTRY_SCREEN
+    RegisterCustomerEntryScreen();   // "RNCustom"
+#endif
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with
@@ -52,6 +59,12 @@ void takeScreenshotLater() {
     if (shot.isEmpty())
         return;
     const QString menuTitle = qEnvironmentVariable("VAVE_SCREENSHOT_MENU");
+#ifdef VAVE_ENTRY_SCREEN
+    // VAVE_SCREENSHOT_CUSTOMER=123-0001 shows that customer on the entry screen.
+    const QString customer = qEnvironmentVariable("VAVE_SCREENSHOT_CUSTOMER");
+    if (!customer.isEmpty())
+        QTimer::singleShot(500, frmMain, [customer] { OpenCustomerInEntryScreen(customer); });
+#endif
     QTimer::singleShot(800, frmMain, [menuTitle] {
         if (menuTitle.isEmpty())
             return;
