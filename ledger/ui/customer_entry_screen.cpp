@@ -390,12 +390,8 @@ void TfrmRNCustom::connectHandlers() {
     connect(u.btnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(u.btnIncom, &QPushButton::clicked, this, [this] { ActIncomExecute(); });
     connect(u.btnSaveHalbu, &QPushButton::clicked, this, [this] { ActSaveIncomExecute(); });
-    // Saving, modifying and deleting a customer come with the next version of
-    // this screen; until then the buttons say so.
-    for (QPushButton* b : {u.btnSave, u.btnModify, u.btnDel})
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            ZRSys->Dlg->InfoMsg(b->text().trimmed() + " 기능은 이 판에 아직 없습니다.", "알림");
-        });
+    // Save, modify, delete, the call panel, the history tab, the side tabs.
+    connectWriteHandlers();
     connect(u.cbOffice, &QComboBox::currentIndexChanged, this, [this] {
         QString code = GetDelimitedField(ui_->cbOffice->currentText(), '|', 15).trimmed();
         if (code.isEmpty())
@@ -428,8 +424,6 @@ void TfrmRNCustom::connectHandlers() {
     });
     connect(u.sgHalbu, &QTableView::doubleClicked, this, [this] { halbuConfirm(); });
     connect(u.sgHalbu, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { halbuPaidMenu(p); });
-    connect(u.btnInputIncom, &QToolButton::clicked, this, [this] { ui_->pcBuga->setCurrentWidget(ui_->tsSangse); });
-    connect(u.btnInputNew, &QToolButton::clicked, this, [this] { ui_->pcBuga->setCurrentWidget(ui_->tsHTH); });
 }
 
 void TfrmRNCustom::FormCreate() {
@@ -444,9 +438,9 @@ void TfrmRNCustom::FormCreate() {
     u.dtCallDate->setDate(Today());
     u.dtCallTime->setTime(Now().time());
     u.dtCallPromise->setDate(Today());
-    const QStringList states = {"0:정상", "1:현금영수증 발행", "2:사은품 예정", "3:신청서미접수", "4:연락불통",
-                                "5:장기미납설정자", "6:퇴송처리", "7:퇴송처리(물대포함)", "8:회송처리"};
-    u.cbUserState->addItems(states);
+    // The call panel labels the customer states with a list of its own.
+    u.cbUserState->addItems({"0: 정상", "1: 보류 (발송가능)", "2: 보류", "3: 반품대기", "4: 연락불통",
+                             "5: 장기미납설정", "6: 독촉대기", "7: 특수처리", "8: 회송처리"});
     ClearForm();
     paintBackground(u.Panel2, kNumberBarColor);
     jepum_ = headedGrid({"코드", "품  명", "금 액", "제조회사", "일시불"});
@@ -1590,6 +1584,8 @@ void TfrmRNCustom::halbuPaidMenu(const QPoint& pos) {
 // ===================================================================== keys and focus
 
 bool TfrmRNCustom::eventFilter(QObject* watched, QEvent* event) {
+    if (writeEventFilter(watched, event))
+        return true;
     Ui::TfrmRNCustom& u = *ui_;
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {

@@ -9,6 +9,8 @@
 #include "collection_entry.h"
 #include "contract_sheet.h"
 #include "customer_loader.h"
+#include "customer_writer.h"
+#include "modification_log.h"
 #include "pick_lists.h"
 #include "text_grid.h"
 
@@ -24,6 +26,9 @@ class DataSetModel;
 class TCheckBoxGrid;
 class TextGridModel;
 class QAction;
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
 class QComboBox;
 class QLabel;
 class QDateEdit;
@@ -89,6 +94,38 @@ public:
     // After this desk added or removed a customer: the shared cursors again.
     void RefreshSharedCursors();
 
+    // ------------------------------------------------- writes: save, modify, delete,
+    // the call panel, the history tab, the side tabs and the courier-new list
+    // (customer_entry_writes.cpp)
+    void btnSaveClick();
+    void ActModifyExecute();
+    bool btnModifyClick();
+    void btnDelClick();
+    void pnInputCallClick();
+    void Panel7Click();
+    void sgRepCallClick(int gridRow);
+    void cmdSaveCallClick();
+    void btnCopyClick();
+    void btnPasteClick();
+    void cmdSearchClick();
+    void pcBugaChange();
+    void btnInputIncomClick();
+    void sgHTHDblClick();
+    // The logged-in user as the frame's labels carry it: lbConsultName (the
+    // author of a modification-log row) and lbConsultCode (the consultant of
+    // a call).  Set by whoever creates the screen.
+    QString ConsultName;
+    QString ConsultCode;
+    QPlainTextEdit* txtCallNY = nullptr;   // the call memo
+    QCheckBox* cbCall = nullptr;           // a promise is recorded
+    QPushButton* btnPaste = nullptr;
+    QPushButton* pnInputCall = nullptr;    // "통화 입력하기" / "통화 입력 감추기"
+    QLabel* Panel7 = nullptr;              // "고객 통화 내역"
+    QLabel* Panel9 = nullptr;              // "조회 중입니다..."
+    TextGrid& courierList() { return hth_; }
+    const TextGrid& historyRows() const { return modify_; }
+    std::optional<qint64> seenRowVersion() const { return rowVersion_; }
+
     // ------------------------------------------------- state for callers and tests
     ContractSheet& sheet() { return sheet_; }
     TextGrid& schedule() { return schedule_; }
@@ -111,11 +148,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class EnterDelegate;
+    // writes (customer_entry_writes.cpp)
+    void connectWriteHandlers();
+    bool writeEventFilter(QObject* watched, QEvent* event);
+    CustomerRecord collectRecord() const;
+    EntryContext entryContext() const;
+    void takeWrittenRecord(const CustomerRecord& r);
+    bool afterModify(const CustomerRecord& form, const ModifyOutcome& o);
+    void historyRangeChanged(HistoryRangeFields::Field field, const QString& text);
+    std::optional<QString> listedCallTime_;
+    HistoryRangeFields historyRange_;
+    bool historyRangeBusy_ = false;
     void buildFloatingLists();
     void buildGrids();
     void connectHandlers();

@@ -14,6 +14,9 @@ void RegisterCustomerEntryScreen() {
         context.qryCode = &frame.qryCode;
         context.qryName = &frame.qryName;
         context.closing = [&frame](QWidget* screen) { frame.ScreenClosing(screen); };
-        return new TfrmRNCustom(context);
+        auto* screen = new TfrmRNCustom(context);
+        screen->ConsultName = frame.lbConsultName ? frame.lbConsultName->text() : QString();
+        screen->ConsultCode = frame.lbConsultCode ? frame.lbConsultCode->text() : QString();
+        return screen;
     });
 }
