@@ -12,6 +12,7 @@
 #endif
 
 #include <QApplication>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -63,7 +64,10 @@ void takeScreenshotLater() {
     // VAVE_SCREENSHOT_CUSTOMER=123-0001 shows that customer on the entry screen.
     const QString customer = qEnvironmentVariable("VAVE_SCREENSHOT_CUSTOMER");
     if (!customer.isEmpty())
-        QTimer::singleShot(500, frmMain, [customer] { OpenCustomerInEntryScreen(customer); });
+        QTimer::singleShot(500, frmMain, [customer] {
+            frmMain->pnWait->hide();   // the greeting would cover the screen
+            OpenCustomerInEntryScreen(customer);
+        });
 #endif
     QTimer::singleShot(800, frmMain, [menuTitle] {
         if (menuTitle.isEmpty())
