@@ -185,7 +185,8 @@ void TfrmRNCustom::connectWriteHandlers() {
 bool TfrmRNCustom::writeEventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->sgHTH && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
-        if (!k->text().isEmpty() || isEnterKey(k) || k->key() == Qt::Key_Escape) {
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (!tab && (!k->text().isEmpty() || isEnterKey(k) || k->key() == Qt::Key_Escape)) {
             sgHTHDblClick();
             return true;
         }
