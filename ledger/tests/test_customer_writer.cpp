@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(Count(t->db(), "고객할부", "1240001"), 0);
     }
 
+    // A line without a due date in the middle does not hide the lines below it.
+    void scheduleLinesAfterAGapAreWritten() {
+        CustomerRecord f = NewForm();
+        f.schedule.setCell(2, 1, "");
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, context("123", "0001"), nullptr).result.ok());
+        Query q(t->db());
+        q.sql("select 회수, 예정일 from 고객할부 where 고객번호 = '1230001' order by 회수").open();
+        QCOMPARE(q.rowCount(), 3);
+        q.seek(1);
+        QVERIFY(q.isNull("예정일"));
+        q.next();
+        QCOMPARE(q.text("예정일"), QString("2024-06-10"));
+    }
+
     void saveNewRefusals_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("sequence");
