@@ -6,8 +6,13 @@
 #include "main_frame.h"
 #include "splash.h"
 #include "startup.h"
+#ifdef VAVE_ENTRY_SCREEN
+#include "entry_drill_down.h"
+#include "register_screen.h"
+#endif
 
 #include <QApplication>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -28,6 +33,9 @@ bool haveDisplay() {
 void registerScreens() {
     // Later folders plug in here, e.g.
     //   TfrmMain::registerScreen("RNCustom", [](TfrmMain& f) { return new TfrmRNCustom(&f); });
+#ifdef VAVE_ENTRY_SCREEN
+    RegisterCustomerEntryScreen();   // "RNCustom"
+#endif
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with
@@ -52,6 +60,15 @@ void takeScreenshotLater() {
     if (shot.isEmpty())
         return;
     const QString menuTitle = qEnvironmentVariable("VAVE_SCREENSHOT_MENU");
+#ifdef VAVE_ENTRY_SCREEN
+    // VAVE_SCREENSHOT_CUSTOMER=123-0001 shows that customer on the entry screen.
+    const QString customer = qEnvironmentVariable("VAVE_SCREENSHOT_CUSTOMER");
+    if (!customer.isEmpty())
+        QTimer::singleShot(500, frmMain, [customer] {
+            frmMain->pnWait->hide();   // the greeting would cover the screen
+            OpenCustomerInEntryScreen(customer);
+        });
+#endif
     QTimer::singleShot(800, frmMain, [menuTitle] {
         if (menuTitle.isEmpty())
             return;

@@ -1,0 +1,99 @@
+#include "customer_numbers.h"
+
+#include "db.h"
+
+QString DisplayCustomerNumber(const QString& stored) {
+    const QString s = stored.trimmed();
+    if (s.size() < 4 || s.contains('-'))
+        return s;
+    return s.left(3) + "-" + s.mid(3);
+}
+
+QString StoredCustomerNumber(const QString& shown) {
+    QString s = shown.trimmed();
+    s.remove('-');
+    return s;
+}
+
+QString SequenceText(int sequence) {
+    return QString::number(sequence).rightJustified(4, QLatin1Char('0'));
+}
+
+QString DisplayResidentNumber(const QString& stored) {
+    if (stored.size() <= 6)
+        return stored;
+    return stored.left(6) + "-" + stored.mid(6, 7);
+}
+
+NumberProposal CustomerNumbers::propose(const QString& prefix) {
+    NumberProposal result;
+    if (prefix.size() != 3)
+        return result;
+    Query q(db_);
+    q.sql("select 고객번호 from 고객 where 고객번호 like :p escape '\\' order by 고객번호")
+        .bind("p", LikeStartsWith(prefix))
+        .open();
+    // The highest numeric sequence: a stray number with letters or another
+    // length under the prefix cannot push the proposal onto a used number.
+    int highest = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString number = q.text(0).trimmed();
+        bool ok = false;
+        const int seq = number.mid(3, 4).toInt(&ok);
+        if (ok && seq > highest)
+            highest = seq;
+    }
+    if (highest >= 9999) {
+        result.prefixFull = true;
+        return result;
+    }
+    result.sequence = SequenceText(highest + 1);
+    return result;
+}
+
+std::optional<NumberLookup> CustomerNumbers::find(const QString& number) {
+    Query q(db_);
+    q.sql("select 고객명, 총금액, 사업장코드 from 고객 where 고객번호 = :n")
+        .bind("n", StoredCustomerNumber(number))
+        .open();
+    if (q.isEmpty())
+        return std::nullopt;
+    q.first();
+    return NumberLookup{q.text("고객명"), q.number("총금액"), q.text("사업장코드")};
+}
+
+QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) {
+    QVector<NumberSearchRow> rows;
+    Query q(db_);
+    q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액 "
+          "from 고객 where 고객번호 like :p escape '\\' order by 고객명, 고객번호")
+        .bind("p", LikeStartsWith(prefix.trimmed()))
+        .open();
+    for (q.first(); !q.eof(); q.next())
+        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
+                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드"),
+                     q.number("총금액")});
+    return rows;
+}
+
+QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text,
+                                               const QString& order) {
+    QVector<CustomerPickRow> rows;
+    Query q(db_);
+    q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
+          "where " + column + " like :p escape '\\' order by " + order)
+        .bind("p", LikeStartsWith(text.trimmed()))
+        .open();
+    for (q.first(); !q.eof(); q.next())
+        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
+                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드")});
+    return rows;
+}
+
+QVector<CustomerPickRow> CustomerNumbers::pickByNumber(const QString& prefix) {
+    return pick("고객번호", prefix, "고객번호");
+}
+
+QVector<CustomerPickRow> CustomerNumbers::pickByName(const QString& name) {
+    return pick("고객명", name, "고객명, 고객번호");
+}

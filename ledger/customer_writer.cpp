@@ -1,0 +1,599 @@
+#include "customer_writer.h"
+
+#include "db.h"
+#include "helpers.h"
+#include "courier_list.h"
+#include "modification_log.h"
+#include "schedule_engine.h"
+
+#include <QDateTime>
+#include <tuple>
+
+namespace {
+
+// A value of the form that is not what its cell needs; thrown before
+// anything is written and turned into a refusal.
+struct InputError {
+    QString text;
+};
+
+// Contract sheet cells are named (column, row) as the screen names them;
+// the record keeps them as cell(row, column).
+const QString& sheetCell(const TextGrid& sheet, int column, int row) { return sheet.cell(row, column); }
+void setSheetCell(TextGrid& sheet, int column, int row, const QString& text) { sheet.setCell(row, column, text); }
+
+QString sheetCaption(int column, int row) {
+    static const char* captions[4][6] = {
+        {"판 매 일", "접 수 일", "수 금 일", "수 금 자", "완 납 일", "반 입 일"},
+        {"판 매 자", "추가판매자", "섭외자", "품    명", "추가품명", "반반입일"},
+        {"총 금 액", "초기할인", "계 약 금", "할부원금", "할부개월", "월 정 액"},
+        {"수 금 액", "할 인 액", "잔    액", "추    가", "연 체 액", "일시불금"},
+    };
+    if (column == 4 && row == 5)
+        return "반반입액";
+    const int group = column == 1 ? 0 : column == 3 ? 1 : column == 6 ? 2 : column == 8 ? 3 : -1;
+    if (group < 0 || row < 0 || row > 5)
+        return QString("(%1,%2)").arg(column).arg(row);
+    return QString::fromUtf8(captions[group][row]).simplified();
+}
+
+qint64 sheetAmount(const TextGrid& sheet, int column, int row) {
+    const QString text = sheetCell(sheet, column, row);
+    qint64 v = 0;
+    if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
+        throw InputError{QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.")
+                             .arg(sheetCaption(column, row), text.trimmed())};
+    return v;
+}
+
+// A date cell: empty → Null, "yyyy-mm-dd" (or typed digits) → the date.
+QVariant sheetDate(const TextGrid& sheet, int column, int row) {
+    const QString text = sheetCell(sheet, column, row).trimmed();
+    if (text.isEmpty())
+        return DateParam(QDate());
+    const QDate d = TextDate(NormalizeDate(text));
+    if (!d.isValid())
+        throw InputError{QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다. 저장하지 않았습니다.")
+                             .arg(sheetCaption(column, row), text)};
+    return DateParam(d);
+}
+
+qint64 plainAmount(const QString& text, const QString& what) {
+    qint64 v = 0;
+    if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
+        throw InputError{QString("%1 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.").arg(what, text.trimmed())};
+    return v;
+}
+
+QString holdMarks(const CustomerRecord& f) {
+    return QString(f.noDiscountSlip ? "1" : "0") + (f.holdMailings ? "1" : "0");
+}
+
+// A schedule line that carries nothing: no date, no amount, no collector,
+// no mark.  The empty line of a new grid is one; it is not written.
+bool isBlankLine(const TextGrid& g, int r) {
+    for (int c : {1, 3, 4, 9})
+        if (!g.cell(r, c).trimmed().isEmpty())
+            return false;
+    for (int c : {2, 5, 6, 7, 10}) {
+        const QString t = UnformatAmount(g.cell(r, c)).trimmed();
+        if (t != "0" && !t.isEmpty())
+            return false;
+    }
+    for (int c : {11, 12})
+        if (g.cell(r, c).trimmed() == "True")
+            return false;
+    return g.cell(r, 0).trimmed().isEmpty() || g.cell(r, 0).trimmed() == "0";
+}
+
+// The lines to write and their rows in the screen's grid.
+TextGrid compactSchedule(const TextGrid& schedule, QVector<int>* rows) {
+    TextGrid out(13, 1);
+    if (schedule.rowCount() > 0)
+        out.setRow(0, schedule.row(0));
+    for (int r = 1; r < schedule.rowCount(); ++r) {
+        if (isBlankLine(schedule, r))
+            continue;
+        out.setRowCount(out.rowCount() + 1);
+        out.setRow(out.rowCount() - 1, schedule.row(r));
+        rows->append(r);
+    }
+    return out;
+}
+
+// Empty amount cells of the written lines become "0" and empty marks
+// "False", on screen too.
+void fillWrittenLines(TextGrid& schedule) {
+    QVector<int> rows;
+    TextGrid lines = compactSchedule(schedule, &rows);
+    ScheduleEngine::FillEmptyCells(lines, 1);
+    for (int i = 0; i < rows.size(); ++i)
+        schedule.setRow(rows[i], lines.row(i + 1));
+}
+
+QString nowTime() { return Now().time().toString("HH:mm:ss"); }
+
+LedgerResult prefixFull() {
+    return LedgerResult::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ helpers
+
+bool CustomerWriter::exists(const QString& number) {
+    Query q(db_);
+    q.sql("select 고객번호 from 고객 where 고객번호 = :no").bind("no", number).open();
+    return !q.isEmpty();
+}
+
+void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number,
+                                    bool newCall, const QString& hold) {
+    const TextGrid& s = f.sheet;
+    const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
+    const QVector<QPair<QString, QVariant>> values = {
+        {"사업장코드", TextParam(c.registeredOffice)},
+        {"고객번호", number},
+        {"고객명", TextParam(f.name)},
+        {"주민번호", TextParam(f.residentFront + f.residentBack)},
+        {"주소1", TextParam(f.address[0])},
+        {"주소1우편", TextParam(f.zipcode[0])},
+        {"주소1전화DD", TextParam(f.areaCode[0])},
+        {"주소1전화", TextParam(f.phone[0])},
+        {"주소2", TextParam(f.address[1])},
+        {"주소2우편", TextParam(f.zipcode[1])},
+        {"주소2전화DD", TextParam(f.areaCode[1])},
+        {"주소2전화", TextParam(f.phone[1])},
+        {"주소3", TextParam(f.address[2])},
+        {"주소3우편", TextParam(f.zipcode[2])},
+        {"주소3전화DD", TextParam(f.areaCode[2])},
+        {"주소3전화", TextParam(f.phone[2])},
+        {"휴대폰", TextParam(f.mobile)},
+        {"삐삐", TextParam(f.mobile2)},
+        {"세대주", TextParam(f.head)},
+        {"직장명", TextParam(f.workplace)},
+        {"우송지", TextParam(f.mailTo)},
+        {"판매일", sheetDate(s, 1, 0)},
+        {"접수일", sheetDate(s, 1, 1)},
+        {"수금일", sheetDate(s, 1, 2)},
+        {"품명코드", TextParam(sheetCell(s, 4, 3).trimmed())},
+        {"판매자코드", TextParam(sheetCell(s, 4, 0).trimmed())},
+        {"수금자코드", TextParam(sheetCell(s, 9, 3).trimmed())},
+        {"총금액", sheetAmount(s, 6, 0)},
+        {"계약금", sheetAmount(s, 6, 2)},
+        {"개월", sheetAmount(s, 6, 4)},
+        {"월정액", sheetAmount(s, 6, 5)},
+        {"월정액2", sheetAmount(s, 6, 1)},
+        {"수금액", sheetAmount(s, 8, 0)},
+        {"할인액", sheetAmount(s, 8, 1)},
+        {"잔액", sheetAmount(s, 8, 2)},
+        {"일시불", sheetAmount(s, 8, 5)},
+        {"추가", sheetAmount(s, 8, 3)},
+        {"연체액", sheetAmount(s, 8, 4)},
+        {"재발송", 0},
+        {"통화결과", QString("0")},
+        {"할부F", 0},
+        {"할부T", 0},
+        {"신규전화여부", QString(newCall ? "2" : "0")},
+        {"수당지급여부", QString("0")},
+        {"납부잔액", 0},
+        {"반반입액", 0},
+        {"카드출력", 0},
+        {"보류", hold},
+        {"연체일", 0},
+        {"법처리", f.legal},
+        {"참고", TextParam(f.note)},
+        {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
+        {"납부자번호", TextParam(f.payerNumber)},
+        {"등기번호", TextParam(f.registeredMail)},
+        {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")},
+        {"업무처리", QString::number(f.work)},
+        {"신용조회", f.credit},
+        {"반입액", returned ? plainAmount(f.returnedAmount, "반입액") : qint64(0)},
+        {"수수료", f.fee},
+    };
+    QStringList cols, marks;
+    for (int i = 0; i < values.size(); ++i) {
+        cols << values[i].first;
+        marks << QString(":v%1").arg(i);
+    }
+    Query q(db_);
+    q.sql("insert into 고객 (" + cols.join(", ") + ") values (" + marks.join(", ") + ")");
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(QString("v%1").arg(i), values[i].second);
+    q.exec();
+}
+
+void CustomerWriter::replaceExtras(const CustomerRecord& f, const QString& number, const QString& office,
+                                   bool deleteFirst) {
+    Query q(db_);
+    step("추가품목");
+    if (deleteFirst)
+        q.sql("delete from 추가품목 where 고객번호 = :no").bind("no", number).exec();
+    for (const ExtraItem& p : f.extraProducts)
+        q.sql("insert into 추가품목 (고객번호, 품목명, 품명코드, 사업장코드) values (:no, :name, :code, :office)")
+            .bind("no", number)
+            .bind("name", TextParam(p.name))
+            .bind("code", TextParam(p.code))
+            .bind("office", TextParam(office))
+            .exec();
+    step("추가담당");
+    if (deleteFirst)
+        q.sql("delete from 추가담당 where 고객번호 = :no").bind("no", number).exec();
+    for (const ExtraItem& a : f.extraSellers)
+        q.sql("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values (:office, :no, :code)")
+            .bind("office", TextParam(office))
+            .bind("no", number)
+            .bind("code", TextParam(a.code))
+            .exec();
+}
+
+// The schedule goes through the schedule engine's row writer, the one the
+// engine's own save uses: every line with its payment and posting dates;
+// lines that carry nothing (the empty line of a new grid) are left out.
+void CustomerWriter::writeSchedule(const TextGrid& schedule, const QString& number, const QString& office) {
+    step("고객할부");
+    QVector<int> rows;
+    const TextGrid lines = compactSchedule(schedule, &rows);
+    ScheduleEngine::ReplaceRows(db_, number, office, ScheduleEngine::ReadLines(lines, 1, nullptr));
+}
+
+TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
+    TextGrid g = CustomerRecord::EmptySchedule();
+    Query q(db);
+    q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
+          "d.담당명 as 수금자, h.수금자코드, h.납부, h.마감, h.수수료 from 고객할부 h "
+          "left join 담당 d on d.담당코드 = h.수금자코드 where h.고객번호 = :n "
+          "order by h.회수, h.납부, h.정리일자, h.납부일자, h.id")
+        .bind("n", StoredCustomerNumber(number))
+        .open();
+    if (q.isEmpty())
+        return g;
+    g.setRowCount(q.rowCount() + 1);
+    auto pad = [&](const char* column) { return PadAmount14(QString::number(q.number(column))); };
+    auto mark = [&](const char* column) { return QString(q.text(column) == "True" ? "True" : "False"); };
+    int row = 1;
+    for (q.first(); !q.eof(); q.next(), ++row)
+        g.setRow(row, {q.isNull("회수") ? QString() : QString::number(q.number("회수")), q.text("예정일"),
+                       pad("금액"), q.text("납부일자"), q.text("정리일자"), pad("납부금액"), pad("할인"),
+                       pad("추가"), q.text("수금자"), q.text("수금자코드"), pad("수수료"), mark("납부"),
+                       mark("마감")});
+    return g;
+}
+
+// ------------------------------------------------------------------ save new
+
+SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext& c, TextGrid* courierList) {
+    SaveNewOutcome out;
+    const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
+    if (prefix.isEmpty() || sequence.isEmpty()) {
+        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
+        return out;
+    }
+    QString number = prefix + sequence;
+    const bool proposed = !c.proposedSequence.trimmed().isEmpty() && c.proposedSequence.trimmed() == sequence;
+    QString movedFrom;
+    try {
+        if (exists(number)) {
+            const int row = courierList ? courier::FindRow(*courierList, number) : -1;
+            if (row > 0) {
+                out.path = SaveNewOutcome::Path::CourierModified;
+                out.modify = Modify(form, c, courierList);
+                out.result = out.modify.result;
+                out.savedNumber = number;
+                return out;
+            }
+            if (!proposed) {
+                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                return out;
+            }
+            // The proposal was taken by another desk: the next free number.
+            const NumberProposal p = CustomerNumbers(db_).propose(prefix);
+            if (p.prefixFull || p.sequence.isEmpty()) {
+                out.result = prefixFull();
+                return out;
+            }
+            movedFrom = number;
+            number = prefix + p.sequence;
+        }
+    } catch (const DbError& e) {
+        out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+        return out;
+    }
+    if (c.registeredOffice.trimmed().isEmpty()) {
+        out.result = LedgerResult::refused("자사가 선택되지 않았습니다", NoticeCaption());
+        out.focus = SaveNewOutcome::Focus::Office;
+        return out;
+    }
+    const TextGrid& s = form.sheet;
+    if (sheetCell(s, 1, 0).trimmed().isEmpty()) {
+        out.result = LedgerResult::refused("판매일이 비어 있습니다", NoticeCaption());
+        return out;
+    }
+    if (sheetCell(s, 1, 1).trimmed().isEmpty()) {
+        out.result = LedgerResult::refused("접수일이 비어 있습니다", NoticeCaption());
+        return out;
+    }
+    if (sheetCell(s, 1, 2).trimmed().isEmpty()) {
+        out.result = LedgerResult::refused("수금일 비어 있습니다", NoticeCaption());
+        return out;
+    }
+
+    // The values as written: empty discount, deposit and running amounts are 0.
+    CustomerRecord f = form;
+    const bool newCall = sheetCell(f.sheet, 8, 2) == "0";
+    const QString hold = holdMarks(f);
+    for (auto [column, row] : {std::pair{6, 1}, {6, 2}, {8, 1}, {8, 2}, {8, 4}})
+        if (sheetCell(f.sheet, column, row).trimmed().isEmpty())
+            setSheetCell(f.sheet, column, row, "0");
+
+    // Another desk may take the number between the check and the insert: the
+    // insert then fails on the unique number, nothing of this save stays, and
+    // a proposed number moves on to the next free one.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Transaction tx(db_);
+            step("고객");
+            insertCustomer(f, c, number, newCall, hold);
+            replaceExtras(f, number, c.registeredOffice, false);
+            writeSchedule(f.schedule, number, c.registeredOffice);
+            tx.commit();
+            break;
+        } catch (const InputError& e) {
+            out.result = LedgerResult::refused(e.text, NoticeCaption());
+            return out;
+        } catch (const LedgerInputError& e) {
+            out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+            return out;
+        } catch (const DbError& e) {
+            bool taken = false;
+            try {
+                taken = exists(number);
+            } catch (const DbError&) {
+            }
+            if (!taken) {
+                out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+                return out;
+            }
+            if ((!proposed && movedFrom.isEmpty()) || attempt >= 20) {
+                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                return out;
+            }
+            if (movedFrom.isEmpty())
+                movedFrom = number;
+            try {
+                const NumberProposal p = CustomerNumbers(db_).propose(prefix);
+                if (p.prefixFull || p.sequence.isEmpty()) {
+                    out.result = prefixFull();
+                    return out;
+                }
+                number = prefix + p.sequence;
+            } catch (const DbError& e2) {
+                out.result = ServerRefused("고객을 저장하지 못했습니다", e2.message());
+                return out;
+            }
+        }
+    }
+
+    fillWrittenLines(f.schedule);
+    form = f;
+    out.path = SaveNewOutcome::Path::Inserted;
+    out.savedNumber = number;
+    out.numberMoved = !movedFrom.isEmpty();
+    if (out.numberMoved)
+        out.result = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
+                                               "이 고객은 고객번호 %2 로 저장했습니다.")
+                                           .arg(DisplayCustomerNumber(movedFrom), DisplayCustomerNumber(number)),
+                                       NoticeCaption());
+    else
+        out.result = LedgerResult::done();
+    try {
+        out.next = CustomerNumbers(db_).propose(prefix);
+    } catch (const DbError&) {
+        // the customer is saved; the screen proposes again when the prefix is typed
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ modify
+
+ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c, TextGrid* courierList) {
+    ModifyOutcome out;
+    const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
+    if (prefix.isEmpty() || sequence.isEmpty()) {
+        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out.focus = ModifyOutcome::Focus::PrefixField;
+        return out;
+    }
+    const QString number = prefix + sequence;
+    const QString partialAmount = sheetCell(form.sheet, 4, 5).trimmed();
+    if (!sheetCell(form.sheet, 3, 5).trimmed().isEmpty() && (partialAmount.isEmpty() || partialAmount == "0")) {
+        out.result = LedgerResult::refused("반반입액이 비어 있습니다", NoticeCaption());
+        out.focus = ModifyOutcome::Focus::PartialReturnAmount;
+        return out;
+    }
+    try {
+        if (!exists(number)) {
+            out.result = LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+            out.focus = ModifyOutcome::Focus::PrefixField;
+            return out;
+        }
+    } catch (const DbError& e) {
+        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        return out;
+    }
+    if (c.fullModify) {
+        if (sheetCell(form.sheet, 1, 0).trimmed().isEmpty()) {
+            out.result = LedgerResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            return out;
+        }
+        if (sheetCell(form.sheet, 4, 3).trimmed().isEmpty()) {
+            out.result = LedgerResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            return out;
+        }
+    }
+
+    CustomerRecord f = form;
+    TextGrid& s = f.sheet;
+    const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
+    // A return typed on the sheet while nothing was taken back yet moves the
+    // open balance into 반입액 and leaves the balance 0.
+    if (c.fullModify && returned && UnformatAmount(f.returnedAmount).trimmed() == "0") {
+        f.returnedAmount = sheetCell(s, 8, 2);
+        setSheetCell(s, 8, 2, PadAmount14("0"));
+    }
+
+    const QString hold = holdMarks(f);
+    ModificationRow log;
+    log.officeCode = c.registeredOffice;
+    log.date = TodayText();
+    log.time = nowTime();
+    log.user = c.userName;
+    log.number = number;
+    log.name = f.name;
+    log.before = f.contractBefore;
+    log.after = modlog::ContractFromSheet(s);
+
+    try {
+        // Values of the personal columns, then of the contract.
+        QVector<QPair<QString, QVariant>> set = {
+            {"고객명", TextParam(f.name.trimmed())},
+            {"사업장코드", TextParam(c.registeredOffice)},
+            {"주민번호", TextParam(f.residentFront + f.residentBack)},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QString n = QString::number(i + 1);
+            set.append({"주소" + n, TextParam(f.address[i])});
+            set.append({"주소" + n + "우편", TextParam(f.zipcode[i])});
+            set.append({"주소" + n + "전화DD", TextParam(f.areaCode[i])});
+            set.append({"주소" + n + "전화", TextParam(f.phone[i])});
+        }
+        set.append({{"휴대폰", TextParam(f.mobile)},
+                    {"삐삐", TextParam(f.mobile2)},
+                    {"세대주", TextParam(f.head)},
+                    {"직장명", TextParam(f.workplace)},
+                    {"우송지", TextParam(f.mailTo)},
+                    {"법처리", f.legal},
+                    {"보류", hold},
+                    {"참고", TextParam(f.note)},
+                    {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
+                    {"납부자번호", TextParam(f.payerNumber)},
+                    {"등기번호", TextParam(f.registeredMail)},
+                    {"통화결과", QString::number(f.state)},
+                    {"업무처리", QString::number(f.work)},
+                    {"신용조회", f.credit},
+                    {"수수료", f.fee}});
+        if (c.fullModify) {
+            // The three contract dates are set only when their cell holds one.
+            for (auto [column, row, name] : {std::tuple{1, 0, "판매일"}, {1, 1, "접수일"}, {1, 2, "수금일"}})
+                if (!sheetCell(s, column, row).trimmed().isEmpty())
+                    set.append({name, sheetDate(s, column, row)});
+            set.append({{"반입일", returned ? sheetDate(s, 1, 5) : DateParam(QDate())},
+                        {"반입액", returned ? QVariant(plainAmount(f.returnedAmount, "반입액")) : QVariant(0)},
+                        {"반입수량", returned ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
+                        {"반반입일", sheetDate(s, 3, 5)},
+                        {"완납일", sheetDate(s, 1, 4)},
+                        {"반반입액", sheetAmount(s, 4, 5)},
+                        {"품명코드", TextParam(sheetCell(s, 4, 3).trimmed())},
+                        {"판매자코드", TextParam(sheetCell(s, 4, 0).trimmed())},
+                        {"수금자코드", TextParam(sheetCell(s, 9, 3).trimmed())},
+                        {"총금액", sheetAmount(s, 6, 0)},
+                        {"계약금", sheetAmount(s, 6, 2)},
+                        {"개월", sheetAmount(s, 6, 4)},
+                        {"월정액", sheetAmount(s, 6, 5)},
+                        {"월정액2", sheetAmount(s, 6, 1)},
+                        {"수금액", sheetAmount(s, 8, 0)},
+                        {"할인액", sheetAmount(s, 8, 1)},
+                        {"일시불", sheetAmount(s, 8, 5)},
+                        {"잔액", sheetAmount(s, 8, 2)},
+                        {"추가", sheetAmount(s, 8, 3)},
+                        {"연체액", sheetAmount(s, 8, 4)},
+                        {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")}});
+        }
+        QStringList assignments;
+        for (int i = 0; i < set.size(); ++i)
+            assignments << QString("%1 = :v%2").arg(set[i].first).arg(i);
+
+        Transaction tx(db_);
+        step("고객");
+        Query u(db_);
+        u.sql("update 고객 set " + assignments.join(", ") +
+              ", 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen");
+        for (int i = 0; i < set.size(); ++i)
+            u.bind(QString("v%1").arg(i), set[i].second);
+        u.bind("no", number).bind("seen", f.rowVersion);
+        if (u.exec() != 1) {
+            out.result = exists(number)
+                             ? ChangedElsewhere(DisplayCustomerNumber(number))
+                             : LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+            return out;
+        }
+        if (c.fullModify) {
+            replaceExtras(f, number, c.customerOffice, true);
+            writeSchedule(f.schedule, number, c.customerOffice);
+        }
+        step("수정기록");
+        modlog::Append(db_, log);
+        tx.commit();
+    } catch (const InputError& e) {
+        out.result = LedgerResult::refused(e.text, NoticeCaption());
+        return out;
+    } catch (const LedgerInputError& e) {
+        out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+        return out;
+    } catch (const DbError& e) {
+        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        return out;
+    }
+
+    f.rowVersion += 1;
+    f.contractBefore = log.after;   // the next modify logs these as "before"
+    f.number = number;
+    out.result = LedgerResult::done();
+    if (c.fullModify) {
+        fillWrittenLines(f.schedule);
+        try {
+            f.schedule = ReadScheduleGrid(db_, number);
+        } catch (const DbError& e) {
+            out.result = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
+                                           NoticeCaption());
+        }
+    }
+    form = f;
+    if (courierList) {
+        const int row = courier::FindRow(*courierList, number);
+        if (row > 0) {
+            courier::RemoveRow(*courierList, row);
+            out.courierRowRemoved = row;
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ delete
+
+LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
+    if (!AnsweredYes(ask, DeleteQuestion(), NoticeCaption()))
+        return NothingDone();
+    const QString number = prefix.trimmed() + sequence.trimmed();
+    static const char* tables[] = {"고객", "고객할부", "추가품목", "추가담당", "통화",   "사은품",
+                                   "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
+    try {
+        if (number.isEmpty() || !exists(number))
+            return LedgerResult::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
+        // One transaction over "custom" and "rule": all rows go, or none.
+        Transaction tx(db_);
+        for (const char* table : tables) {
+            step(table);
+            Query q(db_);
+            const QString name = QString::fromUtf8(table);
+            const bool legal = name == "법비용" || name == "시효" || name == "사건";
+            q.setDatabase(legal ? "rule" : "custom");
+            q.sql("delete from " + name + " where 고객번호 = :no").bind("no", number).exec();
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        return ServerRefused("고객을 삭제하지 못했습니다", e.message());
+    }
+    return LedgerResult::done();
+}

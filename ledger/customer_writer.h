@@ -1,0 +1,102 @@
+// The writes of the customer entry screen: saving a new customer with its
+// contract, extra products, extra sellers and instalment schedule; modifying
+// a stored customer (the whole record for grades 1-4, the personal data for
+// grades 5-6) with its modification-log row; deleting a customer with every
+// row that belongs to it.
+//
+// Each write is one transaction over every table it touches: a refusal of
+// the data server leaves the database as it was.  A modify writes only over
+// the row version that the screen read (고객.행버전): when another desk or an
+// import changed the customer meanwhile, it refuses and asks for a reload.
+// Customer numbers are unique in 고객; a new customer whose proposed number
+// another desk took first is saved under the next free number, and the
+// result says so.
+#pragma once
+
+#include "customer_loader.h"
+#include "customer_numbers.h"
+#include "entry_write_result.h"
+#include "text_grid.h"
+
+#include <QString>
+
+class DbConnection;
+
+// What the screen holds besides the customer's fields (CustomerRecord).
+struct EntryContext {
+    QString prefix;             // txtRegCFNum
+    QString sequence;           // txtRegCLNum
+    QString registeredOffice;   // lbRegOffice: workplace of a new customer and of the 고객 row
+    QString customerOffice;     // CustomerOfficeCode: workplace of the side rows a modify rewrites
+    // The sequence the screen proposed under `prefix` (empty when the user
+    // typed the number): a save finding that number taken by another desk
+    // moves on to the next free one instead of refusing.
+    QString proposedSequence;
+    QString userName;           // the frame's lbConsultName: author of the log row
+    bool fullModify = true;     // contract sheet enabled (grades 1-4); else personal data only
+};
+
+struct ModifyOutcome {
+    LedgerResult result;
+    // Where the screen puts the focus after a refusal.
+    enum class Focus { None, PrefixField, PartialReturnAmount } focus = Focus::None;
+    // The courier-new list row that the completed customer left (-1: none).
+    int courierRowRemoved = -1;
+};
+
+struct SaveNewOutcome {
+    LedgerResult result;
+    enum class Path { None, Inserted, CourierModified } path = Path::None;
+    enum class Focus { None, Office } focus = Focus::None;
+    QString savedNumber;        // stored form of the number the customer got
+    bool numberMoved = false;   // another desk had taken the proposed number
+    NumberProposal next;        // the next free sequence under the prefix
+    ModifyOutcome modify;       // the courier path
+};
+
+class CustomerWriter {
+public:
+    explicit CustomerWriter(DbConnection& db) : db_(db) {}
+
+    // "저 장": inserts the customer of the form.  A number of the courier-new
+    // list hands over to Modify.  On success the form shows what was written
+    // (zeros in the empty amount cells) and `next` holds the proposal for the
+    // next customer.
+    SaveNewOutcome SaveNew(CustomerRecord& form, const EntryContext& context, TextGrid* courierList);
+
+    // " 수 정": writes the form over the stored customer and its modification
+    // log row.  On success the form carries the new row version, the schedule
+    // as stored (amounts right-aligned), a return moved into 반입액, and the
+    // values after the change as the "before" of the next modify; the
+    // customer's row leaves the courier-new list.
+    ModifyOutcome Modify(CustomerRecord& form, const EntryContext& context, TextGrid* courierList);
+
+    // "삭 제": asks, then deletes the customer and its rows in every table
+    // (the legal tables included).
+    LedgerResult Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
+
+    static QString DeleteQuestion() {
+        return QStringLiteral("참으로 이 고객을 삭제하시겠습니까?\r\n고객을 삭제하면 모든 기록이 삭제됩니다");
+    }
+
+    // The schedule of a customer as the screen shows it after a modify:
+    // header, one line per row (amounts PadAmount14), one empty line when
+    // there is none.  Throws DbError.
+    static TextGrid ReadScheduleGrid(DbConnection& db, const QString& number);
+
+    void setStepHook(WriteStepHook hook) { hook_ = std::move(hook); }
+
+private:
+    void step(const QString& name) {
+        if (hook_)
+            hook_(name);
+    }
+    bool exists(const QString& number);
+    void insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number, bool newCall,
+                        const QString& hold);
+    void replaceExtras(const CustomerRecord& f, const QString& number, const QString& office, bool deleteFirst);
+    void writeSchedule(const TextGrid& schedule, const QString& number, const QString& office);
+
+    DbConnection& db_;
+    WriteStepHook hook_;
+};

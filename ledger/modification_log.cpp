@@ -1,0 +1,160 @@
+#include "modification_log.h"
+
+#include "customer_numbers.h"
+#include "db.h"
+#include "helpers.h"
+
+namespace {
+
+QString amountText(const QString& cell) { return UnformatAmount(cell).trimmed(); }
+
+}  // namespace
+
+HistoryRangeFields::Field HistoryRangeFields::changed(Field field, const QString& text) {
+    Field next = None;
+    switch (field) {
+    case FS:
+        fs = text;
+        ts = text;            // typing one number searches that number alone
+        next = text.size() >= 3 ? FL : None;
+        break;
+    case FL:
+        fl = text;
+        tl = text;
+        next = text.size() >= 4 ? TS : None;
+        break;
+    case TS:
+        ts = text;
+        next = text.size() >= 3 ? TL : None;
+        break;
+    case TL:
+        tl = text;
+        break;
+    case None:
+        break;
+    }
+    byNumber = !(fs.isEmpty() && fl.isEmpty() && ts.isEmpty() && tl.isEmpty());
+    return next;
+}
+
+namespace modlog {
+
+LoadedContract ContractFromSheet(const TextGrid& sheet) {
+    LoadedContract v;
+    v.receiptDate = sheet.cell(1, 1).trimmed();
+    v.total = amountText(sheet.cell(0, 6));
+    v.downPayment = amountText(sheet.cell(2, 6));
+    v.months = amountText(sheet.cell(4, 6));
+    v.monthly = amountText(sheet.cell(5, 6));
+    v.balance = amountText(sheet.cell(2, 8));
+    return v;
+}
+
+void Append(DbConnection& db, const ModificationRow& r) {
+    Query q(db);
+    q.sql("insert into 수정기록 (사업장코드, 수정일자, 시간, 컴퓨터, 고객번호, 고객명, "
+          "접수일, 총금액, 계약금, 개월, 월정액, 잔액, 접수일2, 총금액2, 계약금2, 개월2, 월정액2, 잔액2) "
+          "values (:office, :day, :time, :user, :no, :name, :r1, :t1, :d1, :m1, :p1, :b1, "
+          ":r2, :t2, :d2, :m2, :p2, :b2)")
+        .bind("office", TextParam(r.officeCode))
+        .bind("day", TextParam(r.date))
+        .bind("time", TextParam(r.time))
+        .bind("user", TextParam(r.user))
+        .bind("no", TextParam(r.number))
+        .bind("name", TextParam(r.name))
+        .bind("r1", TextParam(r.before.receiptDate))
+        .bind("t1", TextParam(r.before.total))
+        .bind("d1", TextParam(r.before.downPayment))
+        .bind("m1", TextParam(r.before.months))
+        .bind("p1", TextParam(r.before.monthly))
+        .bind("b1", TextParam(r.before.balance))
+        .bind("r2", TextParam(r.after.receiptDate))
+        .bind("t2", TextParam(r.after.total))
+        .bind("d2", TextParam(r.after.downPayment))
+        .bind("m2", TextParam(r.after.months))
+        .bind("p2", TextParam(r.after.monthly))
+        .bind("b2", TextParam(r.after.balance))
+        .exec();
+}
+
+QVector<ModificationRow> Search(DbConnection& db, const HistoryFilter& f) {
+    QStringList where;
+    QVector<QPair<QString, QVariant>> params;
+    const QString fs = f.fromPrefix.trimmed(), fl = f.fromSequence.trimmed();
+    const QString ts = f.toPrefix.trimmed(), tl = f.toSequence.trimmed();
+    if (f.byNumber && !(fs.isEmpty() && fl.isEmpty() && ts.isEmpty() && tl.isEmpty())) {
+        if (fs == ts && fl == tl) {
+            where << "고객번호 like :same escape '\\'";
+            params.append({"same", LikeStartsWith(fs + fl)});
+        } else {
+            // From: the whole number, or every number from the prefix upward.
+            if (!fs.isEmpty()) {
+                where << "고객번호 >= :low";
+                params.append({"low", fl.isEmpty() ? fs : fs + fl});
+            }
+            // To: the whole number, or every number up to the prefix's end.
+            if (!ts.isEmpty()) {
+                where << "고객번호 <= :high";
+                params.append({"high", tl.isEmpty() ? ts + "zzzz" : ts + tl});
+            }
+        }
+    }
+    if (f.byDate) {
+        where << "수정일자 >= :start and 수정일자 <= :last";
+        params.append({"start", DateText(f.start)});
+        params.append({"last", DateText(f.last)});
+    }
+    if (f.onlyChanged)
+        where << "(coalesce(접수일, '') <> coalesce(접수일2, '') or coalesce(총금액, '') <> coalesce(총금액2, '') "
+                 "or coalesce(계약금, '') <> coalesce(계약금2, '') or coalesce(개월, '') <> coalesce(개월2, ''))";
+    QString sql = "select 사업장코드, 수정일자, 시간, 컴퓨터, 고객번호, 고객명, 접수일, 총금액, 계약금, 개월, "
+                  "월정액, 잔액, 접수일2, 총금액2, 계약금2, 개월2, 월정액2, 잔액2 from 수정기록";
+    if (!where.isEmpty())
+        sql += " where " + where.join(" and ");
+    sql += " order by 수정일자 desc, 시간 desc, id desc";
+    Query q(db);
+    q.sql(sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.open();
+    QVector<ModificationRow> rows;
+    for (q.first(); !q.eof(); q.next()) {
+        ModificationRow r;
+        r.officeCode = q.text("사업장코드");
+        r.date = q.text("수정일자");
+        r.time = q.text("시간");
+        r.user = q.text("컴퓨터");
+        r.number = q.text("고객번호");
+        r.name = q.text("고객명");
+        r.before = {q.text("접수일"), q.text("총금액"), q.text("계약금"), q.text("개월"), q.text("월정액"), q.text("잔액")};
+        r.after = {q.text("접수일2"), q.text("총금액2"), q.text("계약금2"),
+                   q.text("개월2"),   q.text("월정액2"), q.text("잔액2")};
+        rows.append(r);
+    }
+    return rows;
+}
+
+TextGrid HistoryGrid(const QVector<ModificationRow>& rows) {
+    TextGrid g(12, 2 + 2 * std::max<int>(1, rows.size()));
+    g.setRow(0, {"No", "수정일자", "시간", "상담자", "고객번호", "고객명", "접수일", "총금액", "계약금", "개월",
+                 "월정액", "잔액"});
+    g.setRow(1, {"", "", "", "", "", "", "접수일2", "총금액2", "계약금2", "개월2", "월정액2", "잔액2"});
+    for (int n = 1; n <= rows.size(); ++n) {
+        const ModificationRow& r = rows[n - 1];
+        const LoadedContract& b = r.before;
+        const LoadedContract& a = r.after;
+        const QString number = r.number.left(3) + "-" + r.number.mid(3, 4);
+        g.setRow(2 * n, {QString::number(n), r.date, r.time, r.user, number, r.name, b.receiptDate, b.total,
+                         b.downPayment, b.months, b.monthly, b.balance});
+        g.setRow(2 * n + 1, {"", "", "", "", "", "", a.receiptDate, a.total, a.downPayment, a.months, a.monthly,
+                             a.balance});
+    }
+    return g;
+}
+
+const QVector<int>& HistoryWidths() {
+    static const QVector<int> w = {30, 70, 50, 70, 60, 80, 70, 70, 70, 40, 70, 70};
+    return w;
+}
+
+}  // namespace modlog

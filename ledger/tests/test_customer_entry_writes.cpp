@@ -1,0 +1,224 @@
+// The writing half of the customer entry screen, driven through its
+// widgets offscreen: a new customer saved and the next number proposed, the
+// customer modified with its log row, a call logged, the history searched,
+// the customer deleted; the courier-new list completed row after row; a
+// modify refused after another desk changed the customer.
+#include "customer_entry_screen.h"
+#include "db.h"
+#include "entry_test_support.h"
+#include "helpers.h"
+#include "msgbox.h"
+#include "test_database.h"
+#include "text_grid_model.h"
+#include "ui_customer_entry_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace entrytest;
+
+class TestCustomerEntryWrites : public QObject {
+    Q_OBJECT
+
+    TestDatabase tdb;
+    Query qryCode{tdb.db()};
+    Query qryName{tdb.db()};
+
+    std::unique_ptr<TfrmRNCustom> open(int grade = 1) {
+        qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
+        qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
+        RNCustomContext c;
+        c.db = &tdb.db();
+        c.grade = grade;
+        c.officeCode = "0002";
+        c.qryCode = &qryCode;
+        c.qryName = &qryName;
+        auto s = std::make_unique<TfrmRNCustom>(c);
+        s->ConsultName = "이상담";
+        s->ConsultCode = "C01";
+        s->resize(1280, 740);
+        s->show();
+        return s;
+    }
+    void exec(const QString& sql) {
+        Query q(tdb.db());
+        q.sql(sql).exec();
+    }
+    // The contract of a typed new customer, put on the sheet and the grid.
+    void fillContract(TfrmRNCustom& s) {
+        const CustomerRecord typed = NewForm();
+        for (int row = 0; row < 6; ++row)
+            for (int col : {1, 3, 4, 6, 8, 9})
+                s.sheet().grid().setCell(row, col, typed.sheet.cell(row, col));
+        s.schedule() = typed.schedule;
+        s.sheetModel()->refresh();
+        s.halbuModel()->refresh();
+    }
+    QStringList boxTexts() const {
+        QStringList t;
+        for (const ShownBox& b : ZRSys->Dlg->shown())
+            t << b.text;
+        return t;
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
+        SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0, 30)));
+        ZRSys->Dlg->setAnswerer([](const ShownBox& b) {
+            return b.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+    }
+    void init() {
+        tdb.clearAll();
+        ZRSys->Dlg->clearShown();
+        exec("insert into 자사 (업체명, 사업장코드) values ('새회사', '0002')");
+        exec("insert into 상담 (상담코드, 상담자) values ('C01', '이상담')");
+    }
+
+    void newCustomerThroughDelete() {
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "123");
+        QCOMPARE(u.txtRegCLNum->text(), QString("0001"));
+        u.txtRegCName->setText("홍길동");
+        u.txtRegCP2->setText("010-3333-4444");
+        fillContract(*s);
+        u.btnSave->click();
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(boxTexts().join(" / ")));
+        QCOMPARE(Count(tdb.db(), "고객", "1230001"), 1);
+        QCOMPARE(Count(tdb.db(), "고객할부", "1230001"), 3);
+        QCOMPARE(u.txtRegCLNum->text(), QString("0002"));   // the next number, fields emptied
+        QVERIFY(u.txtRegCName->text().isEmpty());
+
+        // Load it and modify the name.
+        u.txtRegCLNum->setText("0001");
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        QCOMPARE(u.txtRegCName->text(), QString("홍길동"));
+        u.txtRegCName->setText("홍길순");
+        u.btnModify->click();
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(boxTexts().join(" / ")));
+        Query q(tdb.db());
+        q.sql("select 고객명, 삐삐, 행버전 from 고객 where 고객번호 = '1230001'").open();
+        q.first();
+        QCOMPARE(q.text("고객명"), QString("홍길순"));
+        QCOMPARE(q.text("삐삐"), QString("010-3333-4444"));
+        QCOMPARE(q.number("행버전"), qint64(1));
+        q.sql("select 컴퓨터 from 수정기록 where 고객번호 = '1230001'").open();
+        QCOMPARE(q.rowCount(), 1);
+        q.first();
+        QCOMPARE(q.text(0), QString("이상담"));
+
+        // A call with the customer's new state.
+        s->pnInputCall->click();
+        QVERIFY(u.gbCall->isVisible());
+        s->txtCallNY->setPlainText("  다음 주 입금 약속`  ");
+        s->cbCall->setChecked(true);
+        u.dtCallPromise->setDate(QDate(2025, 6, 27));
+        u.cbUserState->setCurrentIndex(4);
+        u.cmdSaveCall->click();
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(boxTexts().join(" / ")));
+        q.sql("select 통화내용, 통화시간, 약속일자, 상담자코드 from 통화 where 고객번호 = '1230001'").open();
+        QCOMPARE(q.rowCount(), 1);
+        q.first();
+        QCOMPARE(q.text("통화내용"), QString("다음 주 입금 약속"));
+        QCOMPARE(q.text("통화시간"), QString("10:00"));
+        QCOMPARE(q.text("약속일자"), QString("2025-06-27"));
+        QCOMPARE(s->calls().cell(1, 3), QString("다음 주 입금 약속"));
+        QVERIFY(s->txtCallNY->toPlainText().isEmpty());
+        q.sql("select 통화결과 from 고객 where 고객번호 = '1230001'").open();
+        q.first();
+        QCOMPARE(q.text(0), QString("4"));
+
+        // A second modify goes through: the call moved the row version on
+        // and the screen follows it.
+        u.txtRegCName->setText("홍길동");
+        u.btnModify->click();
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(boxTexts().join(" / ")));
+
+        // History: one prefix typed searches that prefix.
+        u.pcBuga->setCurrentWidget(u.tsModify);
+        u.cbViewDate->setChecked(false);
+        QTest::keyClicks(u.txtFSNum, "123");
+        QVERIFY(u.cbCNum->isChecked());
+        QCOMPARE(u.txtTSNum->text(), QString("123"));
+        u.cmdSearch->click();
+        QCOMPARE(s->historyRows().rowCount(), 2 + 2 * 2);
+        QCOMPARE(s->historyRows().cell(2, 4), QString("123-0001"));
+        QVERIFY(!s->Panel9->isVisible());
+
+        // Delete: the question, then nothing of the customer is left.
+        u.btnDel->click();
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(ZRSys->Dlg->shown().first().text, CustomerWriter::DeleteQuestion());
+        QCOMPARE(Count(tdb.db(), "고객", "1230001"), 0);
+        QCOMPARE(Count(tdb.db(), "통화", "1230001"), 0);
+        QCOMPARE(Count(tdb.db(), "수정기록", "1230001"), 0);
+        QCOMPARE(u.txtRegCName->text(), QString("홍길동"));   // still on view
+    }
+
+    // "택배 신규" lists the courier customers and puts the first into the
+    // form whole; a modify completes it and the next one comes up.
+    void courierListCompletedRowAfterRow() {
+        InsertCourierCustomer(tdb.db(), "7000001", "가택배", "111");
+        InsertCourierCustomer(tdb.db(), "7000002", "나택배", "212");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        u.btnInputNew->click();
+        QCOMPARE(u.pcBuga->currentWidget(), u.tsHTH);
+        QCOMPARE(s->courierList().rowCount(), 3);
+        QCOMPARE(u.txtRegCName->text(), QString("가택배"));
+        QCOMPARE(u.txtRegNabbuNum->text(), QString("PAYER-9"));
+        QCOMPARE(s->CourierCustomerNo, QString("700-0001"));
+        QVERIFY(!u.btnSave->isEnabled());
+        fillContract(*s);
+        u.btnModify->click();
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(boxTexts().join(" / ")));
+        Query q(tdb.db());
+        q.sql("select 총금액, 납부자번호 from 고객 where 고객번호 = '7000001'").open();
+        q.first();
+        QCOMPARE(q.number("총금액"), qint64(1000000));
+        QCOMPARE(q.text("납부자번호"), QString("PAYER-9"));
+        // The list lost the row; the next customer is in the form.
+        QCOMPARE(s->courierList().rowCount(), 2);
+        QCOMPARE(s->courierList().cell(1, 0), QString("1"));
+        QCOMPARE(u.txtRegCName->text(), QString("나택배"));
+        QCOMPARE(u.txtRegAdd2->text(), QString("주소 둘"));
+        // The last one completed: the blank row empties the form.
+        fillContract(*s);
+        u.btnModify->click();
+        QVERIFY(u.txtRegCFNum->text().isEmpty());
+        QVERIFY(u.txtRegCLNum->text().isEmpty());
+        QVERIFY(u.txtRegCName->text().isEmpty());
+    }
+
+    void modifyRefusedAfterAnotherDesk() {
+        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "555");
+        u.txtRegCLNum->setText("0001");
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        QCOMPARE(u.txtRegCName->text(), QString("가"));
+        exec("update 고객 set 고객명 = '다른 책상', 행버전 = 행버전 + 1 where 고객번호 = '5550001'");
+        ZRSys->Dlg->clearShown();
+        u.txtRegCName->setText("이 책상");
+        fillContract(*s);
+        u.btnModify->click();
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
+        Query q(tdb.db());
+        q.sql("select 고객명 from 고객 where 고객번호 = '5550001'").open();
+        q.first();
+        QCOMPARE(q.text(0), QString("다른 책상"));
+        QCOMPARE(Count(tdb.db(), "수정기록", "5550001"), 0);
+    }
+};
+
+QTEST_MAIN(TestCustomerEntryWrites)
+#include "test_customer_entry_writes.moc"

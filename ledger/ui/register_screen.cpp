@@ -1,0 +1,22 @@
+#include "register_screen.h"
+
+#include "customer_entry_screen.h"
+#include "main_frame.h"
+
+#include <QLabel>
+
+void RegisterCustomerEntryScreen() {
+    TfrmMain::registerScreen("RNCustom", [](TfrmMain& frame) -> QWidget* {
+        RNCustomContext context;
+        context.db = &frame.acSocket;
+        context.grade = frame.UserGrade;
+        context.officeCode = frame.lbOfficeCode ? frame.lbOfficeCode->text() : QString();
+        context.qryCode = &frame.qryCode;
+        context.qryName = &frame.qryName;
+        context.closing = [&frame](QWidget* screen) { frame.ScreenClosing(screen); };
+        auto* screen = new TfrmRNCustom(context);
+        screen->ConsultName = frame.lbConsultName ? frame.lbConsultName->text() : QString();
+        screen->ConsultCode = frame.lbConsultCode ? frame.lbConsultCode->text() : QString();
+        return screen;
+    });
+}

@@ -1,0 +1,80 @@
+// The customer entry screen inside the main frame: opened by its command,
+// on the frame's connection, grade and shared cursors.
+#include "customer_entry_screen.h"
+#include "db.h"
+#include "demo_data.h"
+#include "entry_drill_down.h"
+#include "main_frame.h"
+#include "msgbox.h"
+#include "register_screen.h"
+#include "test_database.h"
+#include "text_grid_model.h"
+#include "ui_customer_entry_screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+class TestEntryInFrame : public QObject {
+    Q_OBJECT
+
+    TestDatabase tdb;
+    QStringList numbers;
+
+    std::unique_ptr<TfrmMain> frame(int grade) {
+        auto f = std::make_unique<TfrmMain>(&tdb.db());
+        f->LoggedIn = true;
+        f->UserGrade = grade;
+        f->UserCode = "0001";
+        f->FormShow();
+        return f;
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
+        DemoOptions o;
+        o.customers = 12;
+        GenerateDemoData(tdb.db(), o);
+        Query q(tdb.db());
+        q.sql("select 고객번호 from 고객 order by 고객번호").open();
+        for (q.first(); !q.eof(); q.next())
+            numbers << q.text(0);
+        RegisterCustomerEntryScreen();
+    }
+
+    void openLoadAndStep() {
+        auto f = frame(1);
+        QVERIFY(OpenCustomerInEntryScreen(numbers[2].left(3) + "-" + numbers[2].mid(3)));
+        auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
+        QVERIFY(s);
+        QVERIFY(f->lbForm.contains("RNCustom"));
+        QCOMPARE(s->lbOfficeCode->text(), f->lbOfficeCode->text());
+        QCOMPARE(s->ui()->txtRegCFNum->text() + s->ui()->txtRegCLNum->text(), numbers[2]);
+        QVERIFY(s->ui()->btnIncom->isEnabled() && s->sheetModel()->isEditable());
+        // The spin button steps through the frame's cursor by number.
+        QTest::mouseClick(s->ui()->sbCCode->findChild<QWidget*>("down"), Qt::LeftButton);
+        QCOMPARE(s->ui()->txtRegCFNum->text() + s->ui()->txtRegCLNum->text(), numbers[3]);
+        QCOMPARE(f->qryCode.text("고객번호"), numbers[3]);
+        // The command finds the open screen again.
+        f->ActNewExecute();
+        QCOMPARE(f->CustomerEntryForm.data(), static_cast<QWidget*>(s));
+        QCOMPARE(f->lbForm.count("RNCustom"), 1);
+    }
+
+    void gradeFiveReadsOnly() {
+        auto f = frame(5);
+        QVERIFY(OpenCustomerInEntryScreen(numbers[0].left(3) + "-" + numbers[0].mid(3)));
+        auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
+        QVERIFY(s);
+        QVERIFY(!s->sheetModel()->isEditable());
+        QVERIFY(!s->halbuModel()->isEditable());
+        QVERIFY(!s->ui()->btnSave->isEnabled() && !s->ui()->btnIncom->isEnabled());
+        QVERIFY(!s->ui()->txtRegCName->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEntryInFrame)
+#include "test_entry_in_frame.moc"
