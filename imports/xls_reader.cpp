@@ -59,7 +59,7 @@ enum : uint16_t {
     idBoundSheet = 0x0085, idMulRK = 0x00BD, idMulBlank = 0x00BE, idXF = 0x00E0,
     idSST = 0x00FC, idLabelSST = 0x00FD, idBlank = 0x0201, idNumber = 0x0203,
     idBoolErr = 0x0205, idString = 0x0207, idBof2 = 0x0209, idArray = 0x0221,
-    idTable = 0x0236, idRK = 0x027E, idFormat = 0x041E, idShrFmla = 0x04BC, idBof = 0x0809,
+    idTable = 0x0236, idDimension = 0x0200, idRK = 0x027E, idFormat = 0x041E, idShrFmla = 0x04BC, idBof = 0x0809,
 };
 
 inline bool isBof(uint16_t id) { return id == idBof || id == idBof2; }
@@ -106,8 +106,7 @@ public:
     QString chars(uint32_t count, bool wide)
     {
         QString text;
-        // Never reserve more than the data can hold.
-        text.reserve(int(std::min<uint64_t>(count, remaining())));
+        text.reserve(qsizetype(count));   // at most 65,535 characters
         while (count > 0) {
             if (seg_ >= segs_.size())
                 failRead();
@@ -553,6 +552,15 @@ private:
                 shared.push_back({u16(b), u16(b + 2), b[4], b[5], b + 10, length});
                 break;
             }
+            case idDimension:
+                // Room for the cells the sheet declares, never more than the
+                // rest of the stream can hold (ten bytes per cell at least).
+                if (rec.len >= 12 && sheet.cells_.empty()) {
+                    const uint64_t declared = uint64_t(u32(b + 4) - std::min(u32(b + 4), u32(b)))
+                                              * uint64_t(u16(b + 10) - std::min(u16(b + 10), u16(b + 8)));
+                    sheet.cells_.reserve(size_t(std::min<uint64_t>(declared, (size_ - pos_) / 10)));
+                }
+                break;
             case idArray:
             case idTable:
                 if (rec.len >= 6)
