@@ -261,6 +261,17 @@ bool tryTextToFloat(std::string_view text, double* value)
         --e;
     if (b == e)
         return false;
+    if (e - b <= 15) {
+        // Whole numbers, the most common stored values, directly.
+        uint64_t x = 0;
+        size_t k = b;
+        while (k < e && text[k] >= '0' && text[k] <= '9')
+            x = x * 10 + uint64_t(text[k++] - '0');
+        if (k == e) {
+            *value = double(x);
+            return true;
+        }
+    }
     bool negative = false;
     if (text[b] == '+' || text[b] == '-') {
         negative = text[b] == '-';

@@ -547,6 +547,20 @@ CustomFormat::CustomFormat(std::string code) : code_(std::move(code))
         kind_ = Kind::DollarPrefixed;
     else
         kind_ = Kind::Other;
+    if (kind_ == Kind::Date) {
+        // A code that shows just the date as "yyyy-mm-dd" (the usual one)
+        // takes the short way; probes with one-digit days and months, a
+        // time of day and the extremes of the calendar tell it.
+        bool plain = true;
+        for (double probe : {45000.0, 6.5, 2958465.999, 1.25}) {
+            std::string a, b;
+            render(std::to_string(probe), a);
+            appendSerialDateText(probe, b);
+            plain = plain && a == b;
+        }
+        if (plain)
+            kind_ = Kind::PlainDate;
+    }
 }
 
 namespace {
@@ -583,6 +597,9 @@ void CustomFormat::render(std::string_view stored, std::string& out) const
     case Kind::DollarPrefixed:
         formatNumber(code_, v, out);
         break;
+    case Kind::PlainDate:
+        appendSerialDateText(v, out);
+        return;
     case Kind::Date: {
         formatDateTimeText(code_, v, out);
         const size_t open = out.find('[', start);

@@ -43,7 +43,7 @@ public:
     void render(std::string_view storedValue, std::string& out) const;
 
 private:
-    enum class Kind { Currency, Date, WonPrefixed, DollarPrefixed, Other };
+    enum class Kind { Currency, Date, PlainDate, WonPrefixed, DollarPrefixed, Other };
     std::string code_;
     Kind kind_;
 };

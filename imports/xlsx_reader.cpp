@@ -13,6 +13,7 @@
 #include <functional>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace imports {
@@ -195,49 +196,67 @@ struct XlsxReader::Impl {
     std::vector<MergedRange> merges;
     int rowCount = 0;
     int colCount = 0;
+    bool threads = true;
+    int64_t maxShared = -1;   // highest shared-string index named by a cell
+    size_t maxSharedCell = 0; // the first cell that names it
     mutable std::vector<uint32_t> placeIndex; // cell indexes sorted by place
 
     void clear()
     {
+        const bool keepThreads = threads;
         *this = Impl();
+        threads = keepThreads;
     }
 
     bool fail(const QString& message)
     {
-        const QString keep = message;
-        clear();
-        error = keep;
+        if (error.isEmpty())
+            error = message;
         return false;
     }
 
     bool load(const char* data, size_t size);
+    bool loadParts(const char* data, size_t size);
     bool readRelationships(const std::string& sourcePart, std::vector<Relationship>* rels);
-    bool scanPart(const std::string& part, bool required, const std::function<bool(XmlScanner&)>& body);
+    // Scans one part.  Failures go to *failure when given (so that a worker
+    // thread touches nothing else), else to the reader's error.
+    bool scanPart(const std::string& part, bool required, const std::function<bool(XmlScanner&)>& body,
+                  QString* failure = nullptr) const;
     bool loadStyles(const std::string& part);
-    bool loadSharedStrings(const std::string& part);
+    bool loadSharedStrings(const std::string& part, std::vector<QString>* out, QString* failure) const;
     bool loadSheet(const std::string& part);
     bool finishCell(int row, int col, std::string_view t, int s, bool hasValue, const std::string& v,
                     const std::string* inlineText);
 };
 
 bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
-                                const std::function<bool(XmlScanner&)>& body)
+                                const std::function<bool(XmlScanner&)>& body, QString* failure) const
 {
+    auto refuse = [&](const QString& message) {
+        if (failure)
+            *failure = message;
+        else
+            const_cast<Impl*>(this)->fail(message);
+        return false;
+    };
     const ZipArchive::Entry* entry = zip.find(part);
     if (!entry) {
         if (required)
-            return fail(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
+            return refuse(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
         return true;
     }
     QString why;
     std::unique_ptr<ByteSource> src = zip.openEntry(*entry, &why);
     if (!src)
-        return fail(why);
+        return refuse(why);
+    // A large part is inflated on a worker thread while it is scanned.
+    if (threads && entry->size > (uint64_t(1) << 20))
+        src = std::make_unique<PipelinedSource>(std::move(src));
     XmlScanner scanner(*src);
     if (!body(scanner))
         return false;
     if (!scanner.error().isEmpty())
-        return fail(QStringLiteral("XLSX 파일의 %1 부분을 읽을 수 없습니다: %2").arg(qs(part), scanner.error()));
+        return refuse(QStringLiteral("XLSX 파일의 %1 부분을 읽을 수 없습니다: %2").arg(qs(part), scanner.error()));
     return true;
 }
 
@@ -345,8 +364,10 @@ bool XlsxReader::Impl::loadStyles(const std::string& part)
     return true;
 }
 
-bool XlsxReader::Impl::loadSharedStrings(const std::string& part)
+bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QString>* out,
+                                         QString* failure) const
 {
+    std::vector<QString>& sharedStrings = *out;
     return scanPart(part, false, [&](XmlScanner& x) {
         std::string text;
         int siDepth = -1, depth = 0, phoneticDepth = -1;
@@ -394,7 +415,7 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part)
             }
         }
         return true;
-    });
+    }, failure);
 }
 
 bool XlsxReader::Impl::finishCell(int row, int col, std::string_view t, int s, bool hasValue,
@@ -409,12 +430,18 @@ bool XlsxReader::Impl::finishCell(int row, int col, std::string_view t, int s, b
             customFormats[size_t(rule->custom)].render(v, pool);
     } else if (t == "s") {
         if (hasValue) {
+            // The shared strings are read alongside; whether the index names
+            // one is checked when both are done.
             double idx;
-            if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || std::nearbyint(idx) >= double(sharedStrings.size()))
+            if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || !(idx < 4294967295.0))
                 return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
                                 .arg(cellReference(row, col), qs(v)));
             rec.shared = 1;
             rec.a = uint32_t(std::nearbyint(idx));
+            if (int64_t(rec.a) > maxShared) {
+                maxShared = rec.a;
+                maxSharedCell = cells.size();
+            }
         }
     } else if (t == "str") {
         pool.append(v);
@@ -455,6 +482,12 @@ bool XlsxReader::Impl::finishCell(int row, int col, std::string_view t, int s, b
 
 bool XlsxReader::Impl::loadSheet(const std::string& part)
 {
+    // Room for the cells that a sheet of this size usually holds; pages that
+    // stay unused are never touched, so this costs address space only.
+    if (const ZipArchive::Entry* e = zip.find(part)) {
+        cells.reserve(size_t(std::min<uint64_t>(e->size / 16, 64u << 20)));
+        pool.reserve(size_t(std::min<uint64_t>(e->size / 2, 256u << 20)));
+    }
     return scanPart(part, true, [&](XmlScanner& x) {
         enum { Outside, InData, InRow, InCell } where = Outside;
         int row = -1, lastCol = -1;
@@ -466,7 +499,35 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
         bool hasValue = false, hasInline = false, inValue = false, inInline = false, inInlineT = false;
         int inlineDepth = 0, phonetic = 0;
 
-        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+        XmlScanner::CellParts fast;
+        for (XmlScanner::Token t;;) {
+            if (where == InRow) {
+                // Most cells take the short way.
+                while (x.takeCell(&fast)) {
+                    if (fast.hasR) {
+                        if (!parseCellReference(fast.r, &cRow, &cCol))
+                            return fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(fast.r)));
+                    } else {
+                        cRow = std::max(row, 0);
+                        cCol = lastCol + 1;
+                        if (cCol >= kMaxCols)
+                            return fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
+                    }
+                    lastCol = cCol;
+                    uint64_t sv;
+                    cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
+                    value.clear();
+                    if (fast.v.find('&') == std::string_view::npos)
+                        value.assign(fast.v);
+                    else
+                        appendDecoded(fast.v, value);
+                    if (!finishCell(cRow, cCol, fast.t.substr(0, 16), cStyle, !value.empty(), value, nullptr))
+                        return false;
+                }
+            }
+            t = x.next();
+            if (t == XmlScanner::End || t == XmlScanner::Error)
+                break;
             if (t == XmlScanner::Text) {
                 if (inValue || inInlineT) {
                     std::string& target = inValue ? value : inlineText;
@@ -557,7 +618,16 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
                         }
                         value.clear();
                         hasValue = hasInline = false;
-                        if (empty) {
+                        std::string_view simple;
+                        if (!empty && x.takeCellValue(&simple)) {
+                            if (simple.find('&') == std::string_view::npos)
+                                value.assign(simple);
+                            else
+                                appendDecoded(simple, value);
+                            if (!finishCell(cRow, cCol, std::string_view(cType, cTypeLen), cStyle, !value.empty(),
+                                            value, nullptr))
+                                return false;
+                        } else if (empty) {
                             if (!finishCell(cRow, cCol, std::string_view(cType, cTypeLen), cStyle, false, value,
                                             nullptr))
                                 return false;
@@ -630,6 +700,17 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
 }
 
 bool XlsxReader::Impl::load(const char* data, size_t size)
+{
+    const bool ok = loadParts(data, size);
+    if (!ok) {
+        const QString why = error.isEmpty() ? QStringLiteral("XLSX 파일을 읽을 수 없습니다") : error;
+        clear();
+        error = why;
+    }
+    return ok;
+}
+
+bool XlsxReader::Impl::loadParts(const char* data, size_t size)
 {
     if (!zip.open(data, size))
         return fail(zip.error());
@@ -720,10 +801,32 @@ bool XlsxReader::Impl::load(const char* data, size_t size)
         return fail(QStringLiteral("XLSX 파일에서 워크시트 '%1'의 위치를 찾을 수 없습니다 (관계 %2)")
                         .arg(sheetNames.front(), qs(firstRelId)));
 
-    if (!loadStyles(stylesPart) || !loadSharedStrings(sharedPart) || !loadSheet(sheetPart))
+    if (!loadStyles(stylesPart))
         return false;
-    pool.shrink_to_fit();
-    cells.shrink_to_fit();
+    // The shared strings are read on a second thread while the sheet is.
+    std::vector<QString> shared;
+    QString sharedFailure;
+    bool sharedOk = true;
+    bool sheetOk;
+    if (threads) {
+        std::thread worker([&] { sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure); });
+        sheetOk = loadSheet(sheetPart);
+        worker.join();
+    } else {
+        sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure);
+        sheetOk = sharedOk && loadSheet(sheetPart);
+    }
+    if (!sharedOk)
+        return fail(sharedFailure);
+    if (!sheetOk)
+        return false;
+    sharedStrings = std::move(shared);
+    if (maxShared >= int64_t(sharedStrings.size())) {
+        const CellRecord& c = cells[maxSharedCell];
+        return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
+                        .arg(cellReference(c.row, c.col))
+                        .arg(c.a));
+    }
     return true;
 }
 
@@ -830,6 +933,11 @@ std::vector<XlsxReader::MergedRange> XlsxReader::mergedRanges() const
 int XlsxReader::sharedStringCount() const
 {
     return int(d->sharedStrings.size());
+}
+
+void XlsxReader::setThreaded(bool on)
+{
+    d->threads = on;
 }
 
 std::unique_ptr<WorkbookReader> createXlsxReader()

@@ -44,6 +44,10 @@ public:
 
     int sharedStringCount() const;
 
+    // Large parts are inflated, and the shared strings read, on worker
+    // threads (on by default); off, everything runs on the caller's thread.
+    void setThreaded(bool on);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -8,13 +8,25 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 
+struct TagStops {
+    bool stop[256] = {};
+    constexpr TagStops()
+    {
+        stop[uint8_t('>')] = stop[uint8_t('"')] = stop[uint8_t('\'')] = true;
+    }
+    constexpr bool operator[](uint8_t c) const { return stop[c]; }
+};
+constexpr TagStops kTagStop;
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view localName(std::string_view qname)
+inline std::string_view localName(std::string_view qname)
 {
+    if (qname.size() == 1)
+        return qname;
     const size_t colon = qname.rfind(':');
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
@@ -197,7 +209,7 @@ XmlScanner::Token XmlScanner::next()
         const char* p = buf_.data() + i;
         const char* e = buf_.data() + end_;
         if (!quote) {
-            while (p < e && *p != '>' && *p != '"' && *p != '\'')
+            while (p < e && !kTagStop[uint8_t(*p)])
                 ++p;
         } else {
             const void* q = std::memchr(p, quote, size_t(e - p));
@@ -237,6 +249,74 @@ XmlScanner::Token XmlScanner::next()
     name_ = localName(std::string_view(tag, size_t(ne - tag)));
     attrs_ = std::string_view(ne, size_t(bodyEnd - ne));
     return StartTag;
+}
+
+bool XmlScanner::takeCell(CellParts* cell)
+{
+    const char* p = buf_.data() + pos_;
+    const char* const e = buf_.data() + end_;
+    while (p < e && isSpace(*p))
+        ++p;
+    if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !isSpace(p[2]))
+        return false;
+    p += 3;
+    CellParts c;
+    for (;;) {
+        while (p < e && isSpace(*p))
+            ++p;
+        if (p >= e)
+            return false;
+        if (*p == '>' || *p == '/')
+            break;
+        const char* n = p;
+        while (p < e && *p != '=' && !isSpace(*p) && *p != '>' && *p != ':')
+            ++p;
+        if (p >= e || *p != '=' || e - p < 3 || (p[1] != '"' && p[1] != '\''))
+            return false;
+        const char q = p[1];
+        const std::string_view name(n, size_t(p - n));
+        const char* v = p + 2;
+        const void* close = std::memchr(v, q, size_t(e - v));
+        if (!close)
+            return false;
+        p = static_cast<const char*>(close);
+        const std::string_view value(v, size_t(p - v));
+        ++p;
+        if (name.size() == 1) {
+            if (name[0] == 'r')
+                c.r = value, c.hasR = true;
+            else if (name[0] == 's')
+                c.s = value;
+            else if (name[0] == 't')
+                c.t = value;
+        }
+    }
+    if (*p == '/') {
+        if (e - p < 2 || p[1] != '>')
+            return false;
+        p += 2;
+    } else {
+        ++p; // '>'
+        if (e - p >= 4 && std::memcmp(p, "</c>", 4) == 0) {
+            p += 4;
+        } else {
+            if (e - p < 11 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
+                return false;
+            const char* t = p + 3;
+            const void* lt = std::memchr(t, '<', size_t(e - t));
+            if (!lt)
+                return false;
+            const char* l = static_cast<const char*>(lt);
+            if (e - l < 8 || std::memcmp(l, "</v></c>", 8) != 0)
+                return false;
+            c.v = std::string_view(t, size_t(l - t));
+            c.hasV = true;
+            p = l + 8;
+        }
+    }
+    *cell = c;
+    pos_ = size_t(p - buf_.data());
+    return true;
 }
 
 bool XmlScanner::Attributes::next(std::string_view* name, std::string_view* value)

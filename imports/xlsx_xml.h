@@ -8,6 +8,7 @@
 
 #include "xlsx_zip.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,38 @@ public:
     std::string_view text() const { return text_; }
     bool cdata() const { return cdata_; }
     QString error() const { return error_; }
+
+    // Right after the start tag of a cell: when the input goes on with
+    // <v>TEXT</v></c> (as nearly every cell is written), consumes it and
+    // gives TEXT as written.  False, consuming nothing, otherwise.
+    bool takeCellValue(std::string_view* text)
+    {
+        const char* p = buf_.data() + pos_;
+        const char* e = buf_.data() + end_;
+        if (e - p < 11 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
+            return false;
+        const char* t = p + 3;
+        const void* lt = std::memchr(t, '<', size_t(e - t));
+        if (!lt)
+            return false;
+        const char* l = static_cast<const char*>(lt);
+        if (e - l < 8 || std::memcmp(l, "</v></c>", 8) != 0)
+            return false;
+        *text = std::string_view(t, size_t(l - t));
+        pos_ = size_t(l + 8 - buf_.data());
+        return true;
+    }
+
+    // A cell written the usual way: <c ATTRS/>, <c ATTRS></c> or
+    // <c ATTRS><v>TEXT</v></c>, with ATTRS unprefixed.  Consumes it (and any
+    // blanks before it) and gives its r, s and t attributes and its value as
+    // written; false, consuming nothing, when the input here is anything else
+    // or the cell is not complete in the window.
+    struct CellParts {
+        std::string_view r, s, t, v;
+        bool hasR = false, hasV = false;
+    };
+    bool takeCell(CellParts* cell);
 
     // Attributes of the current StartTag, by local name; the value as written
     // (decode with appendDecoded when it may hold entities).

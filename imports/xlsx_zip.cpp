@@ -3,6 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 
 namespace imports {
@@ -144,6 +148,107 @@ long MemorySource::read(char* dst, size_t cap)
     std::memcpy(dst, p_, n);
     p_ += n;
     return long(n);
+}
+
+struct PipelinedSource::State {
+    struct Block {
+        std::vector<char> data;
+        size_t size = 0;
+        bool last = false;   // the end of the input (or its failure)
+    };
+    std::unique_ptr<ByteSource> inner;
+    size_t blockSize, depth;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> ready;
+    std::vector<std::vector<char>> spare;
+    bool stop = false;
+    bool failed = false;
+    QString error;
+    Block current;
+    size_t offset = 0;
+    bool finished = false;
+    std::thread worker;
+
+    void run()
+    {
+        for (;;) {
+            Block b;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready.size() < depth; });
+                if (stop)
+                    return;
+                if (!spare.empty()) {
+                    b.data = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            b.data.resize(blockSize);
+            long n = 0;
+            while (b.size < blockSize && (n = inner->read(b.data.data() + b.size, blockSize - b.size)) > 0)
+                b.size += size_t(n);
+            b.last = n <= 0;
+            std::lock_guard lock(mutex);
+            if (n < 0) {
+                failed = true;
+                error = inner->error();
+            }
+            ready.push_back(std::move(b));
+            changed.notify_all();
+            if (ready.back().last)
+                return;
+        }
+    }
+};
+
+PipelinedSource::PipelinedSource(std::unique_ptr<ByteSource> inner, size_t blockSize, size_t depth)
+    : s_(std::make_unique<State>())
+{
+    s_->inner = std::move(inner);
+    s_->blockSize = std::max<size_t>(blockSize, 4096);
+    s_->depth = std::max<size_t>(depth, 1);
+    s_->worker = std::thread([this] { s_->run(); });
+}
+
+PipelinedSource::~PipelinedSource()
+{
+    {
+        std::lock_guard lock(s_->mutex);
+        s_->stop = true;
+    }
+    s_->changed.notify_all();
+    s_->worker.join();
+}
+
+long PipelinedSource::read(char* dst, size_t cap)
+{
+    State& s = *s_;
+    while (s.offset == s.current.size) {
+        if (s.finished || s.current.last) {
+            s.finished = true;
+            std::lock_guard lock(s.mutex);
+            return s.failed ? -1 : 0;
+        }
+        std::unique_lock lock(s.mutex);
+        if (!s.current.data.empty())
+            s.spare.push_back(std::move(s.current.data));
+        s.changed.wait(lock, [&] { return !s.ready.empty(); });
+        s.current = std::move(s.ready.front());
+        s.ready.pop_front();
+        s.offset = 0;
+        s.changed.notify_all();
+    }
+    const size_t n = std::min(cap, s.current.size - s.offset);
+    std::memcpy(dst, s.current.data.data() + s.offset, n);
+    s.offset += n;
+    return long(n);
+}
+
+QString PipelinedSource::error() const
+{
+    std::lock_guard lock(s_->mutex);
+    return s_->error;
 }
 
 bool ZipArchive::fail(const QString& message)

@@ -37,6 +37,21 @@ private:
     const char* end_;
 };
 
+// Reads another source ahead on a worker thread, in blocks, so that
+// inflating a part and scanning it run side by side.
+class PipelinedSource : public ByteSource {
+public:
+    explicit PipelinedSource(std::unique_ptr<ByteSource> inner, size_t blockSize = size_t(1) << 20,
+                             size_t depth = 4);
+    ~PipelinedSource() override;
+    long read(char* dst, size_t cap) override;
+    QString error() const override;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 struct ZipLimits {
     size_t maxEntries = 10000;
     uint64_t maxEntrySize = uint64_t(256) << 20;
