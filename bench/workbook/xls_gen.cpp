@@ -1,7 +1,7 @@
 // xls_gen IN.xlsx OUT.xls [ROWS]
 // xls_gen --synthetic OUT.xls ROWS
 //
-// Writes the XLS twin of a workbook: the first ROWS rows (65,000 by default)
+// Writes the XLS twin of a workbook: the first ROWS rows (65,536, all an XLS holds, by default)
 // of the sheet the imports read, each cell by its value text: a text that is
 // a date "yyyy-mm-dd" becomes a date serial under format 14, a number
 // becomes RK or NUMBER, anything else a shared string.  So the twin's value
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: xls_gen IN.xlsx OUT.xls [ROWS] | xls_gen --synthetic OUT.xls ROWS\n");
         return 2;
     }
-    const int limit = args.size() > 3 ? args[3].toInt() : 65000;
+    const int limit = args.size() > 3 ? args[3].toInt() : 65536;
     std::vector<std::vector<biff::Cell>> rows;
     if (args[1] == QLatin1String("--synthetic")) {
         const char16_t* names[] = {u"김민수", u"이영희", u"박지훈", u"최서연", u"정우성", u"한가람"};
