@@ -132,6 +132,7 @@ struct Section {
     bool scientific = false;
     int expDigits = 0;
     bool general = false;
+    int percents = 0; // each "%" shows the number times 100
 };
 
 bool isColourTag(std::string_view tag)
@@ -194,6 +195,10 @@ Section parseSection(std::string_view s)
                     ++sec.expDigits;
                 ++i;
             }
+        } else if (c == '%') {
+            ++sec.percents;
+            sec.items.push_back({Item::Literal, s.substr(i, 1)});
+            ++i;
         } else if (startsWithNoCase(s, i, "general")) {
             sec.general = true;
             sec.items.push_back({Item::General, {}, 0});
@@ -226,6 +231,8 @@ void appendInt(std::string& out, long v, int minDigits)
 void formatSection(const Section& sec, double v, std::string& out)
 {
     // v is not negative here.
+    for (int k = 0; k < sec.percents && k < 3; ++k)
+        v *= 100;
     std::string intPart, frac;
     long exponent = 0;
     const Decimal dec = toDecimal(v);
@@ -531,7 +538,8 @@ bool formatPercent(std::string_view value, std::string& out)
             return false;
         pct = roundToDecimals(v, 4) * 100;
     }
-    formatNumber("0.00%", pct, out);
+    formatNumber("0.00", pct, out);
+    out.push_back('%');
     return true;
 }
 

@@ -22,7 +22,8 @@ bool hasDateToken(std::string_view code);
 
 // A number under a number format code (up to three sections: positive,
 // negative, zero; "0" and "#" digit placeholders, "." decimal point, ","
-// grouping, E+/E- scientific notation, quoted and other literal text).
+// grouping, E+/E- scientific notation, "%" showing the number times 100,
+// quoted and other literal text).
 void formatNumber(std::string_view code, double value, std::string& out);
 // A serial date-time under a date and time format code.
 void formatDateTimeText(std::string_view code, double serial, std::string& out);

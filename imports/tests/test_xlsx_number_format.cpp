@@ -58,7 +58,9 @@ void TestXlsxNumberFormat::customCode_data()
     QTest::newRow("hash only zero") << "#,###" << "0" << "";
     QTest::newRow("scientific") << "0.00E+00" << "12345" << "1.23E+04";
     QTest::newRow("scientific small") << "0.0E-0" << "0.00015" << "1.5E-4";
-    QTest::newRow("percent sign does not scale") << "0.0%" << "0.25" << "0.3%";
+    QTest::newRow("percent sign scales") << "0.0%" << "0.25" << "25.0%";
+    QTest::newRow("declared percent code") << "0.00%" << "0.025" << "2.50%";
+    QTest::newRow("quoted percent sign does not scale") << "0\"%\"" << "25" << "25%";
     QTest::newRow("general inside a code") << "General\" 원\"" << "1234.5" << "1234.5 원";
     QTest::newRow("stored text stays") << "#,##0" << "#N/A" << "#N/A";
     QTest::newRow("date half a day") << "yyyy-mm-dd" << "0.5" << "1899-12-30";
