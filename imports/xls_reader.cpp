@@ -435,8 +435,6 @@ private:
         const TxlsGlobals& g = book_.globals;
         struct ExpRef { uint32_t cell; uint16_t row; uint16_t col; };
         std::vector<ExpRef> expRefs;
-        struct Shared { uint16_t rowFirst, rowLast; uint8_t colFirst, colLast; const uint8_t* tokens; uint16_t length; };
-        std::vector<Shared> shared;
         std::vector<uint32_t> anchors;   // first cells of ARRAY and TABLE records
         int64_t lastFormula = -1;
         uint16_t lastId = 0;
@@ -450,7 +448,7 @@ private:
             case idEof:
                 skipContinues();
                 sheet.finish();
-                joinShared(sheet, expRefs, shared, anchors);
+                joinShared(sheet, expRefs, anchors);
                 return;
             case idBof:
             case idBof2:
@@ -549,7 +547,8 @@ private:
                 if (rec.len < 10)
                     raiseRecord(id);
                 const uint16_t length = std::min<uint16_t>(u16(b + 8), uint16_t(rec.len - 10));
-                shared.push_back({u16(b), u16(b + 2), b[4], b[5], b + 10, length});
+                sheet.shared_.push_back({uint32_t(u16(b)) << 16 | b[4], uint32_t(sheet.sharedTokens_.size()), length});
+                sheet.sharedTokens_.append(reinterpret_cast<const char*>(b + 10), length);
                 break;
             }
             case idDimension:
@@ -596,18 +595,21 @@ private:
         }
     }
 
-    template <class ExpRefs, class SharedList>
-    void joinShared(TxlsWorkSheet& sheet, const ExpRefs& expRefs, const SharedList& shared,
-                    std::vector<uint32_t>& anchors)
+    // Joins every formula that refers to a shared formula with it.  Each
+    // shared token stream is walked once (its tokens' sizes do not depend on
+    // the cell); a token that cannot be stepped over ends the load, naming
+    // the first formula that uses it.
+    template <class ExpRefs>
+    void joinShared(TxlsWorkSheet& sheet, const ExpRefs& expRefs, std::vector<uint32_t>& anchors)
     {
         if (expRefs.empty())
             return;
         std::sort(anchors.begin(), anchors.end());
-        std::unordered_map<uint32_t, size_t> byFirstCell;
-        for (size_t i = 0; i < shared.size(); ++i)
-            byFirstCell.emplace(uint32_t(shared[i].rowFirst) << 16 | shared[i].colFirst, i);
+        std::unordered_map<uint32_t, uint32_t> byFirstCell;
+        for (size_t i = 0; i < sheet.shared_.size(); ++i)
+            byFirstCell.emplace(sheet.shared_[i].firstCell, uint32_t(i));
+        std::vector<bool> walked(sheet.shared_.size(), false);
         for (const auto& ref : expRefs) {
-            const TbiffCell& cell = sheet.cells_[ref.cell];
             const uint32_t key = uint32_t(ref.row) << 16 | ref.col;
             const auto found = byFirstCell.find(key);
             if (found == byFirstCell.end()) {
@@ -616,43 +618,17 @@ private:
                     continue;
                 raise(QStringLiteral("Shared Formula not found"));
             }
-            const auto& sh = shared[found->second];
-            const uint32_t offset = uint32_t(sheet.joinedTokens_.size());
-            sheet.joinedTokens_.append(reinterpret_cast<const char*>(sh.tokens), sh.length);
-            uint8_t* t = reinterpret_cast<uint8_t*>(sheet.joinedTokens_.data()) + offset;
-            size_t at = 0;
-            while (at < sh.length) {
-                const int size = tokenSize(t + at, sh.length - at);
-                if (size <= 0 || at + size_t(size) > sh.length) {
+            if (!walked[found->second]) {
+                const TbiffCell& cell = sheet.cells_[ref.cell];
+                const auto& sh = sheet.shared_[found->second];
+                const uint8_t* t = reinterpret_cast<const uint8_t*>(sheet.sharedTokens_.constData()) + sh.offset;
+                if (const int bad = TxlsWorkSheet::walkTokens(t, sh.length, nullptr, 0, 0); bad >= 0)
                     raise(QStringLiteral("Formula at Row %1, column %2 is not supported. Token Id: 0x%3")
                               .arg(cell.row + 1).arg(cell.col + 1)
-                              .arg(QString::number(t[at], 16).toUpper(), 2));
-                }
-                const uint8_t base = t[at] & 0x1F;
-                if (t[at] >= 0x20 && t[at] < 0x80 && (base == 0x0C || base == 0x0D)) {
-                    // Relative references (refN, areaN): shift to this cell and
-                    // make them plain references.
-                    uint8_t* p = t + at + 1;
-                    const int pairs = base == 0x0C ? 1 : 2;
-                    for (int k = 0; k < pairs; ++k) {
-                        uint8_t* rowp = p + 2 * k;
-                        uint8_t* colp = p + 2 * pairs + 2 * k;
-                        const uint16_t colField = u16(colp);
-                        if (colField & 0x8000) {
-                            const uint16_t r = uint16_t(cell.row + int16_t(u16(rowp)));
-                            rowp[0] = uint8_t(r);
-                            rowp[1] = uint8_t(r >> 8);
-                        }
-                        if (colField & 0x4000) {
-                            const uint8_t c = uint8_t(cell.col + int8_t(colField & 0xFF));
-                            colp[0] = c;
-                        }
-                    }
-                    t[at] = uint8_t(t[at] - 0x08);   // refN -> ref, areaN -> area
-                }
-                at += size_t(size);
+                              .arg(QString::number(t[bad], 16).toUpper(), 2));
+                walked[found->second] = true;
             }
-            sheet.joined_.push_back({ref.cell, offset, sh.length});
+            sheet.sharedRefs_.push_back({ref.cell, found->second});
         }
     }
 
@@ -829,16 +805,54 @@ std::optional<QDateTime> TxlsWorkSheet::asDateTime(const TbiffCell& cell, QStrin
     return std::nullopt;
 }
 
+int TxlsWorkSheet::walkTokens(const uint8_t* tokens, size_t length, uint8_t* out, int row, int col)
+{
+    size_t at = 0;
+    while (at < length) {
+        const int size = tokenSize(tokens + at, length - at);
+        if (size <= 0 || at + size_t(size) > length)
+            return int(at);
+        const uint8_t ptg = tokens[at];
+        const uint8_t base = ptg & 0x1F;
+        if (out && ptg >= 0x20 && ptg < 0x80 && (base == 0x0C || base == 0x0D)) {
+            // Relative references (refN, areaN): shift them to the cell and
+            // make them plain references (ref, area).
+            uint8_t* p = out + at + 1;
+            const int pairs = base == 0x0C ? 1 : 2;
+            for (int k = 0; k < pairs; ++k) {
+                uint8_t* rowp = p + 2 * k;
+                uint8_t* colp = p + 2 * pairs + 2 * k;
+                const uint16_t colField = u16(colp);
+                if (colField & 0x8000) {
+                    const uint16_t r = uint16_t(row + int16_t(u16(rowp)));
+                    rowp[0] = uint8_t(r);
+                    rowp[1] = uint8_t(r >> 8);
+                }
+                if (colField & 0x4000)
+                    colp[0] = uint8_t(col + int8_t(colField & 0xFF));
+            }
+            out[at] = uint8_t(ptg - 0x08);
+        }
+        at += size_t(size);
+    }
+    return -1;
+}
+
 QByteArray TxlsWorkSheet::sharedFormulaTokens(int row, int col) const
 {
     const TbiffCell* c = cell(row, col);
     if (!c)
         return {};
     const uint32_t index = uint32_t(c - cells_.data());
-    for (const Joined& j : joined_)
-        if (j.cell == index)
-            return joinedTokens_.mid(j.offset, j.length);
-    return {};
+    const auto it = std::lower_bound(sharedRefs_.begin(), sharedRefs_.end(), index,
+                                     [](const SharedRef& r, uint32_t i) { return r.cell < i; });
+    if (it == sharedRefs_.end() || it->cell != index)
+        return {};
+    const Shared& sh = shared_[it->shared];
+    QByteArray tokens = sharedTokens_.mid(sh.offset, sh.length);
+    walkTokens(reinterpret_cast<const uint8_t*>(sharedTokens_.constData()) + sh.offset, sh.length,
+               reinterpret_cast<uint8_t*>(tokens.data()), c->row, c->col);
+    return tokens;
 }
 
 // ---------------------------------------------------------------------------

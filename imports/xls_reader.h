@@ -96,22 +96,30 @@ public:
     std::optional<bool> asBoolean(const TbiffCell& cell, QString* error = nullptr) const;
     std::optional<QDateTime> asDateTime(const TbiffCell& cell, QString* error = nullptr) const;
 
-    // The token stream of a formula joined with its shared formula (empty for
-    // a formula that is not shared).  Only cached results are read; this is
-    // kept for callers that inspect formulas.
+    // The token stream of a formula joined with its shared formula, its
+    // relative references shifted to the formula's cell (empty for a formula
+    // that is not shared).  The system reads only cached results; the join is
+    // made on request, so memory does not grow with the number of formulas
+    // that share one token stream.
     QByteArray sharedFormulaTokens(int row, int col) const;
 
 private:
     friend class XlsParser;
     void finish();
+    // Steps over a formula token stream; with `out` (a copy of the tokens)
+    // shifts its relative references to the cell.  Returns the offset of the
+    // first token that cannot be stepped over, or -1.
+    static int walkTokens(const uint8_t* tokens, size_t length, uint8_t* out, int row, int col);
 
     const TxlsGlobals* globals_;
     std::vector<TbiffCell> cells_;
     std::vector<uint32_t> order_;         // cell indexes sorted by (row, col), later records last
     std::vector<QString> strings_;        // string results of formulas
-    struct Joined { uint32_t cell; uint32_t offset; uint32_t length; };
-    std::vector<Joined> joined_;          // by cell index
-    QByteArray joinedTokens_;
+    struct Shared { uint32_t firstCell; uint32_t offset; uint16_t length; };
+    std::vector<Shared> shared_;          // SHRFMLA records: first cell (row << 16 | col), tokens
+    QByteArray sharedTokens_;
+    struct SharedRef { uint32_t cell; uint32_t shared; };
+    std::vector<SharedRef> sharedRefs_;   // formulas joined with a shared formula, by cell index
     int rowCount_ = 0;
     int colCount_ = 0;
 };
