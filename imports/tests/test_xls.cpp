@@ -21,12 +21,13 @@ const std::u16string kLatinThenHangul = std::u16string(45, u'a') + u"가나다�
 const std::u16string kHangulThenLatin = std::u16string(30, u'한') + u"abcdefghijklmnopqrstuvwxyz0123456789";
 
 // Globals: XF 0..15 general, 16 general, 17 date (14), 18 FORMAT 164 date
-// code, 19 FORMAT 165 number code, 20 FORMAT 166 "0.00" listed first.
+// code (the first FORMAT record), 19 FORMAT 165 number code, 20 FORMAT 166
+// "0.00".
 void writeGlobals(biff::Stream& s, int* switches = nullptr)
 {
     s.bof(0x0005);
-    s.format(166, u"0.00");
     s.format(164, u"yyyy\\-mm\\-dd");
+    s.format(166, u"0.00");
     s.format(165, u"#,##0");
     for (int i = 0; i < 17; ++i)
         s.xf(0);
@@ -85,7 +86,7 @@ Bytes fixtureStream(bool big, int* switches = nullptr)
     s.number(3, 2, 18, 45000);                             // custom date code
     s.number(3, 3, 17, 0.5);                               // time only
     s.number(3, 4, 17, 45000.75);                          // date and time
-    s.number(3, 5, 20, 45000);                             // first FORMAT record, "0.00": not a date
+    s.number(3, 5, 20, 45000);                             // "0.00": not a date
     s.formulaNumber(4, 0, 16, 42.5, {0x1F, 0, 0, 0, 0, 0, 0x40, 0x45, 0x40});
     s.formulaTagged(4, 1, 16, 0, 0, {0x17, 3, 0, 'a', 'b', 'c'});
     s.string(u"계산된 글");
@@ -94,6 +95,9 @@ Bytes fixtureStream(bool big, int* switches = nullptr)
     s.formulaTagged(4, 4, 16, 2, 0x07, {0x1C, 0x07});
     s.formulaTagged(4, 5, 16, 3, 0, {0x17, 0, 0});
     s.formulaNumber(4, 6, 17, 45000, {0x1E, 0xC8, 0xAF});  // formula results are not dates
+    s.formulaTagged(4, 7, 16, 0, 0, {0x01, 4, 0, 7, 0});   // array formula: ARRAY, then STRING
+    s.record(0x0221, {4, 0, 4, 0, 7, 7, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
+    s.string(u"배열");
     s.boolErr(5, 0, 16, 1, false);
     s.boolErr(5, 1, 16, 0, false);
     const uint8_t errors[] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x63};
@@ -182,10 +186,10 @@ void TestXls::cellTexts_data()
         {"mulblank", 2, 5, ""},
         {"date format 14", 3, 0, "2023-03-15"},
         {"date value, general format", 3, 1, "45000"},
-        {"custom date code", 3, 2, "2023-03-15"},
+        {"custom date code in the first FORMAT record", 3, 2, "2023-03-15"},
         {"time below 1", 3, 3, "12:00:00"},
         {"date and time", 3, 4, "2023-03-15 18:00:00"},
-        {"first FORMAT record is a number code", 3, 5, "45000"},
+        {"custom number code", 3, 5, "45000"},
         {"formula number", 4, 0, "42.5"},
         {"formula string", 4, 1, "계산된 글"},
         {"formula true", 4, 2, "True"},
@@ -193,6 +197,7 @@ void TestXls::cellTexts_data()
         {"formula error", 4, 4, ""},
         {"formula empty", 4, 5, ""},
         {"formula date-styled number", 4, 6, "45000"},
+        {"array formula string after ARRAY", 4, 7, "배열"},
         {"boolerr true", 5, 0, "true"},
         {"boolerr false", 5, 1, "false"},
         {"error #NULL!", 5, 2, "#NULL!"},
