@@ -250,6 +250,19 @@ void TestXls::containers()
     QCOMPARE(file.worksheet(0)->cellText(*file.worksheet(0)->cell(399, 0)), QString("399.25"));
     QCOMPARE(file.worksheet(1)->cellText(*file.worksheet(1)->cell(0, 0)), QString("77"));
     QCOMPARE(file.workbook().globals.boundSheets.size(), size_t(3));
+
+    // A stream of 7.4 MB needs more than the header's 109 allocation-table
+    // sectors: the rest are listed in DIFAT sectors.
+    const Bytes large = wrapCells([](biff::Stream& s) {
+        s.rk(0, 0, 16, biff::rkInt(5));
+        for (int i = 0; i < 900; ++i)
+            s.record(0x00EF, Bytes(8224, uint8_t(i)));
+        s.rk(1, 0, 16, biff::rkInt(6));
+    });
+    const Bytes cfb = biff::compoundFile({{u"Workbook", large}});
+    QVERIFY(cfb[72] > 0);   // DIFAT sector count
+    QVERIFY(file.openData(toQ(cfb)));
+    QCOMPARE(file.worksheet(0)->cellText(*file.worksheet(0)->cell(1, 0)), QString("6"));
 }
 
 void TestXls::places()
