@@ -21,6 +21,7 @@ struct ExlsFileError {
     QString message;
 };
 
+constexpr uint32_t kNoString = 0xFFFFFFFF;   // a string result whose STRING record is missing
 const char* const kInvalid = "Error reading Excel records. File invalid";
 
 [[noreturn]] void raise(const QString& message) { throw ExlsFileError{message}; }
@@ -493,7 +494,7 @@ private:
                 cell.kind = TbiffCell::Formula;
                 if (u16(b + 12) == 0xFFFF) {
                     switch (b[6]) {
-                    case 0: cell.detail = TbiffCell::ResultString; break;
+                    case 0: cell.detail = TbiffCell::ResultString; cell.index = kNoString; break;
                     case 1: cell.detail = TbiffCell::ResultBoolean; cell.index = b[8]; break;
                     case 2: cell.detail = TbiffCell::ResultError; cell.index = b[8]; break;
                     default: cell.detail = TbiffCell::ResultEmpty; break;
@@ -891,19 +892,21 @@ bool TxlsFile::open()
         error_ = QStringLiteral("File %1 cannot be read").arg(fileName_);
         return false;
     }
-    return load(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), fileName_);
+    return load(bytes, fileName_);
 }
 
 bool TxlsFile::openData(const QByteArray& data)
 {
     workbook_ = std::make_unique<TxlsWorkbook>();
     loaded_ = false;
-    return load(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()),
-                fileName_.isEmpty() ? QStringLiteral("(memory)") : fileName_);
+    QByteArray bytes = data;   // shared, not copied
+    return load(bytes, fileName_.isEmpty() ? QStringLiteral("(memory)") : fileName_);
 }
 
-bool TxlsFile::load(const uint8_t* data, size_t size, const QString& name)
+bool TxlsFile::load(QByteArray& bytes, const QString& name)
 {
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
     try {
         std::vector<uint8_t> stream;
         const uint8_t* biff = data;
@@ -927,6 +930,7 @@ bool TxlsFile::load(const uint8_t* data, size_t size, const QString& name)
             }
             biff = stream.data();
             biffSize = stream.size();
+            bytes = QByteArray();
         }
         XlsParser parser(biff, biffSize, *workbook_);
         parser.parse();

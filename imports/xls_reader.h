@@ -30,9 +30,11 @@ struct TbiffCell {
     // Cached result of a FORMULA.
     enum Result : uint8_t { ResultString, ResultBoolean, ResultError, ResultEmpty, ResultNumber };
 
-    double number = 0;      // NUMBER, RK, a FORMULA's numeric result
-    uint32_t index = 0;     // LABELSST: shared-string index; FORMULA string: sheet string index;
+    union {
+        double number = 0;  // NUMBER, RK, a FORMULA's numeric result
+        uint32_t index;     // LABELSST: shared-string index; FORMULA string: sheet string index;
                             // BOOLERR and FORMULA boolean/error: the value or error code
+    };
     uint16_t row = 0;
     uint16_t col = 0;
     uint16_t xf = 0;
@@ -153,7 +155,9 @@ public:
     const TxlsWorkbook& workbook() const { return *workbook_; }
 
 private:
-    bool load(const uint8_t* data, size_t size, const QString& name);
+    // Reads the workbook in `bytes`; a compound file's bytes are released as
+    // soon as its stream is copied out.
+    bool load(QByteArray& bytes, const QString& name);
 
     QString fileName_;
     std::unique_ptr<TxlsWorkbook> workbook_;

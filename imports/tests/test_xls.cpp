@@ -94,6 +94,7 @@ Bytes fixtureStream(bool big, int* switches = nullptr)
     s.formulaTagged(4, 3, 16, 1, 0, {0x1D, 0});
     s.formulaTagged(4, 4, 16, 2, 0x07, {0x1C, 0x07});
     s.formulaTagged(4, 5, 16, 3, 0, {0x17, 0, 0});
+    s.formulaTagged(4, 8, 16, 0, 0, {0x17, 0, 0});          // string result without its STRING
     s.formulaNumber(4, 6, 17, 45000, {0x1E, 0xC8, 0xAF});  // formula results are not dates
     s.formulaTagged(4, 7, 16, 0, 0, {0x01, 4, 0, 7, 0});   // array formula: ARRAY, then STRING
     s.record(0x0221, {4, 0, 4, 0, 7, 7, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
@@ -196,6 +197,7 @@ void TestXls::cellTexts_data()
         {"formula false", 4, 3, "False"},
         {"formula error", 4, 4, ""},
         {"formula empty", 4, 5, ""},
+        {"formula string result without STRING", 4, 8, ""},
         {"formula date-styled number", 4, 6, "45000"},
         {"array formula string after ARRAY", 4, 7, "배열"},
         {"boolerr true", 5, 0, "true"},
