@@ -81,11 +81,20 @@ bool serialToDateTime(double serial, SerialDateTime* out)
 
 void appendDateText(const SerialDateTime& dt, std::string& out)
 {
-    appendDigits(out, dt.year, 4);
-    out.push_back('-');
-    appendDigits(out, dt.month, 2);
-    out.push_back('-');
-    appendDigits(out, dt.day, 2);
+    if (dt.year > 9999 || dt.year < 0) {
+        appendDigits(out, dt.year, 4);
+        out.push_back('-');
+        appendDigits(out, dt.month, 2);
+        out.push_back('-');
+        appendDigits(out, dt.day, 2);
+        return;
+    }
+    const char text[10] = {char('0' + dt.year / 1000), char('0' + dt.year / 100 % 10), char('0' + dt.year / 10 % 10),
+                           char('0' + dt.year % 10),   '-',
+                           char('0' + dt.month / 10),  char('0' + dt.month % 10),
+                           '-',                        char('0' + dt.day / 10),
+                           char('0' + dt.day % 10)};
+    out.append(text, 10);
 }
 
 void appendTimeText(const SerialDateTime& dt, std::string& out)

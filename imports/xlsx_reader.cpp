@@ -225,7 +225,7 @@ struct XlsxReader::Impl {
     bool loadStyles(const std::string& part);
     bool loadSharedStrings(const std::string& part, std::vector<QString>* out, QString* failure) const;
     bool loadSheet(const std::string& part);
-    bool finishCell(int row, int col, std::string_view t, int s, bool hasValue, const std::string& v,
+    bool finishCell(int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
                     const std::string* inlineText);
 };
 
@@ -419,7 +419,7 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
 }
 
 bool XlsxReader::Impl::finishCell(int row, int col, std::string_view t, int s, bool hasValue,
-                                  const std::string& v, const std::string* inlineText)
+                                  std::string_view v, const std::string* inlineText)
 {
     CellRecord rec{row, uint16_t(col), 0, uint32_t(pool.size()), 0};
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
@@ -516,12 +516,13 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
                     lastCol = cCol;
                     uint64_t sv;
                     cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
-                    value.clear();
-                    if (fast.v.find('&') == std::string_view::npos)
-                        value.assign(fast.v);
-                    else
+                    std::string_view v = fast.v;
+                    if (v.find('&') != std::string_view::npos) {
+                        value.clear();
                         appendDecoded(fast.v, value);
-                    if (!finishCell(cRow, cCol, fast.t.substr(0, 16), cStyle, !value.empty(), value, nullptr))
+                        v = value;
+                    }
+                    if (!finishCell(cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
                         return false;
                 }
             }
@@ -884,14 +885,9 @@ SheetCell XlsxReader::cell(int index) const
     if (index < 0 || size_t(index) >= d->cells.size())
         return {};
     const CellRecord& c = d->cells[size_t(index)];
-    SheetCell out;
-    out.row = c.row;
-    out.col = c.col;
     if (c.shared)
-        out.text = d->sharedStrings[c.a];
-    else if (c.len)
-        out.text = QString::fromUtf8(d->pool.data() + c.a, qsizetype(c.len));
-    return out;
+        return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
+    return SheetCell{c.row, c.col, QString::fromUtf8(d->pool.data() + c.a, qsizetype(c.len))};
 }
 
 QString XlsxReader::cellText(int row, int col) const

@@ -276,10 +276,11 @@ bool XmlScanner::takeCell(CellParts* cell)
         const char q = p[1];
         const std::string_view name(n, size_t(p - n));
         const char* v = p + 2;
-        const void* close = std::memchr(v, q, size_t(e - v));
-        if (!close)
+        p = v;
+        while (p < e && *p != q) // values are short: a plain loop beats memchr
+            ++p;
+        if (p >= e)
             return false;
-        p = static_cast<const char*>(close);
         const std::string_view value(v, size_t(p - v));
         ++p;
         if (name.size() == 1) {
@@ -303,10 +304,9 @@ bool XmlScanner::takeCell(CellParts* cell)
             if (e - p < 11 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
                 return false;
             const char* t = p + 3;
-            const void* lt = std::memchr(t, '<', size_t(e - t));
-            if (!lt)
-                return false;
-            const char* l = static_cast<const char*>(lt);
+            const char* l = t;
+            while (l < e && *l != '<')
+                ++l;
             if (e - l < 8 || std::memcmp(l, "</v></c>", 8) != 0)
                 return false;
             c.v = std::string_view(t, size_t(l - t));

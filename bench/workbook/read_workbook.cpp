@@ -1,11 +1,13 @@
-// bench-workbook-read [--floor] FILE [REPEAT]
+// bench-workbook-read [--floor | --one-thread] FILE [REPEAT]
 //
 // Reads a workbook with the imports' reader and touches the value text of
 // every cell, REPEAT times (default 1); prints the best time in
 // milliseconds, the number of cells and a checksum of the texts.
+// --one-thread reads an XLSX file without the worker threads.
 // --floor instead only inflates the sheet and shared-string parts of an XLSX
 // file with zlib (the least any reader must do).
 #include "workbook.h"
+#include "xlsx_reader.h"
 #include "xlsx_zip.h"
 
 #include <QFile>
@@ -31,10 +33,11 @@ int main(int argc, char** argv)
 {
     int a = 1;
     const bool floorOnly = argc > 1 && std::strcmp(argv[1], "--floor") == 0;
-    if (floorOnly)
+    const bool oneThread = argc > 1 && std::strcmp(argv[1], "--one-thread") == 0;
+    if (floorOnly || oneThread)
         ++a;
     if (a >= argc) {
-        std::fprintf(stderr, "usage: bench-workbook-read [--floor] FILE [REPEAT]\n");
+        std::fprintf(stderr, "usage: bench-workbook-read [--floor | --one-thread] FILE [REPEAT]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[a]);
@@ -76,7 +79,17 @@ int main(int argc, char** argv)
             }
         } else {
             QString error;
-            auto reader = imports::openWorkbook(path, &error);
+            std::unique_ptr<imports::WorkbookReader> reader;
+            if (oneThread) {
+                auto xlsx = std::make_unique<imports::XlsxReader>();
+                xlsx->setThreaded(false);
+                if (xlsx->open(path))
+                    reader = std::move(xlsx);
+                else
+                    error = xlsx->errorMessage();
+            } else {
+                reader = imports::openWorkbook(path, &error);
+            }
             if (!reader) {
                 std::fprintf(stderr, "%s\n", error.toUtf8().constData());
                 return 1;
