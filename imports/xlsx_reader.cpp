@@ -13,6 +13,7 @@
 #include <functional>
 #include <cmath>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -250,8 +251,15 @@ bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
     if (!src)
         return refuse(why);
     // A large part is inflated on a worker thread while it is scanned.
-    if (threads && entry->size > (uint64_t(1) << 20))
-        src = std::make_unique<PipelinedSource>(std::move(src));
+    if (threads && entry->size > (uint64_t(1) << 20)) {
+        try {
+            src = std::make_unique<PipelinedSource>(std::move(src));
+        } catch (const std::system_error&) {
+            src = zip.openEntry(*entry, &why); // no thread to be had: read it here
+            if (!src)
+                return refuse(why);
+        }
+    }
     XmlScanner scanner(*src);
     if (!body(scanner))
         return false;
@@ -702,7 +710,14 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
 
 bool XlsxReader::Impl::load(const char* data, size_t size)
 {
-    const bool ok = loadParts(data, size);
+    bool ok;
+    try {
+        ok = loadParts(data, size);
+    } catch (const std::bad_alloc&) {
+        ok = fail(QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다"));
+    } catch (const std::exception& e) {
+        ok = fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
     if (!ok) {
         const QString why = error.isEmpty() ? QStringLiteral("XLSX 파일을 읽을 수 없습니다") : error;
         clear();
@@ -809,9 +824,27 @@ bool XlsxReader::Impl::loadParts(const char* data, size_t size)
     QString sharedFailure;
     bool sharedOk = true;
     bool sheetOk;
+    std::thread worker;
     if (threads) {
-        std::thread worker([&] { sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure); });
-        sheetOk = loadSheet(sheetPart);
+        try {
+            worker = std::thread([&] {
+                try {
+                    sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure);
+                } catch (...) {
+                    sharedOk = false;
+                    sharedFailure = QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다");
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (worker.joinable()) {
+        try {
+            sheetOk = loadSheet(sheetPart);
+        } catch (...) {
+            worker.join();
+            throw;
+        }
         worker.join();
     } else {
         sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure);
@@ -845,12 +878,11 @@ bool XlsxReader::open(const QString& path)
     const qint64 size = file.size();
     if (size <= 0)
         return d->fail(QStringLiteral("XLSX 파일이 아닙니다"));
-    if (uchar* mapped = file.map(0, size)) {
-        const bool ok = d->load(reinterpret_cast<const char*>(mapped), size_t(size));
-        file.unmap(mapped);
-        return ok;
-    }
+    // Read, not mapped: a file that shrinks while it is read (a share, a
+    // download in progress) must give a message, not a bus error.
     const QByteArray all = file.readAll();
+    if (all.size() != size)
+        return d->fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(path));
     return d->load(all.constData(), size_t(all.size()));
 }
 

@@ -164,6 +164,7 @@ struct PipelinedSource::State {
     std::vector<std::vector<char>> spare;
     bool stop = false;
     bool failed = false;
+    bool dead = false; // the worker gave up
     QString error;
     Block current;
     size_t offset = 0;
@@ -171,6 +172,20 @@ struct PipelinedSource::State {
     std::thread worker;
 
     void run()
+    {
+        try {
+            pump();
+        } catch (...) {
+            // Out of memory: the reader sees a failure, never a crash.
+            std::lock_guard lock(mutex);
+            failed = true;
+            dead = true;
+            error = QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다");
+            changed.notify_all();
+        }
+    }
+
+    void pump()
     {
         for (;;) {
             Block b;
@@ -233,7 +248,11 @@ long PipelinedSource::read(char* dst, size_t cap)
         std::unique_lock lock(s.mutex);
         if (!s.current.data.empty())
             s.spare.push_back(std::move(s.current.data));
-        s.changed.wait(lock, [&] { return !s.ready.empty(); });
+        s.changed.wait(lock, [&] { return !s.ready.empty() || s.dead; });
+        if (s.ready.empty()) {
+            s.finished = true;
+            return -1;
+        }
         s.current = std::move(s.ready.front());
         s.ready.pop_front();
         s.offset = 0;
