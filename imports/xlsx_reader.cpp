@@ -878,6 +878,8 @@ bool XlsxReader::open(const QString& path)
     const qint64 size = file.size();
     if (size <= 0)
         return d->fail(QStringLiteral("XLSX 파일이 아닙니다"));
+    if (size > (qint64(1) << 31))
+        return d->fail(QStringLiteral("XLSX 파일이 너무 큽니다 (%1 바이트)").arg(size));
     // Read, not mapped: a file that shrinks while it is read (a share, a
     // download in progress) must give a message, not a bus error.
     const QByteArray all = file.readAll();
