@@ -15,6 +15,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <unordered_map>
 
 namespace imports {
@@ -23,6 +27,9 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
+// A large sheet is cut at row starts into pieces of about this size, read
+// side by side.
+constexpr uint64_t kPieceSize = uint64_t(1) << 20;
 
 QString qs(std::string_view s)
 {
@@ -138,6 +145,26 @@ struct CellRecord {
     uint32_t len;    // length in the pool
 };
 
+// What scanning (a piece of) a worksheet gives.
+struct SheetSink {
+    std::vector<CellRecord> cells;
+    std::string pool;
+    std::vector<XlsxReader::MergedRange> merges;
+    int rowCount = 0;
+    int colCount = 0;
+    int64_t maxShared = -1;   // highest shared-string index named by a cell
+    size_t maxSharedCell = 0; // the first cell that names it
+    QString error;
+    bool sequentialOnly = false; // a piece that cannot be read on its own
+
+    bool fail(const QString& message)
+    {
+        if (error.isEmpty())
+            error = message;
+        return false;
+    }
+};
+
 bool parseUnsigned(std::string_view s, uint64_t* v)
 {
     if (s.empty() || s.size() > 18)
@@ -226,8 +253,13 @@ struct XlsxReader::Impl {
     bool loadStyles(const std::string& part);
     bool loadSharedStrings(const std::string& part, std::vector<QString>* out, QString* failure) const;
     bool loadSheet(const std::string& part);
-    bool finishCell(int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
-                    const std::string* inlineText);
+    // Scans worksheet XML into k: from the start of the part, or (inPiece)
+    // from a row start inside sheetData, where a row without its number
+    // cannot be placed and marks the piece sequentialOnly.
+    bool parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const;
+    bool parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const;
+    bool finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
+                    const std::string* inlineText) const;
 };
 
 bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
@@ -426,286 +458,484 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
     }, failure);
 }
 
-bool XlsxReader::Impl::finishCell(int row, int col, std::string_view t, int s, bool hasValue,
-                                  std::string_view v, const std::string* inlineText)
+bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue,
+                                  std::string_view v, const std::string* inlineText) const
 {
-    CellRecord rec{row, uint16_t(col), 0, uint32_t(pool.size()), 0};
+    CellRecord rec{row, uint16_t(col), 0, uint32_t(k.pool.size()), 0};
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
     const bool numberType = t.empty() || t == "n";
     if (rule && rule->custom >= 0 && numberType) {
         // A number under a format the workbook declares.
         if (hasValue)
-            customFormats[size_t(rule->custom)].render(v, pool);
+            customFormats[size_t(rule->custom)].render(v, k.pool);
     } else if (t == "s") {
         if (hasValue) {
             // The shared strings are read alongside; whether the index names
             // one is checked when both are done.
             double idx;
             if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || !(idx < 4294967295.0))
-                return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
+                return k.fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
                                 .arg(cellReference(row, col), qs(v)));
             rec.shared = 1;
             rec.a = uint32_t(std::nearbyint(idx));
-            if (int64_t(rec.a) > maxShared) {
-                maxShared = rec.a;
-                maxSharedCell = cells.size();
+            if (int64_t(rec.a) > k.maxShared) {
+                k.maxShared = rec.a;
+                k.maxSharedCell = k.cells.size();
             }
         }
     } else if (t == "str") {
-        pool.append(v);
+        k.pool.append(v);
     } else if (t == "b" && hasValue) {
         long n = 0;
         std::from_chars(v.data(), v.data() + v.size(), n);
-        pool.append((n & 0xFF) != 0 ? "True" : "False");
+        k.pool.append((n & 0xFF) != 0 ? "True" : "False");
     } else if (t == "inlineStr" && inlineText) {
-        pool.append(*inlineText);
+        k.pool.append(*inlineText);
     } else if (hasValue) {
         bool done = false;
         if (rule && rule->builtin != Builtin::None) {
             double x;
             if (rule->builtin == Builtin::Percent) {
-                done = formatPercent(v, pool);
+                done = formatPercent(v, k.pool);
             } else if (tryTextToFloat(v, &x)) {
                 done = true;
                 if (rule->builtin == Builtin::Date)
-                    appendSerialDateText(x, pool);
+                    appendSerialDateText(x, k.pool);
                 else if (rule->builtin == Builtin::Time)
-                    appendSerialTimeText(x, pool);
+                    appendSerialTimeText(x, k.pool);
                 else
-                    appendSerialDateTimeText(x, pool);
+                    appendSerialDateTimeText(x, k.pool);
             }
         }
-        if (!done && !appendGeneralNumberTextOf(v, pool))
-            pool.append(v); // not a number: as it stands (#N/A, #DIV/0!)
+        if (!done && !appendGeneralNumberTextOf(v, k.pool))
+            k.pool.append(v); // not a number: as it stands (#N/A, #DIV/0!)
     }
-    if (pool.size() > 0xFFFFFFF0u)
-        return fail(QStringLiteral("XLSX 파일의 내용이 너무 큽니다"));
+    if (k.pool.size() > 0xFFFFFFF0u)
+        return k.fail(QStringLiteral("XLSX 파일의 내용이 너무 큽니다"));
     if (!rec.shared)
-        rec.len = uint32_t(pool.size() - rec.a);
-    cells.push_back(rec);
-    rowCount = std::max(rowCount, row + 1);
-    colCount = std::max(colCount, col + 1);
+        rec.len = uint32_t(k.pool.size() - rec.a);
+    k.cells.push_back(rec);
+    k.rowCount = std::max(k.rowCount, row + 1);
+    k.colCount = std::max(k.colCount, col + 1);
+    return true;
+}
+
+bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const
+{
+    enum { Outside, InData, InRow, InCell } where = inPiece ? InData : Outside;
+    int row = -1, lastCol = -1;
+    // The cell being read.
+    int cRow = 0, cCol = 0, cStyle = -1;
+    char cType[16];
+    size_t cTypeLen = 0;
+    std::string value, inlineText;
+    bool hasValue = false, hasInline = false, inValue = false, inInline = false, inInlineT = false;
+    int inlineDepth = 0, phonetic = 0;
+
+    XmlScanner::CellParts fast;
+    for (XmlScanner::Token t;;) {
+        if (where == InRow) {
+            // Most cells take the short way.
+            while (x.takeCell(&fast)) {
+                if (fast.hasR) {
+                    if (!parseCellReference(fast.r, &cRow, &cCol))
+                        return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(fast.r)));
+                } else {
+                    cRow = std::max(row, 0);
+                    cCol = lastCol + 1;
+                    if (cCol >= kMaxCols)
+                        return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
+                }
+                lastCol = cCol;
+                uint64_t sv;
+                cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
+                std::string_view v = fast.v;
+                if (v.find('&') != std::string_view::npos) {
+                    value.clear();
+                    appendDecoded(fast.v, value);
+                    v = value;
+                }
+                if (!finishCell(k, cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
+                    return false;
+            }
+        }
+        t = x.next();
+        if (t == XmlScanner::End || t == XmlScanner::Error)
+            break;
+        if (t == XmlScanner::Text) {
+            if (inValue || inInlineT) {
+                std::string& target = inValue ? value : inlineText;
+                const std::string_view raw = x.text();
+                if (x.cdata() || raw.find('&') == std::string_view::npos)
+                    target.append(raw);
+                else
+                    appendDecoded(raw, target);
+            }
+            continue;
+        }
+        const std::string_view name = x.name();
+        if (t == XmlScanner::StartTag) {
+            const bool empty = x.selfClosing();
+            switch (where) {
+            case Outside:
+                if (name == "sheetData" && !empty)
+                    where = InData;
+                else if (name == "mergeCell") {
+                    std::string_view ref;
+                    MergedRange m;
+                    if (x.attribute("ref", &ref)) {
+                        m.ref = qs(ref);
+                        const size_t colon = ref.find(':');
+                        const std::string_view first = ref.substr(0, colon);
+                        const std::string_view last =
+                            colon == std::string_view::npos ? ref : ref.substr(colon + 1);
+                        if (!parseCellReference(first, &m.firstRow, &m.firstCol))
+                            m.firstRow = m.firstCol = -1;
+                        if (!parseCellReference(last, &m.lastRow, &m.lastCol))
+                            m.lastRow = m.lastCol = -1;
+                    }
+                    k.merges.push_back(m);
+                }
+                break;
+            case InData:
+                if (name == "row") {
+                    std::string_view r;
+                    uint64_t n;
+                    if (x.attribute("r", &r) && parseUnsigned(r, &n) && n >= 1 && n <= uint64_t(kMaxRows))
+                        row = int(n) - 1;
+                    else if (inPiece) {
+                        k.sequentialOnly = true;
+                        return false;
+                    } else if (++row >= kMaxRows)
+                        return k.fail(QStringLiteral("XLSX 파일의 행이 너무 많습니다"));
+                    lastCol = -1;
+                    if (!empty)
+                        where = InRow;
+                }
+                break;
+            case InRow:
+                if (name == "c") {
+                    std::string_view r, s, ty;
+                    bool hasRef = false;
+                    cStyle = -1;
+                    cTypeLen = 0;
+                    auto it = x.attributes();
+                    std::string_view an, av;
+                    while (it.next(&an, &av)) {
+                        if (an.size() != 1)
+                            continue;
+                        if (an[0] == 'r')
+                            r = av, hasRef = true;
+                        else if (an[0] == 's')
+                            s = av;
+                        else if (an[0] == 't')
+                            ty = av;
+                    }
+                    if (hasRef) {
+                        if (!parseCellReference(r, &cRow, &cCol))
+                            return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(r)));
+                    } else {
+                        // Without a reference a cell stands right of the
+                        // previous one in its row.
+                        cRow = std::max(row, 0);
+                        cCol = lastCol + 1;
+                        if (cCol >= kMaxCols)
+                            return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
+                    }
+                    lastCol = cCol;
+                    uint64_t sv;
+                    if (!s.empty() && parseUnsigned(s, &sv) && sv < 0x7FFFFFFF)
+                        cStyle = int(sv);
+                    if (ty.size() < sizeof cType) {
+                        std::copy(ty.begin(), ty.end(), cType);
+                        cTypeLen = ty.size();
+                    } else {
+                        std::copy(ty.begin(), ty.begin() + 8, cType);
+                        cTypeLen = 8;
+                    }
+                    value.clear();
+                    hasValue = hasInline = false;
+                    std::string_view simple;
+                    if (!empty && x.takeCellValue(&simple)) {
+                        if (simple.find('&') == std::string_view::npos)
+                            value.assign(simple);
+                        else
+                            appendDecoded(simple, value);
+                        if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, !value.empty(),
+                                        value, nullptr))
+                            return false;
+                    } else if (empty) {
+                        if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, false, value,
+                                        nullptr))
+                            return false;
+                    } else {
+                        where = InCell;
+                        inlineDepth = 0;
+                    }
+                }
+                break;
+            case InCell:
+                if (inInline) {
+                    if (!empty)
+                        ++inlineDepth;
+                    if (name == "rPh" && !empty)
+                        ++phonetic;
+                    else if (name == "t" && !empty && phonetic == 0)
+                        inInlineT = true;
+                } else if (name == "v" && !empty) {
+                    inValue = true;
+                } else if (name == "is") {
+                    hasInline = true;
+                    inlineText.clear();
+                    if (!empty) {
+                        inInline = true;
+                        inlineDepth = 0;
+                        phonetic = 0;
+                    }
+                }
+                break;
+            }
+        } else { // EndTag
+            switch (where) {
+            case Outside:
+                break;
+            case InData:
+                if (name == "sheetData")
+                    where = Outside;
+                break;
+            case InRow:
+                if (name == "row")
+                    where = InData;
+                break;
+            case InCell:
+                if (inInline) {
+                    if (inlineDepth == 0 && name == "is") {
+                        inInline = false;
+                        decodeEscapes(inlineText);
+                    } else {
+                        --inlineDepth;
+                        if (name == "t")
+                            inInlineT = false;
+                        else if (name == "rPh" && phonetic > 0)
+                            --phonetic;
+                    }
+                } else if (name == "v") {
+                    inValue = false;
+                    hasValue = !value.empty();
+                } else if (name == "c") {
+                    where = InRow;
+                    if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, hasValue, value,
+                                    hasInline ? &inlineText : nullptr))
+                        return false;
+                }
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Where the last row of a piece starts ("<row" then a blank, ">" or "/"):
+// the piece is cut there so that every piece but the first begins with a
+// whole row.  npos when there is none after the start.
+size_t lastRowStart(const std::string& s)
+{
+    size_t at = s.size();
+    while (at > 0) {
+        at = s.rfind("<row", at - 1);
+        if (at == std::string::npos || at == 0)
+            return std::string::npos;
+        const size_t next = at + 4;
+        if (next < s.size()) {
+            const char c = s[next];
+            if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r')
+                return at;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+// The sheet part is inflated here and cut at row starts into pieces, which
+// worker threads scan side by side; the pieces' cells are joined in order.
+// False when the sheet must be read in one go instead: a row without its
+// number, or any failure (read again in one go, the failure gets its proper
+// message).  A cut inside a comment, CDATA section or the like leaves an
+// unterminated construct at the end of a piece, which fails that piece.
+bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const
+{
+    QString why;
+    std::unique_ptr<ByteSource> src = zip.openEntry(entry, &why);
+    if (!src)
+        return false;
+    struct Piece {
+        std::string xml;
+        SheetSink sink;
+        bool ok = false;
+    };
+    std::deque<Piece> pieces; // deque: pieces never move once added
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, queued = 0;
+    bool produced = false;
+    std::atomic<bool> abandon{false};
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+
+    auto work = [&] {
+        for (;;) {
+            Piece* piece;
+            size_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return next < queued || produced || abandon; });
+                if (abandon || next == queued)
+                    return;
+                index = next++;
+                piece = &pieces[index];
+            }
+            try {
+                MemorySource mem(piece->xml.data(), piece->xml.size());
+                XmlScanner x(mem);
+                piece->ok = parseSheet(x, piece->sink, index > 0) && x.error().isEmpty();
+                std::string().swap(piece->xml);
+            } catch (...) {
+                piece->ok = false;
+            }
+            std::lock_guard lock(mutex);
+            if (!piece->ok)
+                abandon = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threadsRunning;
+    try {
+        for (size_t i = 0; i < workers; ++i)
+            threadsRunning.emplace_back(work);
+    } catch (const std::system_error&) {
+        abandon = true;
+    }
+    auto stopAll = [&] {
+        {
+            std::lock_guard lock(mutex);
+            produced = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : threadsRunning)
+            t.join();
+    };
+
+    try {
+        std::string carry;
+        size_t want = kPieceSize;
+        bool end = false;
+        while (!end && !abandon) {
+            std::string xml = std::move(carry);
+            carry.clear();
+            while (xml.size() < want) {
+                const size_t have = xml.size();
+                xml.resize(std::max(want, have + 65536));
+                const long n = src->read(xml.data() + have, xml.size() - have);
+                xml.resize(have + size_t(std::max(n, 0L)));
+                if (n < 0)
+                    abandon = true;
+                if (n <= 0) {
+                    end = true;
+                    break;
+                }
+            }
+            if (abandon)
+                break;
+            if (!end) {
+                const size_t cut = lastRowStart(xml);
+                if (cut == std::string::npos || (queued == 0 && cut == 0)) {
+                    carry = std::move(xml); // no row start yet: read on
+                    want = carry.size() + kPieceSize;
+                    continue;
+                }
+                carry.assign(xml, cut, std::string::npos);
+                xml.resize(cut);
+                want = kPieceSize;
+            }
+            std::unique_lock lock(mutex);
+            // Bounded look-ahead: wait while many pieces wait for a worker.
+            changed.wait(lock, [&] { return queued - next < 2 * workers || abandon; });
+            pieces.emplace_back();
+            pieces.back().xml = std::move(xml);
+            ++queued;
+            changed.notify_all();
+        }
+    } catch (...) {
+        abandon = true;
+    }
+    stopAll();
+    if (abandon)
+        return false;
+
+    // Join the pieces in order.
+    SheetSink& k = *out;
+    size_t cellTotal = 0, poolTotal = 0;
+    for (const Piece& p : pieces) {
+        if (!p.ok)
+            return false;
+        cellTotal += p.sink.cells.size();
+        poolTotal += p.sink.pool.size();
+    }
+    if (poolTotal > 0xFFFFFFF0u)
+        return false;
+    k.cells.reserve(cellTotal);
+    k.pool.reserve(poolTotal);
+    for (Piece& p : pieces) {
+        const uint32_t base = uint32_t(k.pool.size());
+        const size_t first = k.cells.size();
+        k.pool += p.sink.pool;
+        for (CellRecord c : p.sink.cells) {
+            if (!c.shared)
+                c.a += base;
+            k.cells.push_back(c);
+        }
+        if (p.sink.maxShared > k.maxShared) {
+            k.maxShared = p.sink.maxShared;
+            k.maxSharedCell = first + p.sink.maxSharedCell;
+        }
+        k.rowCount = std::max(k.rowCount, p.sink.rowCount);
+        k.colCount = std::max(k.colCount, p.sink.colCount);
+        for (auto& m : p.sink.merges)
+            k.merges.push_back(std::move(m));
+        SheetSink().cells.swap(p.sink.cells);
+        std::string().swap(p.sink.pool);
+    }
     return true;
 }
 
 bool XlsxReader::Impl::loadSheet(const std::string& part)
 {
-    // Room for the cells that a sheet of this size usually holds; pages that
-    // stay unused are never touched, so this costs address space only.
-    if (const ZipArchive::Entry* e = zip.find(part)) {
-        cells.reserve(size_t(std::min<uint64_t>(e->size / 16, 64u << 20)));
-        pool.reserve(size_t(std::min<uint64_t>(e->size / 2, 256u << 20)));
+    const ZipArchive::Entry* entry = zip.find(part);
+    if (!entry)
+        return fail(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
+    SheetSink k;
+    bool done = false;
+    if (threads && entry->size > kPieceSize * 4)
+        done = parseSheetInPieces(*entry, &k);
+    if (!done) {
+        // In one go.  Room for the cells that a sheet of this size usually
+        // holds: pages that stay unused are never touched.
+        k = SheetSink();
+        k.cells.reserve(size_t(std::min<uint64_t>(entry->size / 16, 64u << 20)));
+        k.pool.reserve(size_t(std::min<uint64_t>(entry->size / 2, 256u << 20)));
+        if (!scanPart(part, true, [&](XmlScanner& x) { return parseSheet(x, k, false); }))
+            return fail(k.error);
     }
-    return scanPart(part, true, [&](XmlScanner& x) {
-        enum { Outside, InData, InRow, InCell } where = Outside;
-        int row = -1, lastCol = -1;
-        // The cell being read.
-        int cRow = 0, cCol = 0, cStyle = -1;
-        char cType[16];
-        size_t cTypeLen = 0;
-        std::string value, inlineText;
-        bool hasValue = false, hasInline = false, inValue = false, inInline = false, inInlineT = false;
-        int inlineDepth = 0, phonetic = 0;
-
-        XmlScanner::CellParts fast;
-        for (XmlScanner::Token t;;) {
-            if (where == InRow) {
-                // Most cells take the short way.
-                while (x.takeCell(&fast)) {
-                    if (fast.hasR) {
-                        if (!parseCellReference(fast.r, &cRow, &cCol))
-                            return fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(fast.r)));
-                    } else {
-                        cRow = std::max(row, 0);
-                        cCol = lastCol + 1;
-                        if (cCol >= kMaxCols)
-                            return fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
-                    }
-                    lastCol = cCol;
-                    uint64_t sv;
-                    cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
-                    std::string_view v = fast.v;
-                    if (v.find('&') != std::string_view::npos) {
-                        value.clear();
-                        appendDecoded(fast.v, value);
-                        v = value;
-                    }
-                    if (!finishCell(cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
-                        return false;
-                }
-            }
-            t = x.next();
-            if (t == XmlScanner::End || t == XmlScanner::Error)
-                break;
-            if (t == XmlScanner::Text) {
-                if (inValue || inInlineT) {
-                    std::string& target = inValue ? value : inlineText;
-                    const std::string_view raw = x.text();
-                    if (x.cdata() || raw.find('&') == std::string_view::npos)
-                        target.append(raw);
-                    else
-                        appendDecoded(raw, target);
-                }
-                continue;
-            }
-            const std::string_view name = x.name();
-            if (t == XmlScanner::StartTag) {
-                const bool empty = x.selfClosing();
-                switch (where) {
-                case Outside:
-                    if (name == "sheetData" && !empty)
-                        where = InData;
-                    else if (name == "mergeCell") {
-                        std::string_view ref;
-                        MergedRange m;
-                        if (x.attribute("ref", &ref)) {
-                            m.ref = qs(ref);
-                            const size_t colon = ref.find(':');
-                            const std::string_view first = ref.substr(0, colon);
-                            const std::string_view last =
-                                colon == std::string_view::npos ? ref : ref.substr(colon + 1);
-                            if (!parseCellReference(first, &m.firstRow, &m.firstCol))
-                                m.firstRow = m.firstCol = -1;
-                            if (!parseCellReference(last, &m.lastRow, &m.lastCol))
-                                m.lastRow = m.lastCol = -1;
-                        }
-                        merges.push_back(m);
-                    }
-                    break;
-                case InData:
-                    if (name == "row") {
-                        std::string_view r;
-                        uint64_t n;
-                        if (x.attribute("r", &r) && parseUnsigned(r, &n) && n >= 1 && n <= uint64_t(kMaxRows))
-                            row = int(n) - 1;
-                        else if (++row >= kMaxRows)
-                            return fail(QStringLiteral("XLSX 파일의 행이 너무 많습니다"));
-                        lastCol = -1;
-                        if (!empty)
-                            where = InRow;
-                    }
-                    break;
-                case InRow:
-                    if (name == "c") {
-                        std::string_view r, s, ty;
-                        bool hasRef = false;
-                        cStyle = -1;
-                        cTypeLen = 0;
-                        auto it = x.attributes();
-                        std::string_view an, av;
-                        while (it.next(&an, &av)) {
-                            if (an.size() != 1)
-                                continue;
-                            if (an[0] == 'r')
-                                r = av, hasRef = true;
-                            else if (an[0] == 's')
-                                s = av;
-                            else if (an[0] == 't')
-                                ty = av;
-                        }
-                        if (hasRef) {
-                            if (!parseCellReference(r, &cRow, &cCol))
-                                return fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(r)));
-                        } else {
-                            // Without a reference a cell stands right of the
-                            // previous one in its row.
-                            cRow = std::max(row, 0);
-                            cCol = lastCol + 1;
-                            if (cCol >= kMaxCols)
-                                return fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
-                        }
-                        lastCol = cCol;
-                        uint64_t sv;
-                        if (!s.empty() && parseUnsigned(s, &sv) && sv < 0x7FFFFFFF)
-                            cStyle = int(sv);
-                        if (ty.size() < sizeof cType) {
-                            std::copy(ty.begin(), ty.end(), cType);
-                            cTypeLen = ty.size();
-                        } else {
-                            std::copy(ty.begin(), ty.begin() + 8, cType);
-                            cTypeLen = 8;
-                        }
-                        value.clear();
-                        hasValue = hasInline = false;
-                        std::string_view simple;
-                        if (!empty && x.takeCellValue(&simple)) {
-                            if (simple.find('&') == std::string_view::npos)
-                                value.assign(simple);
-                            else
-                                appendDecoded(simple, value);
-                            if (!finishCell(cRow, cCol, std::string_view(cType, cTypeLen), cStyle, !value.empty(),
-                                            value, nullptr))
-                                return false;
-                        } else if (empty) {
-                            if (!finishCell(cRow, cCol, std::string_view(cType, cTypeLen), cStyle, false, value,
-                                            nullptr))
-                                return false;
-                        } else {
-                            where = InCell;
-                            inlineDepth = 0;
-                        }
-                    }
-                    break;
-                case InCell:
-                    if (inInline) {
-                        if (!empty)
-                            ++inlineDepth;
-                        if (name == "rPh" && !empty)
-                            ++phonetic;
-                        else if (name == "t" && !empty && phonetic == 0)
-                            inInlineT = true;
-                    } else if (name == "v" && !empty) {
-                        inValue = true;
-                    } else if (name == "is") {
-                        hasInline = true;
-                        inlineText.clear();
-                        if (!empty) {
-                            inInline = true;
-                            inlineDepth = 0;
-                            phonetic = 0;
-                        }
-                    }
-                    break;
-                }
-            } else { // EndTag
-                switch (where) {
-                case Outside:
-                    break;
-                case InData:
-                    if (name == "sheetData")
-                        where = Outside;
-                    break;
-                case InRow:
-                    if (name == "row")
-                        where = InData;
-                    break;
-                case InCell:
-                    if (inInline) {
-                        if (inlineDepth == 0 && name == "is") {
-                            inInline = false;
-                            decodeEscapes(inlineText);
-                        } else {
-                            --inlineDepth;
-                            if (name == "t")
-                                inInlineT = false;
-                            else if (name == "rPh" && phonetic > 0)
-                                --phonetic;
-                        }
-                    } else if (name == "v") {
-                        inValue = false;
-                        hasValue = !value.empty();
-                    } else if (name == "c") {
-                        where = InRow;
-                        if (!finishCell(cRow, cCol, std::string_view(cType, cTypeLen), cStyle, hasValue, value,
-                                        hasInline ? &inlineText : nullptr))
-                            return false;
-                    }
-                    break;
-                }
-            }
-        }
-        return true;
-    });
+    cells = std::move(k.cells);
+    pool = std::move(k.pool);
+    merges = std::move(k.merges);
+    rowCount = k.rowCount;
+    colCount = k.colCount;
+    maxShared = k.maxShared;
+    maxSharedCell = k.maxSharedCell;
+    return true;
 }
 
 bool XlsxReader::Impl::load(const char* data, size_t size)

@@ -49,6 +49,7 @@ class TestXlsxReader : public QObject {
 private slots:
     void packages_data();
     void packages();
+    void threadedAndPlainReadsAgree_data();
     void threadedAndPlainReadsAgree();
     void placesAndCounts();
     void mergedRangesByElement();
@@ -293,13 +294,35 @@ void TestXlsxReader::packages()
     }
 }
 
-// A sheet large enough to be inflated on a worker thread, with cells of
-// every form falling across the scanner's window boundaries.
+void TestXlsxReader::threadedAndPlainReadsAgree_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("numbered rows") << 0;
+    QTest::newRow("a row without its number") << 1;
+    QTest::newRow("comments holding row tags") << 2;
+    QTest::newRow("a bad reference far down") << 3;
+}
+
+// A sheet large enough to be inflated on a worker thread and read in pieces,
+// with cells of every form falling across window and piece boundaries; the
+// pieces must give what one pass gives, and fall back to one pass where a
+// piece cannot be read on its own.
 void TestXlsxReader::threadedAndPlainReadsAgree()
 {
+    QFETCH(int, variant);
     std::string data, expected;
     for (int r = 1; r <= 30000; ++r) {
         const std::string n = std::to_string(r);
+        if (variant == 2 && r % 5000 == 0)
+            data += "<!-- <row r=\"1\"><c r=\"A1\"><v>9</v></c></row> -->";
+        if (variant == 1 && r == 20000) {
+            data += "<row><c><v>x</v></c></row>";
+            continue;
+        }
+        if (variant == 3 && r == 29000) {
+            data += "<row r=\"29000\"><c r=\"A0\"><v>1</v></c></row>";
+            continue;
+        }
         data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n
                 + "\" t=\"inlineStr\"><is><t>행 " + n + " &amp; 값</t></is></c><c r=\"C" + n + "\" s=\"1\"><v>"
                 + std::to_string(40000 + r % 1000) + "</v></c><c r=\"D" + n + "\" t=\"s\"><v>" + std::to_string(r % 2)
@@ -309,9 +332,18 @@ void TestXlsxReader::threadedAndPlainReadsAgree()
                                                           "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"));
     XlsxReader threaded, plain;
     plain.setThreaded(false);
+    if (variant == 3) {
+        QVERIFY(!threaded.openData(file));
+        QVERIFY(!plain.openData(file));
+        QCOMPARE(threaded.errorMessage(), plain.errorMessage());
+        QVERIFY(threaded.errorMessage().contains("A0"));
+        return;
+    }
     QVERIFY(threaded.openData(file));
     QVERIFY(plain.openData(file));
-    QCOMPARE(threaded.cellCount(), 150000);
+    QCOMPARE(threaded.cellCount(), variant == 1 ? 149996 : 150000);
+    if (variant == 1)
+        QCOMPARE(threaded.cellText(19999, 0), QStringLiteral("x"));
     QCOMPARE(dump(threaded), dump(plain));
     QCOMPARE(threaded.cellText(29999, 1), QStringLiteral("행 30000 & 값"));
     QCOMPARE(threaded.cellText(29999, 3), QStringLiteral("짝"));
