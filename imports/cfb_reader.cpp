@@ -287,11 +287,13 @@ bool CompoundFile::readStream(int index, std::vector<uint8_t> &out)
         return false;
     if (e.size == 0)
         return true;
-    const uint64_t needed = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+    // The stream cannot be larger than the mini stream that holds it.
+    const uint64_t size = std::min<uint64_t>(e.size, miniStream_.size());
+    const uint64_t needed = (size + kMiniSectorSize - 1) / kMiniSectorSize;
     std::vector<uint32_t> sectors;
     if (!chain(e.start, miniFat_, needed, sectors, "mini stream chain"))
         return false;
-    out.resize(size_t(e.size));
+    out.resize(size_t(size));
     size_t filled = 0;
     for (uint32_t sec : sectors) {
         const uint64_t offset = uint64_t(sec) * kMiniSectorSize;

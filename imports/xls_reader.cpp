@@ -882,14 +882,14 @@ bool TxlsFile::open()
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("File %1 cannot be read").arg(fileName_);
+        error_ = QStringLiteral("XLS 파일을 읽을 수 없습니다: %1").arg(fileName_);
         return false;
     }
     QByteArray bytes;
     try {
         bytes = file.readAll();
     } catch (...) {
-        error_ = QStringLiteral("File %1 cannot be read").arg(fileName_);
+        error_ = QStringLiteral("XLS 파일을 읽을 수 없습니다: %1").arg(fileName_);
         return false;
     }
     return load(bytes, fileName_);
@@ -914,7 +914,7 @@ bool TxlsFile::load(QByteArray& bytes, const QString& name)
         if (cfb::CompoundFile::hasSignature(data, size)) {
             cfb::CompoundFile cf;
             if (!cf.open(data, size)) {
-                error_ = QStringLiteral("File %1 is a damaged compound file (%2)")
+                error_ = QStringLiteral("XLS 파일이 손상되었습니다: %1 (%2)")
                              .arg(name, QString::fromStdString(cf.error()));
                 return false;
             }
@@ -924,7 +924,7 @@ bool TxlsFile::load(QByteArray& bytes, const QString& name)
                 return false;
             }
             if (!cf.readStream(entry, stream)) {
-                error_ = QStringLiteral("File %1 is a damaged compound file (%2)")
+                error_ = QStringLiteral("XLS 파일이 손상되었습니다: %1 (%2)")
                              .arg(name, QString::fromStdString(cf.error()));
                 return false;
             }
@@ -940,7 +940,7 @@ bool TxlsFile::load(QByteArray& bytes, const QString& name)
     } catch (const ExlsFileError& e) {
         error_ = e.message;
     } catch (const std::bad_alloc&) {
-        error_ = QStringLiteral("File %1 is too large to read").arg(name);
+        error_ = QStringLiteral("XLS 파일을 읽을 메모리가 부족합니다: %1").arg(name);
     } catch (...) {
         error_ = QString::fromLatin1(kInvalid);
     }

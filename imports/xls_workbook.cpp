@@ -12,17 +12,10 @@ public:
     bool open(const QString& path) override
     {
         file_.setFileName(path);
-        const bool ok = file_.open();
-        sheet_ = ok ? file_.worksheet(0) : nullptr;
-        return ok;
+        return take(file_.open());
     }
-    bool openData(const QByteArray& data) override
-    {
-        const bool ok = file_.openData(data);
-        sheet_ = ok ? file_.worksheet(0) : nullptr;
-        return ok;
-    }
-    QString errorMessage() const override { return file_.errorMessage(); }
+    bool openData(const QByteArray& data) override { return take(file_.openData(data)); }
+    QString errorMessage() const override { return error_; }
 
     int rowCount() const override { return sheet_ ? sheet_->rowCount() : 0; }
     int columnCount() const override { return sheet_ ? sheet_->columnCount() : 0; }
@@ -41,7 +34,22 @@ public:
     }
 
 private:
+    // A workbook without a worksheet has nothing the imports could read:
+    // that is a failure, not an empty sheet.
+    bool take(bool loaded)
+    {
+        sheet_ = loaded ? file_.worksheet(0) : nullptr;
+        if (!loaded)
+            error_ = file_.errorMessage();
+        else if (!sheet_)
+            error_ = QStringLiteral("XLS 파일에 읽을 워크시트가 없습니다");
+        else
+            error_.clear();
+        return sheet_ != nullptr;
+    }
+
     TxlsFile file_;
+    QString error_;
     const TxlsWorkSheet* sheet_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <QTest>
 
@@ -265,6 +266,24 @@ void TestXls::containers()
     QVERIFY(cfb[72] > 0);   // DIFAT sector count
     QVERIFY(file.openData(toQ(cfb)));
     QCOMPARE(file.worksheet(0)->cellText(*file.worksheet(0)->cell(1, 0)), QString("6"));
+
+    // A mini-stream cutoff beyond every stream and a stream size of almost
+    // 4 GiB: the stream is read from the (empty) mini stream, nothing is
+    // allocated for the declared size, and no worksheet comes out.
+    Bytes cutoff = biff::compoundFile({{u"Workbook", fixtureStream(true)}});
+    for (int i = 56; i < 60; ++i)
+        cutoff[size_t(i)] = 0xFF;
+    const std::u16string name = u"Workbook";
+    const auto at = std::search(cutoff.begin(), cutoff.end(), reinterpret_cast<const uint8_t*>(name.data()),
+                                reinterpret_cast<const uint8_t*>(name.data() + name.size()));
+    QVERIFY(at != cutoff.end());
+    for (int i = 0; i < 4; ++i)
+        *(at + 120 + i) = 0xF0 | uint8_t(i);
+    QVERIFY(file.openData(toQ(cutoff)));
+    QCOMPARE(file.worksheetCount(), 0);
+    const auto reader = createXlsReader();
+    QVERIFY(!reader->openData(toQ(cutoff)));
+    QCOMPARE(reader->errorMessage(), QString("XLS 파일에 읽을 워크시트가 없습니다"));
 }
 
 void TestXls::places()
@@ -351,7 +370,7 @@ void TestXls::failures_data()
 
     Bytes header = biff::compoundFile({{u"Workbook", good}});
     header.resize(700);
-    QTest::newRow("compound file cut short") << toQ(header) << "damaged compound file";
+    QTest::newRow("compound file cut short") << toQ(header) << "XLS 파일이 손상되었습니다";
     Bytes badDir = biff::compoundFile({{u"Workbook", good}});
     badDir[48] = 0xF0; badDir[49] = 0xFF; badDir[50] = 0;
     QTest::newRow("directory sector out of range") << toQ(badDir) << "sector index out of range";
