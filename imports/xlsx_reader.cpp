@@ -851,7 +851,13 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
             if (!end) {
                 const size_t cut = lastRowStart(xml);
                 if (cut == std::string::npos || (queued == 0 && cut == 0)) {
-                    carry = std::move(xml); // no row start yet: read on
+                    // No row start yet: read on, but not for long (rows
+                    // written with a prefix, say, are read in one go).
+                    if (xml.size() > 16 * kPieceSize) {
+                        abandon = true;
+                        break;
+                    }
+                    carry = std::move(xml);
                     want = carry.size() + kPieceSize;
                     continue;
                 }
