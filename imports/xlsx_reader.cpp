@@ -27,8 +27,8 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
-// A large sheet is cut at row starts into pieces of about this size, read
-// side by side.
+// A large sheet (over four pieces) is cut at row starts into pieces of
+// about this size, read side by side.
 constexpr uint64_t kPieceSize = uint64_t(1) << 20;
 
 QString qs(std::string_view s)
@@ -225,6 +225,7 @@ struct XlsxReader::Impl {
     int rowCount = 0;
     int colCount = 0;
     bool threads = true;
+    uint64_t pieceSize = kPieceSize;
     int64_t maxShared = -1;   // highest shared-string index named by a cell
     size_t maxSharedCell = 0; // the first cell that names it
     mutable std::vector<uint32_t> placeIndex; // cell indexes sorted by place
@@ -232,8 +233,10 @@ struct XlsxReader::Impl {
     void clear()
     {
         const bool keepThreads = threads;
+        const uint64_t keepPieceSize = pieceSize;
         *this = Impl();
         threads = keepThreads;
+        pieceSize = keepPieceSize;
     }
 
     bool fail(const QString& message)
@@ -829,7 +832,8 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
 
     try {
         std::string carry;
-        size_t want = kPieceSize;
+        const size_t pieceSize = size_t(this->pieceSize);
+        size_t want = pieceSize;
         bool end = false;
         while (!end && !abandon) {
             std::string xml = std::move(carry);
@@ -853,17 +857,17 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
                 if (cut == std::string::npos || (queued == 0 && cut == 0)) {
                     // No row start yet: read on, but not for long (rows
                     // written with a prefix, say, are read in one go).
-                    if (xml.size() > 16 * kPieceSize) {
+                    if (xml.size() > 16 * pieceSize) {
                         abandon = true;
                         break;
                     }
                     carry = std::move(xml);
-                    want = carry.size() + kPieceSize;
+                    want = carry.size() + pieceSize;
                     continue;
                 }
                 carry.assign(xml, cut, std::string::npos);
                 xml.resize(cut);
-                want = kPieceSize;
+                want = pieceSize;
             }
             std::unique_lock lock(mutex);
             // Bounded look-ahead: wait while many pieces wait for a worker.
@@ -923,7 +927,7 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
         return fail(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
     SheetSink k;
     bool done = false;
-    if (threads && entry->size > kPieceSize * 4)
+    if (threads && entry->size > pieceSize * 4)
         done = parseSheetInPieces(*entry, &k);
     if (!done) {
         // In one go.  Room for the cells that a sheet of this size usually
@@ -1204,6 +1208,11 @@ int XlsxReader::sharedStringCount() const
 void XlsxReader::setThreaded(bool on)
 {
     d->threads = on;
+}
+
+void XlsxReader::setPieceSize(size_t bytes)
+{
+    d->pieceSize = std::max<uint64_t>(bytes, 16);
 }
 
 std::unique_ptr<WorkbookReader> createXlsxReader()

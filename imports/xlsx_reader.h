@@ -47,6 +47,9 @@ public:
     // Large parts are inflated, and the shared strings read, on worker
     // threads (on by default); off, everything runs on the caller's thread.
     void setThreaded(bool on);
+    // With threads, a sheet part over four pieces is cut at row starts into
+    // pieces of about this size (1 MiB by default), scanned side by side.
+    void setPieceSize(size_t bytes);
 
 private:
     struct Impl;

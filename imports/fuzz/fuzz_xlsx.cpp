@@ -15,10 +15,13 @@
 
 namespace {
 
-void readAll(const QByteArray& file)
+void readAll(const QByteArray& file, bool inPieces = false)
 {
     imports::XlsxReader reader;
-    reader.setThreaded(false);
+    // Threads only where the pieces are to be tried: they make runs less
+    // repeatable.
+    reader.setThreaded(inPieces);
+    reader.setPieceSize(64);
     if (!reader.openData(file))
         return;
     size_t total = 0;
@@ -36,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const int mode = data[0] % 7;
+    const int mode = data[0] % 8;
     if (mode == 0) {
         readAll(QByteArray(rest.data(), qsizetype(rest.size())));
         return 0;
@@ -55,8 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         "<si><t>a</t></si>", "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm\"/>",
         "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>");
     static const char* const target[] = {"", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
-                                         "xl/workbook.xml", "xl/_rels/workbook.xml.rels"};
+                                         "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "",
+                                         "xl/worksheets/sheet1.xml"};
     parts[target[mode]] = rest;
+    if (mode == 7) { // the sheet again, cut into small pieces read side by side
+        std::vector<fixture::ZipEntry> entries;
+        for (const auto& [name, body] : parts)
+            entries.push_back({name, body, false});
+        readAll(fixture::zip(entries), true);
+        return 0;
+    }
     std::vector<fixture::ZipEntry> entries;
     for (const auto& [name, body] : parts)
         entries.push_back({name, body, false});

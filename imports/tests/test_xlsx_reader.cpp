@@ -278,9 +278,13 @@ void TestXlsxReader::packages()
     QFETCH(QByteArray, file);
     QFETCH(QString, cells);
     QFETCH(QString, error);
-    for (bool threaded : {true, false}) {
+    // One pass, worker threads, and worker threads with the sheet cut into
+    // tiny pieces: the same cells or the same message.
+    for (int way : {0, 1, 2}) {
         XlsxReader reader;
-        reader.setThreaded(threaded);
+        reader.setThreaded(way > 0);
+        if (way == 2)
+            reader.setPieceSize(40);
         const bool ok = reader.openData(file);
         if (error.isEmpty()) {
             QVERIFY2(ok, qPrintable(reader.errorMessage()));
