@@ -562,7 +562,9 @@ CustomFormat::CustomFormat(std::string code) : code_(std::move(code))
         bool plain = true;
         for (double probe : {45000.0, 6.5, 2958465.999, 1.25}) {
             std::string a, b;
-            render(std::to_string(probe), a);
+            char text[32];
+            const auto res = std::to_chars(text, text + sizeof text, probe);
+            render(std::string_view(text, size_t(res.ptr - text)), a);
             appendSerialDateText(probe, b);
             plain = plain && a == b;
         }
