@@ -209,6 +209,44 @@ private slots:
         QCOMPARE(Snapshot(t->db()), before);
     }
 
+    // A cell that holds no amount or no date refuses the save or the modify
+    // with the whole text, naming the cell, and writes nothing.
+    void malformedCellRefusals_data() {
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("returnedAmount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save: total") << false << 6 << 0 << "백만원" << "0"
+                                     << "총 금 액 칸의 \"백만원\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("save: sale date") << false << 1 << 0 << " 어제 " << "0"
+                                         << "판 매 일 칸의 \"어제\"은(는) 날짜가 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("modify: lump sum") << true << 8 << 5 << "x1" << "0"
+                                          << "일시불금 칸의 \"x1\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("modify: returned amount") << true << 1 << 5 << "2024-06-01" << "많이"
+                                                 << "반입액 \"많이\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+    }
+    void malformedCellRefusals() {
+        QFETCH(bool, modify);
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(QString, returnedAmount);
+        QFETCH(QString, message);
+        CustomerRecord f = modify ? saveAndLoad("1230001") : NewForm();
+        Put(f.sheet, col, row, value);
+        f.returnedAmount = returnedAmount;
+        const auto before = Snapshot(t->db());
+        CustomerWriter w(t->db());
+        const LedgerResult r = modify ? w.Modify(f, context("123", "0001"), nullptr).result
+                                      : w.SaveNew(f, context("123", "0001"), nullptr).result;
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QCOMPARE(r.message.text, message);
+        QCOMPARE(r.message.caption, QString("알림"));
+        QCOMPARE(Snapshot(t->db()), before);
+    }
+
     // A number of the courier-new list hands over to the modify: the stored
     // row is completed, its row leaves the list, the columns the list does
     // not carry stay.
