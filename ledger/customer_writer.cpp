@@ -11,11 +11,12 @@
 
 namespace {
 
-// A value of the form that is not what its cell needs; thrown before
-// anything is written and turned into a refusal.
-struct InputError {
-    QString text;
-};
+// A value of the form that is not what its cell needs (thrown as a
+// LedgerInputError before anything is written, like a bad schedule cell)
+// refuses the save.
+LedgerResult notSaved(const LedgerInputError& e) {
+    return LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+}
 
 // Contract sheet cells are named (column, row) as the screen names them;
 // the record keeps them as cell(row, column).
@@ -41,8 +42,8 @@ qint64 sheetAmount(const TextGrid& sheet, int column, int row) {
     const QString text = sheetCell(sheet, column, row);
     qint64 v = 0;
     if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw InputError{QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.")
-                             .arg(sheetCaption(column, row), text.trimmed())};
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.")
+                                   .arg(sheetCaption(column, row), text.trimmed()));
     return v;
 }
 
@@ -53,15 +54,15 @@ QVariant sheetDate(const TextGrid& sheet, int column, int row) {
         return DateParam(QDate());
     const QDate d = TextDate(NormalizeDate(text));
     if (!d.isValid())
-        throw InputError{QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다. 저장하지 않았습니다.")
-                             .arg(sheetCaption(column, row), text)};
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다.")
+                                   .arg(sheetCaption(column, row), text));
     return DateParam(d);
 }
 
 qint64 plainAmount(const QString& text, const QString& what) {
     qint64 v = 0;
     if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw InputError{QString("%1 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.").arg(what, text.trimmed())};
+        throw LedgerInputError(QString("%1 \"%2\"은(는) 금액이 아닙니다.").arg(what, text.trimmed()));
     return v;
 }
 
@@ -339,11 +340,8 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             writeSchedule(f.schedule, number, c.registeredOffice);
             tx.commit();
             break;
-        } catch (const InputError& e) {
-            out.result = LedgerResult::refused(e.text, NoticeCaption());
-            return out;
         } catch (const LedgerInputError& e) {
-            out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+            out.result = notSaved(e);
             return out;
         } catch (const DbError& e) {
             bool taken = false;
@@ -535,11 +533,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         step("수정기록");
         modlog::Append(db_, log);
         tx.commit();
-    } catch (const InputError& e) {
-        out.result = LedgerResult::refused(e.text, NoticeCaption());
-        return out;
     } catch (const LedgerInputError& e) {
-        out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+        out.result = notSaved(e);
         return out;
     } catch (const DbError& e) {
         out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
