@@ -57,6 +57,18 @@ class TestCustomerWriter : public QObject {
         }
     }
 
+    // A step hook: the first time this desk comes to write 고객, the other
+    // desk stores `number` first.
+    static WriteStepHook otherDeskTakes(DbConnection& other, const QString& number) {
+        return [&other, number, taken = false](const QString& s) mutable {
+            if (s == "고객" && !taken) {
+                taken = true;
+                Query q(other);
+                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', :no, '먼저')").bind("no", number).exec();
+            }
+        };
+    }
+
     static const QStringList& customerTables() {
         static const QStringList names = {"고객", "고객할부", "추가품목", "추가담당", "통화",   "사은품",
                                           "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
@@ -485,14 +497,7 @@ private slots:
         c.proposedSequence = "0001";
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
-        bool raced = false;
-        w.setStepHook([&](const QString& s) {
-            if (s == "고객" && !raced) {
-                raced = true;
-                Query q(*other);
-                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', '1230001', '먼저')").exec();
-            }
-        });
+        w.setStepHook(otherDeskTakes(*other, "1230001"));
         const SaveNewOutcome o = w.SaveNew(f, c, nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(o.savedNumber, QString("1230002"));
@@ -502,14 +507,7 @@ private slots:
         // A number the user typed himself is not moved: it is refused.
         CustomerRecord g = NewForm();
         EntryContext typed = context("123", "0005");
-        bool raced2 = false;
-        w.setStepHook([&](const QString& s) {
-            if (s == "고객" && !raced2) {
-                raced2 = true;
-                Query q(*other);
-                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', '1230005', '먼저')").exec();
-            }
-        });
+        w.setStepHook(otherDeskTakes(*other, "1230005"));
         const SaveNewOutcome o2 = w.SaveNew(g, typed, nullptr);
         QCOMPARE(o2.result.message.text, QString("이미 등록된 고객번호입니다"));
         QCOMPARE(Count(t->db(), "추가품목", "1230005"), 0);
