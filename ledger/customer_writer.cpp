@@ -242,12 +242,7 @@ void CustomerWriter::writeSchedule(const TextGrid& schedule, const QString& numb
 TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
     TextGrid g = CustomerRecord::EmptySchedule();
     Query q(db);
-    q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
-          "d.담당명 as 수금자, h.수금자코드, h.납부, h.마감, h.수수료 from 고객할부 h "
-          "left join 담당 d on d.담당코드 = h.수금자코드 where h.고객번호 = :n "
-          "order by h.회수, h.납부, h.정리일자, h.납부일자, h.id")
-        .bind("n", StoredCustomerNumber(number))
-        .open();
+    OpenScheduleLines(q, StoredCustomerNumber(number));
     if (q.isEmpty())
         return g;
     g.setRowCount(q.rowCount() + 1);
