@@ -148,6 +148,55 @@ private slots:
         QVERIFY(f.schedule.cell(4, 2).isEmpty());
     }
 
+    // Every address, postal code, phone and the other contact fields reach
+    // their own 고객 column, on a save and on a modify.
+    void contactColumnsSavedAndModified() {
+        auto typeContacts = [](CustomerRecord& f, const QString& tag) {
+            for (int i = 0; i < 3; ++i) {
+                const QString n = QString::number(i + 1);
+                f.address[i] = tag + "주소" + n;
+                f.zipcode[i] = tag + "우편" + n;
+                f.areaCode[i] = tag + "DD" + n;
+                f.phone[i] = tag + "전화" + n;
+            }
+            f.mobile = tag + "휴대폰";
+            f.mobile2 = tag + "삐삐";
+            f.head = tag + "세대주";
+            f.workplace = tag + "직장";
+            f.mailTo = tag + "우송";
+        };
+        auto stored = [&] {
+            Query q(t->db());
+            q.sql("select * from 고객 where 고객번호 = '1230001'").open();
+            q.first();
+            QStringList values;
+            for (int i = 1; i <= 3; ++i)
+                for (const char* c : {"주소%1", "주소%1우편", "주소%1전화DD", "주소%1전화"})
+                    values << q.text(QString(c).arg(i));
+            for (const char* c : {"휴대폰", "삐삐", "세대주", "직장명", "우송지"})
+                values << q.text(c);
+            return values;
+        };
+        auto expected = [](const QString& tag) {
+            QStringList values;
+            for (int i = 1; i <= 3; ++i)
+                for (const char* f : {"주소", "우편", "DD", "전화"})
+                    values << tag + f + QString::number(i);
+            for (const char* f : {"휴대폰", "삐삐", "세대주", "직장", "우송"})
+                values << tag + f;
+            return values;
+        };
+        CustomerRecord f = NewForm();
+        typeContacts(f, "가");
+        CustomerWriter w(t->db());
+        QVERIFY(w.SaveNew(f, context("123", "0001"), nullptr).result.ok());
+        QCOMPARE(stored(), expected("가"));
+        CustomerRecord g = *LoadCustomerRecord(t->db(), "1230001");
+        typeContacts(g, "나");
+        QVERIFY(w.Modify(g, context("123", "0001"), nullptr).result.ok());
+        QCOMPARE(stored(), expected("나"));
+    }
+
     void saveNewMarksNewCallWhenBalanceIsZeroText() {
         CustomerRecord f = NewForm();
         Put(f.sheet, 8, 2, "0");
