@@ -66,6 +66,25 @@ qint64 plainAmount(const QString& text, const QString& what) {
     return v;
 }
 
+// The addresses with their postal codes and phones, and the other ways to
+// reach the customer, as the 고객 columns hold them.
+QVector<QPair<QString, QVariant>> contactColumns(const CustomerRecord& f) {
+    QVector<QPair<QString, QVariant>> cols;
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        cols.append({"주소" + n, TextParam(f.address[i])});
+        cols.append({"주소" + n + "우편", TextParam(f.zipcode[i])});
+        cols.append({"주소" + n + "전화DD", TextParam(f.areaCode[i])});
+        cols.append({"주소" + n + "전화", TextParam(f.phone[i])});
+    }
+    cols.append({{"휴대폰", TextParam(f.mobile)},
+                 {"삐삐", TextParam(f.mobile2)},
+                 {"세대주", TextParam(f.head)},
+                 {"직장명", TextParam(f.workplace)},
+                 {"우송지", TextParam(f.mailTo)}});
+    return cols;
+}
+
 QString holdMarks(const CustomerRecord& f) {
     return QString(f.noDiscountSlip ? "1" : "0") + (f.holdMailings ? "1" : "0");
 }
@@ -132,28 +151,14 @@ void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext&
                                     bool newCall, const QString& hold) {
     const TextGrid& s = f.sheet;
     const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
-    const QVector<QPair<QString, QVariant>> values = {
+    QVector<QPair<QString, QVariant>> values = {
         {"사업장코드", TextParam(c.registeredOffice)},
         {"고객번호", number},
         {"고객명", TextParam(f.name)},
         {"주민번호", TextParam(f.residentFront + f.residentBack)},
-        {"주소1", TextParam(f.address[0])},
-        {"주소1우편", TextParam(f.zipcode[0])},
-        {"주소1전화DD", TextParam(f.areaCode[0])},
-        {"주소1전화", TextParam(f.phone[0])},
-        {"주소2", TextParam(f.address[1])},
-        {"주소2우편", TextParam(f.zipcode[1])},
-        {"주소2전화DD", TextParam(f.areaCode[1])},
-        {"주소2전화", TextParam(f.phone[1])},
-        {"주소3", TextParam(f.address[2])},
-        {"주소3우편", TextParam(f.zipcode[2])},
-        {"주소3전화DD", TextParam(f.areaCode[2])},
-        {"주소3전화", TextParam(f.phone[2])},
-        {"휴대폰", TextParam(f.mobile)},
-        {"삐삐", TextParam(f.mobile2)},
-        {"세대주", TextParam(f.head)},
-        {"직장명", TextParam(f.workplace)},
-        {"우송지", TextParam(f.mailTo)},
+    };
+    values.append(contactColumns(f));
+    values.append({
         {"판매일", sheetDate(s, 1, 0)},
         {"접수일", sheetDate(s, 1, 1)},
         {"수금일", sheetDate(s, 1, 2)},
@@ -192,7 +197,7 @@ void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext&
         {"신용조회", f.credit},
         {"반입액", returned ? plainAmount(f.returnedAmount, "반입액") : qint64(0)},
         {"수수료", f.fee},
-    };
+    });
     QStringList cols, marks;
     for (int i = 0; i < values.size(); ++i) {
         cols << values[i].first;
@@ -454,19 +459,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
             {"사업장코드", TextParam(c.registeredOffice)},
             {"주민번호", TextParam(f.residentFront + f.residentBack)},
         };
-        for (int i = 0; i < 3; ++i) {
-            const QString n = QString::number(i + 1);
-            set.append({"주소" + n, TextParam(f.address[i])});
-            set.append({"주소" + n + "우편", TextParam(f.zipcode[i])});
-            set.append({"주소" + n + "전화DD", TextParam(f.areaCode[i])});
-            set.append({"주소" + n + "전화", TextParam(f.phone[i])});
-        }
-        set.append({{"휴대폰", TextParam(f.mobile)},
-                    {"삐삐", TextParam(f.mobile2)},
-                    {"세대주", TextParam(f.head)},
-                    {"직장명", TextParam(f.workplace)},
-                    {"우송지", TextParam(f.mailTo)},
-                    {"법처리", f.legal},
+        set.append(contactColumns(f));
+        set.append({{"법처리", f.legal},
                     {"보류", hold},
                     {"참고", TextParam(f.note)},
                     {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
