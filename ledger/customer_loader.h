@@ -15,6 +15,7 @@
 #include <optional>
 
 class DbConnection;
+class Query;
 
 // The contract as it stood when loaded: 접수일, 총금액, 계약금, 개월, 월정액, 잔액.
 struct LoadedContract {
@@ -81,3 +82,9 @@ struct CustomerRecord {
 
 // Reads the customer of a stored number (with or without "-").
 std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString& number);
+
+// Opens the schedule lines of a stored number (without "-") in the order the
+// grid lists them, with the columns of the grid: 회수, 예정일, 금액,
+// 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자 (the collector's name),
+// 수금자코드, 납부, 마감, 수수료.  Throws DbError.
+void OpenScheduleLines(Query& q, const QString& storedNumber);

@@ -11,11 +11,12 @@
 
 namespace {
 
-// A value of the form that is not what its cell needs; thrown before
-// anything is written and turned into a refusal.
-struct InputError {
-    QString text;
-};
+// A value of the form that is not what its cell needs (thrown as a
+// LedgerInputError before anything is written, like a bad schedule cell)
+// refuses the save.
+LedgerResult notSaved(const LedgerInputError& e) {
+    return LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+}
 
 // Contract sheet cells are named (column, row) as the screen names them;
 // the record keeps them as cell(row, column).
@@ -41,8 +42,8 @@ qint64 sheetAmount(const TextGrid& sheet, int column, int row) {
     const QString text = sheetCell(sheet, column, row);
     qint64 v = 0;
     if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw InputError{QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.")
-                             .arg(sheetCaption(column, row), text.trimmed())};
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.")
+                                   .arg(sheetCaption(column, row), text.trimmed()));
     return v;
 }
 
@@ -53,16 +54,35 @@ QVariant sheetDate(const TextGrid& sheet, int column, int row) {
         return DateParam(QDate());
     const QDate d = TextDate(NormalizeDate(text));
     if (!d.isValid())
-        throw InputError{QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다. 저장하지 않았습니다.")
-                             .arg(sheetCaption(column, row), text)};
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다.")
+                                   .arg(sheetCaption(column, row), text));
     return DateParam(d);
 }
 
 qint64 plainAmount(const QString& text, const QString& what) {
     qint64 v = 0;
     if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw InputError{QString("%1 \"%2\"은(는) 금액이 아닙니다. 저장하지 않았습니다.").arg(what, text.trimmed())};
+        throw LedgerInputError(QString("%1 \"%2\"은(는) 금액이 아닙니다.").arg(what, text.trimmed()));
     return v;
+}
+
+// The addresses with their postal codes and phones, and the other ways to
+// reach the customer, as the 고객 columns hold them.
+QVector<QPair<QString, QVariant>> contactColumns(const CustomerRecord& f) {
+    QVector<QPair<QString, QVariant>> cols;
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        cols.append({"주소" + n, TextParam(f.address[i])});
+        cols.append({"주소" + n + "우편", TextParam(f.zipcode[i])});
+        cols.append({"주소" + n + "전화DD", TextParam(f.areaCode[i])});
+        cols.append({"주소" + n + "전화", TextParam(f.phone[i])});
+    }
+    cols.append({{"휴대폰", TextParam(f.mobile)},
+                 {"삐삐", TextParam(f.mobile2)},
+                 {"세대주", TextParam(f.head)},
+                 {"직장명", TextParam(f.workplace)},
+                 {"우송지", TextParam(f.mailTo)}});
+    return cols;
 }
 
 QString holdMarks(const CustomerRecord& f) {
@@ -131,28 +151,14 @@ void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext&
                                     bool newCall, const QString& hold) {
     const TextGrid& s = f.sheet;
     const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
-    const QVector<QPair<QString, QVariant>> values = {
+    QVector<QPair<QString, QVariant>> values = {
         {"사업장코드", TextParam(c.registeredOffice)},
         {"고객번호", number},
         {"고객명", TextParam(f.name)},
         {"주민번호", TextParam(f.residentFront + f.residentBack)},
-        {"주소1", TextParam(f.address[0])},
-        {"주소1우편", TextParam(f.zipcode[0])},
-        {"주소1전화DD", TextParam(f.areaCode[0])},
-        {"주소1전화", TextParam(f.phone[0])},
-        {"주소2", TextParam(f.address[1])},
-        {"주소2우편", TextParam(f.zipcode[1])},
-        {"주소2전화DD", TextParam(f.areaCode[1])},
-        {"주소2전화", TextParam(f.phone[1])},
-        {"주소3", TextParam(f.address[2])},
-        {"주소3우편", TextParam(f.zipcode[2])},
-        {"주소3전화DD", TextParam(f.areaCode[2])},
-        {"주소3전화", TextParam(f.phone[2])},
-        {"휴대폰", TextParam(f.mobile)},
-        {"삐삐", TextParam(f.mobile2)},
-        {"세대주", TextParam(f.head)},
-        {"직장명", TextParam(f.workplace)},
-        {"우송지", TextParam(f.mailTo)},
+    };
+    values.append(contactColumns(f));
+    values.append({
         {"판매일", sheetDate(s, 1, 0)},
         {"접수일", sheetDate(s, 1, 1)},
         {"수금일", sheetDate(s, 1, 2)},
@@ -191,7 +197,7 @@ void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext&
         {"신용조회", f.credit},
         {"반입액", returned ? plainAmount(f.returnedAmount, "반입액") : qint64(0)},
         {"수수료", f.fee},
-    };
+    });
     QStringList cols, marks;
     for (int i = 0; i < values.size(); ++i) {
         cols << values[i].first;
@@ -241,12 +247,7 @@ void CustomerWriter::writeSchedule(const TextGrid& schedule, const QString& numb
 TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
     TextGrid g = CustomerRecord::EmptySchedule();
     Query q(db);
-    q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
-          "d.담당명 as 수금자, h.수금자코드, h.납부, h.마감, h.수수료 from 고객할부 h "
-          "left join 담당 d on d.담당코드 = h.수금자코드 where h.고객번호 = :n "
-          "order by h.회수, h.납부, h.정리일자, h.납부일자, h.id")
-        .bind("n", StoredCustomerNumber(number))
-        .open();
+    OpenScheduleLines(q, StoredCustomerNumber(number));
     if (q.isEmpty())
         return g;
     g.setRowCount(q.rowCount() + 1);
@@ -339,11 +340,8 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             writeSchedule(f.schedule, number, c.registeredOffice);
             tx.commit();
             break;
-        } catch (const InputError& e) {
-            out.result = LedgerResult::refused(e.text, NoticeCaption());
-            return out;
         } catch (const LedgerInputError& e) {
-            out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+            out.result = notSaved(e);
             return out;
         } catch (const DbError& e) {
             bool taken = false;
@@ -461,19 +459,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
             {"사업장코드", TextParam(c.registeredOffice)},
             {"주민번호", TextParam(f.residentFront + f.residentBack)},
         };
-        for (int i = 0; i < 3; ++i) {
-            const QString n = QString::number(i + 1);
-            set.append({"주소" + n, TextParam(f.address[i])});
-            set.append({"주소" + n + "우편", TextParam(f.zipcode[i])});
-            set.append({"주소" + n + "전화DD", TextParam(f.areaCode[i])});
-            set.append({"주소" + n + "전화", TextParam(f.phone[i])});
-        }
-        set.append({{"휴대폰", TextParam(f.mobile)},
-                    {"삐삐", TextParam(f.mobile2)},
-                    {"세대주", TextParam(f.head)},
-                    {"직장명", TextParam(f.workplace)},
-                    {"우송지", TextParam(f.mailTo)},
-                    {"법처리", f.legal},
+        set.append(contactColumns(f));
+        set.append({{"법처리", f.legal},
                     {"보류", hold},
                     {"참고", TextParam(f.note)},
                     {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
@@ -535,11 +522,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         step("수정기록");
         modlog::Append(db_, log);
         tx.commit();
-    } catch (const InputError& e) {
-        out.result = LedgerResult::refused(e.text, NoticeCaption());
-        return out;
     } catch (const LedgerInputError& e) {
-        out.result = LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+        out.result = notSaved(e);
         return out;
     } catch (const DbError& e) {
         out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());

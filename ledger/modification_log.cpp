@@ -8,6 +8,22 @@ namespace {
 
 QString amountText(const QString& cell) { return UnformatAmount(cell).trimmed(); }
 
+// 수정기록 holds the contract twice: before the change in 접수일 .. 잔액
+// (parameters :r1 .. :b1), after it in 접수일2 .. 잔액2 (:r2 .. :b2).
+void bindContract(Query& q, const QString& suffix, const LoadedContract& v) {
+    q.bind("r" + suffix, TextParam(v.receiptDate))
+        .bind("t" + suffix, TextParam(v.total))
+        .bind("d" + suffix, TextParam(v.downPayment))
+        .bind("m" + suffix, TextParam(v.months))
+        .bind("p" + suffix, TextParam(v.monthly))
+        .bind("b" + suffix, TextParam(v.balance));
+}
+
+LoadedContract readContract(const Query& q, const QString& suffix) {
+    return {q.text("접수일" + suffix), q.text("총금액" + suffix), q.text("계약금" + suffix),
+            q.text("개월" + suffix),   q.text("월정액" + suffix), q.text("잔액" + suffix)};
+}
+
 }  // namespace
 
 HistoryRangeFields::Field HistoryRangeFields::changed(Field field, const QString& text) {
@@ -61,20 +77,10 @@ void Append(DbConnection& db, const ModificationRow& r) {
         .bind("time", TextParam(r.time))
         .bind("user", TextParam(r.user))
         .bind("no", TextParam(r.number))
-        .bind("name", TextParam(r.name))
-        .bind("r1", TextParam(r.before.receiptDate))
-        .bind("t1", TextParam(r.before.total))
-        .bind("d1", TextParam(r.before.downPayment))
-        .bind("m1", TextParam(r.before.months))
-        .bind("p1", TextParam(r.before.monthly))
-        .bind("b1", TextParam(r.before.balance))
-        .bind("r2", TextParam(r.after.receiptDate))
-        .bind("t2", TextParam(r.after.total))
-        .bind("d2", TextParam(r.after.downPayment))
-        .bind("m2", TextParam(r.after.months))
-        .bind("p2", TextParam(r.after.monthly))
-        .bind("b2", TextParam(r.after.balance))
-        .exec();
+        .bind("name", TextParam(r.name));
+    bindContract(q, "1", r.before);
+    bindContract(q, "2", r.after);
+    q.exec();
 }
 
 QVector<ModificationRow> Search(DbConnection& db, const HistoryFilter& f) {
@@ -126,9 +132,8 @@ QVector<ModificationRow> Search(DbConnection& db, const HistoryFilter& f) {
         r.user = q.text("컴퓨터");
         r.number = q.text("고객번호");
         r.name = q.text("고객명");
-        r.before = {q.text("접수일"), q.text("총금액"), q.text("계약금"), q.text("개월"), q.text("월정액"), q.text("잔액")};
-        r.after = {q.text("접수일2"), q.text("총금액2"), q.text("계약금2"),
-                   q.text("개월2"),   q.text("월정액2"), q.text("잔액2")};
+        r.before = readContract(q, "");
+        r.after = readContract(q, "2");
         rows.append(r);
     }
     return rows;

@@ -81,3 +81,11 @@ void TestDatabase::clearAll() {
     for (const schema::Table& t : schema::Tables())
         main_->execute("delete from " + t.qualified());
 }
+
+void TestDatabase::exec(const QString& sql, const QVariantList& values) {
+    Query q(*main_);
+    q.sql(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(QString("p%1").arg(i), values[i]);
+    q.exec();
+}

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <memory>
 
 class TestDatabase {
@@ -28,6 +29,9 @@ public:
 
     // Empties every table (between test functions).
     void clearAll();
+
+    // Runs one statement on db(); the values bind to :p0, :p1, ... in order.
+    void exec(const QString& sql, const QVariantList& values = {});
 
     // A program folder for settings files.
     QString appFolder() const { return appDir_.path(); }

@@ -1,6 +1,7 @@
 #include "login_dialog.h"
 
 #include "helpers.h"
+#include "keys.h"
 #include "login.h"
 
 #include "ui_login_dialog.h"
@@ -16,8 +17,6 @@ namespace {
 QString g_scriptCode;
 QString g_scriptPassword;
 bool g_scripted = false;
-
-bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -83,7 +82,7 @@ void TLogForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TLogForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(event))) {
         if (watched == txtSWNO) {
             txtPW->setFocus();
             return true;

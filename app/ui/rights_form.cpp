@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "helpers.h"
+#include "keys.h"
 #include "main_frame.h"
 #include "msgbox.h"
 
@@ -15,10 +16,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-
-namespace {
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-}  // namespace
 
 TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TRegWrite>()), store_(frame.acSocket) {
@@ -150,7 +147,7 @@ void TRegWrite::btnCloseClick() { close(); }
 bool TRegWrite::handleKey(QObject* watched, QKeyEvent* key) {
     const bool inCombo = watched == cbAgent || watched == cbAgent->lineEdit();
     const bool inButtons = watched == btnSave || watched == btnDelete || watched == btnClose;
-    if (isEnter(key)) {
+    if (IsEnterKey(key)) {
         if (inCombo) {
             txtPW->setFocus();
             return true;

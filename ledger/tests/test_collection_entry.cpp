@@ -5,11 +5,13 @@
 #include "grid_text.h"
 #include "helpers.h"
 #include "schedule_engine.h"
+#include "schedule_test_rows.h"
 #include "test_database.h"
 
 #include <QtTest>
 
 using namespace sched;
+using namespace scheduletest;
 namespace S = sheet;
 
 namespace {
@@ -37,14 +39,6 @@ class TestCollectionEntry : public QObject {
     Q_OBJECT
     TestDatabase* t = nullptr;
 
-    void addCustomer(const QString& no, const QString& office) {
-        Query q(t->db());
-        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 잔액, 수금액) values (:o, :no, '홍길동', 0, 0, 0)")
-            .bind("o", office)
-            .bind("no", no)
-            .exec();
-    }
-
 private slots:
     void initTestCase() {
         t = new TestDatabase;
@@ -54,8 +48,7 @@ private slots:
     void init() {
         Transaction tx(t->db());   // one commit for the whole clean-up
         t->clearAll();
-        Query q(t->db());
-        q.sql("insert into 담당 (담당코드, 담당명) values ('0100', '김수금')").exec();
+        AddAgent(t->db(), "0100", "김수금");
         tx.commit();
     }
 
@@ -262,7 +255,7 @@ private slots:
     // The save is keyed by the customer number alone, writes the sheet's
     // totals and the grid's fees, and moves the row version on.
     void saveWritesScheduleAndTotals() {
-        addCustomer("1010001", "0003");
+        AddCustomer(t->db(), "1010001", "0003");
         ContractSheet s = sheetOf(300000);
         TextGrid g = GridOf(threeOpenLines);
         g.setCell(1, PaidDate, "2024-01-12");

@@ -45,10 +45,6 @@ class TestCustomerEntryWrites : public QObject {
         s->show();
         return s;
     }
-    void exec(const QString& sql) {
-        Query q(tdb.db());
-        q.sql(sql).exec();
-    }
     // The contract of a typed new customer, put on the sheet and the grid.
     void fillContract(TfrmRNCustom& s) {
         const CustomerRecord typed = NewForm();
@@ -77,8 +73,8 @@ private slots:
     void init() {
         tdb.clearAll();
         ZRSys->Dlg->clearShown();
-        exec("insert into 자사 (업체명, 사업장코드) values ('새회사', '0002')");
-        exec("insert into 상담 (상담코드, 상담자) values ('C01', '이상담')");
+        tdb.exec("insert into 자사 (업체명, 사업장코드) values ('새회사', '0002')");
+        tdb.exec("insert into 상담 (상담코드, 상담자) values ('C01', '이상담')");
     }
 
     void newCustomerThroughDelete() {
@@ -205,7 +201,7 @@ private slots:
         u.txtRegCLNum->setText("0001");
         QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
         QCOMPARE(u.txtRegCName->text(), QString("가"));
-        exec("update 고객 set 고객명 = '다른 책상', 행버전 = 행버전 + 1 where 고객번호 = '5550001'");
+        tdb.exec("update 고객 set 고객명 = '다른 책상', 행버전 = 행버전 + 1 where 고객번호 = '5550001'");
         ZRSys->Dlg->clearShown();
         u.txtRegCName->setText("이 책상");
         fillContract(*s);

@@ -57,6 +57,18 @@ class TestCustomerWriter : public QObject {
         }
     }
 
+    // A step hook: the first time this desk comes to write 고객, the other
+    // desk stores `number` first.
+    static WriteStepHook otherDeskTakes(DbConnection& other, const QString& number) {
+        return [&other, number, taken = false](const QString& s) mutable {
+            if (s == "고객" && !taken) {
+                taken = true;
+                Query q(other);
+                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', :no, '먼저')").bind("no", number).exec();
+            }
+        };
+    }
+
     static const QStringList& customerTables() {
         static const QStringList names = {"고객", "고객할부", "추가품목", "추가담당", "통화",   "사은품",
                                           "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
@@ -136,6 +148,55 @@ private slots:
         QVERIFY(f.schedule.cell(4, 2).isEmpty());
     }
 
+    // Every address, postal code, phone and the other contact fields reach
+    // their own 고객 column, on a save and on a modify.
+    void contactColumnsSavedAndModified() {
+        auto typeContacts = [](CustomerRecord& f, const QString& tag) {
+            for (int i = 0; i < 3; ++i) {
+                const QString n = QString::number(i + 1);
+                f.address[i] = tag + "주소" + n;
+                f.zipcode[i] = tag + "우편" + n;
+                f.areaCode[i] = tag + "DD" + n;
+                f.phone[i] = tag + "전화" + n;
+            }
+            f.mobile = tag + "휴대폰";
+            f.mobile2 = tag + "삐삐";
+            f.head = tag + "세대주";
+            f.workplace = tag + "직장";
+            f.mailTo = tag + "우송";
+        };
+        auto stored = [&] {
+            Query q(t->db());
+            q.sql("select * from 고객 where 고객번호 = '1230001'").open();
+            q.first();
+            QStringList values;
+            for (int i = 1; i <= 3; ++i)
+                for (const char* c : {"주소%1", "주소%1우편", "주소%1전화DD", "주소%1전화"})
+                    values << q.text(QString(c).arg(i));
+            for (const char* c : {"휴대폰", "삐삐", "세대주", "직장명", "우송지"})
+                values << q.text(c);
+            return values;
+        };
+        auto expected = [](const QString& tag) {
+            QStringList values;
+            for (int i = 1; i <= 3; ++i)
+                for (const char* f : {"주소", "우편", "DD", "전화"})
+                    values << tag + f + QString::number(i);
+            for (const char* f : {"휴대폰", "삐삐", "세대주", "직장", "우송"})
+                values << tag + f;
+            return values;
+        };
+        CustomerRecord f = NewForm();
+        typeContacts(f, "가");
+        CustomerWriter w(t->db());
+        QVERIFY(w.SaveNew(f, context("123", "0001"), nullptr).result.ok());
+        QCOMPARE(stored(), expected("가"));
+        CustomerRecord g = *LoadCustomerRecord(t->db(), "1230001");
+        typeContacts(g, "나");
+        QVERIFY(w.Modify(g, context("123", "0001"), nullptr).result.ok());
+        QCOMPARE(stored(), expected("나"));
+    }
+
     void saveNewMarksNewCallWhenBalanceIsZeroText() {
         CustomerRecord f = NewForm();
         Put(f.sheet, 8, 2, "0");
@@ -206,6 +267,44 @@ private slots:
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, context("123", "0001"), nullptr);
         QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QVERIFY(o.result.message.text.contains("총 금 액"));
+        QCOMPARE(Snapshot(t->db()), before);
+    }
+
+    // A cell that holds no amount or no date refuses the save or the modify
+    // with the whole text, naming the cell, and writes nothing.
+    void malformedCellRefusals_data() {
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("returnedAmount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save: total") << false << 6 << 0 << "백만원" << "0"
+                                     << "총 금 액 칸의 \"백만원\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("save: sale date") << false << 1 << 0 << " 어제 " << "0"
+                                         << "판 매 일 칸의 \"어제\"은(는) 날짜가 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("modify: lump sum") << true << 8 << 5 << "x1" << "0"
+                                          << "일시불금 칸의 \"x1\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+        QTest::newRow("modify: returned amount") << true << 1 << 5 << "2024-06-01" << "많이"
+                                                 << "반입액 \"많이\"은(는) 금액이 아닙니다. 저장하지 않았습니다.";
+    }
+    void malformedCellRefusals() {
+        QFETCH(bool, modify);
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(QString, returnedAmount);
+        QFETCH(QString, message);
+        CustomerRecord f = modify ? saveAndLoad("1230001") : NewForm();
+        Put(f.sheet, col, row, value);
+        f.returnedAmount = returnedAmount;
+        const auto before = Snapshot(t->db());
+        CustomerWriter w(t->db());
+        const LedgerResult r = modify ? w.Modify(f, context("123", "0001"), nullptr).result
+                                      : w.SaveNew(f, context("123", "0001"), nullptr).result;
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QCOMPARE(r.message.text, message);
+        QCOMPARE(r.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
     }
 
@@ -447,14 +546,7 @@ private slots:
         c.proposedSequence = "0001";
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
-        bool raced = false;
-        w.setStepHook([&](const QString& s) {
-            if (s == "고객" && !raced) {
-                raced = true;
-                Query q(*other);
-                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', '1230001', '먼저')").exec();
-            }
-        });
+        w.setStepHook(otherDeskTakes(*other, "1230001"));
         const SaveNewOutcome o = w.SaveNew(f, c, nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(o.savedNumber, QString("1230002"));
@@ -464,14 +556,7 @@ private slots:
         // A number the user typed himself is not moved: it is refused.
         CustomerRecord g = NewForm();
         EntryContext typed = context("123", "0005");
-        bool raced2 = false;
-        w.setStepHook([&](const QString& s) {
-            if (s == "고객" && !raced2) {
-                raced2 = true;
-                Query q(*other);
-                q.sql("insert into 고객 (사업장코드, 고객번호, 고객명) values ('0002', '1230005', '먼저')").exec();
-            }
-        });
+        w.setStepHook(otherDeskTakes(*other, "1230005"));
         const SaveNewOutcome o2 = w.SaveNew(g, typed, nullptr);
         QCOMPARE(o2.result.message.text, QString("이미 등록된 고객번호입니다"));
         QCOMPARE(Count(t->db(), "추가품목", "1230005"), 0);

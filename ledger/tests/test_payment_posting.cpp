@@ -5,11 +5,13 @@
 #include "helpers.h"
 #include "payment_posting.h"
 #include "schedule_engine.h"
+#include "schedule_test_rows.h"
 #include "test_database.h"
 
 #include <QtTest>
 
 using namespace sched;
+using namespace scheduletest;
 
 class TestPaymentPosting : public QObject {
     Q_OBJECT
@@ -17,10 +19,7 @@ class TestPaymentPosting : public QObject {
 
     void addCustomer(const QString& no, const QStringList& lines) {
         Transaction tx(t->db());
-        Query q(t->db());
-        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 잔액, 수금액) values ('0002', :no, '홍길동', 0, 0, 0)")
-            .bind("no", no)
-            .exec();
+        AddCustomer(t->db(), no);
         ScheduleEngine e;
         e.ScheduleOfficeCode = "0002";
         TextGrid g = MakeGrid();
@@ -62,8 +61,7 @@ private slots:
     void init() {
         Transaction tx(t->db());
         t->clearAll();
-        Query q(t->db());
-        q.sql("insert into 담당 (담당코드, 담당명) values ('0001', '지로')").exec();
+        AddAgent(t->db(), "0001", "지로");
         tx.commit();
     }
 

@@ -5,26 +5,18 @@
 #include "grid_text.h"
 #include "helpers.h"
 #include "schedule_engine.h"
+#include "schedule_test_rows.h"
 #include "test_database.h"
 
 #include <QtTest>
 
 using namespace sched;
+using namespace scheduletest;
 
 class TestScheduleEngine : public QObject {
     Q_OBJECT
     TestDatabase* t = nullptr;
 
-    void addCustomer(DbConnection& db, const QString& no) {
-        Query q(db);
-        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 잔액, 수금액) values ('0002', :no, '홍길동', 0, 0, 0)")
-            .bind("no", no)
-            .exec();
-    }
-    void addAgent(const QString& code, const QString& name) {
-        Query q(t->db());
-        q.sql("insert into 담당 (담당코드, 담당명) values (:c, :n)").bind("c", code).bind("n", name).exec();
-    }
     Query customer(const QString& no) {
         Query q(t->db());
         q.sql("select 잔액, 수금액, 할인액, 추가, 수수료, 완납일, 행버전 from 고객 where 고객번호 = :no")
@@ -62,13 +54,13 @@ private slots:
     void init() {
         Transaction tx(t->db());   // one commit for the whole clean-up
         t->clearAll();
-        addAgent("0001", "지로");
-        addAgent("0100", "김수금");
+        AddAgent(t->db(), "0001", "지로");
+        AddAgent(t->db(), "0100", "김수금");
         tx.commit();
     }
 
     void roundTripAndTotals() {
-        addCustomer(t->db(), "1010001");
+        AddCustomer(t->db(), "1010001");
         ScheduleEngine e;
         e.ScheduleOfficeCode = "0002";
         const QStringList lines{
@@ -101,7 +93,7 @@ private slots:
     }
 
     void customerWithoutRows() {
-        addCustomer(t->db(), "1010002");
+        AddCustomer(t->db(), "1010002");
         ScheduleEngine e;
         TextGrid g = GridOf({"9|2025-01-01|1|||||||||", "9|2025-01-01|1|||||||||"});
         QVERIFY(e.LoadSchedule(t->db(), g, "1010002").ok());
@@ -125,7 +117,7 @@ private slots:
     void completionDate() {
         QFETCH(QStringList, lines);
         QFETCH(QString, done);
-        addCustomer(t->db(), "1010003");
+        AddCustomer(t->db(), "1010003");
         ScheduleEngine e;
         QVERIFY(saveLines(e, "1010003", lines).ok());
         QCOMPARE(customer("1010003").text("완납일"), done);
@@ -134,7 +126,7 @@ private slots:
     // Each date is saved on its own; an empty cell becomes "0"/"False" in the
     // grid and 0/false in the row.
     void datesAndEmptyCells() {
-        addCustomer(t->db(), "1010004");
+        AddCustomer(t->db(), "1010004");
         ScheduleEngine e;
         TextGrid g = MakeGrid();
         e.LoadSchedule(t->db(), g, "1010004");
@@ -153,7 +145,7 @@ private slots:
     }
 
     void longSchedule() {
-        addCustomer(t->db(), "1010005");
+        AddCustomer(t->db(), "1010005");
         ScheduleEngine e;
         QVERIFY(saveLines(e, "1010005", longSchedule(300)).ok());
         QCOMPARE(scheduleRows("1010005"), 300);
@@ -174,7 +166,7 @@ private slots:
     void badCellRefusedBeforeWriting() {
         QFETCH(QString, line);
         QFETCH(QString, named);
-        addCustomer(t->db(), "1010006");
+        AddCustomer(t->db(), "1010006");
         ScheduleEngine e;
         QVERIFY(saveLines(e, "1010006", longSchedule(3)).ok());
         TextGrid g = MakeGrid();
@@ -193,7 +185,7 @@ private slots:
     // The server refuses the 250th row: the rows inserted before it and the
     // delete are undone, the customer's totals and version stay.
     void failureHalfWayKeepsOldRows() {
-        addCustomer(t->db(), "1010007");
+        AddCustomer(t->db(), "1010007");
         ScheduleEngine e;
         QVERIFY(saveLines(e, "1010007", longSchedule(12)).ok());
         const qint64 versionBefore = customer("1010007").number("행버전");
@@ -229,7 +221,7 @@ private slots:
 
     // Desk B saves between desk A's load and save: A's save writes nothing.
     void concurrentChangeRefused() {
-        addCustomer(t->db(), "1010008");
+        AddCustomer(t->db(), "1010008");
         ScheduleEngine setup;
         QVERIFY(saveLines(setup, "1010008", longSchedule(3)).ok());
         auto other = t->openAnother();
@@ -257,7 +249,7 @@ private slots:
 
     // One engine moving between connections prepares its statements anew.
     void engineOnTwoConnections() {
-        addCustomer(t->db(), "1010009");
+        AddCustomer(t->db(), "1010009");
         ScheduleEngine e;
         QVERIFY(saveLines(e, "1010009", longSchedule(2)).ok());
         auto other = t->openAnother();

@@ -8,6 +8,7 @@
 #include "customer_stepping.h"
 #include "db.h"
 #include "helpers.h"
+#include "keys.h"
 #include "msgbox.h"
 #include "resident_number.h"
 #include "schedule_grid.h"
@@ -40,8 +41,6 @@ bool editorOpen(const QTableView* v) {
     const QWidget* f = QApplication::focusWidget();
     return f && f != v && v->isAncestorOf(f);
 }
-
-bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 void paintBackground(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -115,7 +114,7 @@ protected:
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            if (isEnter(k)) {
+            if (IsEnterKey(k)) {
                 auto* w = qobject_cast<QWidget*>(editor);
                 emit commitData(w);
                 emit closeEditor(w, QAbstractItemDelegate::NoHint);
@@ -1002,7 +1001,7 @@ bool TfrmRNCustom::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
     Ui::TfrmRNCustom& u = *ui_;
     const bool front = field == u.txtRegFZumin;
     if (!released) {
-        if (!isEnter(k))
+        if (!IsEnterKey(k))
             return false;
         if (front) {
             if (u.txtRegFZumin->text().trimmed().isEmpty() || CheckBirthDatePart(u.txtRegFZumin->text()))
@@ -1023,7 +1022,7 @@ bool TfrmRNCustom::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
     }
     // Moving on by itself reacts to typed characters only, not to Enter or
     // to the focus arriving with a key.
-    if (k->text().isEmpty() || isEnter(k) || k->isAutoRepeat())
+    if (k->text().isEmpty() || IsEnterKey(k) || k->isAutoRepeat())
         return false;
     if (front && u.txtRegFZumin->text().size() == 6) {
         u.txtRegLZumin->setFocus();
@@ -1665,7 +1664,7 @@ bool TfrmRNCustom::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    const bool enter = isEnter(k), esc = key == Qt::Key_Escape;
+    const bool enter = IsEnterKey(k), esc = key == Qt::Key_Escape;
 
     if (watched == u.txtRegCFNum) {
         if (enter) {

@@ -12,6 +12,7 @@
 #include "customer_writer.h"
 #include "db.h"
 #include "helpers.h"
+#include "keys.h"
 #include "modification_log.h"
 #include "msgbox.h"
 #include "schedule_grid.h"
@@ -67,8 +68,6 @@ public:
         return s;
     }
 };
-
-bool isEnterKey(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -186,7 +185,7 @@ bool TfrmRNCustom::writeEventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->sgHTH && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
-        if (!tab && (!k->text().isEmpty() || isEnterKey(k) || k->key() == Qt::Key_Escape)) {
+        if (!tab && (!k->text().isEmpty() || IsEnterKey(k) || k->key() == Qt::Key_Escape)) {
             sgHTHDblClick();
             return true;
         }

@@ -35,14 +35,6 @@ class TestCustomerEntryScreen : public QObject {
     Query qryCode{tdb.db()};
     Query qryName{tdb.db()};
 
-    void exec(const QString& sql, const QVariantList& values = {}) {
-        Query q(tdb.db());
-        q.sql(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bind(QString("p%1").arg(i), values[i]);
-        q.exec();
-    }
-
     std::unique_ptr<TfrmRNCustom> open(int grade = 1) {
         qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
         qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
@@ -76,18 +68,18 @@ class TestCustomerEntryScreen : public QObject {
 
     // A customer with 12 lines of 100,000 from 2025-01-10, lines 1 and 2 paid.
     void addScheduledCustomer(const QString& number) {
-        exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, "
-             "잔액, 추가, 반반입액, 수금일, 접수일) values ('0002', :p0, '김할부', 1300000, 100000, 12, 100000, 0, "
-             "200000, 0, 1000000, 0, 0, :p1, :p1)",
-             {number, QDate(2025, 1, 10)});
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, "
+                 "잔액, 추가, 반반입액, 수금일, 접수일) values ('0002', :p0, '김할부', 1300000, 100000, 12, 100000, 0, "
+                 "200000, 0, 1000000, 0, 0, :p1, :p1)",
+                 {number, QDate(2025, 1, 10)});
         for (int n = 1; n <= 12; ++n) {
             const bool paid = n <= 2;
-            exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
-                 "추가, 수금자코드, 납부, 마감, 수수료) values ('0002', :p0, :p1, :p2, 100000, :p3, :p3, :p4, 0, 0, "
-                 "'', :p5, false, 0)",
-                 {number, n, MonthsAfter(QDate(2025, 1, 10), n - 1),
-                  paid ? DateParam(MonthsAfter(QDate(2025, 1, 12), n - 1)) : DateParam(QString()),
-                  paid ? 100000 : 0, paid});
+            tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
+                     "추가, 수금자코드, 납부, 마감, 수수료) values ('0002', :p0, :p1, :p2, 100000, :p3, :p3, :p4, 0, 0, "
+                     "'', :p5, false, 0)",
+                     {number, n, MonthsAfter(QDate(2025, 1, 10), n - 1),
+                      paid ? DateParam(MonthsAfter(QDate(2025, 1, 12), n - 1)) : DateParam(QString()),
+                      paid ? 100000 : 0, paid});
         }
     }
 
@@ -103,10 +95,10 @@ private slots:
     void init() {
         tdb.clearAll();
         ZRSys->Dlg->clearShown();
-        exec("insert into 담당 (담당코드, 담당명, 전화) values ('0001', '지로', ''), ('0005', '김영업', '010-1'), "
-             "('0007', '박수금', '010-3')");
-        exec("insert into 자사 (업체명, 대표자, 주소, 우편번호, DDD, 전화, 사업장코드) values "
-             "('구회사', '갑', '서울', '100-100', '02', '111', '0001'), ('새회사', '을', '서울', '100-200', '02', '222', '0002')");
+        tdb.exec("insert into 담당 (담당코드, 담당명, 전화) values ('0001', '지로', ''), ('0005', '김영업', '010-1'), "
+                 "('0007', '박수금', '010-3')");
+        tdb.exec("insert into 자사 (업체명, 대표자, 주소, 우편번호, DDD, 전화, 사업장코드) values "
+                 "('구회사', '갑', '서울', '100-100', '02', '111', '0001'), ('새회사', '을', '서울', '100-200', '02', '222', '0002')");
     }
 
     // ------------------------------------------------------------ numbers
@@ -124,7 +116,7 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QString, proposed);
         for (const QString& n : stored)
-            exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', :p0, '기존', 500000)", {n});
+            tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', :p0, '기존', 500000)", {n});
         auto s = open();
         QTest::keyClicks(s->ui()->txtRegCFNum, prefix);
         QCOMPARE(s->ui()->txtRegCLNum->text(), proposed);
@@ -141,8 +133,8 @@ private slots:
     }
 
     void numberSearchListsEachCustomerOnce() {
-        exec("insert into 고객 (사업장코드, 고객번호, 고객명, 주민번호, 총금액) values ('0002', '1230001', '나', "
-             "'8501011234567', 100), ('0002', '1230002', '가', '850101', 100), ('0002', '1240001', '다', '', 100)");
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 주민번호, 총금액) values ('0002', '1230001', '나', "
+                 "'8501011234567', 100), ('0002', '1230002', '가', '850101', 100), ('0002', '1240001', '다', '', 100)");
         auto s = open();
         s->ui()->txtRegCFNum->setText("123");
         s->ui()->txtRegCFNum->setFocus();
@@ -192,8 +184,8 @@ private slots:
 
     // ------------------------------------------------------------ postal search
     void postalSearchFillsLine() {
-        exec("insert into zip.post (zipcode, sido, gugun, dongri, 번지, ddd, addr) values "
-             "('135-080', '서울', '강남구', '역삼동', '1~100', '02', '서울 강남구 역삼동 1~100')");
+        tdb.exec("insert into zip.post (zipcode, sido, gugun, dongri, 번지, ddd, addr) values "
+                 "('135-080', '서울', '강남구', '역삼동', '1~100', '02', '서울 강남구 역삼동 1~100')");
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
         u.txtRegAdd2->setFocus();
@@ -219,17 +211,17 @@ private slots:
     // ------------------------------------------------------------ loading
     void loadFullThenBare() {
         addScheduledCustomer("1230001");
-        exec("update 고객 set 보류 = '11', 삐삐 = '010-9', 업무처리 = '4', 신용조회 = true, 참고 = '메모' "
-             "where 고객번호 = '1230001'");
-        exec("insert into 추가품목 (고객번호, 품목명, 품명코드, 사업장코드) values ('1230001', '비데', 'P2', '0002')");
-        exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values ('0002', '1230001', '0005')");
-        exec("insert into 통화 (사업장코드, 고객번호, 통화날자, 통화시간, 통화내용) values ('0002', '1230001', :p0, '09:00', '약속')",
-             {QDate(2025, 5, 1)});
-        exec("insert into 사은품 (고객번호, 발송일, 품목, 수량, 사업장코드) values ('1230001', :p0, '수건', 1, '0002')",
-             {QDate(2025, 5, 2)});
-        exec("insert into 상황 (사업장코드, 고객번호, 작업일, 작업상황) values ('0002', '1230001', :p0, '독촉')",
-             {QDate(2025, 5, 3)});
-        exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 보류) values ('0001', '1230002', '빈고객', 0, '')");
+        tdb.exec("update 고객 set 보류 = '11', 삐삐 = '010-9', 업무처리 = '4', 신용조회 = true, 참고 = '메모' "
+                 "where 고객번호 = '1230001'");
+        tdb.exec("insert into 추가품목 (고객번호, 품목명, 품명코드, 사업장코드) values ('1230001', '비데', 'P2', '0002')");
+        tdb.exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values ('0002', '1230001', '0005')");
+        tdb.exec("insert into 통화 (사업장코드, 고객번호, 통화날자, 통화시간, 통화내용) values ('0002', '1230001', :p0, '09:00', '약속')",
+                 {QDate(2025, 5, 1)});
+        tdb.exec("insert into 사은품 (고객번호, 발송일, 품목, 수량, 사업장코드) values ('1230001', :p0, '수건', 1, '0002')",
+                 {QDate(2025, 5, 2)});
+        tdb.exec("insert into 상황 (사업장코드, 고객번호, 작업일, 작업상황) values ('0002', '1230001', :p0, '독촉')",
+                 {QDate(2025, 5, 3)});
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 보류) values ('0001', '1230002', '빈고객', 0, '')");
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
         s->ShowCustomer("123-0001");
@@ -272,7 +264,7 @@ private slots:
 
     void steppingThroughCursors() {
         for (const char* n : {"1230001", "1230002", "1230003"})
-            exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', :p0, :p0, 100)", {QString(n)});
+            tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', :p0, :p0, 100)", {QString(n)});
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
         QTest::mouseClick(u.sbCCode->findChild<QWidget*>("down"), Qt::LeftButton);
@@ -326,7 +318,7 @@ private slots:
     }
 
     void sheetPickLists() {
-        exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
+        tdb.exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
         QTableView* sheetView = u.sgUserNY;
