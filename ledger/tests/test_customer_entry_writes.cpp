@@ -6,6 +6,7 @@
 #include "customer_entry_screen.h"
 #include "db.h"
 #include "entry_test_support.h"
+#include "grid_fit.h"
 #include "helpers.h"
 #include "msgbox.h"
 #include "test_database.h"
@@ -113,6 +114,8 @@ private slots:
         QCOMPARE(q.rowCount(), 1);
         q.first();
         QCOMPARE(q.text(0), QString("이상담"));
+        // The schedule shown again after the modify: every figure readable.
+        QCOMPARE(ClippedCells(u.sgHalbu), QStringList());
 
         // A call with the customer's new state.
         s->pnInputCall->click();
@@ -150,6 +153,7 @@ private slots:
         u.cmdSearch->click();
         QCOMPARE(s->historyRows().rowCount(), 2 + 2 * 2);
         QCOMPARE(s->historyRows().cell(2, 4), QString("123-0001"));
+        QCOMPARE(ClippedCells(u.sgModify), QStringList());
         QVERIFY(!s->Panel9->isVisible());
 
         // Delete: the question, then nothing of the customer is left.

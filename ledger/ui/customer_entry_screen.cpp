@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -276,6 +277,10 @@ void TfrmRNCustom::buildGrids() {
     setupGridView(ui_->sgHTH, hthModel_, {30, 70, 200, 300, 200, 0, 140, 140, 0, 0, 0, 0, 0});
     modifyModel_ = new TextGridModel(&modify_, true, this);
     setupGridView(ui_->sgModify, modifyModel_, {30, 70, 50, 70, 60, 80, 70, 70, 70, 40, 70, 70});
+    fitColumns(ui_->sgModify, {1, 6}, "0000-00-00");
+    fitColumns(ui_->sgModify, {2}, "00:00:00");
+    fitColumns(ui_->sgModify, {4}, "000-0000");
+    fitColumns(ui_->sgModify, {7, 8, 10, 11}, "00,000,000");
 }
 
 void TfrmRNCustom::buildFloatingLists() {
@@ -447,6 +452,7 @@ void TfrmRNCustom::FormCreate() {
     jepumModel_->refresh();
     for (int i = 0; i < 5; ++i)
         sgJepum_->setColumnWidth(i, QList<int>{40, 115, 60, 100, 60}[i]);
+    fitColumns(sgJepum_, {2, 4}, "00,000,000");
     LoadOfficeList();
     SelectOffice(lbOfficeCode->text());
     SetHangulInput(this, true);
@@ -1284,7 +1290,10 @@ void TfrmRNCustom::openProductList(const QString& text, bool padded) {
                               padded ? PadAmount10(l) : FormatAmount(l)});
     }
     jepumModel_->refresh();
-    placeList(sgJepum_, 406, 161, true);
+    // 406 wide, or wider when the columns had to grow for the font.
+    const int need = sgJepum_->horizontalHeader()->length() + 2 * sgJepum_->frameWidth() +
+                     sgJepum_->verticalScrollBar()->sizeHint().width();
+    placeList(sgJepum_, qMax(406, need), 161, true);
     sgJepum_->setCurrentIndex(jepumModel_->index(0, 1));
 }
 

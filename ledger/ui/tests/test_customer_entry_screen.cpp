@@ -1,5 +1,6 @@
 // The customer entry screen, driven through its widgets offscreen against a
 // seeded database.
+#include "../../tests/grid_fit.h"
 #include "check_box_grid.h"
 #include "customer_entry_screen.h"
 #include "db.h"
@@ -336,6 +337,7 @@ private slots:
         QTest::keyClick(sheetView, Qt::Key_Return);
         QVERIFY(s->productPickList()->isVisible());
         QCOMPARE(s->productList().cell(1, 2), PadAmount10("1200000"));
+        QCOMPARE(ClippedCells(s->productPickList()), QStringList());
         QTest::keyClick(s->productPickList(), Qt::Key_Return);
         QCOMPARE(s->sheet().text(sheet::ProductName), QString("정수기"));
         QCOMPARE(s->sheet().text(sheet::ProductCode), QString("P1"));
