@@ -1517,10 +1517,17 @@ void TfrmRNCustom::applyEntryStep(const EntryStep& step) {
     switch (step.next) {
     case N::Stay:
         break;
-    case N::GoTo:
-        g->setCurrentIndex(halbuModel_->cellIndex(step.row, step.column));
+    case N::GoTo: {
+        // A load has just refilled the grid: lay it out before scrolling,
+        // or the line (the first unpaid one, far down a long schedule)
+        // stays out of sight.
+        g->doItemsLayout();
+        const QModelIndex c = halbuModel_->cellIndex(step.row, step.column);
+        g->setCurrentIndex(c);
+        g->scrollTo(c);
         g->setFocus();
         break;
+    }
     case N::MoveRight: {
         const QModelIndex c = g->currentIndex();
         int col = c.column() + 1;
