@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTableView>
+#include <QWidget>
 
 // "row,column: text" of every visible cell whose text is wider than the room
 // the item delegate gives it (the column less the style's text margins).
@@ -29,5 +30,20 @@ inline QStringList ClippedCells(const QTableView* view) {
                 out << QString("%1,%2: %3").arg(r).arg(c).arg(text);
         }
     }
+    return out;
+}
+
+// "a / b" for every pair of visible direct children of a widget that
+// overlap (a layout gone wrong puts one control over another).
+inline QStringList OverlappingChildren(const QWidget* parent) {
+    QStringList out;
+    QList<QWidget*> kids;
+    for (QObject* o : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow())
+            kids << w;
+    for (int i = 0; i < kids.size(); ++i)
+        for (int j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->geometry().intersects(kids[j]->geometry()))
+                out << kids[i]->objectName() + " / " + kids[j]->objectName();
     return out;
 }

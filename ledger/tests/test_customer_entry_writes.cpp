@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -120,6 +121,22 @@ private slots:
         // A call with the customer's new state.
         s->pnInputCall->click();
         QVERIFY(u.gbCall->isVisible());
+        // The panel: the promise tick beside its day, the two states with
+        // their captions, the call's own date and time not shown, nothing
+        // over anything else.
+        QVERIFY(!u.dtCallDate->isVisible());
+        QVERIFY(!u.dtCallTime->isVisible());
+        QCOMPARE(u.lbCallPromise->text(), QString("약속일자"));
+        QVERIFY(s->cbCall->isVisible());
+        const QRect promise = u.dtCallPromise->geometry(), tick = s->cbCall->geometry();
+        QVERIFY(tick.left() >= promise.right() && tick.top() < promise.bottom() && tick.bottom() > promise.top());
+        for (const char* caption : {"Label32", "Label33"}) {
+            auto* l = u.gbCall->findChild<QLabel*>(caption);
+            QVERIFY2(l && l->isVisible(), caption);
+        }
+        QCOMPARE(u.gbCall->findChild<QLabel*>("Label32")->text(), QString("통화상태"));
+        QCOMPARE(u.gbCall->findChild<QLabel*>("Label33")->text(), QString("통화결과"));
+        QCOMPARE(OverlappingChildren(u.gbCall), QStringList());
         s->txtCallNY->setPlainText("  다음 주 입금 약속`  ");
         s->cbCall->setChecked(true);
         u.dtCallPromise->setDate(QDate(2025, 6, 27));
