@@ -1407,7 +1407,9 @@ void TfrmRNCustom::openDatePicker(QWidget* over, const QRect& cellRect, const QD
                          ? static_cast<QAbstractScrollArea*>(over)->viewport()->mapTo(this, cellRect.topLeft())
                          : over->mapTo(this, cellRect.topLeft());
     dtInputDate_->setDate(date);
-    dtInputDate_->move(p.x() + 3, p.y() + cellRect.height());
+    // Over the cell it fills, as a cell editor would stand (below it, it
+    // would cover the next line's cell and hide which line it serves).
+    dtInputDate_->move(p.x(), p.y() + (cellRect.height() - dtInputDate_->height()) / 2);
     dtInputDate_->show();
     dtInputDate_->raise();
     dtInputDate_->setFocus();

@@ -12,6 +12,7 @@
 #include "ui_customer_entry_screen.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -445,6 +446,14 @@ private slots:
         QCOMPARE(u.txtRegCName->text(), QString("김할부"));
         QTRY_COMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(36, 3));
         QTRY_VERIFY(u.sgHalbu->viewport()->rect().contains(u.sgHalbu->visualRect(u.sgHalbu->currentIndex())));
+        // Enter on the empty 납부일자: the date picker stands over that cell.
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->datePicker()->isVisible());
+        const QRect cell(u.sgHalbu->viewport()->mapTo(s.get(), u.sgHalbu->visualRect(u.sgHalbu->currentIndex()).topLeft()),
+                         u.sgHalbu->visualRect(u.sgHalbu->currentIndex()).size());
+        const QRect picker = s->datePicker()->geometry();
+        QVERIFY2(picker.contains(QPoint(cell.left() + 2, cell.center().y())),
+                 qPrintable(QString("picker %1,%2 cell %3,%4").arg(picker.x()).arg(picker.y()).arg(cell.x()).arg(cell.y())));
     }
 
     // ------------------------------------------------------------ rights
