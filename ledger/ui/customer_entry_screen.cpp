@@ -1180,6 +1180,9 @@ void TfrmRNCustom::applySheetStep(const SheetStep& step) {
         sgJepum_->setFocus();
         break;
     case N::FocusSaveOrModify:
+        // The re-spread leaves the cursor on 월정액 before handing over.
+        if (!(step.cell == SheetCell{}))
+            setSheetCell(step.cell);
         if (ui_->btnInputNew->isChecked() && ui_->btnModify->isEnabled())
             ui_->btnModify->setFocus();
         else if (ui_->btnSave->isEnabled())

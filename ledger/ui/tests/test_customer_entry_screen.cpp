@@ -327,6 +327,22 @@ private slots:
         QCOMPARE(s->halbuModel()->rowCount(), 12);
     }
 
+    // The sheet in its own order (수금일 before 할부개월): Enter on the months
+    // spreads the schedule, puts the cursor on 월정액 and hands over to "저 장".
+    void monthsAfterCollectionDay() {
+        auto s = open();
+        typeInSheet(*s, 6, 0, "1000000");
+        QTRY_COMPARE(s->sheet().text(sheet::Total), QString("1,000,000"));
+        typeInSheet(*s, 1, 2, "20250310");
+        QTRY_COMPARE(s->sheet().text(sheet::CollectionDay), QString("2025-03-10"));
+        typeInSheet(*s, 6, 4, "12");
+        QTRY_COMPARE(s->schedule().rowCount(), 13);
+        QCOMPARE(s->schedule().cell(12, 1), QString("2026-02-10"));
+        QCOMPARE(ZRSys->Dlg->shown().size(), 0);
+        QCOMPARE(s->ui()->sgUserNY->currentIndex(), s->sheetModel()->index(5, 6));
+        QTRY_COMPARE(QApplication::focusWidget(), s->ui()->btnSave);
+    }
+
     void sheetPickLists() {
         exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
         auto s = open();
