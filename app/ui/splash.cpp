@@ -190,8 +190,10 @@ void DeleteStaleVersionFile() {
 }
 
 TSplashForm* ShowSplash() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         ApplyDateSettings(*app);
+        InstallKoreanQtTexts(*app);
+    }
     auto* form = new TSplashForm;
     SetApplicationTitle();
     DeleteStaleVersionFile();

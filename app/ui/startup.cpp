@@ -6,6 +6,8 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -50,6 +52,21 @@ void ApplyDateSettings(QApplication& app) {
         return;
     filter = new DateFormatFilter(&app);
     app.installEventFilter(filter);
+}
+
+bool InstallKoreanQtTexts(QApplication& app) {
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* t = new QTranslator(&app);
+    if (!t->load(QLocale(QLocale::Korean, QLocale::SouthKorea), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    app.installTranslator(t);
+    translator = t;
+    return true;
 }
 
 void InstallFontSubstitutes() {

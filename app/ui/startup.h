@@ -7,6 +7,13 @@ class QApplication;
 // locale says (date texts themselves come from DateText/TextDate).
 void ApplyDateSettings(QApplication& app);
 
+// Qt's own texts in Korean whatever the desktop's language: the buttons of
+// the message boxes ("예", "아니요", "취소", as the questions name them), the
+// calendar of the date pickers, the edit menus.  From qtbase_ko of Qt's
+// translations (Debian qt6-translations-l10n); false when it is missing, and
+// the texts stay English.
+bool InstallKoreanQtTexts(QApplication& app);
+
 // The Windows font names the forms use ("돋움", "맑은 고딕", "굴림", "바탕")
 // resolve to the Korean fonts of the desktop (Nanum, Noto CJK).
 void InstallFontSubstitutes();

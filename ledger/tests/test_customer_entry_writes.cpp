@@ -6,6 +6,7 @@
 #include "customer_entry_screen.h"
 #include "db.h"
 #include "entry_test_support.h"
+#include "grid_fit.h"
 #include "helpers.h"
 #include "msgbox.h"
 #include "test_database.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -109,10 +111,28 @@ private slots:
         QCOMPARE(q.rowCount(), 1);
         q.first();
         QCOMPARE(q.text(0), QString("이상담"));
+        // The schedule shown again after the modify: every figure readable.
+        QCOMPARE(ClippedCells(u.sgHalbu), QStringList());
 
         // A call with the customer's new state.
         s->pnInputCall->click();
         QVERIFY(u.gbCall->isVisible());
+        // The panel: the promise tick beside its day, the two states with
+        // their captions, the call's own date and time not shown, nothing
+        // over anything else.
+        QVERIFY(!u.dtCallDate->isVisible());
+        QVERIFY(!u.dtCallTime->isVisible());
+        QCOMPARE(u.lbCallPromise->text(), QString("약속일자"));
+        QVERIFY(s->cbCall->isVisible());
+        const QRect promise = u.dtCallPromise->geometry(), tick = s->cbCall->geometry();
+        QVERIFY(tick.left() >= promise.right() && tick.top() < promise.bottom() && tick.bottom() > promise.top());
+        for (const char* caption : {"Label32", "Label33"}) {
+            auto* l = u.gbCall->findChild<QLabel*>(caption);
+            QVERIFY2(l && l->isVisible(), caption);
+        }
+        QCOMPARE(u.gbCall->findChild<QLabel*>("Label32")->text(), QString("통화상태"));
+        QCOMPARE(u.gbCall->findChild<QLabel*>("Label33")->text(), QString("통화결과"));
+        QCOMPARE(OverlappingChildren(u.gbCall), QStringList());
         s->txtCallNY->setPlainText("  다음 주 입금 약속`  ");
         s->cbCall->setChecked(true);
         u.dtCallPromise->setDate(QDate(2025, 6, 27));
@@ -146,6 +166,7 @@ private slots:
         u.cmdSearch->click();
         QCOMPARE(s->historyRows().rowCount(), 2 + 2 * 2);
         QCOMPARE(s->historyRows().cell(2, 4), QString("123-0001"));
+        QCOMPARE(ClippedCells(u.sgModify), QStringList());
         QVERIFY(!s->Panel9->isVisible());
 
         // Delete: the question, then nothing of the customer is left.

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -275,6 +276,10 @@ void TfrmRNCustom::buildGrids() {
     setupGridView(ui_->sgHTH, hthModel_, {30, 70, 200, 300, 200, 0, 140, 140, 0, 0, 0, 0, 0});
     modifyModel_ = new TextGridModel(&modify_, true, this);
     setupGridView(ui_->sgModify, modifyModel_, {30, 70, 50, 70, 60, 80, 70, 70, 70, 40, 70, 70});
+    fitColumns(ui_->sgModify, {1, 6}, "0000-00-00");
+    fitColumns(ui_->sgModify, {2}, "00:00:00");
+    fitColumns(ui_->sgModify, {4}, "000-0000");
+    fitColumns(ui_->sgModify, {7, 8, 10, 11}, "00,000,000");
 }
 
 void TfrmRNCustom::buildFloatingLists() {
@@ -446,6 +451,7 @@ void TfrmRNCustom::FormCreate() {
     jepumModel_->refresh();
     for (int i = 0; i < 5; ++i)
         sgJepum_->setColumnWidth(i, QList<int>{40, 115, 60, 100, 60}[i]);
+    fitColumns(sgJepum_, {2, 4}, "00,000,000");
     LoadOfficeList();
     SelectOffice(lbOfficeCode->text());
     SetHangulInput(this, true);
@@ -1173,6 +1179,9 @@ void TfrmRNCustom::applySheetStep(const SheetStep& step) {
         sgJepum_->setFocus();
         break;
     case N::FocusSaveOrModify:
+        // The re-spread leaves the cursor on 월정액 before handing over.
+        if (!(step.cell == SheetCell{}))
+            setSheetCell(step.cell);
         if (ui_->btnInputNew->isChecked() && ui_->btnModify->isEnabled())
             ui_->btnModify->setFocus();
         else if (ui_->btnSave->isEnabled())
@@ -1283,7 +1292,10 @@ void TfrmRNCustom::openProductList(const QString& text, bool padded) {
                               padded ? PadAmount10(l) : FormatAmount(l)});
     }
     jepumModel_->refresh();
-    placeList(sgJepum_, 406, 161, true);
+    // 406 wide, or wider when the columns had to grow for the font.
+    const int need = sgJepum_->horizontalHeader()->length() + 2 * sgJepum_->frameWidth() +
+                     sgJepum_->verticalScrollBar()->sizeHint().width();
+    placeList(sgJepum_, qMax(406, need), 161, true);
     sgJepum_->setCurrentIndex(jepumModel_->index(0, 1));
 }
 
@@ -1397,7 +1409,9 @@ void TfrmRNCustom::openDatePicker(QWidget* over, const QRect& cellRect, const QD
                          ? static_cast<QAbstractScrollArea*>(over)->viewport()->mapTo(this, cellRect.topLeft())
                          : over->mapTo(this, cellRect.topLeft());
     dtInputDate_->setDate(date);
-    dtInputDate_->move(p.x() + 3, p.y() + cellRect.height());
+    // Over the cell it fills, as a cell editor would stand (below it, it
+    // would cover the next line's cell and hide which line it serves).
+    dtInputDate_->move(p.x(), p.y() + (cellRect.height() - dtInputDate_->height()) / 2);
     dtInputDate_->show();
     dtInputDate_->raise();
     dtInputDate_->setFocus();
@@ -1507,10 +1521,17 @@ void TfrmRNCustom::applyEntryStep(const EntryStep& step) {
     switch (step.next) {
     case N::Stay:
         break;
-    case N::GoTo:
-        g->setCurrentIndex(halbuModel_->cellIndex(step.row, step.column));
+    case N::GoTo: {
+        // A load has just refilled the grid: lay it out before scrolling,
+        // or the line (the first unpaid one, far down a long schedule)
+        // stays out of sight.
+        g->doItemsLayout();
+        const QModelIndex c = halbuModel_->cellIndex(step.row, step.column);
+        g->setCurrentIndex(c);
+        g->scrollTo(c);
         g->setFocus();
         break;
+    }
     case N::MoveRight: {
         const QModelIndex c = g->currentIndex();
         int col = c.column() + 1;

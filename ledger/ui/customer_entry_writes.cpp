@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,21 +87,51 @@ void TfrmRNCustom::connectWriteHandlers() {
     txtCallNY->setObjectName("txtCallNY");
     txtCallNY->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtCallNY->setMaximumHeight(64);
+    cbCall = new QCheckBox(u.gbCall);
+    cbCall->setObjectName("cbCall");
+    cbCall->setToolTip("약속일자 저장");
+    btnPaste = new QPushButton("붙여넣기", u.gbCall);
+    btnPaste->setObjectName("btnPaste");
     if (auto* grid = qobject_cast<QGridLayout*>(u.gbCall->layout())) {
+        // The panel as the desk shows it: the memo with copy and paste
+        // beside it; below, the promised day with its tick box, the call's
+        // state and the customer's state with their captions, and the save
+        // button.  The call's date and time only identify a call picked from
+        // the list: they are not shown.
+        while (QLayoutItem* item = grid->takeAt(0))
+            delete item;   // the widgets stay, only their places go
         if (u.txtCallNY) {
             // The form's one-line editor gives its place to the memo.
-            grid->replaceWidget(u.txtCallNY, txtCallNY);
             u.txtCallNY->hide();
             u.txtCallNY->setObjectName("txtCallNYLine");
         }
-        cbCall = new QCheckBox(u.gbCall);
-        cbCall->setObjectName("cbCall");
-        btnPaste = new QPushButton("붙여넣기", u.gbCall);
-        btnPaste->setObjectName("btnPaste");
-        const int row = grid->rowCount();
-        grid->addWidget(cbCall, row, 0);
-        grid->addWidget(btnPaste, row, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{u.lbCallDate, u.dtCallDate, u.dtCallTime})
+            w->hide();
+        u.lbCallPromise->setText("약속일자");
+        auto* lbCallState = new QLabel("통화상태", u.gbCall);
+        lbCallState->setObjectName("Label32");
+        auto* lbUserState = new QLabel("통화결과", u.gbCall);
+        lbUserState->setObjectName("Label33");
+        auto* promise = new QHBoxLayout;
+        promise->setSpacing(5);
+        promise->addWidget(u.dtCallPromise);
+        promise->addWidget(cbCall);
+        promise->addStretch();
+        grid->addWidget(txtCallNY, 0, 0, 2, 4);
+        grid->addWidget(u.btnCopy, 0, 4);
+        grid->addWidget(btnPaste, 1, 4);
+        grid->addWidget(u.lbCallPromise, 2, 0);
+        grid->addLayout(promise, 2, 1);
+        grid->addWidget(lbCallState, 2, 2);
+        grid->addWidget(u.cbCallState, 2, 3);
+        grid->addWidget(u.cmdSaveCall, 2, 4);
+        grid->addWidget(lbUserState, 3, 2);
+        grid->addWidget(u.cbUserState, 3, 3);
+        for (int c = 0; c < 5; ++c)
+            grid->setColumnStretch(c, c == 3 ? 2 : c == 1 ? 1 : 0);
     }
+    // The list keeps the height the panel does not need.
+    u.gbCall->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     u.btnCopy->setText("복사하기");
     u.cmdSaveCall->setText("저 장");
     u.btnCopy->setEnabled(true);

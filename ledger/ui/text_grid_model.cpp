@@ -48,7 +48,13 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
         if (v.isValid())
             return v;
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    // Amounts are kept padded to a fixed number of characters (the lists
+    // and the schedule were laid out for a fixed-width font); the view aligns
+    // them itself, so the padding is not drawn: it would push the figure
+    // past the column's edge and elide it.
+    if (role == Qt::DisplayRole)
+        return grid_->cell(row, index.column()).trimmed();
+    if (role == Qt::EditRole)
         return grid_->cell(row, index.column());
     return {};
 }

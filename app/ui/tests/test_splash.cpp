@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 class TestSplash : public QObject {
@@ -75,6 +77,17 @@ private slots:
             QCOMPARE(show.grab().toImage().pixelColor(60, 40), QColor(Qt::white));
         }
         QCOMPARE(TPicShow::effectName(1), TPicShow::effectName(1 + TPicShow::effectCount()));
+    }
+
+    // The questions say "[예]" and "[아니요]": the buttons must read so on
+    // any desktop, not "Yes" and "No".
+    void koreanButtonsWhateverTheLocale() {
+        QVERIFY(InstallKoreanQtTexts(*qApp));
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QVERIFY2(box.button(QMessageBox::Yes)->text().startsWith("예"), qPrintable(box.button(QMessageBox::Yes)->text()));
+        QVERIFY2(box.button(QMessageBox::No)->text().startsWith("아니"), qPrintable(box.button(QMessageBox::No)->text()));
+        QVERIFY2(box.button(QMessageBox::Cancel)->text().startsWith("취소"),
+                 qPrintable(box.button(QMessageBox::Cancel)->text()));
     }
 
     void datesWhateverTheLocale() {

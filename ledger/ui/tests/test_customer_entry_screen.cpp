@@ -1,5 +1,6 @@
 // The customer entry screen, driven through its widgets offscreen against a
 // seeded database.
+#include "../../tests/grid_fit.h"
 #include "check_box_grid.h"
 #include "customer_entry_screen.h"
 #include "db.h"
@@ -11,6 +12,7 @@
 #include "ui_customer_entry_screen.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -317,6 +319,22 @@ private slots:
         QCOMPARE(s->halbuModel()->rowCount(), 12);
     }
 
+    // The sheet in its own order (수금일 before 할부개월): Enter on the months
+    // spreads the schedule, puts the cursor on 월정액 and hands over to "저 장".
+    void monthsAfterCollectionDay() {
+        auto s = open();
+        typeInSheet(*s, 6, 0, "1000000");
+        QTRY_COMPARE(s->sheet().text(sheet::Total), QString("1,000,000"));
+        typeInSheet(*s, 1, 2, "20250310");
+        QTRY_COMPARE(s->sheet().text(sheet::CollectionDay), QString("2025-03-10"));
+        typeInSheet(*s, 6, 4, "12");
+        QTRY_COMPARE(s->schedule().rowCount(), 13);
+        QCOMPARE(s->schedule().cell(12, 1), QString("2026-02-10"));
+        QCOMPARE(ZRSys->Dlg->shown().size(), 0);
+        QCOMPARE(s->ui()->sgUserNY->currentIndex(), s->sheetModel()->index(5, 6));
+        QTRY_COMPARE(QApplication::focusWidget(), s->ui()->btnSave);
+    }
+
     void sheetPickLists() {
         tdb.exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
         auto s = open();
@@ -328,6 +346,7 @@ private slots:
         QTest::keyClick(sheetView, Qt::Key_Return);
         QVERIFY(s->productPickList()->isVisible());
         QCOMPARE(s->productList().cell(1, 2), PadAmount10("1200000"));
+        QCOMPARE(ClippedCells(s->productPickList()), QStringList());
         QTest::keyClick(s->productPickList(), Qt::Key_Return);
         QCOMPARE(s->sheet().text(sheet::ProductName), QString("정수기"));
         QCOMPARE(s->sheet().text(sheet::ProductCode), QString("P1"));
@@ -409,6 +428,40 @@ private slots:
         QCOMPARE(q.number("잔액"), 900000);
         QCOMPARE(FormatAmount(q.number("수금액")), s->sheet().text(sheet::Collected).trimmed());
         QCOMPARE(QApplication::focusWidget(), u.txtRegCFNum);
+    }
+
+    // Typing the number of a customer with a long, mostly paid schedule
+    // starts collection entry on the first unpaid line, and that line is in
+    // sight.
+    void collectionStartsOnVisibleLine() {
+        exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, "
+             "잔액, 추가, 반반입액, 수금일, 접수일) values ('0002', '1230001', '김할부', 4000000, 0, 40, 100000, 0, "
+             "3500000, 0, 500000, 0, 0, :p0, :p0)",
+             {QDate(2022, 1, 10)});
+        for (int n = 1; n <= 40; ++n) {
+            const bool paid = n <= 35;
+            exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
+                 "추가, 수금자코드, 납부, 마감, 수수료) values ('0002', '1230001', :p0, :p1, 100000, :p2, :p2, :p3, 0, "
+                 "0, '', :p4, false, 0)",
+                 {n, MonthsAfter(QDate(2022, 1, 10), n - 1),
+                  paid ? DateParam(MonthsAfter(QDate(2022, 1, 12), n - 1)) : DateParam(QString()), paid ? 100000 : 0,
+                  paid});
+        }
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "123");
+        QTest::keyClicks(u.txtRegCLNum, "0001");
+        QCOMPARE(u.txtRegCName->text(), QString("김할부"));
+        QTRY_COMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(36, 3));
+        QTRY_VERIFY(u.sgHalbu->viewport()->rect().contains(u.sgHalbu->visualRect(u.sgHalbu->currentIndex())));
+        // Enter on the empty 납부일자: the date picker stands over that cell.
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->datePicker()->isVisible());
+        const QRect cell(u.sgHalbu->viewport()->mapTo(s.get(), u.sgHalbu->visualRect(u.sgHalbu->currentIndex()).topLeft()),
+                         u.sgHalbu->visualRect(u.sgHalbu->currentIndex()).size());
+        const QRect picker = s->datePicker()->geometry();
+        QVERIFY2(picker.contains(QPoint(cell.left() + 2, cell.center().y())),
+                 qPrintable(QString("picker %1,%2 cell %3,%4").arg(picker.x()).arg(picker.y()).arg(cell.x()).arg(cell.y())));
     }
 
     // ------------------------------------------------------------ rights
