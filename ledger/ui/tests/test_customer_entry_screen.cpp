@@ -434,13 +434,13 @@ private slots:
     // starts collection entry on the first unpaid line, and that line is in
     // sight.
     void collectionStartsOnVisibleLine() {
-        exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, "
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액, 계약금, 개월, 월정액, 월정액2, 수금액, 할인액, "
              "잔액, 추가, 반반입액, 수금일, 접수일) values ('0002', '1230001', '김할부', 4000000, 0, 40, 100000, 0, "
              "3500000, 0, 500000, 0, 0, :p0, :p0)",
              {QDate(2022, 1, 10)});
         for (int n = 1; n <= 40; ++n) {
             const bool paid = n <= 35;
-            exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
+            tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
                  "추가, 수금자코드, 납부, 마감, 수수료) values ('0002', '1230001', :p0, :p1, 100000, :p2, :p2, :p3, 0, "
                  "0, '', :p4, false, 0)",
                  {n, MonthsAfter(QDate(2022, 1, 10), n - 1),
