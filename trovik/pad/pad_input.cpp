@@ -1,5 +1,6 @@
 #include "pad/pad_input.h"
 
+#include "pad/pad_detail.h"
 #include "pad/pad_protocol.h"
 #include "serial/serial_port.h"
 #include "settings/settings.h"
@@ -10,30 +11,17 @@
 #include "support/popup.h"
 #include "support/result_codes.h"
 
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace trovik {
 
+using pad_detail::digitsAt;
+using pad_detail::digitsValue;
+using pad_detail::sleepMs;
+
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool digitsAt(const uint8_t* p, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return true;
-}
-
-#define PAD_LOG(code, ...)               \
-    do {                                 \
-        if (Log_Flag())                  \
-            Log_Text(code, __VA_ARGS__); \
-    } while (0)
 
 std::mutex g_promptMutex;
 
@@ -217,7 +205,7 @@ int SignpadInputDlg::ReadSignpadData()
     }
     int length = 0;
     if (got == 5 && digitsAt(head + 1, 4))
-        length = (head[1] - '0') * 1000 + (head[2] - '0') * 100 + (head[3] - '0') * 10 + (head[4] - '0');
+        length = digitsValue(head + 1, 4);
     if (got < 5 || length < kPadMinFrame || static_cast<size_t>(length) > kPadReplySize) {
         // Not digits, or a length no frame has or the buffer cannot take.
         Send_Signpad_Cancel();

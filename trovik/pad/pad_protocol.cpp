@@ -1,5 +1,6 @@
 #include "pad/pad_protocol.h"
 
+#include "pad/pad_detail.h"
 #include "security/crypto.h"
 #include "serial/serial_port.h"
 #include "settings/keys.h"
@@ -8,36 +9,20 @@
 #include "support/log.h"
 #include "support/result_codes.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace trovik {
 
 std::atomic<int> Sign_End_Flag{0};
 
+using pad_detail::digitsAt;
+using pad_detail::digitsValue;
+using pad_detail::sleepMs;
+
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool digitsAt(const uint8_t* p, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return true;
-}
-
-int digitsValue(const uint8_t* p, size_t count)
-{
-    int v = 0;
-    for (size_t i = 0; i < count; ++i)
-        v = v * 10 + (p[i] - '0');
-    return v;
-}
 
 // ---- field layout (shared by the parser and the log masking) ----------------
 
@@ -166,13 +151,6 @@ std::string amountField(std::string_view amount, size_t width, char pad)
         text.insert(0, width - text.size(), pad);
     return text;
 }
-
-// Logs an entry of the pad exchanges (only when the switch is on).
-#define PAD_LOG(code, ...)             \
-    do {                               \
-        if (Log_Flag())                \
-            Log_Text(code, __VA_ARGS__); \
-    } while (0)
 
 }  // namespace
 
