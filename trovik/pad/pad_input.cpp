@@ -156,15 +156,9 @@ void SignpadInputDlg::readerLoop()
 
 int SignpadInputDlg::ReadSignpadData()
 {
-    if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (ReadSignpadData)");
-        return kRcReadPortNotOpen;
-    }
-    auto port = Pad_Port();
-    if (!port) {
-        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (ReadSignpadData)");
-        return kRcReadNoPortObject;
-    }
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("ReadSignpadData", port))
+        return rc;
     uint8_t head[5] = {};
     int got = port->Read_Com(head, 5);
     if (got > 0)

@@ -304,17 +304,25 @@ void Send_Signpad_Cancel()
     Dump_Pad_Send(run, 5);
 }
 
-int CheckACK()
+int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
 {
     if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (Com_Signpad - CheckACK)");
+        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (%s)", where);
         return kRcReadPortNotOpen;
     }
-    auto port = Pad_Port();
+    port = Pad_Port();
     if (!port) {
-        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (Com_Signpad - CheckACK)");
+        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (%s)", where);
         return kRcReadNoPortObject;
     }
+    return 0;
+}
+
+int CheckACK()
+{
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("Com_Signpad - CheckACK", port))
+        return rc;
     uint8_t answer[5] = {};
     int got = port->Read_Com(answer, 5);
     if (got == 0) {
@@ -358,17 +366,9 @@ int CheckACK()
 
 int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
 {
-    if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen,
-                "(Error) Comport_stat is not equal true. (Com_Signpad - ReadSerial_SignPad)");
-        return kRcReadPortNotOpen;
-    }
-    auto port = Pad_Port();
-    if (!port) {
-        PAD_LOG(kRcReadNoPortObject,
-                "(Error) Did not create a serial-class. (Com_Signpad - ReadSerial_SignPad)");
-        return kRcReadNoPortObject;
-    }
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("Com_Signpad - ReadSerial_SignPad", port))
+        return rc;
     int got = port->Read_Com(reply, 5);
     if (got == 0) {
         Send_Signpad_Cancel();
