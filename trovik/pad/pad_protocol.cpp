@@ -446,8 +446,10 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
     return kRcPadRead;
 }
 
-int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                uint8_t* reply, size_t replySize)
+namespace {
+
+// The open step and the frame sent: 1, or -41 (the port dropped).
+int openAndSend(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
     if (Open_Pad_Port(signPort, totalTimeoutMs, 500) != 1) {
         PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad)");
@@ -457,6 +459,16 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
     if (auto port = Pad_Port())
         port->Write_Com(frame, frameLength);
     Dump_Pad_Send(frame, static_cast<size_t>(frameLength));
+    return 1;
+}
+
+}  // namespace
+
+int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
+                uint8_t* reply, size_t replySize)
+{
+    if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
+        return kRcPortOpen;
     int rc = CheckACK();
     if (rc < 0) {
         Close_Signpad_Port();
@@ -467,14 +479,8 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
 
 int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
-    if (Open_Pad_Port(signPort, totalTimeoutMs, 500) != 1) {
-        PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad)");
-        Drop_Pad_Port();
+    if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
         return kRcPortOpen;
-    }
-    if (auto port = Pad_Port())
-        port->Write_Com(frame, frameLength);
-    Dump_Pad_Send(frame, static_cast<size_t>(frameLength));
     sleepMs(100);
     Close_Signpad_Port();
     return 1;
