@@ -235,29 +235,46 @@ int SignpadInputDlg::ReadSignpadData()
 
 // ---- the operations ---------------------------------------------------------------
 
-int Input_Signpad_Data(int signPort, char* output)
+int Check_SignPad_Popup(int signPort, char* capabilities)
 {
-    char capabilities[6] = "  XXX";
     int rc = Check_SignPad(signPort, capabilities);
-    if (rc < 0) {
+    if (rc < 0)
         Show_Pad_Check_Message();
-        return rc;
-    }
-    if (capabilities[4] != 'Y')
-        return kRcNoDataInput;
+    return rc;
+}
 
+namespace {
+
+// The input dialog in the given mode, then its reply parsed into parsed:
+// 1 or a negative code.
+int runInputDialog(int signPort, int mode, std::string amountText, PadReply& parsed)
+{
     std::vector<uint8_t> reply(kPadReplySize);
     int result;
     {
-        SignpadInputDlg dialog(signPort, SignpadInputDlg::kDataMode, Library_Settings().waitCount,
-                               reply.data());
+        SignpadInputDlg dialog(signPort, mode, Library_Settings().waitCount, reply.data(),
+                               std::move(amountText));
         Dialog_Host().runModal(dialog);
         result = dialog.result();
     }
     if (result < 0)
         return result;
+    return Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+}
+
+}  // namespace
+
+int Input_Signpad_Data(int signPort, char* output)
+{
+    char capabilities[6] = "  XXX";
+    int rc = Check_SignPad_Popup(signPort, capabilities);
+    if (rc < 0)
+        return rc;
+    if (capabilities[4] != 'Y')
+        return kRcNoDataInput;
+
     PadReply parsed;
-    rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    rc = runInputDialog(signPort, SignpadInputDlg::kDataMode, {}, parsed);
     if (rc < 0)
         return rc;
     std::memset(output, 0, static_cast<size_t>(parsed.aLength) + 1);
@@ -267,18 +284,8 @@ int Input_Signpad_Data(int signPort, char* output)
 
 int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_t* pinBlock16)
 {
-    std::vector<uint8_t> reply(kPadReplySize);
-    int result;
-    {
-        SignpadInputDlg dialog(signPort, SignpadInputDlg::kPinMode, Library_Settings().waitCount,
-                               reply.data(), amountText.substr(0, 12));
-        Dialog_Host().runModal(dialog);
-        result = dialog.result();
-    }
-    if (result < 0)
-        return result;
     PadReply parsed;
-    int rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    int rc = runInputDialog(signPort, SignpadInputDlg::kPinMode, amountText.substr(0, 12), parsed);
     if (rc < 0)
         return rc;
     index2[0] = static_cast<char>(parsed.A[0]);
