@@ -190,13 +190,7 @@ int SignpadInputDlg::ReadSignpadData()
         return kRcPadTimeout;
     }
     // A head that came in pieces is completed before it is judged.
-    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(head + got, 5 - got);
-        if (more < 0)
-            break;
-        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
-        got += more;
-    }
+    got = Read_Pad_Head_Rest(*port, head, got);
     int length = 0;
     if (got == 5 && digitsAt(head + 1, 4))
         length = digitsValue(head + 1, 4);

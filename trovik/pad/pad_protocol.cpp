@@ -318,6 +318,18 @@ int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
     return 0;
 }
 
+int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got)
+{
+    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
+        int more = port.Read_Com(head + got, 5 - got);
+        if (more < 0)
+            break;
+        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
+        got += more;
+    }
+    return got;
+}
+
 int CheckACK()
 {
     std::shared_ptr<SerialCommCls> port;
@@ -396,13 +408,7 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         return kRcPadRead;
     }
     // The head may come in pieces: complete it before judging the length.
-    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(reply + got, 5 - got);
-        if (more < 0)
-            break;
-        Dump_Pad_Recv(reply, static_cast<size_t>(got), static_cast<size_t>(more));
-        got += more;
-    }
+    got = Read_Pad_Head_Rest(*port, reply, got);
     if (got < 5) {
         Close_Signpad_Port();
         PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");

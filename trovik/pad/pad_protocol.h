@@ -81,6 +81,10 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
 // The pad port a reply is read from.  0 with port set, or -55 (port not
 // open) / -56 (no port object), logged with the reader's name (where).
 int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port);
+// Completes a frame head of which got (at least 1) of its 5 bytes are in
+// head: up to three more reads, each chunk dumped; a read error ends the
+// tries.  The bytes of the head now received.
+int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got);
 // The pad's five answer bytes: 1 (three or more ACK), 0 (fewer ACK; the
 // reply is still read), or -44, -45, -47, -55, -56.
 int CheckACK();
