@@ -34,6 +34,32 @@ int waitCount(int waitSeconds)
     return std::clamp(waitSeconds, INT_MIN / 2, INT_MAX / 2) * 2;
 }
 
+// The start of every pad export: the output's first four bytes cleared,
+// the port exchange held (-98 when another export runs) and the dialog host
+// made ready (the Qt popups, when the host runs Qt on this thread).  0 to go
+// on, or the code to answer.
+int beginExport(char* output, PortExchange& exchange)
+{
+    if (!output)
+        return kRcInvalid;
+    std::memset(output, 0, 4);
+    if (int rc = exchange.begin())
+        return rc;
+    (void)Dialog_Host();
+    return 0;
+}
+
+// trvGetInfo and trvGetPass on the caller's port: the port number checked,
+// the log switch set, the pad's status read (the pad-check popup when that
+// fails).  Check_SignPad's code.
+int checkCallerPad(int logFlag, int comPort, char* capabilities)
+{
+    if (comPort <= 0)
+        return kRcBadPort;
+    Set_Log_Flag(logFlag == 1);
+    return Check_SignPad_Popup(comPort, capabilities);
+}
+
 // Steps shared by trv_PAD and trv_PAD_DispMsg once the prompt is set: the
 // sign port from the settings (a missing file -33, a missing SIGN_PORT -1,
 // no pad: the pad-check popup and -1), then the input.
@@ -58,26 +84,18 @@ extern "C" {
 
 TRV_API int trv_PAD(char* output_msg, int wait_seconds)
 {
-    if (!output_msg)
-        return kRcInvalid;
-    std::memset(output_msg, 0, 4);
     PortExchange exchange;
-    if (int rc = exchange.begin())
+    if (int rc = beginExport(output_msg, exchange))
         return rc;
-    (void)Dialog_Host();   // the Qt popups, when the host runs Qt on this thread
     Set_Caller_Prompt({});
     return padInput(output_msg, wait_seconds);
 }
 
 TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)
 {
-    if (!output_msg)
-        return kRcInvalid;
-    std::memset(output_msg, 0, 4);
     PortExchange exchange;
-    if (int rc = exchange.begin())
+    if (int rc = beginExport(output_msg, exchange))
         return rc;
-    (void)Dialog_Host();
     Set_Caller_Prompt(message ? std::string_view(message) : std::string_view());
     int rc = padInput(output_msg, wait_seconds);
     Set_Caller_Prompt({});   // the prompt serves this call only
@@ -86,22 +104,13 @@ TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* mess
 
 TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* output_msg)
 {
-    if (!output_msg)
-        return kRcInvalid;
-    std::memset(output_msg, 0, 4);
     PortExchange exchange;
-    if (int rc = exchange.begin())
+    if (int rc = beginExport(output_msg, exchange))
         return rc;
-    (void)Dialog_Host();
-    if (com_port <= 0)
-        return kRcBadPort;
-    Set_Log_Flag(log_flag == 1);
     char capabilities[6] = "  XXX";
-    int rc = Check_SignPad(com_port, capabilities);
-    if (rc < 0) {
-        Show_Pad_Check_Message();
+    int rc = checkCallerPad(log_flag, com_port, capabilities);
+    if (rc < 0)
         return rc;
-    }
     if (capabilities[4] != 'Y')
         return kRcNoDataInput;
     Set_Caller_Prompt({});
@@ -114,22 +123,13 @@ TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* outpu
 
 TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
 {
-    if (!out)
-        return kRcInvalid;
-    std::memset(out, 0, 4);
     PortExchange exchange;
-    if (int rc = exchange.begin())
+    if (int rc = beginExport(out, exchange))
         return rc;
-    (void)Dialog_Host();
-    if (com_port <= 0)
-        return kRcBadPort;
-    Set_Log_Flag(log_flag == 1);
     char capabilities[6] = "  XXX";
-    int rc = Check_SignPad(com_port, capabilities);
-    if (rc < 0) {
-        Show_Pad_Check_Message();
+    int rc = checkCallerPad(log_flag, com_port, capabilities);
+    if (rc < 0)
         return rc;
-    }
     if (capabilities[3] == 'X')
         return kRcNoPinFunction;
     if (capabilities[3] == 'N')

@@ -1,5 +1,6 @@
 #include "pad/pad_input.h"
 
+#include "pad/pad_detail.h"
 #include "pad/pad_protocol.h"
 #include "serial/serial_port.h"
 #include "settings/settings.h"
@@ -10,30 +11,17 @@
 #include "support/popup.h"
 #include "support/result_codes.h"
 
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace trovik {
 
+using pad_detail::digitsAt;
+using pad_detail::digitsValue;
+using pad_detail::sleepMs;
+
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool digitsAt(const uint8_t* p, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return true;
-}
-
-#define PAD_LOG(code, ...)               \
-    do {                                 \
-        if (Log_Flag())                  \
-            Log_Text(code, __VA_ARGS__); \
-    } while (0)
 
 std::mutex g_promptMutex;
 
@@ -168,15 +156,9 @@ void SignpadInputDlg::readerLoop()
 
 int SignpadInputDlg::ReadSignpadData()
 {
-    if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (ReadSignpadData)");
-        return kRcReadPortNotOpen;
-    }
-    auto port = Pad_Port();
-    if (!port) {
-        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (ReadSignpadData)");
-        return kRcReadNoPortObject;
-    }
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("ReadSignpadData", port))
+        return rc;
     uint8_t head[5] = {};
     int got = port->Read_Com(head, 5);
     if (got > 0)
@@ -208,16 +190,10 @@ int SignpadInputDlg::ReadSignpadData()
         return kRcPadTimeout;
     }
     // A head that came in pieces is completed before it is judged.
-    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(head + got, 5 - got);
-        if (more < 0)
-            break;
-        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
-        got += more;
-    }
+    got = Read_Pad_Head_Rest(*port, head, got);
     int length = 0;
     if (got == 5 && digitsAt(head + 1, 4))
-        length = (head[1] - '0') * 1000 + (head[2] - '0') * 100 + (head[3] - '0') * 10 + (head[4] - '0');
+        length = digitsValue(head + 1, 4);
     if (got < 5 || length < kPadMinFrame || static_cast<size_t>(length) > kPadReplySize) {
         // Not digits, or a length no frame has or the buffer cannot take.
         Send_Signpad_Cancel();
@@ -253,29 +229,46 @@ int SignpadInputDlg::ReadSignpadData()
 
 // ---- the operations ---------------------------------------------------------------
 
-int Input_Signpad_Data(int signPort, char* output)
+int Check_SignPad_Popup(int signPort, char* capabilities)
 {
-    char capabilities[6] = "  XXX";
     int rc = Check_SignPad(signPort, capabilities);
-    if (rc < 0) {
+    if (rc < 0)
         Show_Pad_Check_Message();
-        return rc;
-    }
-    if (capabilities[4] != 'Y')
-        return kRcNoDataInput;
+    return rc;
+}
 
+namespace {
+
+// The input dialog in the given mode, then its reply parsed into parsed:
+// 1 or a negative code.
+int runInputDialog(int signPort, int mode, std::string amountText, PadReply& parsed)
+{
     std::vector<uint8_t> reply(kPadReplySize);
     int result;
     {
-        SignpadInputDlg dialog(signPort, SignpadInputDlg::kDataMode, Library_Settings().waitCount,
-                               reply.data());
+        SignpadInputDlg dialog(signPort, mode, Library_Settings().waitCount, reply.data(),
+                               std::move(amountText));
         Dialog_Host().runModal(dialog);
         result = dialog.result();
     }
     if (result < 0)
         return result;
+    return Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+}
+
+}  // namespace
+
+int Input_Signpad_Data(int signPort, char* output)
+{
+    char capabilities[6] = "  XXX";
+    int rc = Check_SignPad_Popup(signPort, capabilities);
+    if (rc < 0)
+        return rc;
+    if (capabilities[4] != 'Y')
+        return kRcNoDataInput;
+
     PadReply parsed;
-    rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    rc = runInputDialog(signPort, SignpadInputDlg::kDataMode, {}, parsed);
     if (rc < 0)
         return rc;
     std::memset(output, 0, static_cast<size_t>(parsed.aLength) + 1);
@@ -285,18 +278,8 @@ int Input_Signpad_Data(int signPort, char* output)
 
 int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_t* pinBlock16)
 {
-    std::vector<uint8_t> reply(kPadReplySize);
-    int result;
-    {
-        SignpadInputDlg dialog(signPort, SignpadInputDlg::kPinMode, Library_Settings().waitCount,
-                               reply.data(), amountText.substr(0, 12));
-        Dialog_Host().runModal(dialog);
-        result = dialog.result();
-    }
-    if (result < 0)
-        return result;
     PadReply parsed;
-    int rc = Parse_Pad_Reply(reply.data(), static_cast<size_t>(result), parsed);
+    int rc = runInputDialog(signPort, SignpadInputDlg::kPinMode, amountText.substr(0, 12), parsed);
     if (rc < 0)
         return rc;
     index2[0] = static_cast<char>(parsed.A[0]);

@@ -66,6 +66,8 @@ private:
     std::thread reader_;
 };
 
+// Check_SignPad, and the pad-check popup when it fails.
+int Check_SignPad_Popup(int signPort, char* capabilities);
 // Keyed data into output (at least 17 bytes): 1, or a negative code.
 int Input_Signpad_Data(int signPort, char* output);
 // PIN entry: index (2 bytes) and PIN block (16 bytes).  1 or a negative code.

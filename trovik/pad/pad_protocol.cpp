@@ -1,5 +1,6 @@
 #include "pad/pad_protocol.h"
 
+#include "pad/pad_detail.h"
 #include "security/crypto.h"
 #include "serial/serial_port.h"
 #include "settings/keys.h"
@@ -8,36 +9,20 @@
 #include "support/log.h"
 #include "support/result_codes.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace trovik {
 
 std::atomic<int> Sign_End_Flag{0};
 
+using pad_detail::digitsAt;
+using pad_detail::digitsValue;
+using pad_detail::sleepMs;
+
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool digitsAt(const uint8_t* p, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-    return true;
-}
-
-int digitsValue(const uint8_t* p, size_t count)
-{
-    int v = 0;
-    for (size_t i = 0; i < count; ++i)
-        v = v * 10 + (p[i] - '0');
-    return v;
-}
 
 // ---- field layout (shared by the parser and the log masking) ----------------
 
@@ -166,13 +151,6 @@ std::string amountField(std::string_view amount, size_t width, char pad)
         text.insert(0, width - text.size(), pad);
     return text;
 }
-
-// Logs an entry of the pad exchanges (only when the switch is on).
-#define PAD_LOG(code, ...)             \
-    do {                               \
-        if (Log_Flag())                \
-            Log_Text(code, __VA_ARGS__); \
-    } while (0)
 
 }  // namespace
 
@@ -326,17 +304,37 @@ void Send_Signpad_Cancel()
     Dump_Pad_Send(run, 5);
 }
 
-int CheckACK()
+int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
 {
     if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (Com_Signpad - CheckACK)");
+        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (%s)", where);
         return kRcReadPortNotOpen;
     }
-    auto port = Pad_Port();
+    port = Pad_Port();
     if (!port) {
-        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (Com_Signpad - CheckACK)");
+        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (%s)", where);
         return kRcReadNoPortObject;
     }
+    return 0;
+}
+
+int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got)
+{
+    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
+        int more = port.Read_Com(head + got, 5 - got);
+        if (more < 0)
+            break;
+        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
+        got += more;
+    }
+    return got;
+}
+
+int CheckACK()
+{
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("Com_Signpad - CheckACK", port))
+        return rc;
     uint8_t answer[5] = {};
     int got = port->Read_Com(answer, 5);
     if (got == 0) {
@@ -380,17 +378,9 @@ int CheckACK()
 
 int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
 {
-    if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen,
-                "(Error) Comport_stat is not equal true. (Com_Signpad - ReadSerial_SignPad)");
-        return kRcReadPortNotOpen;
-    }
-    auto port = Pad_Port();
-    if (!port) {
-        PAD_LOG(kRcReadNoPortObject,
-                "(Error) Did not create a serial-class. (Com_Signpad - ReadSerial_SignPad)");
-        return kRcReadNoPortObject;
-    }
+    std::shared_ptr<SerialCommCls> port;
+    if (int rc = Pad_Read_Port("Com_Signpad - ReadSerial_SignPad", port))
+        return rc;
     int got = port->Read_Com(reply, 5);
     if (got == 0) {
         Send_Signpad_Cancel();
@@ -418,13 +408,7 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         return kRcPadRead;
     }
     // The head may come in pieces: complete it before judging the length.
-    for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(reply + got, 5 - got);
-        if (more < 0)
-            break;
-        Dump_Pad_Recv(reply, static_cast<size_t>(got), static_cast<size_t>(more));
-        got += more;
-    }
+    got = Read_Pad_Head_Rest(*port, reply, got);
     if (got < 5) {
         Close_Signpad_Port();
         PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
@@ -468,8 +452,10 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
     return kRcPadRead;
 }
 
-int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                uint8_t* reply, size_t replySize)
+namespace {
+
+// The open step and the frame sent: 1, or -41 (the port dropped).
+int openAndSend(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
     if (Open_Pad_Port(signPort, totalTimeoutMs, 500) != 1) {
         PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad)");
@@ -479,6 +465,16 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
     if (auto port = Pad_Port())
         port->Write_Com(frame, frameLength);
     Dump_Pad_Send(frame, static_cast<size_t>(frameLength));
+    return 1;
+}
+
+}  // namespace
+
+int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
+                uint8_t* reply, size_t replySize)
+{
+    if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
+        return kRcPortOpen;
     int rc = CheckACK();
     if (rc < 0) {
         Close_Signpad_Port();
@@ -489,14 +485,8 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
 
 int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
-    if (Open_Pad_Port(signPort, totalTimeoutMs, 500) != 1) {
-        PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad)");
-        Drop_Pad_Port();
+    if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
         return kRcPortOpen;
-    }
-    if (auto port = Pad_Port())
-        port->Write_Com(frame, frameLength);
-    Dump_Pad_Send(frame, static_cast<size_t>(frameLength));
     sleepMs(100);
     Close_Signpad_Port();
     return 1;

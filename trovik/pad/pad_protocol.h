@@ -14,10 +14,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace trovik {
+
+class SerialCommCls;
 
 // The reply buffer every pad exchange reads into.
 inline constexpr size_t kPadReplySize = 2049;
@@ -75,6 +78,13 @@ int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int fr
 int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
                           uint8_t* reply, size_t replySize = kPadReplySize);
 
+// The pad port a reply is read from.  0 with port set, or -55 (port not
+// open) / -56 (no port object), logged with the reader's name (where).
+int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port);
+// Completes a frame head of which got (at least 1) of its 5 bytes are in
+// head: up to three more reads, each chunk dumped; a read error ends the
+// tries.  The bytes of the head now received.
+int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got);
 // The pad's five answer bytes: 1 (three or more ACK), 0 (fewer ACK; the
 // reply is still read), or -44, -45, -47, -55, -56.
 int CheckACK();

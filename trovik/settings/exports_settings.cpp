@@ -3,12 +3,12 @@
 #include "trovik.h"
 
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "support/log.h"
 #include "support/popup.h"
 #include "support/result_codes.h"
 
 #include <cstring>
-#include <ini_file.h>
 #include <optional>
 #include <string>
 
@@ -16,16 +16,23 @@ using namespace trovik;
 
 namespace {
 
-void logMissing() {
-    Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! [%s]", kSettingsFileName,
-             Settings_File_Path().c_str());
+// The settings file as a document; a missing file is logged (the caller
+// then answers -33).
+std::optional<ini::Document> load() {
+    auto doc = Load_Settings_Document();
+    if (!doc)
+        Log_Settings_Missing(nullptr);
+    return doc;
 }
 
-std::optional<ini::Document> load() {
-    auto bytes = ini::readFile(Settings_File_Path());
-    if (!bytes)
-        return std::nullopt;
-    return ini::Document(*bytes);
+// Writes the document back (owner-only); a failure is logged under the
+// export's name.
+bool save(const ini::Document& doc, const char* exportName) {
+    if (Write_Settings_Document(doc))
+        return true;
+    Log_Text(kRcInvalid, "(Error) File write error %s ! (%s) [%s]", kSettingsFileName, exportName,
+             Settings_File_Path().c_str());
+    return false;
 }
 
 // The first character of a stored value ("" for an empty value), or the
@@ -51,16 +58,11 @@ TRV_API int trv_SET_SIGNPORT(int sign_port) {
         return kRcInvalid;
     }
     auto doc = load();
-    if (!doc) {
-        logMissing();
+    if (!doc)
         return kRcSettingsFile;
-    }
     doc->set("Config", "SIGN_PORT", std::to_string(sign_port));
-    if (!ini::writeFileAtomic(Settings_File_Path(), doc->serialize(), 0600)) {
-        Log_Text(kRcInvalid, "(Error) File write error %s ! (trv_SET_SIGNPORT) [%s]", kSettingsFileName,
-                 Settings_File_Path().c_str());
+    if (!save(*doc, "trv_SET_SIGNPORT"))
         return kRcInvalid;
-    }
     return 1;
 }
 
@@ -69,10 +71,8 @@ TRV_API int trv_GET_Flag(char* out) {
         return kRcInvalid;
     std::memset(out, 0, 4);
     auto doc = load();
-    if (!doc) {
-        logMissing();
+    if (!doc)
         return kRcSettingsFile;
-    }
     std::string flags = firstChar(*doc, "LOG_FLAG", "N") + firstChar(*doc, "SIGN_AUTO_FLAG", "N") +
                         firstChar(*doc, "SIGN_SIZE_FLAG", "0");
     std::memcpy(out, flags.data(), flags.size());
@@ -84,10 +84,8 @@ TRV_API int trv_SET_Flag(const char* flags, char* out) {
         return kRcInvalid;
     std::memset(out, 0, 4);
     auto doc = load();
-    if (!doc) {
-        logMissing();
+    if (!doc)
         return kRcSettingsFile;
-    }
     static const char* const kKeys[3] = {"LOG_FLAG", "SIGN_AUTO_FLAG", "SIGN_SIZE_FLAG"};
     static const char* const kDefaults[3] = {"N", "N", "0"};
     std::string result;
@@ -110,11 +108,8 @@ TRV_API int trv_SET_Flag(const char* flags, char* out) {
             result += firstChar(*doc, kKeys[i], kDefaults[i]);
         }
     }
-    if (changed && !ini::writeFileAtomic(Settings_File_Path(), doc->serialize(), 0600)) {
-        Log_Text(kRcInvalid, "(Error) File write error %s ! (trv_SET_Flag) [%s]", kSettingsFileName,
-                 Settings_File_Path().c_str());
+    if (changed && !save(*doc, "trv_SET_Flag"))
         return kRcInvalid;
-    }
     std::memcpy(out, result.data(), result.size());
     return 1;
 }

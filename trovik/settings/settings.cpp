@@ -2,6 +2,7 @@
 
 #include "security/crypto.h"
 #include "settings/keys.h"
+#include "settings/settings_file.h"
 #include "support/cp949.h"
 #include "support/fields.h"
 #include "support/log.h"
@@ -31,13 +32,6 @@ constexpr const char* kConfig = "Config";
 constexpr const char* kStartRequest = "020090";
 constexpr size_t kKeyRecordSize = 38;
 
-std::optional<ini::Document> loadDocument() {
-    auto bytes = ini::readFile(Settings_File_Path());
-    if (!bytes)
-        return std::nullopt;
-    return ini::Document(*bytes);
-}
-
 // A key's value cut to maxBytes (at a character boundary), or the default
 // when the key is missing.
 std::string value(const ini::Document& doc, std::string_view section, std::string_view key,
@@ -63,19 +57,6 @@ std::string oneLine(std::string_view text) {
         if (c == '\r' || c == '\n' || c == '\0')
             c = ' ';
     return out;
-}
-
-bool writeDocument(const ini::Document& doc) {
-    return ini::writeFileAtomic(Settings_File_Path(), doc.serialize(), 0600);
-}
-
-void logMissing(const char* routine) {
-    std::string path = Settings_File_Path().string();
-    if (routine)
-        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! (%s) [%s]", kSettingsFileName, routine,
-                 path.c_str());
-    else
-        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! [%s]", kSettingsFileName, path.c_str());
 }
 
 // The terminal ID of a multi-terminal request: positions 7-14.  It names
@@ -123,9 +104,9 @@ void readPending(const ini::Document& doc, const std::string& section) {
 int fullRead(std::string_view request, const FullRead& how) {
     Settings& s = Library_Settings();
     const bool start = isStart(request);
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc) {
-        logMissing("Read_Inifile");
+        Log_Settings_Missing("Read_Inifile");
         return kRcSettingsFile;
     }
     std::string tid;
@@ -190,9 +171,9 @@ int fullRead(std::string_view request, const FullRead& how) {
     s.signPort = toInt(signPort);
     if (how.multi && start && signPort == "0" && !doc->get(kConfig, "SIGN_PORT")) {
         std::lock_guard lock(g_writeMutex);
-        if (auto fresh = loadDocument()) {
+        if (auto fresh = Load_Settings_Document()) {
             fresh->set(kConfig, "SIGN_PORT", "0");
-            writeDocument(*fresh);
+            Write_Settings_Document(*fresh);
         }
     }
     Set_Log_Flag(yes(value(*doc, kConfig, "LOG_FLAG", "N", 1)));
@@ -299,7 +280,7 @@ int writeStart(std::string_view block, bool multi) {
     OPENSSL_cleanse(record, sizeof record);
 
     std::lock_guard lock(g_writeMutex);
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
         return kRcSettingsFile;
     doc->set(comm, "MSIP", field(169, 15, !multi));
@@ -314,10 +295,30 @@ int writeStart(std::string_view block, bool multi) {
     doc->set(user, "Agency_name", field(91, 40, false));
     doc->set(user, "Agency_tel", field(131, 14, false));
     OPENSSL_cleanse(text, sizeof text);
-    return writeDocument(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
 }
 
 }  // namespace
+
+std::optional<ini::Document> Load_Settings_Document() {
+    auto bytes = ini::readFile(Settings_File_Path());
+    if (!bytes)
+        return std::nullopt;
+    return ini::Document(*bytes);
+}
+
+bool Write_Settings_Document(const ini::Document& doc) {
+    return ini::writeFileAtomic(Settings_File_Path(), doc.serialize(), 0600);
+}
+
+void Log_Settings_Missing(const char* routine) {
+    std::string path = Settings_File_Path().string();
+    if (routine)
+        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! (%s) [%s]", kSettingsFileName, routine,
+                 path.c_str());
+    else
+        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! [%s]", kSettingsFileName, path.c_str());
+}
 
 std::filesystem::path Settings_File_Path() { return Module_Folder() / kSettingsFileName; }
 
@@ -337,9 +338,9 @@ PendingReversal& Pending_Reversal() {
 }
 
 int Read_Signport_Ini() {
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc) {
-        logMissing(nullptr);
+        Log_Settings_Missing(nullptr);
         return kRcSettingsFile;
     }
     Settings& s = Library_Settings();
@@ -370,12 +371,12 @@ int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int leng
     char len[16];
     std::snprintf(len, sizeof len, "%04d", length);
     std::lock_guard lock(g_writeMutex);
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
         return kRcSettingsFile;
     doc->set(section, "LEN", len);
     doc->set(section, "DATA", Bin_To_Hex(record, size_t(length)));
-    return writeDocument(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
 }
 
 int Remove_Pending_Reversal(std::string_view tid) {
@@ -383,14 +384,14 @@ int Remove_Pending_Reversal(std::string_view tid) {
         return kRcInvalid;
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
     std::lock_guard lock(g_writeMutex);
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
         return kRcSettingsFile;
     bool a = doc->remove(section, "LEN");
     bool b = doc->remove(section, "DATA");
     if (!a && !b)
         return 1;
-    return writeDocument(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
 }
 
 int Write_Default_Ini(const std::filesystem::path& file) {
@@ -434,7 +435,7 @@ std::string Com_Device_Path(int comPort) {
     if (comPort < 1)
         return {};
     std::string fallback = "/dev/ttyS" + std::to_string(comPort - 1);
-    std::optional<ini::Document> doc = loadDocument();
+    std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
         return fallback;
     auto device = doc->get("Ports", "COM" + std::to_string(comPort));

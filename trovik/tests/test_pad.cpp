@@ -42,6 +42,7 @@ private slots:
     void statusFaults_data();
     void statusFaults();
     void portThatCannotOpen();
+    void readsWithoutOpenPort();
     void parserBounds_data();
     void parserBounds();
     void keyCommands();
@@ -174,6 +175,10 @@ void TestPad::portThatCannotOpen()
     char caps[6] = "  XXX";
     QCOMPARE(Check_SignPad(PadFixture::kPort, caps), int(kRcPortOpen));
     QVERIFY(pad.logText().contains("(Error) Open_Com CreateFile() Sign_Port=[3], error_code=["));
+    QVERIFY(pad.logText().contains("(Error) Open_Com error ! (Com_Signpad)"));
+    const std::string frame = Build_Status_Frame();
+    QCOMPARE(Com_Signpad_Send(PadFixture::kPort, 500, frame.data(), static_cast<int>(frame.size())),
+             int(kRcPortOpen));
     QVERIFY(pad.sim->fromHost().empty());
     other.Close_Com();
     other.Close_Com_Handles();
@@ -308,6 +313,19 @@ void TestPad::signatureFaults()
     char index[2];
     QCOMPARE(Sign_Signpad(PadFixture::kPort, 1, display, signature, nullptr, index, van, nullptr), rc);
     QVERIFY(PadFixture::portClosed());
+}
+
+void TestPad::readsWithoutOpenPort()
+{
+    QVERIFY(pad.start());
+    QCOMPARE(CheckACK(), int(kRcReadPortNotOpen));
+    std::vector<uint8_t> reply(kPadReplySize);
+    QCOMPARE(ReadSerial_SignPad(reply.data(), reply.size()), int(kRcReadPortNotOpen));
+    const QByteArray log = pad.logText();
+    QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - CheckACK)"), log.constData());
+    QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - ReadSerial_SignPad)"),
+             log.constData());
+    QVERIFY(pad.sim->fromHost().empty());
 }
 
 void TestPad::sendOnly()

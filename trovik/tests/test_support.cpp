@@ -1,5 +1,6 @@
 // Library support: CRC-16, the log writer and its masking, field helpers,
 // code-page cutting, message layout and the popup guard.
+#include "file_helpers.h"
 #include "support/cp949.h"
 #include "support/crc16.h"
 #include "support/fields.h"
@@ -14,8 +15,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -23,13 +22,6 @@
 using namespace trovik;
 
 namespace {
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     size_t pos = 0;

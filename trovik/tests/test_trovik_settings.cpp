@@ -2,6 +2,7 @@
 // the keys file and the settings exports.
 #include "trovik.h"
 
+#include "file_helpers.h"
 #include "security/crypto.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
@@ -16,28 +17,10 @@
 #include <QTest>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 using namespace trovik;
 
 namespace {
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-int mode(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
 // The merchant block of a start reply: 210 bytes, hosts and ports at the end.
 std::string merchantBlock() {
     std::string b;
@@ -83,7 +66,7 @@ private slots:
     void createIni() {
         QCOMPARE(trv_CREATE_INI(), 1);
         QCOMPARE(readAll(ini_), std::string("[CONFIG]\r\nTRV_SYSTEM=TEST\r\nSIGN_PORT=0\r\nLOG_FLAG=N"));
-        QCOMPARE(mode(ini_), 0600);
+        QCOMPARE(fileMode(ini_), 0600);
         setIni("[CONFIG]\r\nTRV_SYSTEM=REAL\r\n");
         QCOMPARE(trv_CREATE_INI(), -37);
         QCOMPARE(readAll(ini_), std::string("[CONFIG]\r\nTRV_SYSTEM=REAL\r\n"));
