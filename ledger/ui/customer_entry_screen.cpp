@@ -263,6 +263,10 @@ void TfrmRNCustom::buildGrids() {
     callsModel_ = new TextGridModel(&calls_, true, this);
     setupGridView(ui_->sgRepCall, callsModel_, {21, 70, 70, 600, 70, 70});
     fitColumns(ui_->sgRepCall, {1, 5}, "0000-00-00");
+    // The call text takes the width the panel has left (600 on a wide
+    // screen), so the promised date stays in sight on a narrow one; the text
+    // wraps.
+    ui_->sgRepCall->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     headerColour(ui_->sgRepCall, kCaptionColor);
     presentsModel_ = new TextGridModel(&presents_, true, this);
     presentsModel_->setStyler([](int, int column, int role) -> QVariant {
