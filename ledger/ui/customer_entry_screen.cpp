@@ -702,6 +702,14 @@ void TfrmRNCustom::ActNewExecute() {
 
 QString TfrmRNCustom::number() const { return ui_->txtRegCFNum->text() + ui_->txtRegCLNum->text(); }
 
+std::optional<qint64> TfrmRNCustom::versionForWrite() const {
+    if (!rowVersion_)
+        return std::nullopt;
+    if (StoredCustomerNumber(number()) != loadedNumber_)
+        return -1;
+    return rowVersion_;
+}
+
 void TfrmRNCustom::txtRegCFNumChange() {
     if (SkipNumberChange || !ctx_.db)
         return;
@@ -1575,7 +1583,7 @@ void TfrmRNCustom::ActSaveIncomExecute() {
     in.regOffice = ui_->lbRegOffice->text();
     in.officeCode = lbOfficeCode->text();
     in.customerOfficeCode = CustomerOfficeCode;
-    in.seenVersion = rowVersion_;
+    in.seenVersion = versionForWrite();
     CollectionEntry::SaveOutput out;
     const LedgerResult r = entry_.save(*ctx_.db, in, &out);
     halbuModel_->refresh();

@@ -220,6 +220,11 @@ private:
     void halbuPaidMenu(const QPoint& pos);
 
     QString number() const;
+    // The row version to send with a write to the number in the number
+    // fields: the one read with the customer on screen, or -1 (which no row
+    // has) when another number was typed over it without being loaded, so
+    // that nothing of the customer on screen is written onto that one.
+    std::optional<qint64> versionForWrite() const;
     QString loadedNumber_;
 
     std::unique_ptr<Ui::TfrmRNCustom> ui_;

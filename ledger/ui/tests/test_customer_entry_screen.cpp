@@ -430,6 +430,43 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), u.txtRegCFNum);
     }
 
+    // A number typed over the loaded customer's that the number handler did
+    // not load (it swallows every other change of the sequence field) leaves
+    // the loaded customer's schedule on screen: F4 must not write it onto the
+    // other customer, even when both rows have the same row version.
+    void collectionSaveRefusedForNumberNotLoaded() {
+        addScheduledCustomer("1230001");
+        addScheduledCustomer("1230002");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        typeInSchedule(*s, 3, 3, "250315");
+        QTRY_COMPARE(s->schedule().cell(3, 5), QString("100,000"));
+        QTRY_COMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(3, 5));
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_COMPARE(s->sheet().text(sheet::Collected).trimmed(), QString("300,000"));
+
+        u.txtRegCLNum->setFocus();
+        u.txtRegCLNum->selectAll();
+        QTest::keyClicks(u.txtRegCLNum, "0002");
+        QCOMPARE(u.txtRegCLNum->text(), QString("0002"));
+        if (s->sheet().text(sheet::Collected).trimmed() != "300,000")
+            QSKIP("the typed number was loaded: nothing of the other customer is on screen");
+        ZRSys->Dlg->clearShown();
+        u.sgHalbu->setFocus();
+        QTest::keyClick(u.sgHalbu, Qt::Key_F4);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+
+        Query q(tdb.db());
+        q.sql("select 수금액, 잔액 from 고객 where 고객번호 = '1230002'").open();
+        q.first();
+        QCOMPARE(q.number("수금액"), 200000);
+        QCOMPARE(q.number("잔액"), 1000000);
+        q.sql("select count(*) from 고객할부 where 고객번호 = '1230002' and 납부금액 <> 0").open();
+        q.first();
+        QCOMPARE(q.number(0), 2);
+    }
+
     // Typing the number of a customer with a long, mostly paid schedule
     // starts collection entry on the first unpaid line, and that line is in
     // sight.
