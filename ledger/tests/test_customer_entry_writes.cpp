@@ -235,6 +235,35 @@ private slots:
         QCOMPARE(q.text(0), QString("다른 책상"));
         QCOMPARE(Count(tdb.db(), "수정기록", "5550001"), 0);
     }
+    // Another customer's number typed over the loaded one and not loaded
+    // (the number handler swallows every other change of the sequence
+    // field): the modify must not write the customer on screen onto it.
+    void modifyRefusedForNumberNotLoaded() {
+        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
+        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "555");
+        u.txtRegCLNum->setText("0001");
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        QCOMPARE(u.txtRegCName->text(), QString("가"));
+        fillContract(*s);
+        u.txtRegCLNum->setFocus();
+        u.txtRegCLNum->selectAll();
+        QTest::keyClicks(u.txtRegCLNum, "0002");
+        QCOMPARE(u.txtRegCLNum->text(), QString("0002"));
+        if (u.txtRegCName->text() != "가")
+            QSKIP("the typed number was loaded: nothing of the other customer is on screen");
+        ZRSys->Dlg->clearShown();
+        u.btnModify->click();
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
+        Query q(tdb.db());
+        q.sql("select 고객명 from 고객 where 고객번호 = '5550002'").open();
+        q.first();
+        QCOMPARE(q.text(0), QString("나"));
+        QCOMPARE(Count(tdb.db(), "수정기록", "5550002"), 0);
+    }
 };
 
 QTEST_MAIN(TestCustomerEntryWrites)

@@ -275,7 +275,7 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     qint64 fee = 0;
     r.fee = TryAmountValue(u.txtFee->text(), &fee) ? fee : entry_.feeTotal;
     r.returnedAmount = sheet_.txtBI;
-    r.rowVersion = rowVersion_.value_or(0);
+    r.rowVersion = versionForWrite().value_or(0);
     r.sheet = sheet_.grid();
     r.schedule = schedule_;
     for (int i = 0; i < u.cbJepumCode->count(); ++i)
