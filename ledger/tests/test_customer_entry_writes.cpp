@@ -264,6 +264,30 @@ private slots:
         QCOMPARE(q.text(0), QString("나"));
         QCOMPARE(Count(tdb.db(), "수정기록", "5550002"), 0);
     }
+    // The same for a call: a call typed while another customer is on screen
+    // is not logged under a number typed over it and not loaded.
+    void callRefusedForNumberNotLoaded() {
+        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
+        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "555");
+        u.txtRegCLNum->setText("0001");
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        QCOMPARE(u.txtRegCName->text(), QString("가"));
+        u.txtRegCLNum->setFocus();
+        u.txtRegCLNum->selectAll();
+        QTest::keyClicks(u.txtRegCLNum, "0002");
+        if (u.txtRegCName->text() != "가")
+            QSKIP("the typed number was loaded: nothing of the other customer is on screen");
+        s->pnInputCall->click();
+        s->txtCallNY->setPlainText("가 고객과 통화");
+        ZRSys->Dlg->clearShown();
+        u.cmdSaveCall->click();
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
+        QCOMPARE(Count(tdb.db(), "통화", "5550002"), 0);
+    }
 };
 
 QTEST_MAIN(TestCustomerEntryWrites)

@@ -473,7 +473,7 @@ void TfrmRNCustom::cmdSaveCallClick() {
         e.promise = u.dtCallPromise->date();
     e.callState = qMax(0, u.cbCallState->currentIndex());
     e.customerState = qMax(0, u.cbUserState->currentIndex());
-    e.seenVersion = rowVersion_.value_or(0);
+    e.seenVersion = versionForWrite().value_or(0);
     const CallSaveOutcome o = CallLog(*ctx_.db).Save(e, [](const LedgerQuestion& q) {
         return ZRSys->Dlg->MsgBox(q.text, q.caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
                        QMessageBox::Yes
