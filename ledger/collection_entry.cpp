@@ -42,7 +42,31 @@ void CollectionEntry::clearPaymentMarks(int row) {
     grid_(row, Fee) = "0";
     grid_(row, PaidMark) = FalseText();
     grid_(row, Closed) = FalseText();
+    // The fee is gone from the line: gone from 수금액 too.  A cell that is
+    // not an amount leaves the totals to the next confirmed cell, which
+    // names it.
+    try {
+        totalsToSheet();
+    } catch (const LedgerInputError&) {
+    }
 }
+
+// A step that wrote a line's 납부금액: the sheet's totals follow at once,
+// as after a confirmed amount, so that F4 saves totals matching the lines.
+void CollectionEntry::paymentWritten() {
+    totalsToSheet();
+    sheet_.completionWhenPaidOff();
+}
+
+namespace {
+
+EntryStep paymentStep(int row) {
+    EntryStep s = EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+    s.sheetChanged = true;
+    return s;
+}
+
+}  // namespace
 
 void CollectionEntry::setPaidMark(int row, bool paid) {
     if (validRow(row))
@@ -159,7 +183,8 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             normaliseDateCell(grid_, row, PaidDate);
             grid_(row, PostDate) = TodayText();
             grid_(row, Paid) = grid_.cell(row, Amount);
-            return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+            paymentWritten();
+            return paymentStep(row);
         case PostDate:
             if (grid_.cell(row, PostDate).trimmed().isEmpty()) {
                 EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, PostDate);
@@ -168,7 +193,8 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             }
             normaliseDateCell(grid_, row, PostDate);
             grid_(row, Paid) = grid_.cell(row, Amount);
-            return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+            paymentWritten();
+            return paymentStep(row);
         case Paid:
         case Discount:
         case Extra:
@@ -210,10 +236,23 @@ EntryStep CollectionEntry::datePicked(int row, int column, const QDate& date) {
     if (!validRow(row))
         return {};
     if (column == PaidDate) {
+        const TextGrid gridBefore = grid_;
+        const TextGrid sheetBefore = sheet_.grid();
+        const qint64 feeBefore = feeTotal;
         grid_(row, PaidDate) = DateText(date);
         grid_(row, PostDate) = TodayText();
         grid_(row, Paid) = grid_.cell(row, Amount);
-        return EntryStep::go(EntryStep::Next::GoTo, row, Paid);
+        try {
+            paymentWritten();
+        } catch (const LedgerInputError& e) {
+            grid_ = gridBefore;
+            sheet_.grid() = sheetBefore;
+            feeTotal = feeBefore;
+            EntryStep s;
+            s.result = e.result();
+            return s;
+        }
+        return paymentStep(row);
     }
     if (column == PostDate)
         grid_(row, PostDate) = DateText(date);

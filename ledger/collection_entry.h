@@ -107,6 +107,7 @@ public:
 private:
     EntryStep amountConfirmed(int row, int column);
     void totalsToSheet();
+    void paymentWritten();
     bool validRow(int row) const { return row >= 1 && row < grid_.rowCount(); }
 
     ContractSheet& sheet_;

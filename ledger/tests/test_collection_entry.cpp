@@ -72,6 +72,47 @@ private slots:
         QCOMPARE(s.text(S::Balance), QString("200,000"));
     }
 
+    // Every step that writes a line's 납부금액 or 수수료 brings the sheet's
+    // totals along, so that F4 right after it saves totals that match the
+    // lines it writes.
+    void stepsWritingAmountsUpdateTotals_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("step");   // 0 typed 납부일자, 1 typed 정리일자, 2 picked 납부일자, 3 Right on "0"
+        QTest::addColumn<QString>("collected");
+        QTest::addColumn<QString>("balance");
+        const QStringList feeLine{"1|2024-01-10|0|2024-01-10|2024-01-11|0|0|0|김수금|0100|1,000|False|False",
+                                  "1|2024-01-10|100,000|||0|0|0|||0|False|False",
+                                  "2|2024-02-10|100,000|||0|0|0|||0|False|False",
+                                  "3|2024-03-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("typed payment date") << threeOpenLines << 0 << "100,000" << "200,000";
+        QTest::newRow("typed posting date") << threeOpenLines << 1 << "100,000" << "200,000";
+        QTest::newRow("picked payment date") << threeOpenLines << 2 << "100,000" << "200,000";
+        QTest::newRow("fee cleared by the arrow") << feeLine << 3 << "0" << "300,000";
+    }
+    void stepsWritingAmountsUpdateTotals() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, step);
+        QFETCH(QString, collected);
+        QFETCH(QString, balance);
+        ContractSheet s = sheetOf(300000);
+        TextGrid g = GridOf(lines);
+        CollectionEntry e(s, g);
+        if (step == 3) {
+            QVERIFY(e.confirm(1, Fee, t->db()).result.ok());
+            QCOMPARE(s.text(S::Collected), QString("1,000"));
+            e.clearPaymentMarks(1);
+        } else if (step == 2) {
+            e.datePicked(1, PaidDate, QDate(2024, 1, 12));
+        } else {
+            g.setCell(1, PaidDate, "240112");
+            if (step == 1)
+                g.setCell(1, PostDate, "240113");
+            QVERIFY(e.confirm(1, step == 1 ? PostDate : PaidDate, t->db()).result.ok());
+        }
+        QCOMPARE(s.text(S::Collected), collected);
+        QCOMPARE(s.text(S::Balance), balance);
+    }
+
     void emptyDatesOpenThePicker() {
         ContractSheet s = sheetOf(300000);
         TextGrid g = GridOf(threeOpenLines);

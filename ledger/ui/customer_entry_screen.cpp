@@ -1920,7 +1920,7 @@ bool TfrmRNCustom::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Right && cur.isValid() && cur.column() == sched::Paid && halbuModel_->isEditable() &&
             schedule_.cell(halbuModel_->gridRow(cur.row()), sched::Paid).trimmed() == "0") {
             entry_.clearPaymentMarks(halbuModel_->gridRow(cur.row()));
-            halbuModel_->refresh();
+            refreshGrids();
             u.sgHalbu->setCurrentIndex(cur);
         }
         return false;
