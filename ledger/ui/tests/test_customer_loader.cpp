@@ -106,6 +106,40 @@ private slots:
         QCOMPARE(bare->officeCode, QString("0001"));
     }
 
+    // Lines that tie on 회수 and 납부 come in the same order on both engines
+    // (and in the schedule engine's): a line without posting or payment
+    // date before one with them.
+    void scheduleTiesInOneOrder_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QVariant>("firstPosted");    // 정리일자 of the row inserted first
+        QTest::addColumn<QVariant>("firstPaid");      // its 납부일자
+        QTest::addColumn<QString>("expectedFirstAmount");
+        const QVariant noDate = DateParam(QString());
+        QTest::newRow("fee line stored before its instalment")
+            << "1230011" << QVariant(QDate(2025, 3, 12)) << QVariant(QDate(2025, 3, 12)) << "100,000";
+        QTest::newRow("payment date only on the first")
+            << "1230012" << noDate << QVariant(QDate(2025, 3, 12)) << "100,000";
+    }
+    void scheduleTiesInOneOrder() {
+        QFETCH(QString, number);
+        QFETCH(QVariant, firstPosted);
+        QFETCH(QVariant, firstPaid);
+        QFETCH(QString, expectedFirstAmount);
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', :p0, '동순', 100000)", {number});
+        // inserted first: 금액 0 with the dates; then the instalment without
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, "
+                 "수금자코드, 납부, 마감, 수수료) values ('0002', :p0, 1, :p1, 0, :p2, :p3, 0, 0, 0, '', false, false, 300)",
+                 {number, QDate(2025, 3, 10), firstPaid, firstPosted});
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, "
+                 "수금자코드, 납부, 마감, 수수료) values ('0002', :p0, 1, :p1, 100000, null, null, 0, 0, 0, '', false, false, 0)",
+                 {number, QDate(2025, 3, 10)});
+        auto r = LoadCustomerRecord(tdb.db(), number);
+        QVERIFY(r);
+        QCOMPARE(r->schedule.rowCount(), 3);
+        QCOMPARE(r->schedule.cell(1, 2), expectedFirstAmount);
+        QCOMPARE(r->schedule.cell(2, 2), QString("0"));
+    }
+
     void missingNumber() { QVERIFY(!LoadCustomerRecord(tdb.db(), "9999999")); }
 };
 
