@@ -19,6 +19,10 @@ LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& gri
             const QString& mark = grid.cell(row, PaidMark);
             if (!mark.isEmpty() && mark != FalseText())
                 continue;
+            // a payment typed on the entry screen and saved without its
+            // paid mark is kept, never written over
+            if (IsPaidLine(grid, row))
+                continue;
             if (p.line == PaymentToPost::OpenLine::NotPaidWithoutPayDate && !grid.cell(row, PaidDate).isEmpty())
                 continue;
             line = row;

@@ -86,6 +86,41 @@ private slots:
         QCOMPARE(total("1010001", "행버전"), qint64(2));
     }
 
+    // A payment typed on the entry screen and saved without its paid mark
+    // stays: the giro payment goes to the next line that carries none.
+    void giroKeepsAnUnmarkedPayment_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("postedLine");
+        QTest::addColumn<qint64>("collected");
+        QTest::newRow("unmarked payment on line 2")
+            << QStringList{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
+                           "2|2025-06-10|100,000|2025-06-09|2025-06-09|100,000|0|0|||0|False|False",
+                           "3|2025-07-10|100,000|||0|0|0|||0|False|False"}
+            << 3 << qint64(300000);
+        QTest::newRow("unmarked payment on line 1")
+            << QStringList{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|||0|False|False",
+                           "2|2025-06-10|100,000|||0|0|0|||0|False|False"}
+            << 2 << qint64(200000);
+    }
+    void giroKeepsAnUnmarkedPayment() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, postedLine);
+        QFETCH(qint64, collected);
+        addCustomer("1010009", lines);
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010009", 100000, 0));
+        QVERIFY2(r.ok(), qPrintable(r.message.text));
+        const QStringList after = stored("1010009");
+        QCOMPARE(after.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList cells = after[i].split('|');
+            QCOMPARE(cells[5], QString("100,000"));
+            QCOMPARE(cells[3], i + 1 == postedLine ? QString("2025-06-18") : lines[i].split('|')[3]);
+        }
+        QCOMPARE(total("1010009", "수금액"), collected);
+    }
+
     // A card purchase goes to the first open line without a payment date.
     void cardPaymentSkipsLinesWithADate() {
         addCustomer("1010002", {"1|2025-05-10|100,000|2025-05-09||0|0|0|||0|False|False",
