@@ -288,6 +288,31 @@ private slots:
         QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
         QCOMPARE(Count(tdb.db(), "통화", "5550002"), 0);
     }
+    // Nor is the typed-over customer deleted while another one is on screen:
+    // the question names no customer, and the user answers it for the one
+    // they see.
+    void deleteRefusedForNumberNotLoaded() {
+        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
+        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTest::keyClicks(u.txtRegCFNum, "555");
+        u.txtRegCLNum->setText("0001");
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        QCOMPARE(u.txtRegCName->text(), QString("가"));
+        u.txtRegCLNum->setFocus();
+        u.txtRegCLNum->selectAll();
+        QTest::keyClicks(u.txtRegCLNum, "0002");
+        if (u.txtRegCName->text() != "가")
+            QSKIP("the typed number was loaded: nothing of the other customer is on screen");
+        QVERIFY(u.btnDel->isEnabled());
+        ZRSys->Dlg->clearShown();
+        u.btnDel->click();
+        QVERIFY(!boxTexts().isEmpty());
+        QVERIFY(boxTexts().last().contains("불러온"));
+        QCOMPARE(Count(tdb.db(), "고객", "5550002"), 1);
+        QCOMPARE(Count(tdb.db(), "고객", "5550001"), 1);
+    }
 };
 
 QTEST_MAIN(TestCustomerEntryWrites)

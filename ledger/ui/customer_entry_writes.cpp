@@ -406,6 +406,16 @@ bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& 
 void TfrmRNCustom::btnDelClick() {
     if (!ctx_.db)
         return;
+    // Another customer is on screen than the number names (typed over it and
+    // not loaded): the question names no customer, so the user would answer
+    // it for the one on screen.
+    if (!loadedNumber_.isEmpty() && StoredCustomerNumber(number()) != loadedNumber_) {
+        ZRSys->Dlg->MsgBox(QString("화면의 고객은 %1 입니다.\r\n고객번호 %2 의 고객을 불러온 뒤 삭제하십시오.")
+                               .arg(DisplayCustomerNumber(loadedNumber_),
+                                    DisplayCustomerNumber(StoredCustomerNumber(number()))),
+                           NoticeCaption(), QMessageBox::NoIcon, QMessageBox::Ok);
+        return;
+    }
     auto ask = [](const LedgerQuestion& q) {
         return ZRSys->Dlg->MsgBox(q.text, q.caption, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) ==
                        QMessageBox::Yes
