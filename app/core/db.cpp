@@ -590,6 +590,10 @@ BulkInsert::~BulkInsert() {
 }
 
 void BulkInsert::add(const QVariantList& row) {
+    // SQLite would keep the previous row's values in the columns a short row
+    // leaves out; PostgreSQL refuses it.  Refuse it on both, before buffering.
+    if (row.size() != columns_.size())
+        throw DbError(QString("%1: a row of %2 values for %3 columns").arg(table_).arg(row.size()).arg(columns_.size()));
     pending_.append(row);
     if (pending_.size() >= (conn_.isPostgres() ? 5000 : 1))
         flush();

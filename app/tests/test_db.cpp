@@ -190,6 +190,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, write());
     }
 
+    // A row with fewer or more values than columns is refused on both
+    // engines; nothing of it is written (SQLite would otherwise keep the
+    // previous row's values in the columns the row leaves out).
+    void bulkInsertRowOfWrongWidth_data() {
+        QTest::addColumn<QVariantList>("row");
+        QTest::newRow("one value short") << QVariantList{"8090001", 2};
+        QTest::newRow("one value over") << QVariantList{"8090001", 2, qint64(100), qint64(5)};
+    }
+    void bulkInsertRowOfWrongWidth() {
+        QFETCH(QVariantList, row);
+        auto write = [&] {
+            BulkInsert bulk(t->db(), "고객할부", {"고객번호", "회수", "금액"});
+            bulk.add({"8090001", 1, qint64(83300)});
+            bulk.add(row);
+            bulk.flush();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, write());
+        Query q(t->db());
+        q.sql("select count(*) from 고객할부 where 고객번호 = :n and 회수 = 2").bind("n", "8090001").open();
+        QCOMPARE(q.number(0), qint64(0));
+    }
+
     void uniqueCustomerNumber() {
         insertCustomer(t->db(), "5050001", "a");
         QVERIFY_THROWS_EXCEPTION(DbError, insertCustomer(t->db(), "5050001", "b"));
