@@ -70,15 +70,31 @@ SheetStep ContractSheet::buildFromCollectionDay(TextGrid& schedule) {
 // dropped unless they carry a payment.
 void ContractSheet::rewriteUnpaidLines(TextGrid& schedule, qint64 months, qint64 monthly, const QDate& day) {
     const qint64 balance = amount(Balance);
+    // When every line within 할부개월 is paid while money is still owed (the
+    // remainder of a split line stands below them), the first unpaid line
+    // below is kept to carry the balance, so that nothing owed is dropped.
+    bool unpaidWithin = false;
+    for (int r = 1; r < schedule.rowCount() && r <= months && !unpaidWithin; ++r)
+        unpaidWithin = !IsPaidLine(schedule, r);
+    int carrier = -1;
+    if (!unpaidWithin && balance != 0 && schedule.rowCount() > months + 1)
+        for (int r = int(months) + 1; r < schedule.rowCount() && carrier < 0; ++r)
+            if (!IsPaidLine(schedule, r))
+                carrier = r;
     for (int r = schedule.rowCount() - 1; r > months; --r)
-        if (!IsPaidLine(schedule, r))
+        if (!IsPaidLine(schedule, r) && r != carrier) {
             schedule.removeRow(r);
+            if (r < carrier)
+                --carrier;
+        }
     if (schedule.rowCount() < months + 1)
         setLineCount(schedule, months);
     QVector<int> unpaid;
     for (int r = 1; r <= months; ++r)
         if (!IsPaidLine(schedule, r))
             unpaid.append(r);
+    if (carrier > 0)
+        unpaid.append(carrier);
     for (int i = 0; i < unpaid.size(); ++i) {
         const int r = unpaid[i];
         const bool last = i == unpaid.size() - 1;

@@ -302,6 +302,42 @@ private slots:
         QCOMPARE(g.cell(12, Amount), FormatAmount(1000000 - 9 * 90000));
     }
 
+    // Every line within 할부개월 paid, the unpaid remainder of a split line
+    // below them: the rebuilds that rewrite the unpaid lines keep a line that
+    // carries what is still owed, instead of dropping it with the lines
+    // beyond 할부개월.
+    void unpaidRemainderBeyondMonthsKept_data() {
+        QTest::addColumn<bool>("productRemoval");
+        QTest::addColumn<qint64>("owed");
+        QTest::newRow("date picker") << false << qint64(50000);
+        QTest::newRow("product removal") << true << qint64(40000);
+    }
+    void unpaidRemainderBeyondMonthsKept() {
+        QFETCH(bool, productRemoval);
+        QFETCH(qint64, owed);
+        ContractSheet s = contract(300000, 3, "2025-01-10");
+        s.setText(S::Monthly, "100,000");
+        s.setText(S::Collected, "250,000");
+        s.setText(S::Balance, "50,000");
+        s.setText(S::LumpSum, "300,000");
+        TextGrid g = GridOf({"1|2025-01-10|100,000|2025-01-10|2025-01-10|100,000|0|0|지로|0001|0|True|False",
+                             "2|2025-02-10|100,000|2025-02-10|2025-02-10|100,000|0|0|지로|0001|0|True|False",
+                             "3|2025-03-10|50,000|2025-03-10|2025-03-10|50,000|0|0|지로|0001|0|True|False",
+                             "3|2025-03-10|50,000|||0|0|0|||||True"});
+        const SheetStep st = productRemoval ? s.removeProductAmounts(10000, 10000, g, ::answer(LedgerAnswer::Yes))
+                                            : s.datePicked(S::CollectionDay, QDate(2025, 1, 25), g);
+        QVERIFY(st.result.ok());
+        QCOMPARE(AmountValue(s.text(S::Balance)), owed);
+        qint64 unpaid = 0, lines = 0;
+        for (int r = 1; r < g.rowCount(); ++r) {
+            lines += AmountValue(g.cell(r, Amount));
+            if (!IsPaidLine(g, r))
+                unpaid += AmountValue(g.cell(r, Amount));
+        }
+        QCOMPARE(unpaid, owed);
+        QCOMPARE(lines, 250000 + owed);
+    }
+
     void respread() {
         ContractSheet s = contract(1000000, 12, "2025-01-10");
         s.setText(S::Collected, "300,000");
