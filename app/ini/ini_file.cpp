@@ -244,6 +244,13 @@ std::string readValue(const std::filesystem::path& file, std::string_view sectio
 bool writeValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::string_view value, unsigned newFileMode) {
     auto bytes = readFile(file);
+    // A file that exists but cannot be read is left alone: writing the one
+    // key into an empty document would replace everything else it holds.
+    std::error_code ec;
+    if (!bytes && std::filesystem::exists(file, ec))
+        return false;
+    if (ec)
+        return false;
     Document doc(bytes ? *bytes : std::string());
     doc.set(section, key, value);
     return writeFileAtomic(file, doc.serialize(), newFileMode);

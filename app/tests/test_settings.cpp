@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -120,6 +121,16 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
         // no temporary files left behind
         QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{"user.dat"});
+    }
+
+    // A settings file that is there but cannot be read (here a link that
+    // points at itself) is not replaced by a file holding only the new key.
+    void unreadableFileIsLeftAlone() {
+        const QString path = home.filePath("user.dat");
+        QVERIFY(QFile::link(path, path));
+        QVERIFY(!WriteIniValue("user", "Color", "1", "255"));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), path);
+        QFile::remove(path);
     }
 
     void writeFailureIsReported() {
