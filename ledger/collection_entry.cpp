@@ -321,9 +321,10 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
     try {
         Transaction tx(db);
         Query u(db);
-        u.sql(QString("update 고객 set 고객명 = :name, 수금액 = :col, 할인액 = :dis, 잔액 = :bal, 추가 = :ext, "
-                      "수수료 = :fee%1, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
-                  .arg(done.isValid() ? ", 완납일 = :done" : ""))
+        // 완납일 only while the balance is paid off, as the schedule save
+        // keeps it: a balance open again clears a date left from before.
+        u.sql("update 고객 set 고객명 = :name, 수금액 = :col, 할인액 = :dis, 잔액 = :bal, 추가 = :ext, "
+              "수수료 = :fee, 완납일 = :done, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
             .bind("name", TextParam(in.customerName.trimmed()))
             .bind("col", collected)
             .bind("dis", discounts)
@@ -332,8 +333,7 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
             .bind("fee", totals.fees)
             .bind("no", no)
             .bind("seen", *in.seenVersion);
-        if (done.isValid())
-            u.bind("done", DateParam(done));
+        u.bind("done", DateParam(balance <= 0 ? done : QDate()));
         if (u.exec() != 1) {   // nothing was written
             const LedgerResult refused = ScheduleEngine::ReadRowVersion(db, no)
                                              ? ScheduleEngine::ConflictResult(no)

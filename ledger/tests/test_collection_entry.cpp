@@ -336,6 +336,32 @@ private slots:
         QCOMPARE(back.cell(2, Paid), QString("0"));
     }
 
+    // A customer once paid off whose balance is open again loses its 완납일,
+    // even when the sheet still shows the old date; a paid-off one keeps it.
+    void completionDateFollowsTheBalance_data() {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("open again") << "100,000" << "";
+        QTest::newRow("paid off") << "0" << "2024-03-11";
+    }
+    void completionDateFollowsTheBalance() {
+        QFETCH(QString, balance);
+        QFETCH(QString, expect);
+        AddCustomer(t->db(), "1010001", "0003");
+        Query(t->db()).sql("update 고객 set 완납일 = :d where 고객번호 = '1010001'").bind("d", QDate(2024, 3, 11)).exec();
+        ContractSheet s = sheetOf(300000);
+        s.setText(S::Balance, balance);
+        s.setText(S::CompletionDate, "2024-03-11");
+        TextGrid g = GridOf(threeOpenLines);
+        CollectionEntry e(s, g);
+        const LedgerResult r = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, nullptr);
+        QVERIFY2(r.ok(), qPrintable(r.message.text));
+        Query q(t->db());
+        q.sql("select 완납일 from 고객 where 고객번호 = '1010001'").open();
+        q.first();
+        QCOMPARE(q.text(0), expect);
+    }
+
     void saveOfAMissingCustomerIsAnError() {
         ContractSheet s = sheetOf(300000);
         TextGrid g = GridOf(threeOpenLines);
