@@ -282,6 +282,7 @@ public:
     {
         for (;;) {
             Record rec;
+            const size_t at = pos_;
             if (!next(rec) || rec.id == idEof || rec.id == 0)
                 break;
             if (!isBof(rec.id))
@@ -294,6 +295,7 @@ public:
                 parseGlobals();
             } else if (type == 0x0010) {
                 book_.worksheets.push_back(std::make_unique<TxlsWorkSheet>(&book_.globals));
+                book_.worksheets.back()->position_ = uint32_t(at);
                 parseWorksheet(*book_.worksheets.back());
             } else {
                 // Chart sheets, macro sheets and any other substream: step
@@ -383,6 +385,7 @@ private:
                     raiseRecord(rec.id);
                 SegmentReader in(segs_, 4);
                 TxlsBoundSheet sheet;
+                sheet.position = u32(rec.body);
                 sheet.state = in.u8() & 0x03;
                 sheet.type = in.u8();
                 sheet.name = readUnicodeString(in, false, true);

@@ -49,6 +49,7 @@ struct TxlsBoundSheet {
     QString name;
     uint8_t state = 0;      // 0 visible, 1 hidden, 2 very hidden
     uint8_t type = 0;       // 0 worksheet, 2 chart, 6 VB module
+    uint32_t position = 0;  // where the sheet's BOF record stands in the stream
 };
 
 struct TxlsFormat {
@@ -79,6 +80,8 @@ public:
     // 1 + the highest row index that holds a cell, or 0.
     int rowCount() const { return rowCount_; }
     int columnCount() const { return colCount_; }
+    // Where the sheet's BOF record stands in the stream.
+    uint32_t streamPosition() const { return position_; }
 
     // The cell at a place, or nullptr where no cell stands (also beyond the
     // last row).  A row outside 0..65535 or a column outside 0..255 gives
@@ -124,6 +127,7 @@ private:
     std::vector<SharedRef> sharedRefs_;   // formulas joined with a shared formula, by cell index
     int rowCount_ = 0;
     int colCount_ = 0;
+    uint32_t position_ = 0;
 };
 
 class TxlsWorkbook {

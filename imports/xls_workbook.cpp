@@ -38,7 +38,7 @@ private:
     // that is a failure, not an empty sheet.
     bool take(bool loaded)
     {
-        sheet_ = loaded ? file_.worksheet(0) : nullptr;
+        sheet_ = loaded ? firstVisibleSheet() : nullptr;
         if (!loaded)
             error_ = file_.errorMessage();
         else if (!sheet_)
@@ -46,6 +46,32 @@ private:
         else
             error_.clear();
         return sheet_ != nullptr;
+    }
+
+    // The first worksheet whose BOUNDSHEET record does not mark it hidden.
+    // A worksheet's record is the one that names its position in the
+    // stream; failing that, the worksheet records in their order.
+    const TxlsWorkSheet* firstVisibleSheet() const
+    {
+        const std::vector<TxlsBoundSheet>& bound = file_.workbook().globals.boundSheets;
+        std::vector<const TxlsBoundSheet*> worksheetRecords;
+        for (const TxlsBoundSheet& b : bound)
+            if (b.type == 0)
+                worksheetRecords.push_back(&b);
+        for (int i = 0; i < file_.worksheetCount(); ++i) {
+            const TxlsWorkSheet* sheet = file_.worksheet(i);
+            const TxlsBoundSheet* record = nullptr;
+            for (const TxlsBoundSheet& b : bound)
+                if (b.position == sheet->streamPosition()) {
+                    record = &b;
+                    break;
+                }
+            if (!record && size_t(i) < worksheetRecords.size())
+                record = worksheetRecords[size_t(i)];
+            if (!record || record->state == 0)
+                return sheet;
+        }
+        return nullptr;
     }
 
     TxlsFile file_;

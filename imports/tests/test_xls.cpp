@@ -156,6 +156,8 @@ private slots:
     void failures();
     void fileErrors();
     void commonInterface();
+    void hiddenSheets_data();
+    void hiddenSheets();
 };
 
 void TestXls::cellTexts_data()
@@ -502,6 +504,68 @@ void TestXls::commonInterface()
     QVERIFY(!bad->openData(QByteArray("\x09\x08\x04\x00\x00\x05\x10\x00", 8)));
     QCOMPARE(bad->errorMessage(), QString("File is saved with an invalid Excel version"));
     QCOMPARE(bad->cellCount(), 0);
+}
+
+void TestXls::hiddenSheets_data()
+{
+    QTest::addColumn<int>("firstState");
+    QTest::addColumn<int>("secondState");
+    QTest::addColumn<bool>("positions");   // BOUNDSHEET records name their substreams
+    QTest::addColumn<QString>("text");     // A1 of the sheet read, or the message
+
+    QTest::newRow("both visible") << 0 << 0 << true << "first";
+    QTest::newRow("first hidden") << 1 << 0 << true << "second";
+    QTest::newRow("first very hidden") << 2 << 0 << true << "second";
+    QTest::newRow("second hidden") << 0 << 1 << true << "first";
+    QTest::newRow("first hidden, by order") << 1 << 0 << false << "second";
+    QTest::newRow("all hidden") << 1 << 2 << true << "XLS 파일에 읽을 워크시트가 없습니다";
+}
+
+void TestXls::hiddenSheets()
+{
+    // The sheet the imports read is the first one that is not hidden, as for
+    // XLSX workbooks.
+    QFETCH(int, firstState);
+    QFETCH(int, secondState);
+    QFETCH(bool, positions);
+    QFETCH(QString, text);
+
+    biff::Stream s;
+    s.bof(0x0005);
+    s.xf(0);
+    const size_t first = s.boundSheet(u"Hidden", uint8_t(firstState));
+    s.boundSheet(u"Chart", 0, 2);
+    const size_t second = s.boundSheet(u"Shown", uint8_t(secondState));
+    s.sst({{u"first"}, {u"second"}});
+    s.eof();
+    const size_t firstAt = s.data.size();
+    s.bof(0x0010);
+    s.labelSst(0, 0, 0, 0);
+    s.eof();
+    const size_t chartAt = s.data.size();
+    writeChart(s);
+    const size_t secondAt = s.data.size();
+    s.bof(0x0010);
+    s.labelSst(0, 0, 0, 1);
+    s.eof();
+    if (positions) {
+        s.setBoundSheetPosition(first, uint32_t(firstAt));
+        s.setBoundSheetPosition(second, uint32_t(secondAt));
+    }
+    (void)chartAt;
+
+    const auto reader = createXlsReader();
+    const bool opened = reader->openData(QByteArray(reinterpret_cast<const char*>(s.data.data()),
+                                                    qsizetype(s.data.size())));
+    if (text.startsWith("XLS ")) {
+        QVERIFY(!opened);
+        QCOMPARE(reader->errorMessage(), text);
+        QCOMPARE(reader->cellCount(), 0);
+        return;
+    }
+    QVERIFY2(opened, qPrintable(reader->errorMessage()));
+    QCOMPARE(reader->cellCount(), 1);
+    QCOMPARE(reader->cellText(0, 0), text);
 }
 
 QTEST_GUILESS_MAIN(TestXls)

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -164,8 +165,16 @@ bool Simulator::start(std::string* error)
             *error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
-    if (!config_.tracePath.empty())
-        traceFile_ = std::fopen(config_.tracePath.c_str(), "w");
+    if (!config_.tracePath.empty()) {
+        // The trace shows keys, keyed digits and PIN blocks in clear: owner only.
+        int fd = ::open(config_.tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            traceFile_ = ::fdopen(fd, "w");
+            if (!traceFile_)
+                ::close(fd);
+        }
+    }
     started_ = std::chrono::steady_clock::now();
     stopping_ = false;
     thread_ = std::thread([this] { run(); });

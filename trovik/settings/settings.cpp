@@ -91,7 +91,9 @@ void readPending(const ini::Document& doc, const std::string& section) {
     std::string data = doc.get(section, "DATA").value_or("");
     // The whole record or nothing: a reversal sent with missing bytes would
     // reverse the wrong transaction.
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    std::vector<uint8_t> bytes;
+    if (size_t(n) <= 4096)
+        bytes.resize(static_cast<size_t>(n));
     if (size_t(n) > 4096 || data.size() < size_t(n) * 2 ||
         Hex_To_Bin(size_t(n) * 2, data.data(), bytes.data()) != n) {
         Log_Text(kRcInvalid, "(Error) Invalid pending reversal in [%s] ! (Read_Inifile)", section.c_str());

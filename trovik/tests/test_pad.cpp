@@ -1,6 +1,7 @@
 // The sign-pad protocol against the simulated pad on a real pseudo-terminal:
 // byte-exact frames, the answer runs, every fault the pad can show, the reply
 // parser's bounds, the key commands, the S300 exchange and the log masking.
+#include "file_helpers.h"
 #include "pad_fixture.h"
 
 #include "pad/pad_protocol.h"
@@ -51,6 +52,7 @@ private slots:
     void signatureFaults();
     void sendOnly();
     void dumpsAreMasked();
+    void simulatorTraceIsOwnerOnly();
 
 private:
     PadFixture pad;
@@ -365,6 +367,29 @@ void TestPad::dumpsAreMasked()
     // The 0810 status reply has nothing to hide.
     std::string s0810 = Build_Pad_Frame("0810", fs(3) + "01" + fs() + "YYY" + fs() + "0101");
     QCOMPARE(Mask_Pad_Frame(s0810.data(), s0810.size()), s0810);
+}
+
+void TestPad::simulatorTraceIsOwnerOnly()
+{
+    // The simulator's trace holds both directions in clear (the master key of
+    // S300, keyed digits, PIN blocks): only its owner may read it, whatever
+    // the umask.
+    QTemporaryDir traceDir;
+    QVERIFY(traceDir.isValid());
+    const std::string trace = traceDir.filePath("pad.trace").toStdString();
+    const mode_t oldMask = ::umask(0022);
+    signpad::Config config;
+    config.tracePath = trace;
+    const bool started = pad.start(config);
+    ::umask(oldMask);
+    QVERIFY(started);
+    char capabilities[6] = "  XXX";
+    QCOMPARE(Check_SignPad(PadFixture::kPort, capabilities), 1);
+    pad.stop();
+    QCOMPARE(fileMode(trace), 0600);
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QVERIFY(text.find("PC>PAD") != std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestPad)

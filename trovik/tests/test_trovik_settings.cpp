@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace trovik;
 
@@ -247,6 +248,29 @@ private slots:
         QCOMPARE(Read_Inifile("020090"), 1);
         QCOMPARE(Pending_Reversal().length, 0);
         QVERIFY(readAll(ini_).find("DATA=DEADBE") != std::string::npos);
+    }
+
+    // A pending-reversal length that no record has is refused before any
+    // room is made for it (the file may be damaged).
+    void pendingReversalLengthOutOfRange_data() {
+        QTest::addColumn<QByteArray>("len");
+        QTest::newRow("just over the limit") << QByteArray("4097");
+        QTest::newRow("two gigabytes") << QByteArray("2000000000");
+        QTest::newRow("largest int") << QByteArray("2147483647");
+    }
+    void pendingReversalLengthOutOfRange() {
+        QFETCH(QByteArray, len);
+        setIni("[Config]\nTRV_SYSTEM=TEST\n[IncompleteInfo]\nLEN=" + len.toStdString() + "\nDATA=DEADBEEF\n");
+        struct rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        QCOMPARE(Read_Inifile("020090"), 1);
+        struct rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(Pending_Reversal().length, 0);
+        QVERIFY(Pending_Reversal().bytes.empty());
+        // Peak memory (in KiB) did not grow by the length asked for.
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 256 * 1024,
+                 qPrintable(QString("peak memory grew by %1 KiB").arg(after.ru_maxrss - before.ru_maxrss)));
     }
 
     void setFlag_data() {
