@@ -510,37 +510,25 @@ private:
                     expRefs.push_back({uint32_t(sheet.cells_.size()), u16(b + 23), u16(b + 25)});
                 lastFormula = int64_t(sheet.cells_.size());
                 break;
-            case idMulRK: {
-                if (rec.len < 6)
-                    raiseRecord(id);
-                const uint16_t row = u16(b);
-                const uint32_t first = u16(b + 2);
-                const size_t n = (rec.len - 6) / 6;
-                for (size_t i = 0; i < n && first + i <= 0xFFFF; ++i) {
-                    TbiffCell c;
-                    c.kind = TbiffCell::RK;
-                    c.row = row;
-                    c.col = uint16_t(first + i);
-                    c.xf = u16(b + 4 + 6 * i);
-                    c.number = decodeRK(u32(b + 6 + 6 * i));
-                    addCell(sheet, c);
-                }
-                skipContinues();
-                lastId = id;
-                continue;
-            }
+            case idMulRK:
             case idMulBlank: {
+                // A run of cells in one row: the row, the first column, then
+                // each cell's format (MULRK: with its RK number).
                 if (rec.len < 6)
                     raiseRecord(id);
+                const bool rk = id == idMulRK;
+                const size_t width = rk ? 6 : 2;
                 const uint16_t row = u16(b);
                 const uint32_t first = u16(b + 2);
-                const size_t n = (rec.len - 6) / 2;
+                const size_t n = (rec.len - 6) / width;
                 for (size_t i = 0; i < n && first + i <= 0xFFFF; ++i) {
                     TbiffCell c;
-                    c.kind = TbiffCell::Blank;
+                    c.kind = rk ? TbiffCell::RK : TbiffCell::Blank;
                     c.row = row;
                     c.col = uint16_t(first + i);
-                    c.xf = u16(b + 4 + 2 * i);
+                    c.xf = u16(b + 4 + width * i);
+                    if (rk)
+                        c.number = decodeRK(u32(b + 6 + 6 * i));
                     addCell(sheet, c);
                 }
                 skipContinues();
