@@ -48,17 +48,6 @@ std::string decoded(std::string_view raw)
     return out;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The folder of a part name, with its trailing "/" ("" at the root).
 std::string folderOf(std::string_view part)
 {
@@ -74,9 +63,9 @@ std::string resolveTarget(std::string_view sourceFolder, std::string_view target
 {
     std::string t;
     for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0
-            && hexDigit(target[i + 2]) >= 0) {
-            t.push_back(char(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2])));
+        if (target[i] == '%' && i + 2 < target.size() && hexValue(target[i + 1]) >= 0
+            && hexValue(target[i + 2]) >= 0) {
+            t.push_back(char(hexValue(target[i + 1]) * 16 + hexValue(target[i + 2])));
             i += 2;
         } else {
             t.push_back(target[i] == '\\' ? '/' : target[i]);
@@ -535,21 +524,29 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
     bool hasValue = false, hasInline = false, inValue = false, inInline = false, inInlineT = false;
     int inlineDepth = 0, phonetic = 0;
 
+    // Puts the cell being read at its reference, or without one right of
+    // the previous cell in its row.  False (the sink failed) when it cannot.
+    auto placeCell = [&](bool hasRef, std::string_view r) {
+        if (hasRef) {
+            if (!parseCellReference(r, &cRow, &cCol))
+                return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(r)));
+        } else {
+            cRow = std::max(row, 0);
+            cCol = lastCol + 1;
+            if (cCol >= kMaxCols)
+                return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
+        }
+        lastCol = cCol;
+        return true;
+    };
+
     XmlScanner::CellParts fast;
     for (XmlScanner::Token t;;) {
         if (where == InRow) {
             // Most cells take the short way.
             while (x.takeCell(&fast)) {
-                if (fast.hasR) {
-                    if (!parseCellReference(fast.r, &cRow, &cCol))
-                        return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(fast.r)));
-                } else {
-                    cRow = std::max(row, 0);
-                    cCol = lastCol + 1;
-                    if (cCol >= kMaxCols)
-                        return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
-                }
-                lastCol = cCol;
+                if (!placeCell(fast.hasR, fast.r))
+                    return false;
                 uint64_t sv;
                 cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
                 std::string_view v = fast.v;
@@ -634,18 +631,8 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
                         else if (an[0] == 't')
                             ty = av;
                     }
-                    if (hasRef) {
-                        if (!parseCellReference(r, &cRow, &cCol))
-                            return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(r)));
-                    } else {
-                        // Without a reference a cell stands right of the
-                        // previous one in its row.
-                        cRow = std::max(row, 0);
-                        cCol = lastCol + 1;
-                        if (cCol >= kMaxCols)
-                            return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
-                    }
-                    lastCol = cCol;
+                    if (!placeCell(hasRef, r))
+                        return false;
                     uint64_t sv;
                     if (!s.empty() && parseUnsigned(s, &sv) && sv < 0x7FFFFFFF)
                         cStyle = int(sv);

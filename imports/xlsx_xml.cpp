@@ -31,17 +31,6 @@ inline std::string_view localName(std::string_view qname)
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 // Reads more input behind what is held; *from (a position in the window that
