@@ -175,23 +175,17 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             grid_(row, Amount) = PadAmount11(QString::number(AmountAt(grid_, row, Amount)));
             return EntryStep::go(EntryStep::Next::GoTo, row, PaidDate);
         case PaidDate:
-            if (grid_.cell(row, PaidDate).trimmed().isEmpty()) {
-                EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, PaidDate);
-                s.pickerDate = Today();
-                return s;
-            }
-            normaliseDateCell(grid_, row, PaidDate);
-            grid_(row, PostDate) = TodayText();
-            grid_(row, Paid) = grid_.cell(row, Amount);
-            paymentWritten();
-            return paymentStep(row);
         case PostDate:
-            if (grid_.cell(row, PostDate).trimmed().isEmpty()) {
-                EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, PostDate);
+            // Left empty: the picker, on today.  A typed paid date also sets the
+            // posting date to today.
+            if (grid_.cell(row, column).trimmed().isEmpty()) {
+                EntryStep s = EntryStep::go(EntryStep::Next::OpenDatePicker, row, column);
                 s.pickerDate = Today();
                 return s;
             }
-            normaliseDateCell(grid_, row, PostDate);
+            normaliseDateCell(grid_, row, column);
+            if (column == PaidDate)
+                grid_(row, PostDate) = TodayText();
             grid_(row, Paid) = grid_.cell(row, Amount);
             paymentWritten();
             return paymentStep(row);
