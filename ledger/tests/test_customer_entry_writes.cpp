@@ -4,6 +4,7 @@
 // the customer deleted; the courier-new list completed row after row; a
 // modify refused after another desk changed the customer.
 #include "customer_entry_screen.h"
+#include "customer_screen_open.h"
 #include "db.h"
 #include "entry_test_support.h"
 #include "grid_fit.h"
@@ -32,18 +33,9 @@ class TestCustomerEntryWrites : public QObject {
     Query qryName{tdb.db()};
 
     std::unique_ptr<TfrmRNCustom> open(int grade = 1) {
-        qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
-        qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
-        RNCustomContext c;
-        c.db = &tdb.db();
-        c.grade = grade;
-        c.officeCode = "0002";
-        c.qryCode = &qryCode;
-        c.qryName = &qryName;
-        auto s = std::make_unique<TfrmRNCustom>(c);
+        auto s = MakeCustomerScreen(tdb.db(), qryCode, qryName, grade);
         s->ConsultName = "이상담";
         s->ConsultCode = "C01";
-        s->resize(1280, 740);
         s->show();
         return s;
     }
@@ -56,6 +48,24 @@ class TestCustomerEntryWrites : public QObject {
         s.schedule() = typed.schedule;
         s.sheetModel()->refresh();
         s.halbuModel()->refresh();
+    }
+    // Customers 5550001 (가) and 5550002 (나).
+    void insertTwoCustomers() {
+        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
+        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+    }
+    // A number typed as the user types it: 555, then the sequence confirmed
+    // with Enter (which loads the customer).
+    static void enterNumber(Ui::TfrmRNCustom& u, const QString& sequence) {
+        QTest::keyClicks(u.txtRegCFNum, "555");
+        u.txtRegCLNum->setText(sequence);
+        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+    }
+    // Another sequence typed over the one shown, not confirmed.
+    static void typeSequenceOver(Ui::TfrmRNCustom& u, const QString& sequence) {
+        u.txtRegCLNum->setFocus();
+        u.txtRegCLNum->selectAll();
+        QTest::keyClicks(u.txtRegCLNum, sequence);
     }
     QStringList boxTexts() const {
         QStringList t;
@@ -218,9 +228,7 @@ private slots:
         InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
-        QTest::keyClicks(u.txtRegCFNum, "555");
-        u.txtRegCLNum->setText("0001");
-        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        enterNumber(u, "0001");
         QCOMPARE(u.txtRegCName->text(), QString("가"));
         tdb.exec("update 고객 set 고객명 = '다른 책상', 행버전 = 행버전 + 1 where 고객번호 = '5550001'");
         ZRSys->Dlg->clearShown();
@@ -239,18 +247,13 @@ private slots:
     // (the number handler swallows every other change of the sequence
     // field): the modify must not write the customer on screen onto it.
     void modifyRefusedForNumberNotLoaded() {
-        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
-        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        insertTwoCustomers();
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
-        QTest::keyClicks(u.txtRegCFNum, "555");
-        u.txtRegCLNum->setText("0001");
-        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        enterNumber(u, "0001");
         QCOMPARE(u.txtRegCName->text(), QString("가"));
         fillContract(*s);
-        u.txtRegCLNum->setFocus();
-        u.txtRegCLNum->selectAll();
-        QTest::keyClicks(u.txtRegCLNum, "0002");
+        typeSequenceOver(u, "0002");
         QCOMPARE(u.txtRegCLNum->text(), QString("0002"));
         if (u.txtRegCName->text() != "가")
             QSKIP("the typed number was loaded: nothing of the other customer is on screen");
@@ -267,17 +270,12 @@ private slots:
     // The same for a call: a call typed while another customer is on screen
     // is not logged under a number typed over it and not loaded.
     void callRefusedForNumberNotLoaded() {
-        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
-        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        insertTwoCustomers();
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
-        QTest::keyClicks(u.txtRegCFNum, "555");
-        u.txtRegCLNum->setText("0001");
-        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        enterNumber(u, "0001");
         QCOMPARE(u.txtRegCName->text(), QString("가"));
-        u.txtRegCLNum->setFocus();
-        u.txtRegCLNum->selectAll();
-        QTest::keyClicks(u.txtRegCLNum, "0002");
+        typeSequenceOver(u, "0002");
         if (u.txtRegCName->text() != "가")
             QSKIP("the typed number was loaded: nothing of the other customer is on screen");
         s->pnInputCall->click();
@@ -292,17 +290,12 @@ private slots:
     // the question names no customer, and the user answers it for the one
     // they see.
     void deleteRefusedForNumberNotLoaded() {
-        InsertCourierCustomer(tdb.db(), "5550001", "가", "1");
-        InsertCourierCustomer(tdb.db(), "5550002", "나", "2");
+        insertTwoCustomers();
         auto s = open();
         Ui::TfrmRNCustom& u = *s->ui();
-        QTest::keyClicks(u.txtRegCFNum, "555");
-        u.txtRegCLNum->setText("0001");
-        QTest::keyClick(u.txtRegCLNum, Qt::Key_Return);
+        enterNumber(u, "0001");
         QCOMPARE(u.txtRegCName->text(), QString("가"));
-        u.txtRegCLNum->setFocus();
-        u.txtRegCLNum->selectAll();
-        QTest::keyClicks(u.txtRegCLNum, "0002");
+        typeSequenceOver(u, "0002");
         if (u.txtRegCName->text() != "가")
             QSKIP("the typed number was loaded: nothing of the other customer is on screen");
         QVERIFY(u.btnDel->isEnabled());

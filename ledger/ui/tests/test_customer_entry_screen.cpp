@@ -1,5 +1,6 @@
 // The customer entry screen, driven through its widgets offscreen against a
 // seeded database.
+#include "../../tests/customer_screen_open.h"
 #include "../../tests/grid_fit.h"
 #include "check_box_grid.h"
 #include "customer_entry_screen.h"
@@ -38,10 +39,7 @@ class TestCustomerEntryScreen : public QObject {
     Query qryName{tdb.db()};
 
     std::unique_ptr<TfrmRNCustom> open(int grade = 1) {
-        qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
-        qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
-        auto s = std::make_unique<TfrmRNCustom>(RNCustomContext{&tdb.db(), grade, "0002", &qryCode, &qryName, {}});
-        s->resize(1280, 740);
+        auto s = MakeCustomerScreen(tdb.db(), qryCode, qryName, grade);
         s->show();
         QApplication::setActiveWindow(s.get());
         [&] { QVERIFY(QTest::qWaitForWindowActive(s.get())); }();
