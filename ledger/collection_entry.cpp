@@ -155,12 +155,19 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
     return s;
 }
 
+EntryStep CollectionEntry::refused(const Before& b, const LedgerInputError& e) {
+    grid_ = b.grid;
+    sheet_.grid() = b.sheet;
+    feeTotal = b.fee;
+    EntryStep s;
+    s.result = e.result();
+    return s;
+}
+
 EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
     if (!validRow(row))
         return {};
-    const TextGrid gridBefore = grid_;
-    const TextGrid sheetBefore = sheet_.grid();
-    const qint64 feeBefore = feeTotal;
+    const Before saved = before();
     try {
         switch (column) {
         case Due: {
@@ -212,14 +219,9 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             return {};
         }
     } catch (const LedgerInputError& e) {
-        grid_ = gridBefore;
-        sheet_.grid() = sheetBefore;
-        feeTotal = feeBefore;
-        EntryStep s;
-        s.result = e.result();
-        return s;
+        return refused(saved, e);
     } catch (const DbError& e) {
-        grid_ = gridBefore;
+        grid_ = saved.grid;
         EntryStep s;
         s.result = ScheduleEngine::ServerFailure("수금자를 찾지 못했습니다", e.message());
         return s;
@@ -230,21 +232,14 @@ EntryStep CollectionEntry::datePicked(int row, int column, const QDate& date) {
     if (!validRow(row))
         return {};
     if (column == PaidDate) {
-        const TextGrid gridBefore = grid_;
-        const TextGrid sheetBefore = sheet_.grid();
-        const qint64 feeBefore = feeTotal;
+        const Before saved = before();
         grid_(row, PaidDate) = DateText(date);
         grid_(row, PostDate) = TodayText();
         grid_(row, Paid) = grid_.cell(row, Amount);
         try {
             paymentWritten();
         } catch (const LedgerInputError& e) {
-            grid_ = gridBefore;
-            sheet_.grid() = sheetBefore;
-            feeTotal = feeBefore;
-            EntryStep s;
-            s.result = e.result();
-            return s;
+            return refused(saved, e);
         }
         return paymentStep(row);
     }

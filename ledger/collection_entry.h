@@ -105,6 +105,16 @@ public:
     LedgerResult save(DbConnection& db, const SaveInput& in, SaveOutput* out);
 
 private:
+    // What a refused step puts back: the lines, the sheet and the fee total.
+    struct Before {
+        TextGrid grid;
+        TextGrid sheet;
+        qint64 fee;
+    };
+    Before before() const { return {grid_, sheet_.grid(), feeTotal}; }
+    // Puts back what was before the step and answers with the refusal.
+    EntryStep refused(const Before& b, const LedgerInputError& e);
+
     EntryStep amountConfirmed(int row, int column);
     void totalsToSheet();
     void paymentWritten();
