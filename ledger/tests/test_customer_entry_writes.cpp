@@ -67,6 +67,13 @@ class TestCustomerEntryWrites : public QObject {
         u.txtRegCLNum->selectAll();
         QTest::keyClicks(u.txtRegCLNum, sequence);
     }
+    // 고객명 of the customer as stored.
+    QString customerName(const QString& number) {
+        Query q(tdb.db());
+        q.sql("select 고객명 from 고객 where 고객번호 = :n").bind("n", number).open();
+        q.first();
+        return q.text(0);
+    }
     QStringList boxTexts() const {
         QStringList t;
         for (const ShownBox& b : ZRSys->Dlg->shown())
@@ -237,10 +244,7 @@ private slots:
         u.btnModify->click();
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
-        Query q(tdb.db());
-        q.sql("select 고객명 from 고객 where 고객번호 = '5550001'").open();
-        q.first();
-        QCOMPARE(q.text(0), QString("다른 책상"));
+        QCOMPARE(customerName("5550001"), QString("다른 책상"));
         QCOMPARE(Count(tdb.db(), "수정기록", "5550001"), 0);
     }
     // Another customer's number typed over the loaded one and not loaded
@@ -261,10 +265,7 @@ private slots:
         u.btnModify->click();
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ZRSys->Dlg->shown().first().text.contains("다시 불러온"));
-        Query q(tdb.db());
-        q.sql("select 고객명 from 고객 where 고객번호 = '5550002'").open();
-        q.first();
-        QCOMPARE(q.text(0), QString("나"));
+        QCOMPARE(customerName("5550002"), QString("나"));
         QCOMPARE(Count(tdb.db(), "수정기록", "5550002"), 0);
     }
     // The same for a call: a call typed while another customer is on screen
