@@ -183,7 +183,14 @@ SheetStep ContractSheet::respread(TextGrid& schedule, const LedgerAsker& ask) {
         const qint64 balance = balanceByRule();
         setText(Balance, FormatAmount(balance));
         const QDate day = dateCell(CollectionDay);
-        setLineCount(schedule, m - r0 + k);
+        // Even a forced cut keeps every line that carries money: a payment,
+        // a discount, an extra or a fee recorded there is never dropped.
+        int lastWithMoney = 0;
+        for (int r = schedule.rowCount() - 1; r >= 1 && !lastWithMoney; --r)
+            if (AmountAt(schedule, r, Paid) || AmountAt(schedule, r, Discount) || AmountAt(schedule, r, Extra) ||
+                AmountAt(schedule, r, Fee))
+                lastWithMoney = r;
+        setLineCount(schedule, std::max<qint64>(m - r0 + k, lastWithMoney));
         int lastUnpaid = 0;
         for (int r = schedule.rowCount() - 1; r >= 1 && !lastUnpaid; --r)
             if (!IsPaidLine(schedule, r))

@@ -395,6 +395,30 @@ private slots:
         }
     }
 
+    // The forced cut never drops a line that carries money, marked paid or
+    // not (a payment typed on screen is saved without its mark).
+    void forcedRespreadKeepsPayments_data() {
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("marked") << "True";
+        QTest::newRow("unmarked") << "False";
+    }
+    void forcedRespreadKeepsPayments() {
+        QFETCH(QString, mark);
+        ContractSheet s = contract(1200000, 4, "2025-01-10");
+        s.setText(S::Collected, "800,000");
+        s.setText(S::Balance, "400,000");
+        TextGrid g = schedule(6, 200000, QDate(2025, 1, 10), {1, 2, 3});
+        g.setCell(5, PaidDate, "2025-05-12");
+        g.setCell(5, Paid, "200,000");
+        g.setCell(5, PaidMark, mark);
+        const SheetStep st = s.enter(S::Months, g, answer(LedgerAnswer::Yes));
+        QVERIFY(st.result.ok());
+        QCOMPARE(g.rowCount(), 6);
+        QCOMPARE(g.cell(5, Paid), QString("200,000"));
+        QCOMPARE(g.cell(5, PaidDate), QString("2025-05-12"));
+        QCOMPARE(g.cell(4, Amount), QString("400,000"));   // the unpaid line takes the balance
+    }
+
     void partialReturnEqualToBalance() {
         ContractSheet s = contract(1200000, 12, "2025-01-10");
         s.setText(S::Collected, "500,000");
