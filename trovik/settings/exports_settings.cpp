@@ -53,7 +53,9 @@ TRV_API int trv_SET_SIGNPORT(int sign_port) {
     if (rc < 0)
         return rc;
     Log_Text_If(0, "POS_RECV: sign_port=%d", sign_port);
-    if (sign_port < 0) {
+    // The setting is read back by its first two digits: a port above 99
+    // would come back as another port, so it is refused like a negative one.
+    if (sign_port < 0 || sign_port > 99) {
         Show_Pad_Check_Message();
         return kRcInvalid;
     }

@@ -113,12 +113,22 @@ private slots:
         QCOMPARE(trv_GET_SIGNPORT(), 0);
     }
 
-    void negativePortShowsPadCheck() {
+    // A negative port, and one the two-digit setting cannot hold (100 would
+    // read back as 10), are refused with the pad-check popup; nothing is written.
+    void portOutOfRangeShowsPadCheck_data() {
+        QTest::addColumn<int>("port");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("three digits") << 100;
+    }
+    void portOutOfRangeShowsPadCheck() {
+        QFETCH(int, port);
         setIni("[Config]\nSIGN_PORT=2\n");
         int before = Headless_Popup_Count();
-        QCOMPARE(trv_SET_SIGNPORT(-1), -1);
+        QCOMPARE(trv_SET_SIGNPORT(port), -1);
         QCOMPARE(Headless_Popup_Count(), before + 1);
         QCOMPARE(trv_GET_SIGNPORT(), 2);
+        QCOMPARE(trv_SET_SIGNPORT(99), 1);
+        QCOMPARE(trv_GET_SIGNPORT(), 99);
     }
 
     void clamps_data() {
