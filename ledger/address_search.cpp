@@ -1,6 +1,6 @@
-#include "address_search.h"
+#include "ledger/address_search.h"
 
-#include "db.h"
+#include "core/db.h"
 
 QString PostRow::address() const {
     return QStringList{sido, gugun, dongri, bunji}.join(' ');

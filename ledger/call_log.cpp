@@ -1,8 +1,8 @@
-#include "call_log.h"
+#include "ledger/call_log.h"
 
-#include "customer_numbers.h"
-#include "db.h"
-#include "helpers.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/customer_numbers.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -3,9 +3,9 @@
 // call list newest first.
 #pragma once
 
-#include "customer_loader.h"
-#include "entry_write_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/customer_loader.h"
+#include "ledger/entry_write_result.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "collection_entry.h"
+#include "ledger/collection_entry.h"
 
-#include "db.h"
-#include "helpers.h"
-#include "schedule_engine.h"
-#include "schedule_grid.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/schedule_grid.h"
 
 using namespace sched;
 

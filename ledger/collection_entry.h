@@ -15,9 +15,9 @@
 // the sheet as they were and returns a message naming the line and column.
 #pragma once
 
-#include "contract_sheet.h"
-#include "ledger_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/contract_sheet.h"
+#include "ledger/ledger_result.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "contract_sheet.h"
+#include "ledger/contract_sheet.h"
 
-#include "db.h"
-#include "helpers.h"
-#include "schedule_grid.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/schedule_grid.h"
 
 using namespace sheet;
 

@@ -11,8 +11,8 @@
 // returns a message naming the cell.
 #pragma once
 
-#include "ledger_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/ledger_result.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "courier_list.h"
+#include "ledger/courier_list.h"
 
-#include "customer_numbers.h"
-#include "db.h"
+#include "core/db.h"
+#include "ledger/customer_numbers.h"
 
 namespace courier {
 

@@ -4,8 +4,8 @@
 // after another.
 #pragma once
 
-#include "customer_loader.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/customer_loader.h"
 
 #include <QString>
 #include <QVector>

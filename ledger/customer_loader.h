@@ -8,7 +8,7 @@
 // next one.
 #pragma once
 
-#include "text_grid.h"
+#include "core/text_grid.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "customer_numbers.h"
+#include "ledger/customer_numbers.h"
 
-#include "db.h"
+#include "core/db.h"
 
 QString DisplayCustomerNumber(const QString& stored) {
     const QString s = stored.trimmed();

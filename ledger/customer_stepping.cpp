@@ -1,6 +1,6 @@
-#include "customer_stepping.h"
+#include "ledger/customer_stepping.h"
 
-#include "db.h"
+#include "core/db.h"
 
 std::optional<SteppedCustomer> StepCustomerCursor(Query& cursor, const QString& typed, int direction) {
     if (typed.isEmpty() || cursor.isEmpty())

@@ -1,10 +1,10 @@
-#include "customer_writer.h"
+#include "ledger/customer_writer.h"
 
-#include "db.h"
-#include "helpers.h"
-#include "courier_list.h"
-#include "modification_log.h"
-#include "schedule_engine.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/courier_list.h"
+#include "ledger/modification_log.h"
+#include "ledger/schedule_engine.h"
 
 #include <QDateTime>
 #include <tuple>

@@ -13,10 +13,10 @@
 // result says so.
 #pragma once
 
-#include "customer_loader.h"
-#include "customer_numbers.h"
-#include "entry_write_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/customer_loader.h"
+#include "ledger/customer_numbers.h"
+#include "ledger/entry_write_result.h"
 
 #include <QString>
 

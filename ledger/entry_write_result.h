@@ -4,7 +4,7 @@
 // refuses a statement in the middle of a write.
 #pragma once
 
-#include "ledger_result.h"
+#include "ledger/ledger_result.h"
 
 #include <functional>
 

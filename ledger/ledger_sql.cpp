@@ -1,6 +1,6 @@
-#include "ledger_sql.h"
+#include "ledger/ledger_sql.h"
 
-#include "db.h"
+#include "core/db.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

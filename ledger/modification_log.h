@@ -3,8 +3,8 @@
 // after, and the history search of the side tab "수정기록".
 #pragma once
 
-#include "customer_loader.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/customer_loader.h"
 
 #include <QDate>
 #include <QString>

@@ -5,8 +5,8 @@
 // transaction for a whole file).
 #pragma once
 
-#include "ledger_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/ledger_result.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "pick_lists.h"
+#include "ledger/pick_lists.h"
 
-#include "db.h"
+#include "core/db.h"
 
 namespace {
 

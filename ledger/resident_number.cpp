@@ -1,6 +1,4 @@
-#include "resident_number.h"
-
-#include "msgbox.h"
+#include "ledger/resident_number.h"
 
 bool AllDigits(const QString& text) {
     if (text.isEmpty())
@@ -52,12 +50,4 @@ QString BirthDateWarning(BirthDateCheck result) {
         break;
     }
     return {};
-}
-
-bool CheckBirthDatePart(const QString& text) {
-    const BirthDateCheck r = CheckBirthDate(text);
-    if (r == BirthDateCheck::Ok)
-        return true;
-    ZRSys->Dlg->Warning(BirthDateWarning(r));
-    return false;
 }

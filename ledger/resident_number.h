@@ -22,8 +22,5 @@ enum class BirthDateCheck { Ok, BadMonth, BadDay };
 // pass without a test.  Month 00 and day 00 pass.
 BirthDateCheck CheckBirthDate(const QString& text);
 
-// The warning text of a failed check (empty for Ok).
+// The warning text of a failed check (empty for Ok); the screens show it.
 QString BirthDateWarning(BirthDateCheck result);
-
-// CheckBirthDate, and on a failure the warning box (through ZRSys->Dlg).
-bool CheckBirthDatePart(const QString& text);

@@ -2,9 +2,9 @@
 // cuts the lines of the schedule grid from the sheet's cells.  Whatever the
 // build, the last unpaid line takes what the other unpaid lines leave of the
 // balance being spread, so the lines always add up to it.
-#include "contract_sheet.h"
-#include "helpers.h"
-#include "schedule_grid.h"
+#include "core/helpers.h"
+#include "ledger/contract_sheet.h"
+#include "ledger/schedule_grid.h"
 
 using namespace sheet;
 using namespace sched;

@@ -1,9 +1,9 @@
-#include "schedule_engine.h"
+#include "ledger/schedule_engine.h"
 
-#include "db.h"
-#include "helpers.h"
-#include "schedule_grid.h"
-#include "ledger_sql.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/ledger_sql.h"
+#include "ledger/schedule_grid.h"
 
 #include <QSqlQuery>
 #include <QVarLengthArray>

@@ -22,9 +22,9 @@
 // call releaseStatements()) before the connection closes.
 #pragma once
 
-#include "ledger_result.h"
-#include "ledger_sql.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/ledger_result.h"
+#include "ledger/ledger_sql.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "schedule_grid.h"
+#include "ledger/schedule_grid.h"
 
-#include "helpers.h"
+#include "core/helpers.h"
 
 #include <charconv>
 

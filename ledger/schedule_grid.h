@@ -4,8 +4,8 @@
 // may share one 회수 (a split instalment, a fee line).
 #pragma once
 
-#include "ledger_result.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/ledger_result.h"
 
 #include <QDate>
 #include <QString>

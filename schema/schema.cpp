@@ -1,6 +1,6 @@
-#include "schema.h"
+#include "schema/schema.h"
 
-#include "db.h"
+#include "core/db.h"
 
 namespace schema {
 

@@ -1,14 +1,14 @@
 // The pad input exports: trv_PAD, trv_PAD_DispMsg, trvGetInfo, trvGetPass.
-#include "trovik.h"
+#include "trovik/include/trovik.h"
 
-#include "dialogs/dialog_host.h"
-#include "pad/pad_input.h"
-#include "pad/pad_protocol.h"
-#include "serial/serial_port.h"
-#include "settings/settings.h"
-#include "support/log.h"
-#include "support/popup.h"
-#include "support/result_codes.h"
+#include "trovik/dialogs/dialog_host.h"
+#include "trovik/pad/pad_input.h"
+#include "trovik/pad/pad_protocol.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/settings/settings.h"
+#include "trovik/support/log.h"
+#include "trovik/support/popup.h"
+#include "trovik/support/result_codes.h"
 
 #include <algorithm>
 #include <climits>

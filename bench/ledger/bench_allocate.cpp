@@ -1,6 +1,6 @@
 // AllocatePayments on a 60-line schedule (Google Benchmark).
-#include "schedule_engine.h"
-#include "schedule_grid.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/schedule_grid.h"
 
 #include <QDate>
 #include <benchmark/benchmark.h>

@@ -12,12 +12,12 @@
 // transaction (default 1: one transaction per payment, as a desk does).
 // The customers paid are drawn at random (--seed fixes the draw; the default
 // differs per run, so that reruns on a kept database spread their payments).
-#include "db.h"
-#include "helpers.h"
-#include "payment_posting.h"
-#include "schedule_engine.h"
-#include "schedule_grid.h"
-#include "schema.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/payment_posting.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/schedule_grid.h"
+#include "schema/schema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -6,9 +6,9 @@
 // --one-thread reads an XLSX file without the worker threads.
 // --floor instead only inflates the sheet and shared-string parts of an XLSX
 // file with zlib (the least any reader must do).
-#include "workbook.h"
-#include "xlsx_reader.h"
-#include "xlsx_zip.h"
+#include "workbook/workbook.h"
+#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx_zip.h"
 
 #include <QFile>
 

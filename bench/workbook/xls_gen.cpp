@@ -7,9 +7,9 @@
 // becomes RK or NUMBER, anything else a shared string.  So the twin's value
 // texts equal the original's.  --synthetic writes receipt-like rows without
 // an input file (numbers, dates, Korean texts).
-#include "biff_writer.h"
-#include "cell_text.h"
-#include "workbook.h"
+#include "workbook/cell_text.h"
+#include "workbook/tests/biff_writer.h"
+#include "workbook/workbook.h"
 
 #include <QCoreApplication>
 #include <QDate>

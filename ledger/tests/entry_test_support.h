@@ -3,10 +3,10 @@
 // typed new-customer form, and a few direct inserts.
 #pragma once
 
-#include "customer_loader.h"
-#include "db.h"
-#include "helpers.h"
-#include "schema.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/customer_loader.h"
+#include "schema/schema.h"
 
 #include <QMap>
 #include <QStringList>

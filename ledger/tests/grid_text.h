@@ -2,7 +2,7 @@
 // cells separated by "|" (missing trailing cells are empty).
 #pragma once
 
-#include "schedule_grid.h"
+#include "ledger/schedule_grid.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // who owes and has collected nothing yet, and the collectors.
 #pragma once
 
-#include "db.h"
+#include "core/db.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The call log of the entry screen: new calls, rewriting a listed call's
 // text, the customer's state written with the call in one transaction, and
 // the list newest first.
-#include "call_log.h"
-#include "entry_test_support.h"
-#include "test_database.h"
+#include "ledger/call_log.h"
+#include "ledger/tests/entry_test_support.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // Collection entry on the schedule grid: the rules of each column, the sheet
 // totals, the overdue amount and the F4 save, on both engines.
-#include "collection_entry.h"
-#include "db.h"
-#include "grid_text.h"
-#include "helpers.h"
-#include "schedule_engine.h"
-#include "schedule_test_rows.h"
-#include "test_database.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/collection_entry.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/tests/grid_text.h"
+#include "ledger/tests/schedule_test_rows.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The contract sheet's arithmetic and the schedule builds and returns it
 // drives, without a database or a screen.
-#include "contract_sheet.h"
-#include "grid_text.h"
-#include "helpers.h"
+#include "core/helpers.h"
+#include "ledger/contract_sheet.h"
+#include "ledger/tests/grid_text.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The courier-new list: which customers it lists and with which address,
 // the row bookkeeping when a customer is completed, and the full row that
 // completing a customer starts from.
-#include "courier_list.h"
-#include "entry_test_support.h"
-#include "test_database.h"
+#include "ledger/courier_list.h"
+#include "ledger/tests/entry_test_support.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

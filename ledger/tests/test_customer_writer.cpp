@@ -2,11 +2,11 @@
 // engines: what lands in which table, the refusals that write nothing, a
 // failure in the middle of each write that leaves the database unchanged,
 // and two desks on one customer or one prefix.
-#include "courier_list.h"
-#include "customer_loader.h"
-#include "customer_writer.h"
-#include "entry_test_support.h"
-#include "test_database.h"
+#include "ledger/courier_list.h"
+#include "ledger/customer_loader.h"
+#include "ledger/customer_writer.h"
+#include "ledger/tests/entry_test_support.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

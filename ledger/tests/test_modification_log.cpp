@@ -1,9 +1,9 @@
 // The history search of the modification log: the number range, the day
 // range and the changed-only option, the two-row grid, and the number
 // fields that copy and move on.
-#include "entry_test_support.h"
-#include "modification_log.h"
-#include "test_database.h"
+#include "ledger/modification_log.h"
+#include "ledger/tests/entry_test_support.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

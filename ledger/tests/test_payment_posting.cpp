@@ -1,12 +1,12 @@
 // Posting one payment the way the batch imports do: the open line, the
 // totals, the refusals, and two desks posting to one customer.
-#include "db.h"
-#include "grid_text.h"
-#include "helpers.h"
-#include "payment_posting.h"
-#include "schedule_engine.h"
-#include "schedule_test_rows.h"
-#include "test_database.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/payment_posting.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/tests/grid_text.h"
+#include "ledger/tests/schedule_test_rows.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Spreading payments over a schedule grid: marks, splits, the appended next
 // instalment and the due-date rule, without a database.
-#include "grid_text.h"
-#include "helpers.h"
-#include "schedule_engine.h"
+#include "core/helpers.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/tests/grid_text.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // Loading and saving schedules on both engines: the round trip, the totals
 // and 완납일, long schedules, lone payment dates, a save that fails half-way,
 // and two desks saving one customer.
-#include "db.h"
-#include "grid_text.h"
-#include "helpers.h"
-#include "schedule_engine.h"
-#include "schedule_test_rows.h"
-#include "test_database.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/tests/grid_text.h"
+#include "ledger/tests/schedule_test_rows.h"
+#include "testing/test_database.h"
 
 #include <QtTest>
 

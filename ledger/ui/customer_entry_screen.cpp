@@ -1,19 +1,19 @@
-#include "customer_entry_screen.h"
+#include "ledger/ui/customer_entry_screen.h"
 
 #include "ui_customer_entry_screen.h"
 
-#include "address_search.h"
-#include "check_box_grid.h"
-#include "customer_numbers.h"
-#include "customer_stepping.h"
-#include "db.h"
-#include "helpers.h"
-#include "keys.h"
-#include "msgbox.h"
-#include "resident_number.h"
-#include "schedule_grid.h"
-#include "spin_button.h"
-#include "text_grid_model.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/address_search.h"
+#include "ledger/customer_numbers.h"
+#include "ledger/customer_stepping.h"
+#include "ledger/resident_number.h"
+#include "ledger/schedule_grid.h"
+#include "widgets/check_box_grid.h"
+#include "widgets/keys.h"
+#include "widgets/msgbox.h"
+#include "widgets/spin_button.h"
+#include "widgets/text_grid_model.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -36,6 +36,16 @@ const QColor kCaptionColor(243, 218, 246);
 const QColor kNumberBarColor(233, 196, 244);
 const QColor kMoneyGreen(192, 220, 192);
 const QColor kPresentHeader(198, 244, 239);
+
+// The birth-date half of the resident number as typed so far; a failed check
+// is shown in a warning box.
+bool BirthDatePartAccepted(const QString& text) {
+    const QString warning = BirthDateWarning(CheckBirthDate(text));
+    if (warning.isEmpty())
+        return true;
+    ZRSys->Dlg->Warning(warning);
+    return false;
+}
 
 // A cell editor of the view has the focus.
 bool editorOpen(const QTableView* v) {
@@ -1022,7 +1032,7 @@ bool TfrmRNCustom::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
         if (!IsEnterKey(k))
             return false;
         if (front) {
-            if (u.txtRegFZumin->text().trimmed().isEmpty() || CheckBirthDatePart(u.txtRegFZumin->text()))
+            if (u.txtRegFZumin->text().trimmed().isEmpty() || BirthDatePartAccepted(u.txtRegFZumin->text()))
                 u.txtRegLZumin->setFocus();
             else
                 u.txtRegFZumin->selectAll();

@@ -6,13 +6,13 @@
 // reports use; the ledger rules are ContractSheet's and CollectionEntry's.
 #pragma once
 
-#include "collection_entry.h"
-#include "contract_sheet.h"
-#include "customer_loader.h"
-#include "customer_writer.h"
-#include "modification_log.h"
-#include "pick_lists.h"
-#include "text_grid.h"
+#include "core/text_grid.h"
+#include "ledger/collection_entry.h"
+#include "ledger/contract_sheet.h"
+#include "ledger/customer_loader.h"
+#include "ledger/customer_writer.h"
+#include "ledger/modification_log.h"
+#include "ledger/pick_lists.h"
 
 #include <QDate>
 #include <QPointer>

@@ -2,21 +2,21 @@
 // modifying and deleting, the call panel, the modification-log tab, the side
 // tabs and the courier-new list.  The rules live in CustomerWriter, CallLog,
 // modlog and courier; this file moves values between them and the controls.
-#include "customer_entry_screen.h"
+#include "ledger/ui/customer_entry_screen.h"
 
 #include "ui_customer_entry_screen.h"
 
-#include "call_log.h"
-#include "courier_list.h"
-#include "customer_numbers.h"
-#include "customer_writer.h"
-#include "db.h"
-#include "helpers.h"
-#include "keys.h"
-#include "modification_log.h"
-#include "msgbox.h"
-#include "schedule_grid.h"
-#include "text_grid_model.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/call_log.h"
+#include "ledger/courier_list.h"
+#include "ledger/customer_numbers.h"
+#include "ledger/customer_writer.h"
+#include "ledger/modification_log.h"
+#include "ledger/schedule_grid.h"
+#include "widgets/keys.h"
+#include "widgets/msgbox.h"
+#include "widgets/text_grid_model.h"
 
 #include <QApplication>
 #include <QCheckBox>

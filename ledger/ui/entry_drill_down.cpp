@@ -1,7 +1,7 @@
-#include "entry_drill_down.h"
+#include "ledger/ui/entry_drill_down.h"
 
-#include "customer_entry_screen.h"
-#include "main_frame.h"
+#include "ledger/ui/customer_entry_screen.h"
+#include "shell/main_frame.h"
 
 bool OpenCustomerInEntryScreen(const QString& shownNumber) {
     if (!frmMain)

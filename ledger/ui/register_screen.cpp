@@ -1,11 +1,11 @@
-#include "register_screen.h"
+#include "ledger/ui/register_screen.h"
 
-#include "customer_entry_screen.h"
-#include "main_frame.h"
+#include "ledger/ui/customer_entry_screen.h"
+#include "shell/main_frame.h"
 
 #include <QLabel>
 
-void RegisterCustomerEntryScreen() {
+void RegisterLedgerScreens(TfrmMain&) {
     TfrmMain::registerScreen("RNCustom", [](TfrmMain& frame) -> QWidget* {
         RNCustomContext context;
         context.db = &frame.acSocket;

@@ -1,5 +1,8 @@
-// Registers the customer entry screen with the main frame under "RNCustom"
-// (the program calls it before the frame opens any screen).
+// Registers the ledger's screens with the main frame: the customer entry
+// screen under "RNCustom".  The program calls it before the frame opens any
+// screen.
 #pragma once
 
-void RegisterCustomerEntryScreen();
+class TfrmMain;
+
+void RegisterLedgerScreens(TfrmMain& frame);

@@ -1,8 +1,8 @@
-#include "demo_data.h"
+#include "tools/demo-data/demo_data.h"
 
-#include "db.h"
-#include "helpers.h"
-#include "password.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/password.h"
 
 #include <QVariant>
 #include <random>

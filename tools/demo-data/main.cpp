@@ -5,10 +5,10 @@
 // The database is the one that DIR/Environment.ini names (the program folder
 // by default), as the desk program opens it.  The generated logins and their
 // passwords are printed once; nothing else keeps them in clear.
-#include "app_paths.h"
-#include "db.h"
-#include "demo_data.h"
-#include "schema.h"
+#include "core/app_paths.h"
+#include "core/db.h"
+#include "schema/schema.h"
+#include "tools/demo-data/demo_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Fuzz target: whatever bytes come from the pad, the reply parser and the log
 // masking stay inside their buffers, and the parser's fields stay within
 // their capacities.
-#include "pad/pad_protocol.h"
+#include "trovik/pad/pad_protocol.h"
 
 #include <cstdint>
 #include <cstdlib>

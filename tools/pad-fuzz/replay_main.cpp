@@ -1,7 +1,7 @@
 // Without libFuzzer: runs the fuzz target over mutations of well-formed pad
 // frames (every reply and request the library knows), from a fixed seed, so
 // the run is the same every time.  pad-fuzz-replay [iterations] [seed]
-#include "signpad_sim.h"
+#include "tools/signpad-sim/signpad_sim.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // text exactly as the imports see it (a line break, carriage return or tab
 // inside the text is written as \n, \r or \t).  On a file that cannot be
 // read it prints the reader's message and exits with status 1.
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 #include <QCoreApplication>
 #include <QString>

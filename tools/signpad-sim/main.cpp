@@ -9,7 +9,7 @@
 // SIGINT or SIGTERM.  Faults: none silence nak esc-answer two-ack esc-run
 // single-esc bad-length split wrong-crc over-long truncated; CMD is a command
 // such as 0800 or D300, or * for every command.
-#include "signpad_sim.h"
+#include "tools/signpad-sim/signpad_sim.h"
 
 #include <cerrno>
 #include <csignal>

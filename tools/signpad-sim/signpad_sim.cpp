@@ -1,4 +1,4 @@
-#include "signpad_sim.h"
+#include "tools/signpad-sim/signpad_sim.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "dialogs/dialog_host.h"
+#include "trovik/dialogs/dialog_host.h"
 
-#include "dialogs/qt_plugin_api.h"
-#include "support/message_text.h"
-#include "support/module.h"
+#include "trovik/dialogs/qt_plugin_api.h"
+#include "trovik/support/message_text.h"
+#include "trovik/support/module.h"
 
 #include <atomic>
 #include <condition_variable>

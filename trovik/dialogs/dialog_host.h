@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "support/popup.h"
+#include "trovik/support/popup.h"
 
 namespace trovik {
 

@@ -2,7 +2,7 @@
 // and the digit fields of a frame.  Not part of the library's interface.
 #pragma once
 
-#include "support/log.h"
+#include "trovik/support/log.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,15 +1,15 @@
-#include "pad/pad_input.h"
+#include "trovik/pad/pad_input.h"
 
-#include "pad/pad_detail.h"
-#include "pad/pad_protocol.h"
-#include "serial/serial_port.h"
-#include "settings/settings.h"
-#include "support/cp949.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/message_text.h"
-#include "support/popup.h"
-#include "support/result_codes.h"
+#include "trovik/pad/pad_detail.h"
+#include "trovik/pad/pad_protocol.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/settings/settings.h"
+#include "trovik/support/cp949.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/message_text.h"
+#include "trovik/support/popup.h"
+#include "trovik/support/result_codes.h"
 
 #include <cstring>
 #include <mutex>

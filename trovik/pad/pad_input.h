@@ -9,7 +9,7 @@
 // dialog goes.
 #pragma once
 
-#include "dialogs/dialog_host.h"
+#include "trovik/dialogs/dialog_host.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "pad/pad_protocol.h"
+#include "trovik/pad/pad_protocol.h"
 
-#include "pad/pad_detail.h"
-#include "security/crypto.h"
-#include "serial/serial_port.h"
-#include "settings/keys.h"
-#include "support/crc16.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/result_codes.h"
+#include "trovik/pad/pad_detail.h"
+#include "trovik/security/crypto.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/settings/keys.h"
+#include "trovik/support/crc16.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/result_codes.h"
 
 #include <cstdio>
 #include <cstdlib>

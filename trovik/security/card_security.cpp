@@ -1,10 +1,10 @@
-#include "security/card_security.h"
+#include "trovik/security/card_security.h"
 
-#include "security/security_store.h"
-#include "settings/keys.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/result_codes.h"
+#include "trovik/security/security_store.h"
+#include "trovik/settings/keys.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/result_codes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "security/crypto.h"
+#include "trovik/security/crypto.h"
 
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/result_codes.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/result_codes.h"
 
 #include <cstdio>
 #include <cstring>

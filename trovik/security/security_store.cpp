@@ -1,6 +1,6 @@
-#include "security/security_store.h"
+#include "trovik/security/security_store.h"
 
-#include "support/fields.h"
+#include "trovik/support/fields.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ini_file.h>
+#include "core/ini/ini_file.h"
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 // Kept apart from the termios code: <asm/termbits.h> and <termios.h> cannot
 // be included together.
-#include "serial/line_speed.h"
+#include "trovik/serial/line_speed.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -1,10 +1,10 @@
-#include "serial/serial_port.h"
+#include "trovik/serial/serial_port.h"
 
-#include "serial/line_speed.h"
-#include "settings/settings.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/result_codes.h"
+#include "trovik/serial/line_speed.h"
+#include "trovik/settings/settings.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/result_codes.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,12 +1,12 @@
 // The settings exports of libtrovik.so.  None of them tests the port-in-use
 // mark: they touch only the settings file.
-#include "trovik.h"
+#include "trovik/include/trovik.h"
 
-#include "settings/settings.h"
-#include "settings/settings_file.h"
-#include "support/log.h"
-#include "support/popup.h"
-#include "support/result_codes.h"
+#include "trovik/settings/settings.h"
+#include "trovik/settings/settings_file.h"
+#include "trovik/support/log.h"
+#include "trovik/support/popup.h"
+#include "trovik/support/result_codes.h"
 
 #include <cstring>
 #include <optional>

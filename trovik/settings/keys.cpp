@@ -1,11 +1,11 @@
-#include "settings/keys.h"
+#include "trovik/settings/keys.h"
 
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/module.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/module.h"
 
 #include <arpa/inet.h>
-#include <ini_file.h>
+#include "core/ini/ini_file.h"
 #include <mutex>
 #include <sys/stat.h>
 

@@ -1,13 +1,13 @@
-#include "settings/settings.h"
+#include "trovik/settings/settings.h"
 
-#include "security/crypto.h"
-#include "settings/keys.h"
-#include "settings/settings_file.h"
-#include "support/cp949.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/module.h"
-#include "support/result_codes.h"
+#include "trovik/security/crypto.h"
+#include "trovik/settings/keys.h"
+#include "trovik/settings/settings_file.h"
+#include "trovik/support/cp949.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/module.h"
+#include "trovik/support/result_codes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ini_file.h>
+#include "core/ini/ini_file.h"
 #include <mutex>
 #include <optional>
 #include <openssl/crypto.h>

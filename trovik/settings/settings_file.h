@@ -2,7 +2,7 @@
 // settings exports.
 #pragma once
 
-#include <ini_file.h>
+#include "core/ini/ini_file.h"
 
 #include <optional>
 

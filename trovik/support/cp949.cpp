@@ -1,4 +1,4 @@
-#include "support/cp949.h"
+#include "trovik/support/cp949.h"
 
 #include <cerrno>
 #include <iconv.h>

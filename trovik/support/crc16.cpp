@@ -1,4 +1,4 @@
-#include "support/crc16.h"
+#include "trovik/support/crc16.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "support/fields.h"
+#include "trovik/support/fields.h"
 
-#include "support/cp949.h"
+#include "trovik/support/cp949.h"
 
 #include <algorithm>
 #include <cstdio>

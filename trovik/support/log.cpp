@@ -1,7 +1,7 @@
-#include "support/log.h"
+#include "trovik/support/log.h"
 
-#include "support/fields.h"
-#include "support/module.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/module.h"
 
 #include <algorithm>
 #include <atomic>

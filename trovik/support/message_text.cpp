@@ -1,6 +1,6 @@
-#include "support/message_text.h"
+#include "trovik/support/message_text.h"
 
-#include "support/cp949.h"
+#include "trovik/support/cp949.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "support/module.h"
+#include "trovik/support/module.h"
 
 #include <dlfcn.h>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "support/popup.h"
+#include "trovik/support/popup.h"
 
-#include "settings/settings.h"
-#include "support/cp949.h"
+#include "trovik/settings/settings.h"
+#include "trovik/support/cp949.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "support/result_codes.h"
+#include "trovik/support/result_codes.h"
 
 namespace trovik {
 

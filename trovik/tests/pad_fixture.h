@@ -3,11 +3,11 @@
 // the log folder).
 #pragma once
 
-#include "serial/serial_port.h"
-#include "settings/keys.h"
-#include "signpad_sim.h"
-#include "support/log.h"
-#include "support/module.h"
+#include "tools/signpad-sim/signpad_sim.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/settings/keys.h"
+#include "trovik/support/log.h"
+#include "trovik/support/module.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The sign-pad protocol against the simulated pad on a real pseudo-terminal:
 // byte-exact frames, the answer runs, every fault the pad can show, the reply
 // parser's bounds, the key commands, the S300 exchange and the log masking.
-#include "file_helpers.h"
-#include "pad_fixture.h"
+#include "trovik/tests/file_helpers.h"
+#include "trovik/tests/pad_fixture.h"
 
-#include "pad/pad_protocol.h"
-#include "serial/serial_port.h"
-#include "support/crc16.h"
-#include "support/fields.h"
-#include "support/result_codes.h"
+#include "trovik/pad/pad_protocol.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/support/crc16.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/result_codes.h"
 
 #include <cstring>
 #include <vector>

@@ -1,16 +1,16 @@
 // The pad input exports (trv_PAD, trv_PAD_DispMsg, trvGetInfo, trvGetPass)
 // against the simulated pad on a pseudo-terminal, with the scripted dialog
 // host standing in for the window.
-#include "pad_fixture.h"
+#include "trovik/tests/pad_fixture.h"
 
-#include "dialogs/dialog_host.h"
-#include "pad/pad_input.h"
-#include "pad/pad_protocol.h"
-#include "serial/serial_port.h"
-#include "support/cp949.h"
-#include "support/popup.h"
-#include "support/result_codes.h"
-#include "trovik.h"
+#include "trovik/dialogs/dialog_host.h"
+#include "trovik/include/trovik.h"
+#include "trovik/pad/pad_input.h"
+#include "trovik/pad/pad_protocol.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/support/cp949.h"
+#include "trovik/support/popup.h"
+#include "trovik/support/result_codes.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The Qt window of trv_PAD (the library's Qt plugin, loaded because this
 // program runs a QApplication): it shows the prompt, ignores Enter and
 // Alt+F4, and closes on Escape or once the pad has answered.  Runs offscreen.
-#include "pad_fixture.h"
+#include "trovik/tests/pad_fixture.h"
 
-#include "dialogs/dialog_host.h"
-#include "support/result_codes.h"
-#include "trovik.h"
+#include "trovik/dialogs/dialog_host.h"
+#include "trovik/include/trovik.h"
+#include "trovik/support/result_codes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

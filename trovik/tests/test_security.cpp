@@ -1,12 +1,12 @@
 // Card-data security: SEED-ECB, RSA and PKCS#1 type 2, the key block code,
 // the security store, the card checks and the envelope.
-#include "security/card_security.h"
-#include "security/crypto.h"
-#include "security/security_store.h"
-#include "settings/keys.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/module.h"
+#include "trovik/security/card_security.h"
+#include "trovik/security/crypto.h"
+#include "trovik/security/security_store.h"
+#include "trovik/settings/keys.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/module.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The serial port on a real pseudo-terminal: line settings, the device a COM
 // number maps to, the exclusive open, reads bounded by the time-outs, and the
 // port-in-use mark.
-#include "pad_fixture.h"
+#include "trovik/tests/pad_fixture.h"
 
-#include "serial/serial_port.h"
-#include "support/result_codes.h"
+#include "trovik/serial/serial_port.h"
+#include "trovik/support/result_codes.h"
 
 #include <fcntl.h>
 #include <unistd.h>

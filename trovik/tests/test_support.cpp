@@ -1,13 +1,13 @@
 // Library support: CRC-16, the log writer and its masking, field helpers,
 // code-page cutting, message layout and the popup guard.
-#include "file_helpers.h"
-#include "support/cp949.h"
-#include "support/crc16.h"
-#include "support/fields.h"
-#include "support/log.h"
-#include "support/message_text.h"
-#include "support/module.h"
-#include "support/popup.h"
+#include "trovik/support/cp949.h"
+#include "trovik/support/crc16.h"
+#include "trovik/support/fields.h"
+#include "trovik/support/log.h"
+#include "trovik/support/message_text.h"
+#include "trovik/support/module.h"
+#include "trovik/support/popup.h"
+#include "trovik/tests/file_helpers.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // TrovikCfg.ini: the readers with their defaults and clamps, the writers,
 // the keys file and the settings exports.
-#include "trovik.h"
+#include "trovik/include/trovik.h"
 
-#include "file_helpers.h"
-#include "security/crypto.h"
-#include "settings/keys.h"
-#include "settings/settings.h"
-#include "support/cp949.h"
-#include "support/log.h"
-#include "support/module.h"
-#include "support/popup.h"
+#include "trovik/security/crypto.h"
+#include "trovik/settings/keys.h"
+#include "trovik/settings/settings.h"
+#include "trovik/support/cp949.h"
+#include "trovik/support/log.h"
+#include "trovik/support/module.h"
+#include "trovik/support/popup.h"
+#include "trovik/tests/file_helpers.h"
 
 #include <QDir>
 #include <QFile>

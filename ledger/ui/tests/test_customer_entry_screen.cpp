@@ -1,16 +1,16 @@
 // The customer entry screen, driven through its widgets offscreen against a
 // seeded database.
-#include "../../tests/customer_screen_open.h"
-#include "../../tests/grid_fit.h"
-#include "check_box_grid.h"
-#include "customer_entry_screen.h"
-#include "db.h"
-#include "demo_data.h"
-#include "helpers.h"
-#include "msgbox.h"
-#include "test_database.h"
-#include "text_grid_model.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/tests/grid_fit.h"
+#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/ui/tests/customer_screen_open.h"
+#include "testing/test_database.h"
+#include "tools/demo-data/demo_data.h"
 #include "ui_customer_entry_screen.h"
+#include "widgets/check_box_grid.h"
+#include "widgets/msgbox.h"
+#include "widgets/text_grid_model.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,15 +1,15 @@
 // The customer entry screen inside the main frame: opened by its command,
 // on the frame's connection, grade and shared cursors.
-#include "customer_entry_screen.h"
-#include "db.h"
-#include "demo_data.h"
-#include "entry_drill_down.h"
-#include "main_frame.h"
-#include "msgbox.h"
-#include "register_screen.h"
-#include "test_database.h"
-#include "text_grid_model.h"
+#include "core/db.h"
+#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/ui/entry_drill_down.h"
+#include "ledger/ui/register_screen.h"
+#include "shell/main_frame.h"
+#include "testing/test_database.h"
+#include "tools/demo-data/demo_data.h"
 #include "ui_customer_entry_screen.h"
+#include "widgets/msgbox.h"
+#include "widgets/text_grid_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +27,7 @@ class TestEntryInFrame : public QObject {
         f->LoggedIn = true;
         f->UserGrade = grade;
         f->UserCode = "0001";
+        RegisterLedgerScreens(*f);
         f->FormShow();
         return f;
     }
@@ -42,7 +43,6 @@ private slots:
         q.sql("select 고객번호 from 고객 order by 고객번호").open();
         for (q.first(); !q.eof(); q.next())
             numbers << q.text(0);
-        RegisterCustomerEntryScreen();
     }
 
     void openLoadAndStep() {

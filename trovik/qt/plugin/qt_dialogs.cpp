@@ -1,4 +1,4 @@
-#include "qt_dialogs.h"
+#include "trovik/qt/plugin/qt_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 // in bold "굴림체" of 16 pixels.
 #pragma once
 
-#include "dialogs/qt_plugin_api.h"
+#include "trovik/dialogs/qt_plugin_api.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,0 +1,93 @@
+#include "core/app_paths.h"
+
+#include "core/ini/ini_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+QString g_appPath;
+
+QString withSlash(QString folder) {
+    folder.replace('\\', '/');
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+// An existing file in `folder` whose name equals `name` without regard to
+// case, else the name as given.
+QString findNoCase(const QString& folder, const QString& name) {
+    QDir dir(folder);
+    if (dir.exists(name))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return dir.filePath(name);
+}
+
+// Settings files are UTF-8; files carried over from the old desks are CP949.
+QString decode(const std::string& bytes) {
+    QByteArray raw = QByteArray::fromStdString(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(raw);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp949("windows-949");
+    return cp949.isValid() ? cp949(raw) : QString::fromLatin1(raw);
+}
+
+}  // namespace
+
+QString AppPath() {
+    if (!g_appPath.isEmpty())
+        return g_appPath;
+    QString env = qEnvironmentVariable("VAVE_HOME");
+    if (!env.isEmpty())
+        return withSlash(QDir(env).absolutePath());
+    if (QCoreApplication::instance())
+        return withSlash(QCoreApplication::applicationDirPath());
+    return withSlash(QDir::currentPath());
+}
+
+void SetAppPath(const QString& folder) { g_appPath = withSlash(QDir(folder).absolutePath()); }
+
+QString ShareFolder() {
+    QString con = ReadIniValue("user", "Path", "ConDB");
+    if (con == "Null" || con.trimmed().isEmpty())
+        return QString();
+    return withSlash(con.trimmed());
+}
+
+QString ResolveIniFile(const QString& shortName) {
+    if (shortName.contains('.'))
+        return findNoCase(AppPath(), shortName);
+    if (shortName == "admin") {
+        QString share = ShareFolder();
+        return findNoCase(share.isEmpty() ? AppPath() : share, "admin.dat");
+    }
+    return findNoCase(AppPath(), shortName.toLower() + ".dat");
+}
+
+QString ReadIniValue(const QString& fileName, const QString& section, const QString& key) {
+    const QString path = ResolveIniFile(fileName);
+    auto bytes = ini::readFile(path.toStdString());
+    if (!bytes)
+        return "Null";
+    auto v = ini::Document(*bytes).get(section.toStdString(), key.toStdString());
+    if (!v)
+        return "Null";
+    return decode(*v).left(254);
+}
+
+bool WriteIniValue(const QString& fileName, const QString& section, const QString& key,
+                   const QString& value) {
+    const QString path = ResolveIniFile(fileName);
+    return ini::writeValue(path.toStdString(), section.toStdString(), key.toStdString(),
+                           value.toStdString());
+}

@@ -1,0 +1,168 @@
+#include "core/helpers.h"
+
+#include <QDateTime>
+
+ConversionError::ConversionError(const QString& text)
+    : std::runtime_error(("'" + text + "' is not a valid number").toStdString()), text_(text) {}
+
+namespace {
+
+QDateTime g_fixedNow;
+
+QString groupDigits(qint64 value) {
+    const bool negative = value < 0;
+    const quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+    const QString digits = QString::number(magnitude);
+    QString out;
+    int n = 0;
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        out.prepend(digits[i]);
+        if (++n % 3 == 0 && i > 0)
+            out.prepend(',');
+    }
+    return negative ? "-" + out : out;
+}
+
+bool allDigits(const QString& s) {
+    for (QChar c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return !s.isEmpty();
+}
+
+QString padLeft(const QString& text, int width) {
+    return text.size() >= width ? text : QString(width - text.size(), ' ') + text;
+}
+
+// A plain number text ("1234500", "-12", "12.5") rounded half away from zero
+// to whole won, as the padded amount columns print them.
+QString padAmount(const QString& text, int width) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        t = "0";
+    bool ok = false;
+    qint64 whole = t.toLongLong(&ok);
+    if (!ok) {
+        double d = t.toDouble(&ok);
+        if (!ok)
+            throw ConversionError(text);
+        whole = qint64(d < 0 ? d - 0.5 : d + 0.5);
+    }
+    return padLeft(groupDigits(whole), width);
+}
+
+}  // namespace
+
+QString UnformatAmount(const QString& text) {
+    QString t = text;
+    t.remove(',');
+    t = t.trimmed();
+    return t.isEmpty() ? "0" : t;
+}
+
+bool TryAmountValue(const QString& text, qint64* value) {
+    bool ok = false;
+    qint64 v = UnformatAmount(text).toLongLong(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+qint64 AmountValue(const QString& text) {
+    qint64 v = 0;
+    if (!TryAmountValue(text, &v))
+        throw ConversionError(text);
+    return v;
+}
+
+QString FormatAmount(const QString& text) { return groupDigits(AmountValue(text)); }
+QString FormatAmount(qint64 value) { return groupDigits(value); }
+QString PadAmount14(const QString& text) { return padAmount(text, 14); }
+QString PadAmount10(const QString& text) { return padAmount(text, 10); }
+QString PadAmount11(const QString& text) { return padAmount(text, 11); }
+
+QString NormalizeDate(const QString& text) {
+    if (!allDigits(text))
+        return text;
+    if (text.size() == 6) {
+        if (text.mid(2, 2).toInt() <= 12 && text.mid(4, 2).toInt() < 32)
+            return "20" + text.left(2) + "-" + text.mid(2, 2) + "-" + text.mid(4, 2);
+    } else if (text.size() == 8) {
+        if (text.mid(4, 2).toInt() <= 12 && text.mid(6, 2).toInt() < 32)
+            return text.left(4) + "-" + text.mid(4, 2) + "-" + text.mid(6, 2);
+    }
+    return text;
+}
+
+QString DateText(const QDate& date) {
+    if (!date.isValid())
+        return QString();
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+QDate TextDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    if (!allDigits(t.left(4)) || !allDigits(t.mid(5, 2)) || !allDigits(t.mid(8, 2)))
+        return QDate();
+    return QDate(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+}
+
+QDateTime Now() { return g_fixedNow.isValid() ? g_fixedNow : QDateTime::currentDateTime(); }
+QDate Today() { return Now().date(); }
+QString TodayText() { return DateText(Today()); }
+void SetClockForTests(const QDateTime& now) { g_fixedNow = now; }
+
+QDate MonthsAfter(const QDate& from, int months) {
+    if (!from.isValid())
+        return QDate();
+    int total = from.year() * 12 + (from.month() - 1) + months;
+    int year = total / 12;
+    int month = total % 12 + 1;
+    int day = from.day();
+    if (month == 2)
+        day = qMin(day, 28);
+    else if (month == 4 || month == 6 || month == 9 || month == 11)
+        day = qMin(day, 30);
+    return QDate(year, month, day);
+}
+
+QString GetDelimitedField(const QString& text, QChar delimiter, int index) {
+    int field = 0;
+    int i = 0;
+    const int n = text.size();
+    while (true) {
+        int start = i;
+        if (i < n && text[i] == '"') {
+            int close = text.indexOf('"', i + 1);
+            // What stands between the closing quote and the next delimiter.
+            start = close < 0 ? n : close + 1;
+        }
+        int end = text.indexOf(delimiter, start);
+        if (end < 0)
+            end = n;
+        if (field == index)
+            return text.mid(start, end - start).trimmed();
+        if (end >= n)
+            return QString();
+        i = end + 1;
+        ++field;
+    }
+}
+
+QString ExtractBetween(QChar open, QChar close, const QString& text) {
+    int c = text.lastIndexOf(close);
+    if (c < 0 || text.indexOf(open) < 0)
+        return QString();
+    int o = text.lastIndexOf(open, c);
+    if (o < 0)
+        return text.left(c);   // the open character only stands after the close
+    return text.mid(o + 1, c - o - 1);
+}
+
+QString InsertAt(const QString& text, int position, const QString& insert) {
+    if (position < 1 || text.size() < position)
+        return text;
+    return text.left(position - 1) + insert + text.mid(position - 1);
+}

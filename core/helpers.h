@@ -1,0 +1,54 @@
+// Text, amount and date helpers that every screen uses.  They keep no state.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <stdexcept>
+
+// A text that should have been a number (or a date) and is not.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& text);
+    QString text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Amounts move between the screen form ("1,234,500") and the stored form
+// ("1234500").
+QString UnformatAmount(const QString& text);           // never fails; empty → "0"
+QString FormatAmount(const QString& text);             // "#,#0"; throws ConversionError
+QString FormatAmount(qint64 value);
+QString PadAmount14(const QString& text);              // "#,#0" right-aligned in 14
+QString PadAmount10(const QString& text);
+QString PadAmount11(const QString& text);
+// The whole-won value of an amount text ("1,234" → 1234); throws ConversionError.
+qint64 AmountValue(const QString& text);
+// As AmountValue, but nothing when the text is not an amount.
+bool TryAmountValue(const QString& text, qint64* value);
+
+// A typed digit run (YYMMDD or YYYYMMDD) as "yyyy-mm-dd"; other texts unchanged.
+QString NormalizeDate(const QString& text);
+
+// Dates as the program writes them: "yyyy-mm-dd", whatever the locale.
+QString DateText(const QDate& date);                   // invalid → ""
+QDate TextDate(const QString& text);                   // "yyyy-mm-dd" → date, else invalid
+QString TodayText();
+// The clock of the program; tests can fix it.
+QDate Today();
+QDateTime Now();
+void SetClockForTests(const QDateTime& now);           // invalid → the real clock
+
+// The date n months after `from`, keeping its day of month but clamped to 28
+// in February (leap years too) and from 31 to 30 in 30-day months.
+QDate MonthsAfter(const QDate& from, int months);
+
+// Field `index` (from 0) of a text separated by a one-character delimiter,
+// trimmed; a field that begins with a double quote is skipped to its closing
+// quote.  An index past the last field gives an empty text.
+QString GetDelimitedField(const QString& text, QChar delimiter, int index);
+// The text between the last `close` and the nearest `open` before it.
+QString ExtractBetween(QChar open, QChar close, const QString& text);
+// The text with `insert` placed before the 1-based position.
+QString InsertAt(const QString& text, int position, const QString& insert);

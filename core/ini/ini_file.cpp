@@ -1,0 +1,259 @@
+#include "core/ini/ini_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ini {
+
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+// "[name]" → name (trimmed); nothing when the line is not a section header.
+std::optional<std::string_view> headerName(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.size() < 2 || t.front() != '[')
+        return std::nullopt;
+    size_t close = t.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return trim(t.substr(1, close - 1));
+}
+
+bool isComment(std::string_view line) {
+    std::string_view t = trim(line);
+    return !t.empty() && (t.front() == ';' || t.front() == '#');
+}
+
+// "key=value" → key (trimmed); nothing for other lines.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    if (isComment(line))
+        return std::nullopt;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return trim(line.substr(0, eq));
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+Document::Document(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (bytes.find("\r\n") != std::string_view::npos)
+        eol_ = "\r\n";
+    finalEol_ = bytes.empty() || bytes.back() == '\n';
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find('\n', pos);
+        std::string_view line = bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines_.push_back({std::string(line)});
+        if (nl == std::string_view::npos)
+            break;
+        pos = nl + 1;
+    }
+}
+
+long Document::findSection(std::string_view section) const {
+    std::string_view want = trim(section);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        auto name = headerName(lines_[i].text);
+        if (name && equalsNoCase(*name, want))
+            return long(i);
+    }
+    return -1;
+}
+
+size_t Document::sectionEnd(long header) const {
+    size_t i = size_t(header) + 1;
+    while (i < lines_.size() && !headerName(lines_[i].text))
+        ++i;
+    return i;
+}
+
+long Document::findKey(long header, std::string_view key) const {
+    std::string_view want = trim(key);
+    size_t end = sectionEnd(header);
+    for (size_t i = size_t(header) + 1; i < end; ++i) {
+        auto k = keyOf(lines_[i].text);
+        if (k && equalsNoCase(*k, want))
+            return long(i);
+    }
+    return -1;
+}
+
+std::optional<std::string> Document::get(std::string_view section, std::string_view key) const {
+    long header = findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    long at = findKey(header, key);
+    if (at < 0)
+        return std::nullopt;
+    const std::string& line = lines_[size_t(at)].text;
+    return std::string(trim(std::string_view(line).substr(line.find('=') + 1)));
+}
+
+bool Document::hasSection(std::string_view section) const { return findSection(section) >= 0; }
+
+std::vector<std::string> Document::keys(std::string_view section) const {
+    std::vector<std::string> out;
+    long header = findSection(section);
+    if (header < 0)
+        return out;
+    size_t end = sectionEnd(header);
+    for (size_t i = size_t(header) + 1; i < end; ++i)
+        if (auto k = keyOf(lines_[i].text))
+            out.emplace_back(*k);
+    return out;
+}
+
+void Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    std::string newLine = std::string(trim(key)) + "=" + std::string(value);
+    long header = findSection(section);
+    if (header < 0) {
+        if (!lines_.empty() && !trim(lines_.back().text).empty())
+            lines_.push_back({""});
+        lines_.push_back({"[" + std::string(trim(section)) + "]"});
+        lines_.push_back({newLine});
+        finalEol_ = true;
+        return;
+    }
+    long at = findKey(header, key);
+    if (at >= 0) {
+        lines_[size_t(at)].text = newLine;
+        return;
+    }
+    // After the section's last non-blank line, so blank separators stay below.
+    size_t end = sectionEnd(header);
+    size_t insertAt = end;
+    while (insertAt > size_t(header) + 1 && trim(lines_[insertAt - 1].text).empty())
+        --insertAt;
+    lines_.insert(lines_.begin() + long(insertAt), Line{newLine});
+    if (insertAt == lines_.size() - 1)
+        finalEol_ = true;
+}
+
+bool Document::remove(std::string_view section, std::string_view key) {
+    long header = findSection(section);
+    if (header < 0)
+        return false;
+    long at = findKey(header, key);
+    if (at < 0)
+        return false;
+    lines_.erase(lines_.begin() + at);
+    return true;
+}
+
+std::string Document::serialize() const {
+    std::string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i].text;
+        if (i + 1 < lines_.size() || finalEol_)
+            out += eol_;
+    }
+    return out;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    std::string data;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad)
+        return std::nullopt;
+    return data;
+}
+
+bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode) {
+    std::error_code ec;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    mode_t mode = mode_t(newFileMode);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    std::string tmp = file.string() + ".tmpXXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, mode);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += w;
+        left -= size_t(w);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string readValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    auto bytes = readFile(file);
+    if (!bytes)
+        return std::string(kNull);
+    auto v = Document(*bytes).get(section, key);
+    return v ? *v : std::string(kNull);
+}
+
+bool writeValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                std::string_view value, unsigned newFileMode) {
+    auto bytes = readFile(file);
+    // A file that exists but cannot be read is left alone: writing the one
+    // key into an empty document would replace everything else it holds.
+    std::error_code ec;
+    if (!bytes && std::filesystem::exists(file, ec))
+        return false;
+    if (ec)
+        return false;
+    Document doc(bytes ? *bytes : std::string());
+    doc.set(section, key, value);
+    return writeFileAtomic(file, doc.serialize(), newFileMode);
+}
+
+}  // namespace ini

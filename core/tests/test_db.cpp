@@ -1,0 +1,297 @@
+// The data-server layer on both engines: bound values of every kind, the
+// three databases in one transaction, the schema, the settings that choose
+// the engine and their error messages.
+#include "core/app_paths.h"
+#include "core/db.h"
+#include "schema/schema.h"
+#include "testing/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+class TestDb : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+
+    void insertCustomer(DbConnection& db, const QString& number, const QString& name) {
+        Query q(db);
+        q.sql("insert into 고객 (사업장코드, 고객번호, 고객명, 판매일, 총금액, 법처리) "
+              "values (:office, :no, :name, :sold, :total, :legal)")
+            .bind("office", "0002")
+            .bind("no", number)
+            .bind("name", name)
+            .bind("sold", DateParam(QString("2024-03-05")))
+            .bind("total", qint64(1234567890123))
+            .bind("legal", true)
+            .exec();
+    }
+
+private slots:
+    void initTestCase() { t = new TestDatabase; }
+    void cleanupTestCase() { delete t; }
+    void init() { t->clearAll(); }
+
+    void valuesRoundTrip() {
+        insertCustomer(t->db(), "1010001", "홍길동");
+        Query q(t->db());
+        q.sql("select 고객명, 판매일, 총금액, 법처리, 수금일, 행버전 from 고객 where 고객번호 = :no")
+            .bind("no", "1010001")
+            .open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text("고객명"), QString("홍길동"));
+        QCOMPARE(q.text("판매일"), QString("2024-03-05"));
+        QCOMPARE(q.date("판매일"), QDate(2024, 3, 5));
+        QCOMPARE(q.number("총금액"), qint64(1234567890123));
+        QCOMPARE(q.text("법처리"), QString("True"));
+        QVERIFY(q.boolean("법처리"));
+        QVERIFY(q.isNull("수금일"));
+        QCOMPARE(q.text("수금일"), QString());
+        QCOMPARE(q.number("행버전"), qint64(0));
+    }
+
+    // A value is never part of the SQL text: quotes and SQL in it are data.
+    void hostileTextIsData() {
+        const QString evil = "x'); delete from 고객; --\"";
+        insertCustomer(t->db(), "1010002", evil);
+        Query q(t->db());
+        q.sql("select 고객명 from 고객 where 고객명 = :n").bind("n", evil).open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text(0), evil);
+    }
+
+    void likePatternsEscapeWildcards() {
+        insertCustomer(t->db(), "1010003", "50%할인");
+        insertCustomer(t->db(), "1010004", "500할인");
+        insertCustomer(t->db(), "1010005", "a_b");
+        insertCustomer(t->db(), "1010006", "axb");
+        Query q(t->db());
+        q.sql("select 고객번호 from 고객 where 고객명 like :p escape '\\' order by 고객번호");
+        q.bind("p", LikeContains("0%")).open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text(0), QString("1010003"));
+        q.sql("select 고객번호 from 고객 where 고객명 like :p escape '\\'").bind("p", LikeStartsWith("a_")).open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text(0), QString("1010005"));
+    }
+
+    void walkingRows() {
+        for (int i = 1; i <= 3; ++i)
+            insertCustomer(t->db(), QString("101000%1").arg(i), QString("고객%1").arg(i));
+        Query q(t->db());
+        q.sql("select 고객번호 from 고객 order by 고객번호").open();
+        QCOMPARE(q.rowCount(), 3);
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next())
+            seen << q.text("고객번호");
+        QCOMPARE(seen, QStringList({"1010001", "1010002", "1010003"}));
+        QVERIFY(q.prior());
+        QCOMPARE(q.text(0), QString("1010003"));
+    }
+
+    void ownCompanyColumnsByPosition() {
+        Query q(t->db());
+        q.sql("select * from 자사").open();
+        const QStringList expect = {"업체명", "대표자", "주소", "우편번호", "DDD", "전화", "주민번호",
+                                    "사업자번호", "금융년도", "대리인", "사업장코드", "은행", "계좌",
+                                    "예금주", "그룹주소", "사용자ID", "연동키", "단말기번호", "예비"};
+        QCOMPARE(q.columns().join(',').toLower(), expect.join(',').toLower());
+    }
+
+    // The second statement fails: neither the "custom" row nor the "rule" row
+    // stays.
+    void transactionSpanningCustomAndRule() {
+        DbConnection& db = t->db();
+        try {
+            Transaction tx(db);
+            insertCustomer(db, "2020001", "김철수");
+            Query q(db);
+            q.setDatabase("rule");
+            q.sql("insert into 사건 (사업장코드, 고객번호, 사건번호) values (:o, :n, :c)")
+                .bind("o", "0002").bind("n", "2020001").bind("c", "2024가소1").exec();
+            q.sql("insert into 시효 (사업장코드, 고객번호, 없는열) values (:o, :n, :x)")
+                .bind("o", "0002").bind("n", "2020001").bind("x", 1).exec();
+            tx.commit();
+            QFAIL("the faulty statement did not fail");
+        } catch (const DbError&) {
+        }
+        Query q(db);
+        q.sql("select count(*) from 고객").open();
+        QCOMPARE(q.number(0), qint64(0));
+        q.sql("select count(*) from 사건").open();
+        QCOMPARE(q.number(0), qint64(0));
+        // and the connection is usable afterwards
+        insertCustomer(db, "2020002", "이영희");
+        q.sql("select count(*) from custom.고객").open();
+        QCOMPARE(q.number(0), qint64(1));
+    }
+
+    void nestedTransactionFailureRollsBackTheWhole() {
+        DbConnection& db = t->db();
+        try {
+            Transaction outer(db);
+            insertCustomer(db, "3030001", "박");
+            {
+                Transaction inner(db);
+                insertCustomer(db, "3030002", "최");
+                // no commit: the inner level gives up
+            }
+            outer.commit();
+            QFAIL("commit after a failed inner level must fail");
+        } catch (const DbError&) {
+        }
+        Query q(db);
+        q.sql("select count(*) from 고객").open();
+        QCOMPARE(q.number(0), qint64(0));
+    }
+
+    void qualifiedOldNames() {
+        Query q(t->db());
+        q.sql("insert into zip.post (zipcode, sido, addr) values (:z, :s, :a)")
+            .bind("z", "123-456").bind("s", "서울").bind("a", "서울 종로구").exec();
+        insertCustomer(t->db(), "4040001", "정");
+        q.sql("select count(*) from db2.고객 c, zipcode.post p where p.zipcode = :z").bind("z", "123-456").open();
+        QCOMPARE(q.number(0), qint64(1));
+    }
+
+    // Bulk rows keep every awkward value exactly, on both engines.
+    void bulkInsertKeepsValues() {
+        const QString odd = "탭\t줄\n역\\슬래시 \\N 'x' \"y\"";
+        {
+            BulkInsert bulk(t->db(), "고객할부", {"고객번호", "회수", "예정일", "금액", "납부일자", "수금자코드", "납부"});
+            bulk.add({"7070001", 1, DateParam(QDate(2025, 1, 31)), qint64(83300), DateParam(QDate()), odd, true});
+            bulk.add({"7070001", 2, DateParam(QDate(2025, 2, 28)), qint64(-5), DateParam(QDate()), NullText(), false});
+            bulk.flush();
+        }
+        Query q(t->db());
+        q.sql("select 회수, 예정일, 금액, 납부일자, 수금자코드, 납부 from 고객할부 where 고객번호 = :n order by 회수")
+            .bind("n", "7070001")
+            .open();
+        QCOMPARE(q.rowCount(), 2);
+        QCOMPARE(q.text("예정일"), QString("2025-01-31"));
+        QCOMPARE(q.number("금액"), qint64(83300));
+        QVERIFY(q.isNull("납부일자"));
+        QCOMPARE(q.text("수금자코드"), odd);
+        QVERIFY(q.boolean("납부"));
+        q.next();
+        QCOMPARE(q.number("금액"), qint64(-5));
+        QVERIFY(q.isNull("수금자코드"));
+        QVERIFY(!q.boolean("납부"));
+    }
+
+    void bulkInsertFailureThrows() {
+        // The error comes from add() or flush(), whichever writes the rows.
+        auto write = [&] {
+            BulkInsert bulk(t->db(), "고객", {"고객번호", "고객명"});
+            bulk.add({"8080001", "a"});
+            bulk.add({"8080001", "b"});   // the same number twice
+            bulk.flush();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, write());
+    }
+
+    // A row with fewer or more values than columns is refused on both
+    // engines; nothing of it is written (SQLite would otherwise keep the
+    // previous row's values in the columns the row leaves out).
+    void bulkInsertRowOfWrongWidth_data() {
+        QTest::addColumn<QVariantList>("row");
+        QTest::newRow("one value short") << QVariantList{"8090001", 2};
+        QTest::newRow("one value over") << QVariantList{"8090001", 2, qint64(100), qint64(5)};
+    }
+    void bulkInsertRowOfWrongWidth() {
+        QFETCH(QVariantList, row);
+        auto write = [&] {
+            BulkInsert bulk(t->db(), "고객할부", {"고객번호", "회수", "금액"});
+            bulk.add({"8090001", 1, qint64(83300)});
+            bulk.add(row);
+            bulk.flush();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, write());
+        Query q(t->db());
+        q.sql("select count(*) from 고객할부 where 고객번호 = :n and 회수 = 2").bind("n", "8090001").open();
+        QCOMPARE(q.number(0), qint64(0));
+    }
+
+    void uniqueCustomerNumber() {
+        insertCustomer(t->db(), "5050001", "a");
+        QVERIFY_THROWS_EXCEPTION(DbError, insertCustomer(t->db(), "5050001", "b"));
+    }
+
+    void migrationIsIdempotent() {
+        QString err;
+        QVERIFY2(schema::Migrate(t->db(), &err), qPrintable(err));
+        QCOMPARE(schema::InstalledVersion(t->db()), schema::CurrentVersion());
+        QCOMPARE(int(schema::Tables().size()), 30);
+    }
+
+    void twoDesksSeeEachOther() {
+        auto other = t->openAnother();
+        insertCustomer(*other, "6060001", "다른 데스크");
+        Query q(t->db());
+        q.sql("select 고객명 from 고객 where 고객번호 = :n").bind("n", "6060001").open();
+        QCOMPARE(q.text(0), QString("다른 데스크"));
+    }
+
+    void settingsChooseTheEngine_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("no file") << "" << true << "SQLite" << 9001 << "";
+        QTest::newRow("server named") << "[SYSTEM]\nDBSvrIP=10.0.0.5\n" << true << "PostgreSQL" << 9001 << "";
+        QTest::newRow("empty port") << "[SYSTEM]\nDBSvrIP=10.0.0.5\nDBDSPort=\n" << true << "PostgreSQL" << 9001 << "";
+        QTest::newRow("port") << "[SYSTEM]\nDBSvrIP=h\nDBDSPort=5433\n" << true << "PostgreSQL" << 5433 << "";
+        QTest::newRow("bad port") << "[SYSTEM]\nDBSvrIP=h\nDBDSPort=90x1\n" << false << "" << 0 << "DBDSPort=90x1";
+        QTest::newRow("explicit sqlite") << "[SYSTEM]\nDBSvrIP=h\nDBEngine=sqlite\n" << true << "SQLite" << 9001 << "";
+        QTest::newRow("bad engine") << "[SYSTEM]\nDBEngine=oracle\n" << false << "" << 0 << "DBEngine=oracle";
+    }
+    void settingsChooseTheEngine() {
+        QFETCH(QString, ini);
+        QFETCH(bool, ok);
+        QFETCH(QString, engine);
+        QFETCH(int, port);
+        QFETCH(QString, errorPart);
+        QTemporaryDir home;
+        SetAppPath(home.path());
+        if (!ini.isEmpty()) {
+            QFile f(home.filePath("Environment.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.toUtf8());
+        }
+        QString err;
+        DbConfig c = DbConfig::fromSettings(&err);
+        SetAppPath(t->appFolder());
+        QCOMPARE(err.isEmpty(), ok);
+        if (!ok) {
+            QVERIFY2(err.contains(errorPart), qPrintable(err));
+            return;
+        }
+        QCOMPARE(c.engine == DbConfig::Engine::SQLite ? QString("SQLite") : QString("PostgreSQL"), engine);
+        QCOMPARE(c.port, port);
+    }
+
+    void missingSqliteFolderIsNamed() {
+        DbConfig c;
+        c.folder = "/nonexistent/vave-data";
+        DbConnection db;
+        QString err;
+        QVERIFY(!db.open(c, &err));
+        QVERIFY2(err.contains("DBFolder=/nonexistent/vave-data"), qPrintable(err));
+    }
+
+    void unreachableServerIsNamed() {
+        DbConfig c;
+        c.engine = DbConfig::Engine::PostgreSQL;
+        c.host = "127.0.0.1";
+        c.port = 1;   // nothing listens there
+        DbConnection db;
+        QString err;
+        QVERIFY(!db.open(c, &err));
+        QVERIFY2(err.contains("DBSvrIP=127.0.0.1") && err.contains("DBDSPort=1"), qPrintable(err));
+        QVERIFY_THROWS_EXCEPTION(DbError, Query(db).sql("select 1").open());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "test_db.moc"

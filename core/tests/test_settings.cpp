@@ -1,0 +1,143 @@
+// Settings files: the value rules, the short-name rules and writes that keep
+// every other line of the file.
+#include "core/app_paths.h"
+#include "core/ini/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+
+private slots:
+    void init() {
+        SetAppPath(home.path());
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(home.filePath(f));
+    }
+
+    void readRules_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expect");
+        const QByteArray f = "; comment\r\n[SYSTEM]\r\nDBSvrIP =  10.1.2.3  \r\nEmpty=\r\nDup=first\r\nDup=second\r\n"
+                             "[system]\r\nOther=x\r\n[Path]\r\nConDB=/srv/share/\r\n";
+        QTest::newRow("trimmed") << f << "SYSTEM" << "DBSvrIP" << "10.1.2.3";
+        QTest::newRow("case-insensitive") << f << "system" << "dbsvrip" << "10.1.2.3";
+        QTest::newRow("empty value is empty, not Null") << f << "SYSTEM" << "Empty" << "";
+        QTest::newRow("first key wins") << f << "SYSTEM" << "Dup" << "first";
+        QTest::newRow("first section wins") << f << "SYSTEM" << "Other" << "Null";
+        QTest::newRow("missing key") << f << "SYSTEM" << "Nope" << "Null";
+        QTest::newRow("missing section") << f << "Nope" << "DBSvrIP" << "Null";
+        QTest::newRow("missing file") << QByteArray() << "SYSTEM" << "DBSvrIP" << "Null";
+        QTest::newRow("cp949 value") << QByteArray("[A]\nname=\xC8\xAB\xB1\xE6\xB5\xBF\n") << "A" << "name" << "홍길동";
+        QTest::newRow("utf-8 value") << QByteArray("[A]\nname=홍길동\n") << "A" << "name" << "홍길동";
+        QTest::newRow("cut to 254") << QByteArray("[A]\nk=" + QByteArray(300, 'x') + "\n") << "A" << "k"
+                                    << QString(254, 'x');
+    }
+    void readRules() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expect);
+        if (!file.isNull())
+            writeFile(home.filePath("Environment.ini"), file);
+        QCOMPARE(ReadIniValue("Environment.ini", section, key), expect);
+    }
+
+    void shortNames() {
+        // "user" and "User" both name user.dat; an existing User.dat is found.
+        writeFile(home.filePath("User.dat"), "[Color]\n1=65535\n");
+        QCOMPARE(ReadIniValue("user", "Color", "1"), QString("65535"));
+        QCOMPARE(ReadIniValue("User", "Color", "1"), QString("65535"));
+        QCOMPARE(ReadIniValue("user.dat", "Color", "1"), QString("65535"));
+        // "admin" is admin.dat of the share folder, else of the program folder.
+        writeFile(home.filePath("admin.dat"), "[danka]\nP001=local\n");
+        QCOMPARE(ReadIniValue("admin", "danka", "P001"), QString("local"));
+        QTemporaryDir share;
+        writeFile(share.filePath("admin.dat"), "[danka]\nP001=shared\n");
+        QVERIFY(WriteIniValue("user", "Path", "ConDB", share.path() + "/"));
+        QCOMPARE(ReadIniValue("admin", "danka", "P001"), QString("shared"));
+        // A folder stored the old way, with a backslash at the end.
+        QVERIFY(WriteIniValue("user", "Path", "ConDB", share.path() + "\\"));
+        QCOMPARE(ReadIniValue("admin", "danka", "P001"), QString("shared"));
+        QVERIFY(WriteIniValue("user", "Path", "ConDB", ""));
+        QCOMPARE(ReadIniValue("admin", "danka", "P001"), QString("local"));
+        // Any other name is that name + ".dat".
+        writeFile(home.filePath("set.dat"), "[X]\ny=1\n");
+        QCOMPARE(ReadIniValue("Set", "X", "y"), QString("1"));
+    }
+
+    // A write changes one line and keeps comments, other sections, key order
+    // and line ends as they were.
+    void writeKeepsTheRest() {
+        const QByteArray before = "; desk settings\r\n[SYSTEM]\r\nDBSvrIP=1.2.3.4\r\nDBDSPort=9001\r\n\r\n"
+                                  "[SYSTEMLogin]\r\nUSERID=0001\r\nSAVEID=Y\r\n\r\n[CALLNUM]\r\ncount=1\r\n0=02-123-4567\r\n";
+        writeFile(home.filePath("Environment.ini"), before);
+        QVERIFY(WriteIniValue("Environment.ini", "systemlogin", "SAVEID", "N"));
+        QByteArray expect = before;
+        expect.replace("SAVEID=Y", "SAVEID=N");
+        QCOMPARE(readAll(home.filePath("Environment.ini")), expect);
+        // A new key goes to the end of its section, above the blank line.
+        QVERIFY(WriteIniValue("Environment.ini", "SYSTEM", "DBEngine", "SQLite"));
+        expect.replace("DBDSPort=9001\r\n\r\n", "DBDSPort=9001\r\nDBEngine=SQLite\r\n\r\n");
+        QCOMPARE(readAll(home.filePath("Environment.ini")), expect);
+        // A new section at the end; an empty value reads back empty.
+        QVERIFY(WriteIniValue("Environment.ini", "SYSSETUP", "PrtBaud", ""));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSSETUP", "PrtBaud"), QString(""));
+        QVERIFY(readAll(home.filePath("Environment.ini")).startsWith(expect));
+    }
+
+    void writeCreatesFileAndKeepsMode() {
+        QVERIFY(WriteIniValue("user", "Color", "2", "255"));
+        QCOMPARE(ReadIniValue("user", "Color", "2"), QString("255"));
+        ::chmod(QFile::encodeName(home.filePath("user.dat")).constData(), 0600);
+        QVERIFY(WriteIniValue("user", "Color", "3", "1"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(home.filePath("user.dat")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        // no temporary files left behind
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{"user.dat"});
+    }
+
+    // A settings file that is there but cannot be read (here a link that
+    // points at itself) is not replaced by a file holding only the new key.
+    void unreadableFileIsLeftAlone() {
+        const QString path = home.filePath("user.dat");
+        QVERIFY(QFile::link(path, path));
+        QVERIFY(!WriteIniValue("user", "Color", "1", "255"));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), path);
+        QFile::remove(path);
+    }
+
+    void writeFailureIsReported() {
+        SetAppPath("/proc/vave-no-such-folder");
+        QVERIFY(!WriteIniValue("user", "Color", "1", "1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

@@ -1,0 +1,1210 @@
+#include "workbook/xlsx_reader.h"
+
+#include "workbook/cell_text.h"
+#include "workbook/number_format.h"
+#include "workbook/xlsx_xml.h"
+#include "workbook/xlsx_zip.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+namespace imports {
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+// A large sheet (over four pieces) is cut at row starts into pieces of
+// about this size, read side by side.
+constexpr uint64_t kPieceSize = uint64_t(1) << 20;
+
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool endsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string decoded(std::string_view raw)
+{
+    std::string out;
+    appendDecoded(raw, out);
+    return out;
+}
+
+// The folder of a part name, with its trailing "/" ("" at the root).
+std::string folderOf(std::string_view part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// Resolves a relationship target against the folder of its source part: an
+// absolute target ("/xl/worksheets/sheet1.xml") starts at the package root;
+// "." and ".." segments are resolved; escapes (%20) are decoded.  Empty when
+// the target leaves the package.
+std::string resolveTarget(std::string_view sourceFolder, std::string_view target)
+{
+    std::string t;
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && i + 2 < target.size() && hexValue(target[i + 1]) >= 0
+            && hexValue(target[i + 2]) >= 0) {
+            t.push_back(char(hexValue(target[i + 1]) * 16 + hexValue(target[i + 2])));
+            i += 2;
+        } else {
+            t.push_back(target[i] == '\\' ? '/' : target[i]);
+        }
+    }
+    std::string path = !t.empty() && t[0] == '/' ? t.substr(1) : std::string(sourceFolder) + t;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string seg = path.substr(start, slash - start);
+        if (seg == "..") {
+            if (parts.empty())
+                return {};
+            parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty())
+            out.push_back('/');
+        out += p;
+    }
+    return out;
+}
+
+struct Relationship {
+    std::string id, type, target; // target resolved to a part name
+    bool external = false;
+};
+
+// How a cell style turns a stored number into text when no declared format
+// applies (by its built-in format id).
+enum class Builtin : uint8_t { None, Percent, Date, Time, DateTime };
+
+Builtin builtinOf(int id)
+{
+    if (id == 9 || id == 10)
+        return Builtin::Percent;
+    if ((id >= 14 && id <= 17) || (id >= 167 && id <= 187))
+        return Builtin::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 165)
+        return Builtin::Time;
+    if (id == 22)
+        return Builtin::DateTime;
+    return Builtin::None;
+}
+
+struct StyleRule {
+    int custom = -1; // index into customFormats, or -1
+    Builtin builtin = Builtin::None;
+};
+
+// One cell: 16 bytes.  A cell that shows a shared string holds its index;
+// any other holds its text as UTF-8 in the text pool.
+struct CellRecord {
+    int32_t row;
+    uint16_t col;
+    uint16_t shared; // 1 when a is a shared-string index
+    uint32_t a;      // shared-string index or offset in the pool
+    uint32_t len;    // length in the pool
+};
+
+// What scanning (a piece of) a worksheet gives.
+struct SheetSink {
+    std::vector<CellRecord> cells;
+    std::string pool;
+    std::vector<XlsxReader::MergedRange> merges;
+    int rowCount = 0;
+    int colCount = 0;
+    int64_t maxShared = -1;   // highest shared-string index named by a cell
+    size_t maxSharedCell = 0; // the first cell that names it
+    QString error;
+    bool sequentialOnly = false; // a piece that cannot be read on its own
+
+    bool fail(const QString& message)
+    {
+        if (error.isEmpty())
+            error = message;
+        return false;
+    }
+};
+
+bool parseUnsigned(std::string_view s, uint64_t* v)
+{
+    if (s.empty() || s.size() > 18)
+        return false;
+    uint64_t x = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        x = x * 10 + uint64_t(c - '0');
+    }
+    *v = x;
+    return true;
+}
+
+} // namespace
+
+bool parseCellReference(std::string_view ref, int* row, int* col)
+{
+    size_t i = 0;
+    int c = 0;
+    while (i < ref.size() && i < 4) {
+        char ch = ref[i];
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 32);
+        if (ch < 'A' || ch > 'Z')
+            break;
+        c = c * 26 + (ch - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i > 3 || c > kMaxCols)
+        return false;
+    uint64_t r;
+    if (ref.size() - i > 7 || !parseUnsigned(ref.substr(i), &r) || r < 1 || r > uint64_t(kMaxRows))
+        return false;
+    *row = int(r) - 1;
+    *col = c - 1;
+    return true;
+}
+
+QString cellReference(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+struct XlsxReader::Impl {
+    QString error;
+    ZipArchive zip;
+    QStringList sheetNames;
+    std::vector<QString> sharedStrings;
+    std::vector<CustomFormat> customFormats;
+    std::vector<StyleRule> styles;
+    std::vector<CellRecord> cells;
+    std::string pool;
+    std::vector<MergedRange> merges;
+    int rowCount = 0;
+    int colCount = 0;
+    bool threads = true;
+    uint64_t pieceSize = kPieceSize;
+    int64_t maxShared = -1;   // highest shared-string index named by a cell
+    size_t maxSharedCell = 0; // the first cell that names it
+    mutable std::vector<uint32_t> placeIndex; // cell indexes sorted by place
+
+    void clear()
+    {
+        const bool keepThreads = threads;
+        const uint64_t keepPieceSize = pieceSize;
+        *this = Impl();
+        threads = keepThreads;
+        pieceSize = keepPieceSize;
+    }
+
+    bool fail(const QString& message)
+    {
+        if (error.isEmpty())
+            error = message;
+        return false;
+    }
+
+    bool load(const char* data, size_t size);
+    bool loadParts(const char* data, size_t size);
+    bool readRelationships(const std::string& sourcePart, std::vector<Relationship>* rels);
+    // Scans one part.  Failures go to *failure when given (so that a worker
+    // thread touches nothing else), else to the reader's error.
+    bool scanPart(const std::string& part, bool required, const std::function<bool(XmlScanner&)>& body,
+                  QString* failure = nullptr) const;
+    bool loadStyles(const std::string& part);
+    bool loadSharedStrings(const std::string& part, std::vector<QString>* out, QString* failure) const;
+    bool loadSheet(const std::string& part);
+    // Scans worksheet XML into k: from the start of the part, or (inPiece)
+    // from a row start inside sheetData, where a row without its number
+    // cannot be placed and marks the piece sequentialOnly.
+    bool parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const;
+    bool parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const;
+    bool finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
+                    const std::string* inlineText) const;
+};
+
+bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
+                                const std::function<bool(XmlScanner&)>& body, QString* failure) const
+{
+    auto refuse = [&](const QString& message) {
+        if (failure)
+            *failure = message;
+        else
+            const_cast<Impl*>(this)->fail(message);
+        return false;
+    };
+    const ZipArchive::Entry* entry = zip.find(part);
+    if (!entry) {
+        if (required)
+            return refuse(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
+        return true;
+    }
+    QString why;
+    std::unique_ptr<ByteSource> src = zip.openEntry(*entry, &why);
+    if (!src)
+        return refuse(why);
+    // A large part is inflated on a worker thread while it is scanned.
+    if (threads && entry->size > (uint64_t(1) << 20)) {
+        try {
+            src = std::make_unique<PipelinedSource>(std::move(src));
+        } catch (const std::system_error&) {
+            src = zip.openEntry(*entry, &why); // no thread to be had: read it here
+            if (!src)
+                return refuse(why);
+        }
+    }
+    XmlScanner scanner(*src);
+    if (!body(scanner))
+        return false;
+    if (!scanner.error().isEmpty())
+        return refuse(QStringLiteral("XLSX 파일의 %1 부분을 읽을 수 없습니다: %2").arg(qs(part), scanner.error()));
+    return true;
+}
+
+bool XlsxReader::Impl::readRelationships(const std::string& sourcePart, std::vector<Relationship>* rels)
+{
+    const std::string folder = folderOf(sourcePart);
+    const std::string relsPart = folder + "_rels/" + sourcePart.substr(folder.size()) + ".rels";
+    return scanPart(relsPart, false, [&](XmlScanner& x) {
+        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+            if (t != XmlScanner::StartTag || x.name() != "Relationship")
+                continue;
+            Relationship r;
+            auto it = x.attributes();
+            std::string_view n, v;
+            std::string target;
+            while (it.next(&n, &v)) {
+                if (n == "Id")
+                    r.id = decoded(v);
+                else if (n == "Type")
+                    r.type = decoded(v);
+                else if (n == "Target")
+                    target = decoded(v);
+                else if (n == "TargetMode")
+                    r.external = decoded(v) == "External";
+            }
+            if (!r.external)
+                r.target = resolveTarget(folder, target);
+            rels->push_back(std::move(r));
+        }
+        return true;
+    });
+}
+
+bool XlsxReader::Impl::loadStyles(const std::string& part)
+{
+    std::vector<std::pair<int, std::string>> numFmts;
+    std::vector<int> xfFormats;
+    const bool ok = scanPart(part, false, [&](XmlScanner& x) {
+        int depth = 0;
+        int numFmtsDepth = -1, cellXfsDepth = -1;
+        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+            if (t == XmlScanner::StartTag) {
+                const std::string_view name = x.name();
+                std::string_view v;
+                if (numFmtsDepth >= 0 && depth == numFmtsDepth + 1) {
+                    // Every child of numFmts is a format; one without the
+                    // attributes keeps id 0 and an empty code.
+                    int id = 0;
+                    std::string code;
+                    if (x.attribute("numFmtId", &v)) {
+                        uint64_t u;
+                        id = parseUnsigned(v, &u) && u < 1000000 ? int(u) : 0;
+                    }
+                    if (x.attribute("formatCode", &v))
+                        code = normalizeFormatCode(decoded(v));
+                    numFmts.emplace_back(id, std::move(code));
+                } else if (cellXfsDepth >= 0 && depth == cellXfsDepth + 1) {
+                    // Every child of cellXfs counts, so that the list index is
+                    // the style index that cells name.
+                    int id = 0;
+                    uint64_t u;
+                    if (x.attribute("numFmtId", &v) && parseUnsigned(v, &u) && u < 1000000)
+                        id = int(u);
+                    xfFormats.push_back(id);
+                } else if (name == "numFmts" && depth == 1) {
+                    numFmtsDepth = depth;
+                } else if (name == "cellXfs" && depth == 1) {
+                    cellXfsDepth = depth;
+                }
+                if (!x.selfClosing())
+                    ++depth;
+            } else if (t == XmlScanner::EndTag) {
+                --depth;
+                if (depth == numFmtsDepth)
+                    numFmtsDepth = -1;
+                if (depth == cellXfsDepth)
+                    cellXfsDepth = -1;
+            }
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    styles.reserve(xfFormats.size());
+    std::unordered_map<int, int> customOfId;
+    for (int id : xfFormats) {
+        StyleRule rule;
+        // Only the workbook's own formats are looked up (the first with the
+        // id); built-in ids are handled by their id.
+        auto known = customOfId.find(id);
+        if (known != customOfId.end()) {
+            rule.custom = known->second;
+        } else {
+            for (const auto& [fid, code] : numFmts)
+                if (fid == id) {
+                    customFormats.emplace_back(code);
+                    rule.custom = int(customFormats.size()) - 1;
+                    customOfId.emplace(id, rule.custom);
+                    break;
+                }
+        }
+        rule.builtin = builtinOf(id);
+        styles.push_back(rule);
+    }
+    return true;
+}
+
+bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QString>* out,
+                                         QString* failure) const
+{
+    std::vector<QString>& sharedStrings = *out;
+    return scanPart(part, false, [&](XmlScanner& x) {
+        std::string text;
+        int siDepth = -1, depth = 0, phoneticDepth = -1;
+        bool inT = false;
+        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+            switch (t) {
+            case XmlScanner::StartTag:
+                if (x.name() == "si" && siDepth < 0) {
+                    if (x.selfClosing()) {
+                        sharedStrings.emplace_back();
+                        break;
+                    }
+                    siDepth = depth;
+                    text.clear();
+                } else if (siDepth >= 0 && x.name() == "rPh" && phoneticDepth < 0 && !x.selfClosing()) {
+                    phoneticDepth = depth; // phonetic reading: not part of the text
+                } else if (siDepth >= 0 && x.name() == "t" && phoneticDepth < 0 && !x.selfClosing()) {
+                    inT = true;
+                }
+                if (!x.selfClosing())
+                    ++depth;
+                break;
+            case XmlScanner::EndTag:
+                --depth;
+                if (x.name() == "t")
+                    inT = false;
+                if (depth == phoneticDepth)
+                    phoneticDepth = -1;
+                if (depth == siDepth) {
+                    decodeEscapes(text);
+                    sharedStrings.push_back(qs(text));
+                    siDepth = -1;
+                }
+                break;
+            case XmlScanner::Text:
+                if (inT) {
+                    if (x.cdata())
+                        text.append(x.text());
+                    else
+                        appendDecoded(x.text(), text);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }, failure);
+}
+
+bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue,
+                                  std::string_view v, const std::string* inlineText) const
+{
+    CellRecord rec{row, uint16_t(col), 0, uint32_t(k.pool.size()), 0};
+    const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
+    const bool numberType = t.empty() || t == "n";
+    if (rule && rule->custom >= 0 && numberType) {
+        // A number under a format the workbook declares.
+        if (hasValue)
+            customFormats[size_t(rule->custom)].render(v, k.pool);
+    } else if (t == "s") {
+        if (hasValue) {
+            // The shared strings are read alongside; whether the index names
+            // one is checked when both are done.
+            double idx;
+            if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || !(idx < 4294967295.0))
+                return k.fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
+                                .arg(cellReference(row, col), qs(v)));
+            rec.shared = 1;
+            rec.a = uint32_t(std::nearbyint(idx));
+            if (int64_t(rec.a) > k.maxShared) {
+                k.maxShared = rec.a;
+                k.maxSharedCell = k.cells.size();
+            }
+        }
+    } else if (t == "str") {
+        k.pool.append(v);
+    } else if (t == "b" && hasValue) {
+        long n = 0;
+        std::from_chars(v.data(), v.data() + v.size(), n);
+        k.pool.append((n & 0xFF) != 0 ? "True" : "False");
+    } else if (t == "inlineStr" && inlineText) {
+        k.pool.append(*inlineText);
+    } else if (hasValue) {
+        bool done = false;
+        if (rule && rule->builtin != Builtin::None) {
+            double x;
+            if (rule->builtin == Builtin::Percent) {
+                done = formatPercent(v, k.pool);
+            } else if (tryTextToFloat(v, &x)) {
+                done = true;
+                if (rule->builtin == Builtin::Date)
+                    appendSerialDateText(x, k.pool);
+                else if (rule->builtin == Builtin::Time)
+                    appendSerialTimeText(x, k.pool);
+                else
+                    appendSerialDateTimeText(x, k.pool);
+            }
+        }
+        if (!done && !appendGeneralNumberTextOf(v, k.pool))
+            k.pool.append(v); // not a number: as it stands (#N/A, #DIV/0!)
+    }
+    if (k.pool.size() > 0xFFFFFFF0u)
+        return k.fail(QStringLiteral("XLSX 파일의 내용이 너무 큽니다"));
+    if (!rec.shared)
+        rec.len = uint32_t(k.pool.size() - rec.a);
+    k.cells.push_back(rec);
+    k.rowCount = std::max(k.rowCount, row + 1);
+    k.colCount = std::max(k.colCount, col + 1);
+    return true;
+}
+
+bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const
+{
+    enum { Outside, InData, InRow, InCell } where = inPiece ? InData : Outside;
+    int row = -1, lastCol = -1;
+    // The cell being read.
+    int cRow = 0, cCol = 0, cStyle = -1;
+    char cType[16];
+    size_t cTypeLen = 0;
+    std::string value, inlineText;
+    bool hasValue = false, hasInline = false, inValue = false, inInline = false, inInlineT = false;
+    int inlineDepth = 0, phonetic = 0;
+
+    // Puts the cell being read at its reference, or without one right of
+    // the previous cell in its row.  False (the sink failed) when it cannot.
+    auto placeCell = [&](bool hasRef, std::string_view r) {
+        if (hasRef) {
+            if (!parseCellReference(r, &cRow, &cCol))
+                return k.fail(QStringLiteral("XLSX 파일의 셀 주소가 올바르지 않습니다: %1").arg(qs(r)));
+        } else {
+            cRow = std::max(row, 0);
+            cCol = lastCol + 1;
+            if (cCol >= kMaxCols)
+                return k.fail(QStringLiteral("XLSX 파일의 열이 너무 많습니다"));
+        }
+        lastCol = cCol;
+        return true;
+    };
+
+    XmlScanner::CellParts fast;
+    for (XmlScanner::Token t;;) {
+        if (where == InRow) {
+            // Most cells take the short way.
+            while (x.takeCell(&fast)) {
+                if (!placeCell(fast.hasR, fast.r))
+                    return false;
+                uint64_t sv;
+                cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
+                std::string_view v = fast.v;
+                if (v.find('&') != std::string_view::npos) {
+                    value.clear();
+                    appendDecoded(fast.v, value);
+                    v = value;
+                }
+                if (!finishCell(k, cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
+                    return false;
+            }
+        }
+        t = x.next();
+        if (t == XmlScanner::End || t == XmlScanner::Error)
+            break;
+        if (t == XmlScanner::Text) {
+            if (inValue || inInlineT) {
+                std::string& target = inValue ? value : inlineText;
+                const std::string_view raw = x.text();
+                if (x.cdata() || raw.find('&') == std::string_view::npos)
+                    target.append(raw);
+                else
+                    appendDecoded(raw, target);
+            }
+            continue;
+        }
+        const std::string_view name = x.name();
+        if (t == XmlScanner::StartTag) {
+            const bool empty = x.selfClosing();
+            switch (where) {
+            case Outside:
+                if (name == "sheetData" && !empty)
+                    where = InData;
+                else if (name == "mergeCell") {
+                    std::string_view ref;
+                    MergedRange m;
+                    if (x.attribute("ref", &ref)) {
+                        m.ref = qs(ref);
+                        const size_t colon = ref.find(':');
+                        const std::string_view first = ref.substr(0, colon);
+                        const std::string_view last =
+                            colon == std::string_view::npos ? ref : ref.substr(colon + 1);
+                        if (!parseCellReference(first, &m.firstRow, &m.firstCol))
+                            m.firstRow = m.firstCol = -1;
+                        if (!parseCellReference(last, &m.lastRow, &m.lastCol))
+                            m.lastRow = m.lastCol = -1;
+                    }
+                    k.merges.push_back(m);
+                }
+                break;
+            case InData:
+                if (name == "row") {
+                    std::string_view r;
+                    uint64_t n;
+                    if (x.attribute("r", &r) && parseUnsigned(r, &n) && n >= 1 && n <= uint64_t(kMaxRows))
+                        row = int(n) - 1;
+                    else if (inPiece) {
+                        k.sequentialOnly = true;
+                        return false;
+                    } else if (++row >= kMaxRows)
+                        return k.fail(QStringLiteral("XLSX 파일의 행이 너무 많습니다"));
+                    lastCol = -1;
+                    if (!empty)
+                        where = InRow;
+                }
+                break;
+            case InRow:
+                if (name == "c") {
+                    std::string_view r, s, ty;
+                    bool hasRef = false;
+                    cStyle = -1;
+                    cTypeLen = 0;
+                    auto it = x.attributes();
+                    std::string_view an, av;
+                    while (it.next(&an, &av)) {
+                        if (an.size() != 1)
+                            continue;
+                        if (an[0] == 'r')
+                            r = av, hasRef = true;
+                        else if (an[0] == 's')
+                            s = av;
+                        else if (an[0] == 't')
+                            ty = av;
+                    }
+                    if (!placeCell(hasRef, r))
+                        return false;
+                    uint64_t sv;
+                    if (!s.empty() && parseUnsigned(s, &sv) && sv < 0x7FFFFFFF)
+                        cStyle = int(sv);
+                    if (ty.size() < sizeof cType) {
+                        std::copy(ty.begin(), ty.end(), cType);
+                        cTypeLen = ty.size();
+                    } else {
+                        std::copy(ty.begin(), ty.begin() + 8, cType);
+                        cTypeLen = 8;
+                    }
+                    value.clear();
+                    hasValue = hasInline = false;
+                    std::string_view simple;
+                    if (!empty && x.takeCellValue(&simple)) {
+                        if (simple.find('&') == std::string_view::npos)
+                            value.assign(simple);
+                        else
+                            appendDecoded(simple, value);
+                        if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, !value.empty(),
+                                        value, nullptr))
+                            return false;
+                    } else if (empty) {
+                        if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, false, value,
+                                        nullptr))
+                            return false;
+                    } else {
+                        where = InCell;
+                        inlineDepth = 0;
+                    }
+                }
+                break;
+            case InCell:
+                if (inInline) {
+                    if (!empty)
+                        ++inlineDepth;
+                    if (name == "rPh" && !empty)
+                        ++phonetic;
+                    else if (name == "t" && !empty && phonetic == 0)
+                        inInlineT = true;
+                } else if (name == "v" && !empty) {
+                    inValue = true;
+                } else if (name == "is") {
+                    hasInline = true;
+                    inlineText.clear();
+                    if (!empty) {
+                        inInline = true;
+                        inlineDepth = 0;
+                        phonetic = 0;
+                    }
+                }
+                break;
+            }
+        } else { // EndTag
+            switch (where) {
+            case Outside:
+                break;
+            case InData:
+                if (name == "sheetData")
+                    where = Outside;
+                break;
+            case InRow:
+                if (name == "row")
+                    where = InData;
+                break;
+            case InCell:
+                if (inInline) {
+                    if (inlineDepth == 0 && name == "is") {
+                        inInline = false;
+                        decodeEscapes(inlineText);
+                    } else {
+                        --inlineDepth;
+                        if (name == "t")
+                            inInlineT = false;
+                        else if (name == "rPh" && phonetic > 0)
+                            --phonetic;
+                    }
+                } else if (name == "v") {
+                    inValue = false;
+                    hasValue = !value.empty();
+                } else if (name == "c") {
+                    where = InRow;
+                    if (!finishCell(k, cRow, cCol, std::string_view(cType, cTypeLen), cStyle, hasValue, value,
+                                    hasInline ? &inlineText : nullptr))
+                        return false;
+                }
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Where the last row of a piece starts ("<row" then a blank, ">" or "/"):
+// the piece is cut there so that every piece but the first begins with a
+// whole row.  npos when there is none after the start.
+size_t lastRowStart(const std::string& s)
+{
+    size_t at = s.size();
+    while (at > 0) {
+        at = s.rfind("<row", at - 1);
+        if (at == std::string::npos || at == 0)
+            return std::string::npos;
+        const size_t next = at + 4;
+        if (next < s.size()) {
+            const char c = s[next];
+            if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r')
+                return at;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+// The sheet part is inflated here and cut at row starts into pieces, which
+// worker threads scan side by side; the pieces' cells are joined in order.
+// False when the sheet must be read in one go instead: a row without its
+// number, or any failure (read again in one go, the failure gets its proper
+// message).  A cut inside a comment, CDATA section or the like leaves an
+// unterminated construct at the end of a piece, which fails that piece.
+bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const
+{
+    QString why;
+    std::unique_ptr<ByteSource> src = zip.openEntry(entry, &why);
+    if (!src)
+        return false;
+    struct Piece {
+        std::string xml;
+        SheetSink sink;
+        bool ok = false;
+    };
+    std::deque<Piece> pieces; // deque: pieces never move once added
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, queued = 0;
+    bool produced = false;
+    std::atomic<bool> abandon{false};
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+
+    auto work = [&] {
+        for (;;) {
+            Piece* piece;
+            size_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return next < queued || produced || abandon; });
+                if (abandon || next == queued)
+                    return;
+                index = next++;
+                piece = &pieces[index];
+            }
+            try {
+                MemorySource mem(piece->xml.data(), piece->xml.size());
+                XmlScanner x(mem);
+                piece->ok = parseSheet(x, piece->sink, index > 0) && x.error().isEmpty();
+                std::string().swap(piece->xml);
+            } catch (...) {
+                piece->ok = false;
+            }
+            std::lock_guard lock(mutex);
+            if (!piece->ok)
+                abandon = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threadsRunning;
+    try {
+        for (size_t i = 0; i < workers; ++i)
+            threadsRunning.emplace_back(work);
+    } catch (const std::system_error&) {
+        abandon = true;
+    }
+    auto stopAll = [&] {
+        {
+            std::lock_guard lock(mutex);
+            produced = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : threadsRunning)
+            t.join();
+    };
+
+    try {
+        std::string carry;
+        const size_t pieceSize = size_t(this->pieceSize);
+        size_t want = pieceSize;
+        bool end = false;
+        while (!end && !abandon) {
+            std::string xml = std::move(carry);
+            carry.clear();
+            while (xml.size() < want) {
+                const size_t have = xml.size();
+                xml.resize(std::max(want, have + 65536));
+                const long n = src->read(xml.data() + have, xml.size() - have);
+                xml.resize(have + size_t(std::max(n, 0L)));
+                if (n < 0)
+                    abandon = true;
+                if (n <= 0) {
+                    end = true;
+                    break;
+                }
+            }
+            if (abandon)
+                break;
+            if (!end) {
+                const size_t cut = lastRowStart(xml);
+                if (cut == std::string::npos || (queued == 0 && cut == 0)) {
+                    // No row start yet: read on, but not for long (rows
+                    // written with a prefix, say, are read in one go).
+                    if (xml.size() > 16 * pieceSize) {
+                        abandon = true;
+                        break;
+                    }
+                    carry = std::move(xml);
+                    want = carry.size() + pieceSize;
+                    continue;
+                }
+                carry.assign(xml, cut, std::string::npos);
+                xml.resize(cut);
+                want = pieceSize;
+            }
+            std::unique_lock lock(mutex);
+            // Bounded look-ahead: wait while many pieces wait for a worker.
+            changed.wait(lock, [&] { return queued - next < 2 * workers || abandon; });
+            pieces.emplace_back();
+            pieces.back().xml = std::move(xml);
+            ++queued;
+            changed.notify_all();
+        }
+    } catch (...) {
+        abandon = true;
+    }
+    stopAll();
+    if (abandon)
+        return false;
+
+    // Join the pieces in order.
+    SheetSink& k = *out;
+    size_t cellTotal = 0, poolTotal = 0;
+    for (const Piece& p : pieces) {
+        if (!p.ok)
+            return false;
+        cellTotal += p.sink.cells.size();
+        poolTotal += p.sink.pool.size();
+    }
+    if (poolTotal > 0xFFFFFFF0u)
+        return false;
+    k.cells.reserve(cellTotal);
+    k.pool.reserve(poolTotal);
+    for (Piece& p : pieces) {
+        const uint32_t base = uint32_t(k.pool.size());
+        const size_t first = k.cells.size();
+        k.pool += p.sink.pool;
+        for (CellRecord c : p.sink.cells) {
+            if (!c.shared)
+                c.a += base;
+            k.cells.push_back(c);
+        }
+        if (p.sink.maxShared > k.maxShared) {
+            k.maxShared = p.sink.maxShared;
+            k.maxSharedCell = first + p.sink.maxSharedCell;
+        }
+        k.rowCount = std::max(k.rowCount, p.sink.rowCount);
+        k.colCount = std::max(k.colCount, p.sink.colCount);
+        for (auto& m : p.sink.merges)
+            k.merges.push_back(std::move(m));
+        SheetSink().cells.swap(p.sink.cells);
+        std::string().swap(p.sink.pool);
+    }
+    return true;
+}
+
+bool XlsxReader::Impl::loadSheet(const std::string& part)
+{
+    const ZipArchive::Entry* entry = zip.find(part);
+    if (!entry)
+        return fail(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
+    SheetSink k;
+    bool done = false;
+    if (threads && entry->size > pieceSize * 4)
+        done = parseSheetInPieces(*entry, &k);
+    if (!done) {
+        // In one go.  Room for the cells that a sheet of this size usually
+        // holds: pages that stay unused are never touched.
+        k = SheetSink();
+        k.cells.reserve(size_t(std::min<uint64_t>(entry->size / 16, 64u << 20)));
+        k.pool.reserve(size_t(std::min<uint64_t>(entry->size / 2, 256u << 20)));
+        if (!scanPart(part, true, [&](XmlScanner& x) { return parseSheet(x, k, false); }))
+            return fail(k.error);
+    }
+    cells = std::move(k.cells);
+    pool = std::move(k.pool);
+    merges = std::move(k.merges);
+    rowCount = k.rowCount;
+    colCount = k.colCount;
+    maxShared = k.maxShared;
+    maxSharedCell = k.maxSharedCell;
+    return true;
+}
+
+bool XlsxReader::Impl::load(const char* data, size_t size)
+{
+    bool ok;
+    try {
+        ok = loadParts(data, size);
+    } catch (const std::bad_alloc&) {
+        ok = fail(QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다"));
+    } catch (const std::exception& e) {
+        ok = fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!ok) {
+        const QString why = error.isEmpty() ? QStringLiteral("XLSX 파일을 읽을 수 없습니다") : error;
+        clear();
+        error = why;
+    }
+    return ok;
+}
+
+bool XlsxReader::Impl::loadParts(const char* data, size_t size)
+{
+    if (!zip.open(data, size))
+        return fail(zip.error());
+
+    // The workbook part: named by the package relationships, or at its usual
+    // place.
+    std::string workbookPart;
+    std::vector<Relationship> rootRels;
+    if (!readRelationships(std::string(), &rootRels))
+        return false;
+    for (const Relationship& r : rootRels)
+        if (endsWith(r.type, "/officeDocument") && !r.target.empty() && zip.find(r.target)) {
+            workbookPart = r.target;
+            break;
+        }
+    if (workbookPart.empty())
+        workbookPart = "xl/workbook.xml";
+    if (!zip.find(workbookPart))
+        return fail(QStringLiteral("XLSX 파일이 아닙니다 (통합 문서 부분이 없습니다)"));
+
+    std::vector<Relationship> rels;
+    if (!readRelationships(workbookPart, &rels))
+        return false;
+    const std::string folder = folderOf(workbookPart);
+    std::string stylesPart, sharedPart;
+    for (const Relationship& r : rels) {
+        if (stylesPart.empty() && endsWith(r.type, "/styles"))
+            stylesPart = r.target;
+        else if (sharedPart.empty() && endsWith(r.type, "/sharedStrings"))
+            sharedPart = r.target;
+    }
+    if (stylesPart.empty())
+        stylesPart = folder + "styles.xml";
+    if (sharedPart.empty())
+        sharedPart = folder + "sharedStrings.xml";
+
+    // The sheet list: the first sheet that is not hidden is read.
+    std::string firstRelId;
+    bool firstFound = false;
+    const bool listed = scanPart(workbookPart, true, [&](XmlScanner& x) {
+        int depth = 0, sheetsDepth = -1;
+        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+            if (t == XmlScanner::StartTag) {
+                if (x.name() == "sheets" && sheetsDepth < 0)
+                    sheetsDepth = depth;
+                else if (x.name() == "sheet" && sheetsDepth >= 0 && depth == sheetsDepth + 1) {
+                    std::string_view name, state, rid;
+                    bool hasName = false, hasRid = false;
+                    auto it = x.attributes();
+                    std::string_view n, v;
+                    while (it.next(&n, &v)) {
+                        if (n == "name")
+                            name = v, hasName = true;
+                        else if (n == "state")
+                            state = v;
+                        else if (n == "id")
+                            rid = v, hasRid = true;
+                    }
+                    if (hasName && state != "hidden" && state != "veryHidden") {
+                        sheetNames.push_back(qs(decoded(name)));
+                        if (!firstFound) {
+                            firstFound = true;
+                            firstRelId = hasRid ? decoded(rid) : std::string();
+                        }
+                    }
+                }
+                if (!x.selfClosing())
+                    ++depth;
+            } else if (t == XmlScanner::EndTag) {
+                --depth;
+                if (depth == sheetsDepth)
+                    sheetsDepth = -1;
+            }
+        }
+        return true;
+    });
+    if (!listed)
+        return false;
+    if (!firstFound)
+        return fail(QStringLiteral("XLSX 파일에 읽을 워크시트가 없습니다"));
+    std::string sheetPart;
+    for (const Relationship& r : rels)
+        if (r.id == firstRelId && !r.external) {
+            sheetPart = r.target;
+            break;
+        }
+    if (sheetPart.empty())
+        return fail(QStringLiteral("XLSX 파일에서 워크시트 '%1'의 위치를 찾을 수 없습니다 (관계 %2)")
+                        .arg(sheetNames.front(), qs(firstRelId)));
+
+    if (!loadStyles(stylesPart))
+        return false;
+    // The shared strings are read on a second thread while the sheet is.
+    std::vector<QString> shared;
+    QString sharedFailure;
+    bool sharedOk = true;
+    bool sheetOk;
+    std::thread worker;
+    if (threads) {
+        try {
+            worker = std::thread([&] {
+                try {
+                    sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure);
+                } catch (...) {
+                    sharedOk = false;
+                    sharedFailure = QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다");
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (worker.joinable()) {
+        try {
+            sheetOk = loadSheet(sheetPart);
+        } catch (...) {
+            worker.join();
+            throw;
+        }
+        worker.join();
+    } else {
+        sharedOk = loadSharedStrings(sharedPart, &shared, &sharedFailure);
+        sheetOk = sharedOk && loadSheet(sheetPart);
+    }
+    if (!sharedOk)
+        return fail(sharedFailure);
+    if (!sheetOk)
+        return false;
+    sharedStrings = std::move(shared);
+    if (maxShared >= int64_t(sharedStrings.size())) {
+        const CellRecord& c = cells[maxSharedCell];
+        return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
+                        .arg(cellReference(c.row, c.col))
+                        .arg(c.a));
+    }
+    return true;
+}
+
+XlsxReader::XlsxReader() : d(std::make_unique<Impl>()) {}
+XlsxReader::~XlsxReader() = default;
+
+bool XlsxReader::open(const QString& path)
+{
+    d->clear();
+    if (path.isEmpty())
+        return d->fail(QStringLiteral("File name is not defined"));
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return d->fail(QStringLiteral("File %1 not found").arg(path));
+    const qint64 size = file.size();
+    if (size <= 0)
+        return d->fail(QStringLiteral("XLSX 파일이 아닙니다"));
+    if (size > (qint64(1) << 31))
+        return d->fail(QStringLiteral("XLSX 파일이 너무 큽니다 (%1 바이트)").arg(size));
+    // Read, not mapped: a file that shrinks while it is read (a share, a
+    // download in progress) must give a message, not a bus error.
+    const QByteArray all = file.readAll();
+    if (all.size() != size)
+        return d->fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(path));
+    return d->load(all.constData(), size_t(all.size()));
+}
+
+bool XlsxReader::openData(const QByteArray& data)
+{
+    d->clear();
+    return d->load(data.constData(), size_t(data.size()));
+}
+
+QString XlsxReader::errorMessage() const
+{
+    return d->error;
+}
+
+int XlsxReader::rowCount() const
+{
+    return d->rowCount;
+}
+
+int XlsxReader::columnCount() const
+{
+    return d->colCount;
+}
+
+int XlsxReader::cellCount() const
+{
+    return int(d->cells.size());
+}
+
+SheetCell XlsxReader::cell(int index) const
+{
+    if (index < 0 || size_t(index) >= d->cells.size())
+        return {};
+    const CellRecord& c = d->cells[size_t(index)];
+    if (c.shared)
+        return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
+    return SheetCell{c.row, c.col, QString::fromUtf8(d->pool.data() + c.a, qsizetype(c.len))};
+}
+
+QString XlsxReader::cellText(int row, int col) const
+{
+    auto& index = d->placeIndex;
+    const auto& cells = d->cells;
+    if (index.size() != cells.size()) {
+        index.resize(cells.size());
+        for (uint32_t i = 0; i < index.size(); ++i)
+            index[i] = i;
+        std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
+            return cells[a].row != cells[b].row ? cells[a].row < cells[b].row : cells[a].col < cells[b].col;
+        });
+    }
+    // The last of the cells at the place counts.
+    auto past = std::upper_bound(index.begin(), index.end(), std::make_pair(row, col),
+                                 [&](const std::pair<int, int>& place, uint32_t i) {
+                                     return place.first != cells[i].row ? place.first < cells[i].row
+                                                                        : place.second < int(cells[i].col);
+                                 });
+    if (past == index.begin())
+        return {};
+    const uint32_t i = *(past - 1);
+    if (cells[i].row != row || cells[i].col != col)
+        return {};
+    return cell(int(i)).text;
+}
+
+QStringList XlsxReader::sheetNames() const
+{
+    return d->sheetNames;
+}
+
+std::vector<XlsxReader::MergedRange> XlsxReader::mergedRanges() const
+{
+    return d->merges;
+}
+
+int XlsxReader::sharedStringCount() const
+{
+    return int(d->sharedStrings.size());
+}
+
+void XlsxReader::setThreaded(bool on)
+{
+    d->threads = on;
+}
+
+void XlsxReader::setPieceSize(size_t bytes)
+{
+    d->pieceSize = std::max<uint64_t>(bytes, 16);
+}
+
+std::unique_ptr<WorkbookReader> createXlsxReader()
+{
+    return std::make_unique<XlsxReader>();
+}
+
+} // namespace imports

@@ -1,0 +1,428 @@
+#include "workbook/xlsx_zip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <cstring>
+
+namespace imports {
+
+namespace {
+
+uint16_t le16(const char* p)
+{
+    return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+}
+
+uint32_t le32(const char* p)
+{
+    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16
+           | uint32_t(uint8_t(p[3])) << 24;
+}
+
+uint64_t le64(const char* p)
+{
+    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+}
+
+const QString kNotXlsx = QStringLiteral("XLSX 파일이 아닙니다");
+
+QString damaged(const QString& what)
+{
+    return QStringLiteral("XLSX 파일이 손상되었습니다: %1").arg(what);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+class EntrySource : public ByteSource {
+public:
+    EntrySource(const ZipArchive::Entry& entry, const char* data, const ZipLimits& limits)
+        : entry_(entry), in_(data), inLeft_(entry.compressedSize), limits_(limits)
+    {
+        if (entry.method == 8) {
+            std::memset(&z_, 0, sizeof z_);
+            zOpen_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+        }
+    }
+    ~EntrySource() override
+    {
+        if (zOpen_)
+            inflateEnd(&z_);
+    }
+
+    long read(char* dst, size_t cap) override
+    {
+        if (failed_)
+            return -1;
+        if (produced_ == entry_.size) {
+            if (!checked_) {
+                checked_ = true;
+                if (crc_ != entry_.crc)
+                    return fail(QStringLiteral("%1 (CRC)").arg(QString::fromStdString(entry_.name)));
+            }
+            return 0;
+        }
+        cap = size_t(std::min<uint64_t>(cap, entry_.size - produced_));
+        size_t got = 0;
+        if (entry_.method == 0) {
+            got = size_t(std::min<uint64_t>(cap, inLeft_));
+            std::memcpy(dst, in_, got);
+            in_ += got;
+            inLeft_ -= got;
+        } else {
+            if (!zOpen_)
+                return fail(QString::fromStdString(entry_.name));
+            z_.next_out = reinterpret_cast<Bytef*>(dst);
+            z_.avail_out = uInt(std::min<size_t>(cap, 1u << 30));
+            while (z_.avail_out > 0) {
+                if (z_.avail_in == 0 && inLeft_ > 0) {
+                    const uInt step = uInt(std::min<uint64_t>(inLeft_, 1u << 30));
+                    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_));
+                    z_.avail_in = step;
+                    in_ += step;
+                    inLeft_ -= step;
+                }
+                const int rc = inflate(&z_, Z_NO_FLUSH);
+                if (rc == Z_STREAM_END)
+                    break;
+                if (rc == Z_BUF_ERROR && z_.avail_in == 0 && inLeft_ == 0)
+                    break; // input used up: size check below
+                if (rc != Z_OK)
+                    return fail(QString::fromStdString(entry_.name));
+            }
+            got = cap - z_.avail_out;
+        }
+        if (got == 0)
+            return fail(QStringLiteral("%1 (크기)").arg(QString::fromStdString(entry_.name)));
+        crc_ = uint32_t(crc32_z(crc_, reinterpret_cast<const Bytef*>(dst), got));
+        produced_ += got;
+        return long(got);
+    }
+
+    QString error() const override { return error_; }
+
+private:
+    long fail(const QString& what)
+    {
+        failed_ = true;
+        error_ = damaged(what);
+        return -1;
+    }
+
+    ZipArchive::Entry entry_;
+    const char* in_;
+    uint64_t inLeft_;
+    ZipLimits limits_;
+    z_stream z_{};
+    bool zOpen_ = false;
+    bool failed_ = false;
+    bool checked_ = false;
+    uint64_t produced_ = 0;
+    uint32_t crc_ = 0;
+    QString error_;
+};
+
+} // namespace
+
+long MemorySource::read(char* dst, size_t cap)
+{
+    const size_t n = std::min(cap, size_t(end_ - p_));
+    std::memcpy(dst, p_, n);
+    p_ += n;
+    return long(n);
+}
+
+struct PipelinedSource::State {
+    struct Block {
+        std::vector<char> data;
+        size_t size = 0;
+        bool last = false;   // the end of the input (or its failure)
+    };
+    std::unique_ptr<ByteSource> inner;
+    size_t blockSize, depth;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> ready;
+    std::vector<std::vector<char>> spare;
+    bool stop = false;
+    bool failed = false;
+    bool dead = false; // the worker gave up
+    QString error;
+    Block current;
+    size_t offset = 0;
+    bool finished = false;
+    std::thread worker;
+
+    void run()
+    {
+        try {
+            pump();
+        } catch (...) {
+            // Out of memory: the reader sees a failure, never a crash.
+            std::lock_guard lock(mutex);
+            failed = true;
+            dead = true;
+            error = QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다");
+            changed.notify_all();
+        }
+    }
+
+    void pump()
+    {
+        for (;;) {
+            Block b;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready.size() < depth; });
+                if (stop)
+                    return;
+                if (!spare.empty()) {
+                    b.data = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            b.data.resize(blockSize);
+            long n = 0;
+            while (b.size < blockSize && (n = inner->read(b.data.data() + b.size, blockSize - b.size)) > 0)
+                b.size += size_t(n);
+            b.last = n <= 0;
+            std::lock_guard lock(mutex);
+            if (n < 0) {
+                failed = true;
+                error = inner->error();
+            }
+            ready.push_back(std::move(b));
+            changed.notify_all();
+            if (ready.back().last)
+                return;
+        }
+    }
+};
+
+PipelinedSource::PipelinedSource(std::unique_ptr<ByteSource> inner, size_t blockSize, size_t depth)
+    : s_(std::make_unique<State>())
+{
+    s_->inner = std::move(inner);
+    s_->blockSize = std::max<size_t>(blockSize, 4096);
+    s_->depth = std::max<size_t>(depth, 1);
+    s_->worker = std::thread([this] { s_->run(); });
+}
+
+PipelinedSource::~PipelinedSource()
+{
+    {
+        std::lock_guard lock(s_->mutex);
+        s_->stop = true;
+    }
+    s_->changed.notify_all();
+    s_->worker.join();
+}
+
+long PipelinedSource::read(char* dst, size_t cap)
+{
+    State& s = *s_;
+    while (s.offset == s.current.size) {
+        if (s.finished || s.current.last) {
+            s.finished = true;
+            std::lock_guard lock(s.mutex);
+            return s.failed ? -1 : 0;
+        }
+        std::unique_lock lock(s.mutex);
+        if (!s.current.data.empty())
+            s.spare.push_back(std::move(s.current.data));
+        s.changed.wait(lock, [&] { return !s.ready.empty() || s.dead; });
+        if (s.ready.empty()) {
+            s.finished = true;
+            return -1;
+        }
+        s.current = std::move(s.ready.front());
+        s.ready.pop_front();
+        s.offset = 0;
+        s.changed.notify_all();
+    }
+    const size_t n = std::min(cap, s.current.size - s.offset);
+    std::memcpy(dst, s.current.data.data() + s.offset, n);
+    s.offset += n;
+    return long(n);
+}
+
+QString PipelinedSource::error() const
+{
+    std::lock_guard lock(s_->mutex);
+    return s_->error;
+}
+
+bool ZipArchive::fail(const QString& message)
+{
+    error_ = message;
+    entries_.clear();
+    return false;
+}
+
+bool ZipArchive::open(const char* data, size_t size, const ZipLimits& limits)
+{
+    data_ = data;
+    size_ = size;
+    limits_ = limits;
+    entries_.clear();
+    error_.clear();
+    if (size < 22 || std::memcmp(data, "PK", 2) != 0)
+        return fail(kNotXlsx);
+
+    // End of central directory record: the last one within the final 64 KiB.
+    size_t eocd = std::string::npos;
+    const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    for (size_t p = size - 22 + 1; p-- > lowest;) {
+        if (le32(data + p) == 0x06054b50) {
+            eocd = p;
+            break;
+        }
+    }
+    if (eocd == std::string::npos)
+        return fail(kNotXlsx);
+    uint64_t count = le16(data + eocd + 10);
+    uint64_t cdSize = le32(data + eocd + 12);
+    uint64_t cdOffset = le32(data + eocd + 16);
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
+        // Zip64: the locator stands just before the end record.
+        if (eocd < 20 || le32(data + eocd - 20) != 0x07064b50)
+            return fail(damaged(QStringLiteral("zip64")));
+        const uint64_t at = le64(data + eocd - 20 + 8);
+        if (at > size || size - at < 56 || le32(data + at) != 0x06064b50)
+            return fail(damaged(QStringLiteral("zip64")));
+        count = le64(data + at + 32);
+        cdSize = le64(data + at + 40);
+        cdOffset = le64(data + at + 48);
+    }
+    if (count > limits.maxEntries)
+        return fail(QStringLiteral("XLSX 파일의 항목이 너무 많습니다 (%1개, 최대 %2개)")
+                        .arg(count).arg(limits.maxEntries));
+    if (cdOffset > size || cdSize > size - cdOffset)
+        return fail(damaged(QStringLiteral("central directory")));
+
+    entries_.reserve(size_t(count));
+    const char* p = data + cdOffset;
+    const char* end = p + cdSize;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (end - p < 46 || le32(p) != 0x02014b50)
+            return fail(damaged(QStringLiteral("central directory")));
+        Entry e;
+        e.flags = le16(p + 8);
+        e.method = le16(p + 10);
+        e.crc = le32(p + 16);
+        e.compressedSize = le32(p + 20);
+        e.size = le32(p + 24);
+        const size_t nameLen = le16(p + 28), extraLen = le16(p + 30), commentLen = le16(p + 32);
+        e.localHeaderOffset = le32(p + 42);
+        if (size_t(end - p) < 46 + nameLen + extraLen + commentLen)
+            return fail(damaged(QStringLiteral("central directory")));
+        e.name.assign(p + 46, nameLen);
+        // Zip64 extra field: the values that read 0xFFFFFFFF follow in order.
+        const char* x = p + 46 + nameLen;
+        const char* xEnd = x + extraLen;
+        while (xEnd - x >= 4) {
+            const uint16_t id = le16(x), len = le16(x + 2);
+            if (size_t(xEnd - x - 4) < len)
+                break;
+            if (id == 0x0001) {
+                const char* f = x + 4;
+                const char* fEnd = f + len;
+                auto take = [&](uint64_t& v) {
+                    if (v == 0xFFFFFFFF && fEnd - f >= 8) {
+                        v = le64(f);
+                        f += 8;
+                    }
+                };
+                take(e.size);
+                take(e.compressedSize);
+                take(e.localHeaderOffset);
+            }
+            x += 4 + len;
+        }
+        p += 46 + nameLen + extraLen + commentLen;
+        entries_.push_back(std::move(e));
+    }
+    return true;
+}
+
+const ZipArchive::Entry* ZipArchive::find(std::string_view name) const
+{
+    for (const Entry& e : entries_)
+        if (e.name == name)
+            return &e;
+    for (const Entry& e : entries_)
+        if (equalsNoCase(e.name, name))
+            return &e;
+    return nullptr;
+}
+
+std::unique_ptr<ByteSource> ZipArchive::openEntry(const Entry& e, QString* error) const
+{
+    const QString name = QString::fromStdString(e.name);
+    auto refuse = [&](const QString& message) -> std::unique_ptr<ByteSource> {
+        if (error)
+            *error = message;
+        return nullptr;
+    };
+    if (e.flags & 1)
+        return refuse(QStringLiteral("암호가 걸린 XLSX 파일은 읽을 수 없습니다"));
+    if (e.method != 0 && e.method != 8)
+        return refuse(QStringLiteral("XLSX 파일의 압축 방식(%1)을 읽을 수 없습니다: %2").arg(e.method).arg(name));
+    if (e.size > limits_.maxEntrySize)
+        return refuse(QStringLiteral("XLSX 파일의 항목이 너무 큽니다: %1 (%2 바이트, 최대 256 MiB)")
+                          .arg(name).arg(e.size));
+    if (e.method == 0 && e.compressedSize != e.size)
+        return refuse(damaged(name));
+    if (e.size > limits_.ratioFloor
+        && (e.compressedSize == 0 || e.size / e.compressedSize > limits_.maxRatio))
+        return refuse(QStringLiteral("XLSX 파일의 압축 비율이 비정상적입니다 (zip bomb): %1").arg(name));
+    const uint64_t at = e.localHeaderOffset;
+    if (at > size_ || size_ - at < 30 || le32(data_ + at) != 0x04034b50)
+        return refuse(damaged(name));
+    const uint64_t dataAt = at + 30 + le16(data_ + at + 26) + le16(data_ + at + 28);
+    if (dataAt > size_ || e.compressedSize > size_ - dataAt)
+        return refuse(damaged(name));
+    return std::make_unique<EntrySource>(e, data_ + dataAt, limits_);
+}
+
+bool ZipArchive::readEntry(const Entry& e, std::string* out, QString* error) const
+{
+    std::unique_ptr<ByteSource> src = openEntry(e, error);
+    if (!src)
+        return false;
+    out->resize(size_t(e.size));
+    size_t have = 0;
+    for (;;) {
+        const long n = src->read(out->data() + have, out->size() - have);
+        if (n < 0) {
+            if (error)
+                *error = src->error();
+            return false;
+        }
+        if (n == 0)
+            break;
+        have += size_t(n);
+    }
+    out->resize(have);
+    return true;
+}
+
+} // namespace imports
