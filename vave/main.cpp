@@ -8,6 +8,7 @@
 #include "shell/main_frame.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "widgets/picture_formats.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,9 +16,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QtPlugin>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+// TGA, PCD and PCX pictures load wherever Qt loads a picture.
+Q_IMPORT_PLUGIN(TPictureFormatPlugin)
 
 namespace {
 
