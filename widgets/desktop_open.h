@@ -1,0 +1,17 @@
+// Opening a written file (an exported workbook, a PDF) or a web page with
+// the desktop's default program, as the old desk handed its lists to Excel
+// and its join page to the browser.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// Opens `url` with the desktop's program for it; false when the desktop has
+// none (the caller says so to the user; the file stays where it was written).
+bool OpenWithDesktop(const QUrl& url);
+inline bool OpenFileWithDesktop(const QString& path) { return OpenWithDesktop(QUrl::fromLocalFile(path)); }
+
+// Tests replace the desktop (and see what would have been opened); an empty
+// function puts the desktop back.
+void SetDesktopOpener(std::function<bool(const QUrl&)> opener);

@@ -1,0 +1,122 @@
+#include "workbook/workbook.h"
+#include "workbook/xlsx_writer.h"
+#include "workbook/xlsx_zip.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The text of one part of a written package.
+QString partText(const QString& file, const char* part) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    imports::ZipArchive zip;
+    if (!zip.open(data.constData(), size_t(data.size())))
+        return {};
+    const imports::ZipArchive::Entry* e = zip.find(part);
+    std::string out;
+    QString error;
+    if (!e || !zip.readEntry(*e, &out, &error))
+        return {};
+    return QString::fromStdString(out);
+}
+
+}  // namespace
+
+class TestXlsxWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    // What the exports write comes back through the workbook reader as it
+    // was written: Korean captions, texts that look like formulas, amounts
+    // as numbers with their thousands format, empty cells left empty.
+    void roundTrip() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("고객목록.xlsx");
+        XlsxWriter w(file);
+        QVERIFY(w.addSheet("조회 결과"));
+        w.appendRow({"No", "고객성명", "주소", "총금액"}, true);
+        w.appendRow({"1", "홍길동", "=A1+1 서울", "1,234,567"}, {false, false, false, true});
+        w.appendRow({"2", "", "부산", "-50,000"}, {false, false, false, true});
+        QCOMPARE(w.rowCount(), 3);
+        QVERIFY2(w.close(), qPrintable(w.error()));
+
+        QString error;
+        auto book = imports::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->rowCount(), 3);
+        QCOMPARE(book->cellText(0, 1), QString("고객성명"));
+        QCOMPARE(book->cellText(1, 2), QString("=A1+1 서울"));   // a text, not a formula
+        QCOMPARE(book->cellText(1, 3), QString("1,234,567"));
+        QCOMPARE(book->cellText(2, 3), QString("-50,000"));
+        QCOMPARE(book->cellText(2, 1), QString());
+        const QString sheet = partText(file, "xl/worksheets/sheet1.xml");
+        QVERIFY(!sheet.contains("<f>"));
+        QVERIFY(sheet.contains("<col "));   // the columns were fitted
+        QVERIFY(partText(file, "xl/workbook.xml").contains("name=\"조회 결과\""));
+    }
+
+    // A band row merges each band over the columns it heads.
+    void bandRow() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("fees.xlsx");
+        XlsxWriter w(file);
+        QVERIFY(w.addSheet("수수료"));
+        w.appendBandRow({{"고객", 2}, {"수수료", 3}, {"비고", 1}});
+        w.appendRow({"고객번호", "고객명", "1월", "2월", "3월", ""}, true);
+        w.freezeRows(2);
+        QVERIFY(w.close());
+        const QString sheet = partText(file, "xl/worksheets/sheet1.xml");
+        QVERIFY(sheet.contains("<mergeCell ref=\"A1:B1\"/>"));
+        QVERIFY(sheet.contains("<mergeCell ref=\"C1:E1\"/>"));
+        QVERIFY(!sheet.contains("F1:"));
+        QString error;
+        auto book = imports::openWorkbook(file, &error);
+        QVERIFY(book);
+        QCOMPARE(book->cellText(0, 2), QString("수수료"));
+        QCOMPARE(book->cellText(1, 4), QString("3월"));
+    }
+
+    // A failed or abandoned export leaves the file that was there alone and
+    // no temporary behind.
+    void failureKeepsTarget() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("keep.xlsx");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier export");
+        old.close();
+        {
+            XlsxWriter abandoned(file);
+            QVERIFY(abandoned.addSheet("a"));
+            abandoned.appendRow({"x"});
+        }
+        QFile check(file);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("earlier export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        XlsxWriter nowhere(dir.filePath("missing/folder/x.xlsx"));
+        nowhere.addSheet("a");
+        nowhere.appendRow({"x"});
+        QVERIFY(!nowhere.close());
+        QVERIFY(nowhere.error().contains("x.xlsx"));
+    }
+
+    void sheetNamesAndWidths() {
+        QCOMPARE(XlsxWriter::textWidth("AB홍길"), 6.0);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("n.xlsx");
+        XlsxWriter w(file);
+        QVERIFY(w.addSheet("a/b:c*d?e[f]g\\h and a name longer than thirty-one"));
+        QVERIFY(w.close());
+        QVERIFY(partText(file, "xl/workbook.xml").contains("name=\"a_b_c_d_e_f_g_h and a name long\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsxWriter)
+#include "test_xlsx_writer.moc"

@@ -1,0 +1,169 @@
+#include "workbook/xlsx_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+struct XlsxWriterState {
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* bold = nullptr;
+    lxw_format* amount = nullptr;
+    lxw_format* band = nullptr;
+    int row = 0;
+    QVector<double> widths;   // of the current sheet, by column
+};
+
+namespace {
+
+QString sheetName(const QString& name) {
+    QString n = name;
+    for (QChar c : {'[', ']', ':', '*', '?', '/', '\\'})
+        n.replace(c, '_');
+    n = n.left(31);
+    return n.isEmpty() ? QStringLiteral("Sheet1") : n;
+}
+
+bool wide(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
+           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+}
+
+}  // namespace
+
+XlsxWriter::XlsxWriter(const QString& fileName) : fileName_(fileName), s_(std::make_unique<XlsxWriterState>()) {}
+
+XlsxWriter::~XlsxWriter() {
+    if (s_->book) {
+        // Not closed: nothing under the target's name, no temporary left.
+        workbook_close(s_->book);
+        QFile::remove(tempName_);
+    }
+}
+
+double XlsxWriter::textWidth(const QString& text) {
+    double w = 0;
+    for (QChar c : text)
+        w += wide(c) ? 2 : 1;
+    return w;
+}
+
+bool XlsxWriter::addSheet(const QString& name) {
+    if (!s_->book) {
+        const QFileInfo target(fileName_);
+        tempName_ = target.absoluteDir().filePath("." + target.fileName() + "." +
+                                                  QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp");
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
+        QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
+        options.tmpdir = tmpdir.data();
+        s_->book = workbook_new_opt(QFile::encodeName(tempName_).constData(), &options);
+        if (!s_->book) {
+            error_ = QString("엑셀 파일을 만들 수 없습니다: %1").arg(fileName_);
+            return false;
+        }
+        s_->bold = workbook_add_format(s_->book);
+        format_set_bold(s_->bold);
+        s_->amount = workbook_add_format(s_->book);
+        format_set_num_format(s_->amount, "#,##0");
+        s_->band = workbook_add_format(s_->book);
+        format_set_bold(s_->band);
+        format_set_align(s_->band, LXW_ALIGN_CENTER);
+        format_set_border(s_->band, LXW_BORDER_THIN);
+    }
+    if (s_->sheet)
+        fitColumns();
+    s_->sheet = workbook_add_worksheet(s_->book, sheetName(name).toUtf8().constData());
+    s_->row = 0;
+    s_->widths.clear();
+    if (!s_->sheet) {
+        error_ = QString("엑셀 시트를 만들 수 없습니다: %1").arg(name);
+        return false;
+    }
+    return true;
+}
+
+int XlsxWriter::rowCount() const { return s_->row; }
+
+void XlsxWriter::appendRow(const QStringList& cells, bool bold) { writeRow(cells, {}, bold); }
+
+void XlsxWriter::appendRow(const QStringList& cells, const QVector<bool>& numeric) { writeRow(cells, numeric, false); }
+
+void XlsxWriter::writeRow(const QStringList& cells, const QVector<bool>& numeric, bool bold) {
+    if (!s_->sheet && !addSheet(QStringLiteral("Sheet1")))
+        return;
+    if (s_->widths.size() < cells.size())
+        s_->widths.resize(cells.size());
+    lxw_format* textFormat = bold ? s_->bold : nullptr;
+    for (int c = 0; c < cells.size(); ++c) {
+        const QString& text = cells[c];
+        s_->widths[c] = std::max(s_->widths[c], textWidth(text));
+        if (c < numeric.size() && numeric[c] && !text.trimmed().isEmpty()) {
+            QString digits = text.trimmed();
+            digits.remove(',');
+            bool ok = false;
+            const qlonglong v = digits.toLongLong(&ok);
+            if (ok) {
+                worksheet_write_number(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), double(v), s_->amount);
+                continue;
+            }
+        }
+        if (!text.isEmpty())
+            worksheet_write_string(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), text.toUtf8().constData(),
+                                   textFormat);
+    }
+    ++s_->row;
+}
+
+void XlsxWriter::appendBandRow(const QVector<Band>& bands) {
+    if (!s_->sheet && !addSheet(QStringLiteral("Sheet1")))
+        return;
+    int col = 0;
+    for (const Band& b : bands) {
+        const int span = std::max(1, b.span);
+        const QByteArray text = b.caption.toUtf8();
+        if (span == 1)
+            worksheet_write_string(s_->sheet, lxw_row_t(s_->row), lxw_col_t(col), text.constData(), s_->band);
+        else
+            worksheet_merge_range(s_->sheet, lxw_row_t(s_->row), lxw_col_t(col), lxw_row_t(s_->row),
+                                  lxw_col_t(col + span - 1), text.constData(), s_->band);
+        col += span;
+    }
+    ++s_->row;
+}
+
+void XlsxWriter::freezeRows(int rows) {
+    if (s_->sheet)
+        worksheet_freeze_panes(s_->sheet, lxw_row_t(rows), 0);
+}
+
+void XlsxWriter::fitColumns() {
+    for (int c = 0; c < s_->widths.size(); ++c)
+        worksheet_set_column(s_->sheet, lxw_col_t(c), lxw_col_t(c), std::min(s_->widths[c] + 2, 80.0), nullptr);
+}
+
+bool XlsxWriter::close() {
+    if (!s_->book && !addSheet(QStringLiteral("Sheet1")))
+        return false;
+    if (s_->sheet)
+        fitColumns();
+    const lxw_error rc = workbook_close(s_->book);
+    s_->book = nullptr;
+    if (rc != LXW_NO_ERROR) {
+        QFile::remove(tempName_);
+        error_ = QString("엑셀 파일을 쓸 수 없습니다: %1 (%2)").arg(fileName_, QString::fromUtf8(lxw_strerror(rc)));
+        return false;
+    }
+    // rename(2) replaces the target in one step.
+    if (std::rename(QFile::encodeName(tempName_).constData(), QFile::encodeName(fileName_).constData()) != 0) {
+        QFile::remove(tempName_);
+        error_ = QString("엑셀 파일을 저장할 수 없습니다: %1").arg(fileName_);
+        return false;
+    }
+    return true;
+}
