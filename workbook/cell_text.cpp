@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -369,4 +369,4 @@ bool tryTextToFloat(QStringView text, double* value)
     return tryTextToFloat(std::string_view(buf, size_t(text.size())), value);
 }
 
-} // namespace imports
+} // namespace workbook

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace imports {
+namespace workbook {
 
 // A serial date-time is a count of days since 1899-12-30 00:00 with the time
 // of day as its fraction (so 45000 is 2023-03-15, 45000.5 its noon).
@@ -57,4 +57,4 @@ bool appendGeneralNumberTextOf(std::string_view number, std::string& out);
 bool tryTextToFloat(std::string_view text, double* value);
 bool tryTextToFloat(QStringView text, double* value);
 
-} // namespace imports
+} // namespace workbook

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -685,4 +685,4 @@ QString percentText(const QString& storedValue)
     return QString::fromStdString(out);
 }
 
-} // namespace imports
+} // namespace workbook

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace imports {
+namespace workbook {
 
 // The six currency codes recognised by exact comparison: "\"#,##0,
 // "\"#,##0.00, "$"#,##0, "$"#,##0.00, "US$"#,##0, "US$"#,##0.00.
@@ -59,4 +59,4 @@ QString formatDateTimeString(const QString& code, double serial);
 QString customFormatText(const QString& code, const QString& storedValue);
 QString percentText(const QString& storedValue);
 
-} // namespace imports
+} // namespace workbook

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace imports {
+namespace workbook {
 
 WorkbookReader::~WorkbookReader() = default;
 
@@ -54,4 +54,4 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString& path, QString* error
     return reader;
 }
 
-} // namespace imports
+} // namespace workbook

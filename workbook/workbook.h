@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace imports {
+namespace workbook {
 
 // One cell of the sheet: row and column count from 0 (A1 is 0, 0); text is
 // the value text exactly as the imports see it.
@@ -63,4 +63,4 @@ WorkbookKind sniffWorkbook(const QByteArray& head);
 // set to the reader's message.
 std::unique_ptr<WorkbookReader> openWorkbook(const QString& path, QString* error);
 
-} // namespace imports
+} // namespace workbook

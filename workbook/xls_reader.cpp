@@ -12,7 +12,7 @@
 #include <new>
 #include <unordered_map>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -939,4 +939,4 @@ bool TxlsFile::load(QByteArray& bytes, const QString& name)
     return false;
 }
 
-} // namespace imports
+} // namespace workbook

@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-namespace imports {
+namespace workbook {
 
 // A cell record (BLANK, NUMBER, RK, LABELSST, FORMULA, BOOLERR; MULRK and
 // MULBLANK are split into RK and BLANK cells).  Rows and columns count from 0.
@@ -169,4 +169,4 @@ private:
     QString error_;
 };
 
-} // namespace imports
+} // namespace workbook

@@ -3,7 +3,7 @@
 #include "workbook/workbook.h"
 #include "workbook/xls_reader.h"
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::unique_ptr<WorkbookReader> createXlsReader()
     return std::make_unique<XlsWorkbookReader>();
 }
 
-} // namespace imports
+} // namespace workbook

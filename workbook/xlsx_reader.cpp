@@ -21,7 +21,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -1207,4 +1207,4 @@ std::unique_ptr<WorkbookReader> createXlsxReader()
     return std::make_unique<XlsxReader>();
 }
 
-} // namespace imports
+} // namespace workbook

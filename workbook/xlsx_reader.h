@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace imports {
+namespace workbook {
 
 class XlsxReader : public WorkbookReader {
 public:
@@ -62,4 +62,4 @@ QString cellReference(int row, int col);
 // row number; false when it is not one or lies beyond XFD1048576.
 bool parseCellReference(std::string_view ref, int* row, int* col);
 
-} // namespace imports
+} // namespace workbook

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -460,4 +460,4 @@ void decodeEscapes(std::string& s)
     s.swap(out);
 }
 
-} // namespace imports
+} // namespace workbook

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace imports {
+namespace workbook {
 
 // The value of a hexadecimal digit, -1 for any other character.
 inline int hexValue(char c)
@@ -113,4 +113,4 @@ void decodeEscapes(std::string& text);
 // Appends a code point as UTF-8.
 void appendUtf8(char32_t cp, std::string& out);
 
-} // namespace imports
+} // namespace workbook

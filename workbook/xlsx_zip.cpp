@@ -9,7 +9,7 @@
 #include <thread>
 #include <cstring>
 
-namespace imports {
+namespace workbook {
 
 namespace {
 
@@ -425,4 +425,4 @@ bool ZipArchive::readEntry(const Entry& e, std::string* out, QString* error) con
     return true;
 }
 
-} // namespace imports
+} // namespace workbook

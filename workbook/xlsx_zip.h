@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace imports {
+namespace workbook {
 
 // A stream of bytes read piece by piece (an inflating zip entry, a buffer).
 class ByteSource {
@@ -100,4 +100,4 @@ private:
     QString error_;
 };
 
-} // namespace imports
+} // namespace workbook

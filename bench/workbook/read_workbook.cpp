@@ -52,14 +52,14 @@ int main(int argc, char** argv)
             if (!f.open(QIODevice::ReadOnly))
                 return 1;
             const uchar* data = f.map(0, f.size());
-            imports::ZipArchive zip;
+            workbook::ZipArchive zip;
             if (!zip.open(reinterpret_cast<const char*>(data), size_t(f.size())))
                 return 1;
             // Raw inflate of the two parts, no checksum, no parsing.
             static unsigned char buf[1 << 18];
             const char* base = reinterpret_cast<const char*>(data);
             for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
-                const imports::ZipArchive::Entry* e = zip.find(part);
+                const workbook::ZipArchive::Entry* e = zip.find(part);
                 if (!e)
                     continue;
                 const unsigned char* local = data + e->localHeaderOffset;
@@ -79,16 +79,16 @@ int main(int argc, char** argv)
             }
         } else {
             QString error;
-            std::unique_ptr<imports::WorkbookReader> reader;
+            std::unique_ptr<workbook::WorkbookReader> reader;
             if (oneThread) {
-                auto xlsx = std::make_unique<imports::XlsxReader>();
+                auto xlsx = std::make_unique<workbook::XlsxReader>();
                 xlsx->setThreaded(false);
                 if (xlsx->open(path))
                     reader = std::move(xlsx);
                 else
                     error = xlsx->errorMessage();
             } else {
-                reader = imports::openWorkbook(path, &error);
+                reader = workbook::openWorkbook(path, &error);
             }
             if (!reader) {
                 std::fprintf(stderr, "%s\n", error.toUtf8().constData());
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
             }
             const int n = reader->cellCount();
             for (int i = 0; i < n; ++i) {
-                const imports::SheetCell c = reader->cell(i);
+                const workbook::SheetCell c = reader->cell(i);
                 checksum += c.text.size() + c.row + c.col;
             }
             cells = n;

@@ -35,7 +35,7 @@ biff::Cell cellOf(const QString& text)
             return cell;
         }
     }
-    if (imports::tryTextToFloat(QStringView(text), &v) && imports::generalNumberText(v) == text) {
+    if (workbook::tryTextToFloat(QStringView(text), &v) && workbook::generalNumberText(v) == text) {
         cell.kind = 'n';
         cell.number = v;
         return cell;
@@ -75,14 +75,14 @@ int main(int argc, char** argv)
         }
     } else {
         QString error;
-        const auto reader = imports::openWorkbook(args[1], &error);
+        const auto reader = workbook::openWorkbook(args[1], &error);
         if (!reader) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
         }
         const int n = reader->cellCount();
         for (int i = 0; i < n; ++i) {
-            const imports::SheetCell c = reader->cell(i);
+            const workbook::SheetCell c = reader->cell(i);
             if (c.row >= limit || c.col > 255)
                 continue;
             if (size_t(c.row) >= rows.size())

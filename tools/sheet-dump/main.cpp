@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QString error;
-    std::unique_ptr<imports::WorkbookReader> reader = imports::openWorkbook(args[1], &error);
+    std::unique_ptr<workbook::WorkbookReader> reader = workbook::openWorkbook(args[1], &error);
     if (!reader) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     std::string out;
     const int n = reader->cellCount();
     for (int i = 0; i < n; ++i) {
-        const imports::SheetCell cell = reader->cell(i);
+        const workbook::SheetCell cell = reader->cell(i);
         out += columnLetters(cell.col);
         out += std::to_string(cell.row + 1);
         out += '\t';

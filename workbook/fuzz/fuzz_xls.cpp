@@ -12,18 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    imports::TxlsFile file;
+    workbook::TxlsFile file;
     if (!file.openData(bytes)) {
         if (file.errorMessage().isEmpty() || file.worksheetCount() != 0)
             std::abort();
         return 0;
     }
     for (int s = 0; s < file.worksheetCount(); ++s) {
-        const imports::TxlsWorkSheet* sheet = file.worksheet(s);
+        const workbook::TxlsWorkSheet* sheet = file.worksheet(s);
         size_t total = 0;
-        for (const imports::TbiffCell& cell : sheet->cells()) {
+        for (const workbook::TbiffCell& cell : sheet->cells()) {
             total += size_t(sheet->cellText(cell).size());
-            const imports::TbiffCell* found = sheet->cell(cell.row, cell.col);
+            const workbook::TbiffCell* found = sheet->cell(cell.row, cell.col);
             if (cell.col <= 255 && !found)
                 std::abort();
             (void)sheet->cellKind(cell);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)sheet->cell(sheet->rowCount(), 0);
         (void)total;
     }
-    const auto reader = imports::createXlsReader();
+    const auto reader = workbook::createXlsReader();
     if (reader->openData(bytes))
         for (int i = 0; i < reader->cellCount(); ++i)
             (void)reader->cell(i);

@@ -17,7 +17,7 @@ namespace {
 
 void readAll(const QByteArray& file, bool inPieces = false)
 {
-    imports::XlsxReader reader;
+    workbook::XlsxReader reader;
     // Threads only where the pieces are to be tried: they make runs less
     // repeatable.
     reader.setThreaded(inPieces);
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string code = rest.substr(0, cut);
         const std::string value = cut == std::string::npos ? std::string("1234.5") : rest.substr(cut + 1);
         std::string out;
-        imports::CustomFormat(imports::normalizeFormatCode(code)).render(value, out);
-        imports::formatPercent(value, out);
+        workbook::CustomFormat(workbook::normalizeFormatCode(code)).render(value, out);
+        workbook::formatPercent(value, out);
         return 0;
     }
     auto parts = fixture::package(

@@ -11,7 +11,7 @@
 #include <functional>
 #include <QTest>
 
-using namespace imports;
+using namespace workbook;
 using biff::Bytes;
 
 namespace {

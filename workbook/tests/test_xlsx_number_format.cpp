@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace imports;
+using namespace workbook;
 
 class TestXlsxNumberFormat : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace imports;
+using namespace workbook;
 
 namespace {
 

@@ -14,10 +14,10 @@ QString partText(const QString& file, const char* part) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray data = f.readAll();
-    imports::ZipArchive zip;
+    workbook::ZipArchive zip;
     if (!zip.open(data.constData(), size_t(data.size())))
         return {};
-    const imports::ZipArchive::Entry* e = zip.find(part);
+    const workbook::ZipArchive::Entry* e = zip.find(part);
     std::string out;
     QString error;
     if (!e || !zip.readEntry(*e, &out, &error))
@@ -46,7 +46,7 @@ private slots:
         QVERIFY2(w.close(), qPrintable(w.error()));
 
         QString error;
-        auto book = imports::openWorkbook(file, &error);
+        auto book = workbook::openWorkbook(file, &error);
         QVERIFY2(book, qPrintable(error));
         QCOMPARE(book->rowCount(), 3);
         QCOMPARE(book->cellText(0, 1), QString("고객성명"));
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(sheet.contains("<mergeCell ref=\"C1:E1\"/>"));
         QVERIFY(!sheet.contains("F1:"));
         QString error;
-        auto book = imports::openWorkbook(file, &error);
+        auto book = workbook::openWorkbook(file, &error);
         QVERIFY(book);
         QCOMPARE(book->cellText(0, 2), QString("수수료"));
         QCOMPARE(book->cellText(1, 4), QString("3월"));
