@@ -220,6 +220,48 @@ private slots:
         QCOMPARE(tooShort.error, QString("Invalid PCD-File"));
     }
 
+    // Mutations of small well-formed files: every load either fails with a
+    // message or gives a picture (the sanitizer build catches a read past
+    // the data).
+    void hostileFiles() {
+        const QList<QByteArray> seeds = {
+            tgaHeader(10, 24, 3, 2) + QByteArray("\x83\x01\x02\x03\x01\x04\x05\x06\x07\x08\x09", 11),
+            tgaHeader(1, 8, 2, 2, 32, 1, 2, 16) + QByteArray("\x01\x02\x03\x04\x00\x01\x01\x00", 8),
+            pcxHeader(5, 8, 1, 3, 2, 4) + QByteArray("\xC4\x01\xC4\x02", 4),
+            pcxHeader(5, 1, 4, 9, 1, 2) + QByteArray(8, '\x55'),
+            pcxHeader(5, 8, 3, 2, 2, 2) + QByteArray("\xCC\x09", 2),
+        };
+        quint32 state = 12345;
+        const auto next = [&state] { return state = state * 1103515245u + 12345u; };
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray d = seeds[round % seeds.size()];
+            const int edits = 1 + int(next() % 6);
+            for (int e = 0; e < edits; ++e) {
+                const quint32 r = next();
+                switch (r % 3) {
+                case 0:
+                    d[int((r >> 8) % quint32(d.size()))] = char(next());
+                    break;
+                case 1:
+                    d.truncate(int((r >> 8) % quint32(d.size() + 1)));
+                    break;
+                default:
+                    d.append(char(next()));
+                    break;
+                }
+                if (d.isEmpty())
+                    d.append('\0');
+            }
+            TTGAFile t;
+            const bool tOk = t.LoadFromBytes(d);
+            QCOMPARE(tOk, !t.Bitmap.isNull());
+            TPCXFile x;
+            const bool xOk = x.LoadFromBytes(d);
+            QCOMPARE(xOk, !x.Bitmap.isNull());
+            QCOMPARE(xOk, x.error.isEmpty());
+        }
+    }
+
     // Qt's own loading finds the formats by the file's extension;
     // LoadPicture gives the reader's message and leaves the picture alone.
     void loadingByExtension() {
