@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 QString InstalledFamily(const QString& family) {
     const QString f = family.trimmed();
     if (f.startsWith("OCR", Qt::CaseInsensitive))
@@ -16,9 +18,29 @@ QString InstalledFamily(const QString& family) {
 
 int PointsToUnits(int points) { return qRound(points * 254.0 / 72.0); }
 
+namespace {
+
+// The OCR-B fonts of the designed forms keep the reader's pitch: 0.6 em, so
+// that 12 points give ten characters an inch (2.54 mm).  The installed OCR B
+// is wider per em; it is scaled as a whole (never narrowed) to that pitch.
+double OcrScale(const QString& family) {
+    static const double scale = [&] {
+        QFont f(family);
+        f.setPixelSize(1000);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        const double advance = QFontMetricsF(f).horizontalAdvance(QChar('0'));
+        return advance > 0 ? 600.0 / advance : 1.0;
+    }();
+    return scale;
+}
+
+}  // namespace
+
 QFont MakeFont(const PrintFont& font) {
-    QFont f(InstalledFamily(font.family));
-    f.setPixelSize(qMax(1, PointsToUnits(font.points)));
+    const QString family = InstalledFamily(font.family);
+    QFont f(family);
+    const double scale = family == "OCR B" ? OcrScale(family) : 1.0;
+    f.setPixelSize(qMax(1, int(std::lround(PointsToUnits(font.points) * scale))));
     f.setBold(font.bold);
     f.setUnderline(font.underline);
     if (font.widthPercent > 0 && font.widthPercent != 100)
@@ -50,11 +72,7 @@ void RecordingCanvas::draw(const DrawnItem& item) {
     doc_.pages.back().push_back(item);
 }
 
-void RecordingCanvas::newPage() {
-    if (pending_)
-        doc_.pages.push_back({});   // an empty page stays a page
-    pending_ = true;
-}
+void RecordingCanvas::newPage() { pending_ = true; }
 
 PainterCanvas::PainterCanvas(QPainter& painter, int deviceDpi) : p_(painter), dpi_(deviceDpi) {}
 

@@ -39,7 +39,8 @@ QString InstalledFamily(const QString& family);
 // Points to canvas units: one point is 254/72 tenths of a millimetre.
 int PointsToUnits(int points);
 
-// The Qt font of a print font, sized in canvas units.
+// The Qt font of a print font, sized in canvas units.  OCR-B keeps the
+// reader's pitch of 0.6 em (12 points: ten characters an inch).
 QFont MakeFont(const PrintFont& font);
 
 // Width and height of a text in canvas units.
@@ -74,8 +75,8 @@ public:
     virtual void draw(const DrawnItem& item) = 0;
 };
 
-// Keeps what is drawn; newPage() starts the next page (the first page begins
-// with the first item drawn).
+// Keeps what is drawn.  A page begins with its first item: newPage() makes
+// the next item begin a new page (so no page is ever empty).
 class RecordingCanvas : public PrintCanvas {
 public:
     void draw(const DrawnItem& item) override;
