@@ -109,3 +109,33 @@ bool PrepareGiroRun(DbConnection& db, const SlipRunRequest& request, const GiroS
     *run = std::move(out);
     return true;
 }
+
+QVector<GiroNoticeSlip> HandNoticeSlips(const SlipCustomer& c, const QDate& deadline) {
+    QVector<GiroNoticeSlip> out;
+    const GiroNoticeSlip lump{c.prefix(), c.sequence(), c.name, 0, deadline, c.lumpSumAmount};
+    if (c.rows.isEmpty())
+        return out;
+    if (c.rows.size() == 1 || !c.noLumpSumSlip)
+        out.push_back(lump);
+    if (c.rows.size() == 1)
+        return out;
+    for (const SlipScheduleRow& r : c.rows)
+        if (!r.paid && r.paidAmount == 0)
+            out.push_back({c.prefix(), c.sequence(), c.name, r.instalment, r.due, r.amount});
+    return out;
+}
+
+bool AddHandNoticeSlips(GiroNotice& notice, const QVector<GiroNoticeSlip>& slips, QString* message) {
+    if (notice.state() != GiroNotice::State::Collecting) {
+        return notice.add({}, message);
+    }
+    for (const GiroNoticeSlip& s : slips) {
+        *message = ValidateGiroSlip(s);
+        if (!message->isEmpty())
+            return false;
+    }
+    for (const GiroNoticeSlip& s : slips)
+        if (!notice.add(s, message))
+            return false;
+    return true;
+}

@@ -29,3 +29,13 @@ QString GiroSlipLabel(const Slip& slip);
 
 // The log text of a giro run for the customer.
 QString GiroLogText(const SlipCustomer& customer, const QDate& deadline);
+
+// The records that "추가하기" adds for the shown customer: with one schedule
+// row, the lump-sum record (deadline, the customer's lump-sum amount); with
+// more, that lump-sum record unless the customer takes no lump-sum slip,
+// then every row not paid (nor part paid) under its 회수.
+QVector<GiroNoticeSlip> HandNoticeSlips(const SlipCustomer& customer, const QDate& deadline);
+
+// Adds all of them or, when one cannot be written, none (false with the
+// message naming the customer).
+bool AddHandNoticeSlips(GiroNotice& notice, const QVector<GiroNoticeSlip>& slips, QString* message);

@@ -3,6 +3,12 @@
 #include "core/db.h"
 #include "print/print_output.h"
 
+QStringList RunCustomers(bool shownOnly, const QString& shownCustomer, const ActiveCustomerList& list) {
+    if (shownOnly)
+        return {shownCustomer};
+    return list.kind == ActiveCustomerList::Kind::Assigned ? QStringList() : list.numbers;
+}
+
 bool ChooseSlipCustomers(DbConnection& db, const SlipRunRequest& request, QVector<SlipCustomer>* chosen,
                          QString* message) {
     chosen->clear();

@@ -13,6 +13,18 @@
 
 class PrintOutput;
 
+// The list of the inquiry screen that is active: the search result, the send
+// list or the assigned list, its customer numbers in order.
+struct ActiveCustomerList {
+    enum class Kind { Search, Send, Assigned };
+    Kind kind = Kind::Search;
+    QStringList numbers;
+};
+
+// The customers of a run: the shown customer, or (not `shownOnly`) the
+// customers of the search or send list; the assigned list prints nobody.
+QStringList RunCustomers(bool shownOnly, const QString& shownCustomer, const ActiveCustomerList& list);
+
 struct SlipRunRequest {
     // The shown customer, or the customers of the active list in its order.
     QStringList customers;

@@ -1,3 +1,4 @@
+#include "documents/giro_slips.h"
 #include "documents/slip_plan.h"
 
 #include <QtTest>
@@ -110,6 +111,31 @@ private slots:
         QVERIFY(ValidateSlips(c, PlanSlips(c, choice, 2, false), false).isEmpty());
         c.rows[4].due = QDate();
         QVERIFY(ValidateSlips(c, PlanSlips(c, choice, 2, false), false).contains("홍길동"));
+    }
+
+    // "추가하기": a single row is always the lump sum; otherwise the lump sum
+    // (unless refused) and the rows neither paid nor part paid, by 회수.
+    void handNoticeRecords_data() {
+        QTest::addColumn<QString>("rows");   // U unpaid, P paid, H part paid
+        QTest::addColumn<bool>("noLumpSum");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("one row, no lump sum") << "U" << true << "0";
+        QTest::newRow("several, no lump sum") << "PUHU" << true << "2,4";
+        QTest::newRow("several") << "UUU" << false << "0,1,2,3";
+        QTest::newRow("none") << "" << false << "";
+    }
+    void handNoticeRecords() {
+        QFETCH(QString, rows);
+        QFETCH(bool, noLumpSum);
+        QFETCH(QString, records);
+        SlipCustomer c = CustomerWith(QString(rows).replace('H', 'U'), noLumpSum);
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i] == 'H')
+                c.rows[i].paidAmount = 10000;
+        QStringList got;
+        for (const GiroNoticeSlip& s : HandNoticeSlips(c, QDate(2024, 3, 31)))
+            got << QString::number(s.instalment);
+        QCOMPARE(got.join(','), records);
     }
 
     void productSizes_data() {
