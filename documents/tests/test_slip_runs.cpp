@@ -3,7 +3,9 @@
 #include "documents/giro_slips.h"
 #include "print/print_output.h"
 #include "testing/test_database.h"
+#include "tools/demo-data/demo_data.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -157,16 +159,35 @@ private slots:
         QCOMPARE(run.log.size(), 1);
     }
 
-    // Giro slips of a demo customer as a PDF to look at (VAVE_SLIP_PDF names it).
-    void pdfOfOneCustomer() {
-        const QString path = qEnvironmentVariable("VAVE_SLIP_PDF");
-        if (path.isEmpty())
-            QSKIP("VAVE_SLIP_PDF not set");
+    // Giro slips of a demo customer as a PDF (VAVE_SLIP_PDF keeps it to look
+    // at), and the notice of the same run.
+    void pdfOfADemoCustomer() {
+        t->clearAll();
+        DemoOptions options;
+        options.customers = 4;
+        GenerateDemoData(t->db(), options);
+        Query q(t->db());
+        q.sql("select 고객번호 from 고객할부 where 납부 = :f group by 고객번호 having count(*) >= 3 order by 고객번호")
+            .bind("f", false)
+            .open();
+        QVERIFY(q.first());
+        const QString number = q.text("고객번호");
+        SlipRunRequest request = ListRequest({number});
+        request.shownCustomerOnly = true;
         GiroRun run;
         QString message;
-        QVERIFY(PrepareGiroRun(t->db(), ListRequest({"1230001"}), kSettings, &run, &message));
+        QVERIFY2(PrepareGiroRun(t->db(), request, kSettings, &run, &message), qPrintable(message));
+        QTemporaryDir dir;
+        const QString path = qEnvironmentVariable("VAVE_SLIP_PDF", dir.filePath("giro.pdf"));
         PdfOutput pdf(path);
         QVERIFY(FinishSlipRun(t->db(), pdf, run.document, run.log, &message));
+        QVERIFY(QFileInfo(path).size() > 0);
+        const QByteArray notice = run.notice.bytes();
+        QCOMPARE(notice.size(), (run.slips + 2) * 320);
+        QVERIFY(notice.startsWith("GR653311AB1234567"));
+        for (int i = 1; i <= run.slips; ++i)
+            QCOMPARE(notice.mid(i * 320, 15), "GR653322" + QByteArray::number(i).rightJustified(7, '0'));
+        QCOMPARE(notice.mid((run.slips + 1) * 320, 15), "GR653333" + QByteArray::number(run.slips).rightJustified(7, '0'));
     }
 };
 
