@@ -188,6 +188,11 @@ private slots:
         for (int i = 1; i <= run.slips; ++i)
             QCOMPARE(notice.mid(i * 320, 15), "GR653322" + QByteArray::number(i).rightJustified(7, '0'));
         QCOMPARE(notice.mid((run.slips + 1) * 320, 15), "GR653333" + QByteArray::number(run.slips).rightJustified(7, '0'));
+
+        DepositRun deposit;
+        QVERIFY(PrepareDepositRun(t->db(), request, {"바베상사", "123-456-789012"}, &deposit, &message));
+        PdfOutput depositPdf(qEnvironmentVariable("VAVE_DEPOSIT_PDF", dir.filePath("deposit.pdf")));
+        QVERIFY(FinishSlipRun(t->db(), depositPdf, deposit.document, deposit.log, &message));
     }
 };
 
