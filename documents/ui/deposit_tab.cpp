@@ -3,35 +3,25 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "documents/deposit_slips.h"
+#include "ui_deposit_tab.h"
 #include "print/print_output.h"
 #include "widgets/msgbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 DepositSlipTab::DepositSlipTab(DbConnection& db, QWidget* parent)
-    : QWidget(parent), db_(db), outputFactory_(PreviewOutputFactory()) {
+    : QWidget(parent), ui_(std::make_unique<Ui::DepositSlipTab>()), db_(db), outputFactory_(PreviewOutputFactory()) {
+    ui_->setupUi(this);
     setObjectName("tsPost");
-    auto* v = new QVBoxLayout(this);
-    btnPostPrint = new QPushButton(QStringLiteral("인 쇄"), this);
-    btnPostPrint->setObjectName("btnPostPrint");
-    cbOnlySelPrint = new QCheckBox(QStringLiteral("선택된 고객만 인쇄하기"), this);
-    cbOnlySelPrint->setObjectName("cbOnlySelPrint");
-    cbOnlySelPrint->setChecked(true);
-    cbZasa = new QComboBox(this);
-    cbZasa->setObjectName("cbZasa");
-    v->addWidget(btnPostPrint);
-    v->addWidget(cbOnlySelPrint);
-    v->addWidget(new QLabel(QStringLiteral("자사 설정"), this));
-    v->addWidget(cbZasa);
-    v->addWidget(lumpSum.build(this, {"dtPost", "gbIncom", "rbStatic", "rbHalin", "rbOnce", "txtMoney", "seRatio"}));
-    v->addStretch();
-    connect(btnPostPrint, &QPushButton::clicked, this,
+    lumpSum_ = {ui_->dtPost, ui_->gbIncom, ui_->rbStatic, ui_->rbHalin, ui_->rbOnce, ui_->txtMoney, ui_->seRatio};
+    lumpSum_.prepare();
+    connect(ui_->btnPostPrint, &QPushButton::clicked, this,
             [this] { btnPostPrintClick(activeList_ ? activeList_() : ActiveCustomerList()); });
 }
+
+DepositSlipTab::~DepositSlipTab() = default;
 
 void DepositSlipTab::setShownCustomer(const QString& number) { shown_ = number.trimmed(); }
 void DepositSlipTab::setPrintOffsets(const PrintOffsets& offsets) { offsets_ = offsets; }
@@ -46,21 +36,21 @@ void DepositSlipTab::loadCompanies() {
         ZRSys->Dlg->ShowError(e.message());
         companies_.clear();
     }
-    cbZasa->clear();
+    ui_->cbZasa->clear();
     for (const OwnCompany& c : companies_)
-        cbZasa->addItem(c.accountLine());
+        ui_->cbZasa->addItem(c.accountLine());
 }
 
 void DepositSlipTab::btnPostPrintClick(const ActiveCustomerList& list) {
-    const int index = cbZasa->currentIndex();
+    const int index = ui_->cbZasa->currentIndex();
     if (index < 0 || index >= companies_.size()) {
         ZRSys->Dlg->Warning(QStringLiteral("자사 설정에서 입금받을 회사를 고르십시오."));
         return;
     }
     SlipRunRequest request;
-    request.shownCustomerOnly = cbOnlySelPrint->isChecked();
+    request.shownCustomerOnly = ui_->cbOnlySelPrint->isChecked();
     request.customers = RunCustomers(request.shownCustomerOnly, shown_, list);
-    request.lumpSum = lumpSum.choice();
+    request.lumpSum = lumpSum_.choice();
     request.offsets = offsets_;
     request.today = Today();
     DepositRun run;

@@ -9,16 +9,21 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DbConnection;
-class QCheckBox;
-class QComboBox;
-class QPushButton;
+
+namespace Ui {
+class DepositSlipTab;
+}
 
 class DepositSlipTab : public QWidget {
     Q_OBJECT
 
 public:
     explicit DepositSlipTab(DbConnection& db, QWidget* parent = nullptr);
+    ~DepositSlipTab() override;
+    Ui::DepositSlipTab* ui() const { return ui_.get(); }
 
     void setShownCustomer(const QString& number);
     void setPrintOffsets(const PrintOffsets& offsets);
@@ -29,16 +34,13 @@ public:
 
     void btnPostPrintClick(const ActiveCustomerList& list);
 
-    QPushButton* btnPostPrint;
-    QCheckBox* cbOnlySelPrint;
-    QComboBox* cbZasa;
-    LumpSumControls lumpSum;
-
 signals:
     // The run has printed; the host brings its notice tab to the front.
     void printed();
 
 private:
+    std::unique_ptr<Ui::DepositSlipTab> ui_;
+    LumpSumControls lumpSum_;
     DbConnection& db_;
     QString shown_;
     PrintOffsets offsets_;

@@ -1,49 +1,37 @@
 #include "documents/ui/giro_settings_dialog.h"
 
 #include "documents/giro_settings.h"
+#include "ui_giro_settings_dialog.h"
 #include "widgets/msgbox.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
-GiroSettingsDialog::GiroSettingsDialog(int userGrade, QWidget* parent) : QDialog(parent), grade_(userGrade) {
-    setObjectName("GiroSettingsDialog");
-    setWindowTitle(QStringLiteral("지로 설정"));
+GiroSettingsDialog::GiroSettingsDialog(int userGrade, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::GiroSettingsDialog>()), grade_(userGrade) {
+    ui_->setupUi(this);
     const GiroSettings s = LoadGiroSettings();
-    auto* form = new QFormLayout(this);
-    txtGiroNumber = new QLineEdit(s.giroNumber, this);
-    txtGiroNumber->setObjectName("txtGiroNumber");
-    txtGiroNumber->setMaxLength(7);
-    txtGiroNumber->setText(s.giroNumber);
-    txtGiroBillerCode = new QLineEdit(s.billerCode, this);
-    txtGiroBillerCode->setObjectName("txtGiroBillerCode");
-    txtGiroBillerCode->setMaxLength(2);
-    txtGiroBillerName = new QLineEdit(s.billerName, this);
-    txtGiroBillerName->setObjectName("txtGiroBillerName");
-    form->addRow(QStringLiteral("지로번호(7자리)"), txtGiroNumber);
-    form->addRow(QStringLiteral("이용기관 코드(2자리)"), txtGiroBillerCode);
-    form->addRow(QStringLiteral("이용기관명(16바이트)"), txtGiroBillerName);
+    ui_->txtGiroNumber->setText(s.giroNumber);
+    ui_->txtGiroBillerCode->setText(s.billerCode);
+    ui_->txtGiroBillerName->setText(s.billerName);
     const bool admin = grade_ == 1;
-    buttons = new QDialogButtonBox(admin ? QDialogButtonBox::Save | QDialogButtonBox::Cancel
-                                         : QDialogButtonBox::Close,
-                                   this);
+    ui_->lbAdminOnly->setVisible(!admin);
     if (!admin) {
-        for (QLineEdit* e : {txtGiroNumber, txtGiroBillerCode, txtGiroBillerName})
+        ui_->buttons->setStandardButtons(QDialogButtonBox::Close);
+        for (QLineEdit* e : {ui_->txtGiroNumber, ui_->txtGiroBillerCode, ui_->txtGiroBillerName})
             e->setReadOnly(true);
-        form->addRow(new QLabel(QStringLiteral("지로 설정은 관리자만 바꿀 수 있습니다."), this));
     }
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &GiroSettingsDialog::save);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui_->buttons, &QDialogButtonBox::accepted, this, &GiroSettingsDialog::save);
+    connect(ui_->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+GiroSettingsDialog::~GiroSettingsDialog() = default;
+
 void GiroSettingsDialog::save() {
+    if (grade_ != 1)
+        return;
     QString error;
-    const GiroSettings s{txtGiroNumber->text().trimmed(), txtGiroBillerCode->text().trimmed(),
-                         txtGiroBillerName->text().trimmed()};
+    const GiroSettings s{ui_->txtGiroNumber->text().trimmed(), ui_->txtGiroBillerCode->text().trimmed(),
+                         ui_->txtGiroBillerName->text().trimmed()};
     if (!SaveGiroSettings(s, grade_, &error)) {
         ZRSys->Dlg->Warning(error);
         return;

@@ -3,25 +3,25 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
-class QDialogButtonBox;
-class QLineEdit;
+namespace Ui {
+class GiroSettingsDialog;
+}
 
 class GiroSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    GiroSettingsDialog(int userGrade, QWidget* parent = nullptr);
-
-    QLineEdit* txtGiroNumber;
-    QLineEdit* txtGiroBillerCode;
-    QLineEdit* txtGiroBillerName;
-    QDialogButtonBox* buttons;
+    explicit GiroSettingsDialog(int userGrade, QWidget* parent = nullptr);
+    ~GiroSettingsDialog() override;
+    Ui::GiroSettingsDialog* ui() const { return ui_.get(); }
 
     // Saves and closes; stays open with the message when the values are refused.
     void save();
 
 private:
+    std::unique_ptr<Ui::GiroSettingsDialog> ui_;
     int grade_;
 };
 

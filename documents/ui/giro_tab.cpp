@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "documents/giro_settings.h"
 #include "documents/giro_slips.h"
+#include "ui_giro_tab.h"
 #include "print/print_output.h"
 #include "widgets/msgbox.h"
 
@@ -14,82 +15,33 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 GiroSlipTab::GiroSlipTab(DbConnection& db, QWidget* parent)
-    : QWidget(parent), db_(db), outputFactory_(PreviewOutputFactory()) {
-    build();
+    : QWidget(parent), ui_(std::make_unique<Ui::GiroSlipTab>()), db_(db), outputFactory_(PreviewOutputFactory()) {
+    ui_->setupUi(this);
+    setObjectName("tsGiro");
+    lumpSum_ = {ui_->dtgiroPost, ui_->gbGiro, ui_->rbgiroStatic, ui_->rbgiroHalin, ui_->rbgiroOnce,
+                ui_->txtgiroMoney, ui_->segiroRatio};
+    lumpSum_.prepare();
+    connectControls();
     saveAs_ = [this](const QString& proposed) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("전자수납 고지DB 저장"), proposed,
                                             QStringLiteral("텍스트 파일(*.txt)"));
     };
 }
 
-void GiroSlipTab::build() {
-    setObjectName("tsGiro");
-    auto* grid = new QGridLayout(this);
-    auto* left = new QVBoxLayout;
-    btngiroPrint = new QPushButton(QStringLiteral("인 쇄"), this);
-    btngiroPrint->setObjectName("btngiroPrint");
-    cbgiroOnlySelPrint = new QCheckBox(QStringLiteral("선택된 고객만 인쇄하기"), this);
-    cbgiroOnlySelPrint->setObjectName("cbgiroOnlySelPrint");
-    cbgiroOnlySelPrint->setChecked(true);
-    left->addWidget(btngiroPrint);
-    left->addWidget(cbgiroOnlySelPrint);
-    left->addWidget(lumpSum.build(this, {"dtgiroPost", "gbGiro", "rbgiroStatic", "rbgiroHalin", "rbgiroOnce",
-                                         "txtgiroMoney", "segiroRatio"}));
-    left->addWidget(new QLabel(QStringLiteral("자사 설정"), this));
-    cbgiroZasa = new QComboBox(this);
-    cbgiroZasa->setObjectName("cbgiroZasa");
-    left->addWidget(cbgiroZasa);
-    left->addWidget(new QLabel(QStringLiteral("일시불 Read Band"), this));
-    txtGiro = new QLineEdit(this);
-    txtGiro->setObjectName("txtGiro");
-    txtGiro->setReadOnly(true);
-    QFont ocr("OCR B");
-    ocr.setPointSize(10);
-    txtGiro->setFont(ocr);
-    left->addWidget(txtGiro);
-    left->addStretch();
+GiroSlipTab::~GiroSlipTab() = default;
 
-    auto* notice = new QGroupBox(QStringLiteral("전자수납 고지DB"), this);
-    auto* n = new QGridLayout(notice);
-    btnNewGDB = new QPushButton(QStringLiteral("새로하기"), notice);
-    btnNewGDB->setObjectName("btnNewGDB");
-    btnNewGDB->setToolTip(QStringLiteral("고지DB 작성 시작"));
-    btnAddGDB = new QPushButton(QStringLiteral("추가하기"), notice);
-    btnAddGDB->setObjectName("btnAddGDB");
-    btnAddGDB->setToolTip(QStringLiteral("조회된 한 고객을 DB에 추가하기"));
-    btnAddGDB->setEnabled(false);
-    btnSaveGDB = new QPushButton(QStringLiteral("고지DB저장"), notice);
-    btnSaveGDB->setObjectName("btnSaveGDB");
-    btnSaveGDB->setToolTip(QStringLiteral("전자수납 고지DB 저장"));
-    btnSaveGDB->setEnabled(false);
-    txtGiroBand = new QPlainTextEdit(notice);
-    txtGiroBand->setObjectName("txtGiroBand");
-    txtGiroBand->setReadOnly(true);
-    txtGiroBand->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtGiroBand->setToolTip(QStringLiteral("전자수납 서비스 고지를 위한 고지DB"));
-    n->addWidget(btnNewGDB, 0, 0);
-    n->addWidget(btnAddGDB, 0, 1);
-    n->addWidget(btnSaveGDB, 0, 2);
-    n->addWidget(txtGiroBand, 1, 0, 1, 3);
-    grid->addLayout(left, 0, 0);
-    grid->addWidget(notice, 0, 1);
-    grid->setColumnStretch(1, 1);
-
-    connect(btngiroPrint, &QPushButton::clicked, this,
+void GiroSlipTab::connectControls() {
+    connect(ui_->btngiroPrint, &QPushButton::clicked, this,
             [this] { btngiroPrintClick(activeList_ ? activeList_() : ActiveCustomerList()); });
-    connect(btnNewGDB, &QPushButton::clicked, this, &GiroSlipTab::btnNewGDBClick);
-    connect(btnAddGDB, &QPushButton::clicked, this, &GiroSlipTab::btnAddGDBClick);
-    connect(btnSaveGDB, &QPushButton::clicked, this, &GiroSlipTab::btnSaveGDBClick);
+    connect(ui_->btnNewGDB, &QPushButton::clicked, this, &GiroSlipTab::btnNewGDBClick);
+    connect(ui_->btnAddGDB, &QPushButton::clicked, this, &GiroSlipTab::btnAddGDBClick);
+    connect(ui_->btnSaveGDB, &QPushButton::clicked, this, &GiroSlipTab::btnSaveGDBClick);
 }
 
 void GiroSlipTab::setShownCustomer(const QString& number) { shown_ = number.trimmed(); }
@@ -99,20 +51,20 @@ void GiroSlipTab::setActiveListProvider(std::function<ActiveCustomerList()> prov
     activeList_ = std::move(provider);
 }
 void GiroSlipTab::setCompanyLines(const QStringList& lines) {
-    cbgiroZasa->clear();
-    cbgiroZasa->addItems(lines);
+    ui_->cbgiroZasa->clear();
+    ui_->cbgiroZasa->addItems(lines);
 }
 
 void GiroSlipTab::showNotice() {
-    txtGiroBand->setPlainText(notice_.displayText());
-    txtGiro->setText(notice_.lastScanLine());
+    ui_->txtGiroBand->setPlainText(notice_.displayText());
+    ui_->txtGiro->setText(notice_.lastScanLine());
 }
 
 void GiroSlipTab::btngiroPrintClick(const ActiveCustomerList& list) {
     SlipRunRequest request;
-    request.shownCustomerOnly = cbgiroOnlySelPrint->isChecked();
+    request.shownCustomerOnly = ui_->cbgiroOnlySelPrint->isChecked();
     request.customers = RunCustomers(request.shownCustomerOnly, shown_, list);
-    request.lumpSum = lumpSum.choice();
+    request.lumpSum = lumpSum_.choice();
     request.offsets = offsets_;
     request.today = Today();
     GiroRun run;
@@ -122,8 +74,8 @@ void GiroSlipTab::btngiroPrintClick(const ActiveCustomerList& list) {
             ZRSys->Dlg->Warning(message);
             return;
         }
-        btnAddGDB->setEnabled(false);
-        btnSaveGDB->setEnabled(false);
+        ui_->btnAddGDB->setEnabled(false);
+        ui_->btnSaveGDB->setEnabled(false);
         auto output = outputFactory_(this);
         if (!FinishSlipRun(db_, *output, run.document, run.log, &message)) {
             if (!message.isEmpty())
@@ -148,11 +100,11 @@ void GiroSlipTab::btnNewGDBClick() {
     }
     notice_.start(Today(), settings);
     showNotice();
-    btnAddGDB->setEnabled(true);
+    ui_->btnAddGDB->setEnabled(true);
 }
 
 void GiroSlipTab::btnAddGDBClick() {
-    btnSaveGDB->setEnabled(true);
+    ui_->btnSaveGDB->setEnabled(true);
     if (QString(shown_).remove('-').isEmpty())
         return;
     QString message;
@@ -160,7 +112,7 @@ void GiroSlipTab::btnAddGDBClick() {
         auto customer = LoadSlipCustomer(db_, shown_);
         if (!customer)
             return;
-        if (!AddHandNoticeSlips(notice_, HandNoticeSlips(*customer, lumpSum.deadline->date()), &message)) {
+        if (!AddHandNoticeSlips(notice_, HandNoticeSlips(*customer, lumpSum_.deadline->date()), &message)) {
             ZRSys->Dlg->Warning(message);
             return;
         }

@@ -11,18 +11,21 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class DbConnection;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+
+namespace Ui {
+class GiroSlipTab;
+}
 
 class GiroSlipTab : public QWidget {
     Q_OBJECT
 
 public:
     explicit GiroSlipTab(DbConnection& db, QWidget* parent = nullptr);
+    ~GiroSlipTab() override;
+    Ui::GiroSlipTab* ui() const { return ui_.get(); }
 
     // The hosting screen's part.
     void setShownCustomer(const QString& number);       // "" while none is shown
@@ -47,21 +50,13 @@ public:
     // The path of the last notice saved in temp/.
     QString lastNoticePath() const { return lastNoticePath_; }
 
-    QPushButton* btngiroPrint;
-    QCheckBox* cbgiroOnlySelPrint;
-    LumpSumControls lumpSum;
-    QLineEdit* txtGiro;
-    QComboBox* cbgiroZasa;
-    QPushButton* btnNewGDB;
-    QPushButton* btnAddGDB;
-    QPushButton* btnSaveGDB;
-    QPlainTextEdit* txtGiroBand;
-
 private:
-    void build();
+    void connectControls();
     void showNotice();
     bool saveNotice();
 
+    std::unique_ptr<Ui::GiroSlipTab> ui_;
+    LumpSumControls lumpSum_;
     DbConnection& db_;
     QString shown_;
     PrintOffsets offsets_;

@@ -29,9 +29,8 @@ struct LumpSumControls {
     QLineEdit* money = nullptr;
     QSpinBox* percent = nullptr;
 
-    // Builds them under `parent` with the names given (deadline, group,
-    // fixed, ratio, once, money, percent).
-    QWidget* build(QWidget* parent, const QStringList& names);
+    // Sets the deadline to today and makes the amount edit format itself.
+    void prepare();
     LumpSumChoice choice() const;
 };
 

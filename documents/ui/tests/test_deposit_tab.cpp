@@ -1,6 +1,7 @@
 #include "core/helpers.h"
 #include "documents/ui/deposit_tab.h"
 #include "tab_test_support.h"
+#include "ui_deposit_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ private slots:
 
     void withoutAnOwnCompanyNothingPrints() {
         tab->loadCompanies();
-        QTest::mouseClick(tab->btnPostPrint, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btnPostPrint, Qt::LeftButton);
         QCOMPARE(pages, 0);
         QCOMPARE(CountRows(*t, "상황"), 0);
         QVERIFY(BoxTexts().join("").contains("자사 설정"));
@@ -49,9 +50,9 @@ private slots:
     void printsIntoTheChosenAccountAndLogs() {
         t->exec("insert into 자사 (업체명, 대표자, 은행, 계좌, 예금주) values ('바베상사', '김대표', '국민', '123-45', '바베')");
         tab->loadCompanies();
-        QCOMPARE(tab->cbZasa->currentText(), QString("바베상사 | 김대표 | 국민 | 123-45 | 바베"));
+        QCOMPARE(tab->ui()->cbZasa->currentText(), QString("바베상사 | 김대표 | 국민 | 123-45 | 바베"));
         QSignalSpy spy(tab.get(), &DepositSlipTab::printed);
-        QTest::mouseClick(tab->btnPostPrint, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btnPostPrint, Qt::LeftButton);
         QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(BoxTexts().join(" / ")));
         QCOMPARE(pages, 2);   // L,1 | 2,3
         QCOMPARE(spy.count(), 1);

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 #include "documents/giro_settings.h"
 #include "documents/ui/giro_settings_dialog.h"
+#include "ui_giro_settings_dialog.h"
 #include "widgets/msgbox.h"
 
 #include <QDialogButtonBox>
@@ -35,22 +36,22 @@ private slots:
 
     void othersOnlySee() {
         GiroSettingsDialog d(3);
-        QVERIFY(d.txtGiroNumber->isReadOnly());
-        QVERIFY(!d.buttons->button(QDialogButtonBox::Save));
+        QVERIFY(d.ui()->txtGiroNumber->isReadOnly());
+        QVERIFY(!d.ui()->buttons->button(QDialogButtonBox::Save));
     }
 
     void administratorSaves() {
         GiroSettingsDialog d(1);
         d.show();
-        QTest::keyClicks(d.txtGiroNumber, "123456");
-        QTest::keyClicks(d.txtGiroBillerCode, "AB");
-        TypeKorean(d.txtGiroBillerName, "바베상사");
-        QTest::mouseClick(d.buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        QTest::keyClicks(d.ui()->txtGiroNumber, "123456");
+        QTest::keyClicks(d.ui()->txtGiroBillerCode, "AB");
+        TypeKorean(d.ui()->txtGiroBillerName, "바베상사");
+        QTest::mouseClick(d.ui()->buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
         QVERIFY(d.isVisible());                     // six digits are refused
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QCOMPARE(LoadGiroSettings(), GiroSettings());
-        QTest::keyClicks(d.txtGiroNumber, "7");
-        QTest::mouseClick(d.buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        QTest::keyClicks(d.ui()->txtGiroNumber, "7");
+        QTest::mouseClick(d.ui()->buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(LoadGiroSettings(), (GiroSettings{"1234567", "AB", "바베상사"}));
     }

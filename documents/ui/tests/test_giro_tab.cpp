@@ -3,6 +3,7 @@
 #include "documents/giro_settings.h"
 #include "documents/ui/giro_tab.h"
 #include "tab_test_support.h"
+#include "ui_giro_tab.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -59,7 +60,7 @@ private slots:
         tab->setActiveListProvider([] {
             return ActiveCustomerList{ActiveCustomerList::Kind::Send, {"123-0001", "123-0002", "123-0003"}};
         });
-        tab->lumpSum.deadline->setDate(QDate(2024, 3, 31));
+        tab->ui()->dtgiroPost->setDate(QDate(2024, 3, 31));
         pages = 0;
         printed = true;
         ZRSys->Dlg->clearShown();
@@ -67,22 +68,22 @@ private slots:
     }
 
     void printRunOverTheListLogsAndSavesTheNotice() {
-        tab->cbgiroOnlySelPrint->setChecked(false);
-        QTest::mouseClick(tab->btngiroPrint, Qt::LeftButton);
+        tab->ui()->cbgiroOnlySelPrint->setChecked(false);
+        QTest::mouseClick(tab->ui()->btngiroPrint, Qt::LeftButton);
         QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(BoxTexts().join(" / ")));
         QCOMPARE(pages, 2 + 1 + 1);
         QCOMPARE(CountRows(*t, "상황"), 3);
         const QByteArray file = FileBytes(noticeFolder + "/GR6503150001.txt");
         QCOMPARE(file.size(), (1 + 5 + 3 + 1 + 1) * 320);    // header, L,1,2,3,4 ; L,1,2 ; L, trailer
         QCOMPARE(file, tab->notice().bytes());
-        QVERIFY(tab->txtGiro->text().startsWith("<1234567+  +"));
-        QVERIFY(!tab->btnAddGDB->isEnabled());
+        QVERIFY(tab->ui()->txtGiro->text().startsWith("<1234567+  +"));
+        QVERIFY(!tab->ui()->btnAddGDB->isEnabled());
     }
 
     void cancelledPreviewLogsAndSavesNothing() {
         printed = false;
         tab->setShownCustomer("123-0001");
-        QTest::mouseClick(tab->btngiroPrint, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btngiroPrint, Qt::LeftButton);
         QCOMPARE(pages, 2);
         QCOMPARE(CountRows(*t, "상황"), 0);
         QVERIFY(!QFile::exists(noticeFolder + "/GR6503150001.txt"));
@@ -90,19 +91,19 @@ private slots:
 
     void aNoticeByHandTakesNothingAfterItsSave() {
         tab->setShownCustomer("123-0002");
-        QVERIFY(!tab->btnAddGDB->isEnabled());
-        QTest::mouseClick(tab->btnNewGDB, Qt::LeftButton);
-        QVERIFY(tab->btnAddGDB->isEnabled());
-        QTest::mouseClick(tab->btnAddGDB, Qt::LeftButton);
+        QVERIFY(!tab->ui()->btnAddGDB->isEnabled());
+        QTest::mouseClick(tab->ui()->btnNewGDB, Qt::LeftButton);
+        QVERIFY(tab->ui()->btnAddGDB->isEnabled());
+        QTest::mouseClick(tab->ui()->btnAddGDB, Qt::LeftButton);
         QCOMPARE(tab->notice().recordCount(), 3);
-        QTest::mouseClick(tab->btnSaveGDB, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btnSaveGDB, Qt::LeftButton);
         const QString path = noticeFolder + "/GR6503150001.txt";
         const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 5 * 320);
-        QTest::mouseClick(tab->btnAddGDB, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btnAddGDB, Qt::LeftButton);
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(BoxTexts().first().contains("새로하기"));
-        QTest::mouseClick(tab->btnSaveGDB, Qt::LeftButton);   // the same text again, no question
+        QTest::mouseClick(tab->ui()->btnSaveGDB, Qt::LeftButton);   // the same text again, no question
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QCOMPARE(FileBytes(path), saved);
         QCOMPARE(CountRows(*t, "상황"), 0);
@@ -116,20 +117,20 @@ private slots:
         old.close();
         answer = QMessageBox::No;
         tab->setShownCustomer("123-0003");
-        QTest::mouseClick(tab->btngiroPrint, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btngiroPrint, Qt::LeftButton);
         QCOMPARE(FileBytes(noticeFolder + "/GR6503150001(1).txt"), QByteArray("earlier notice"));
         QCOMPARE(FileBytes(noticeFolder + "/GR6503150001.txt").size(), 3 * 320);
         answer = QMessageBox::Yes;
     }
 
     void typedAmountIsFormattedAndABadOneStopsTheRun() {
-        tab->lumpSum.fixed->setChecked(true);
-        tab->lumpSum.money->setFocus();
-        QTest::keyClicks(tab->lumpSum.money, "1500000");
-        QCOMPARE(tab->lumpSum.money->text(), QString("     1,500,000"));
-        tab->lumpSum.money->setText("15만");
+        tab->ui()->rbgiroStatic->setChecked(true);
+        tab->ui()->txtgiroMoney->setFocus();
+        QTest::keyClicks(tab->ui()->txtgiroMoney, "1500000");
+        QCOMPARE(tab->ui()->txtgiroMoney->text(), QString("     1,500,000"));
+        tab->ui()->txtgiroMoney->setText("15만");
         tab->setShownCustomer("123-0003");
-        QTest::mouseClick(tab->btngiroPrint, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btngiroPrint, Qt::LeftButton);
         QCOMPARE(pages, 0);
         QCOMPARE(CountRows(*t, "상황"), 0);
         QVERIFY(BoxTexts().join("").contains("고정 금액"));
