@@ -1,0 +1,42 @@
+#include "documents/ui/slip_tab_parts.h"
+
+#include "core/helpers.h"
+#include "print/print_output.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+void ReformatAmountEdit(QLineEdit* edit) {
+    QString formatted;
+    try {
+        formatted = PadAmount14(UnformatAmount(edit->text().trimmed()));
+    } catch (const ConversionError&) {
+        return;
+    }
+    if (formatted == edit->text())
+        return;
+    edit->setText(formatted);
+    edit->setCursorPosition(int(formatted.size()));
+}
+
+void LumpSumControls::prepare() {
+    deadline->setDate(Today());
+    QObject::connect(money, &QLineEdit::textChanged, money, [e = money] { ReformatAmountEdit(e); });
+}
+
+LumpSumChoice LumpSumControls::choice() const {
+    LumpSumChoice c;
+    c.mode = fixed->isChecked()   ? LumpSumChoice::Mode::Fixed
+             : ratio->isChecked() ? LumpSumChoice::Mode::Ratio
+                                  : LumpSumChoice::Mode::Once;
+    c.fixedAmount = money->text().trimmed();
+    c.ratio = percent->value();
+    c.deadline = deadline->date();
+    return c;
+}
+
+PrintOutputFactory PreviewOutputFactory() {
+    return [](QWidget* parent) { return std::make_unique<PreviewOutput>(parent); };
+}
