@@ -45,12 +45,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());   // one commit for the whole clean-up
-        t->clearAll();
-        AddAgent(t->db(), "0100", "김수금");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void paymentDateThenAmount() {
         ContractSheet s = sheetOf(300000);

@@ -18,15 +18,7 @@ class TestPaymentPosting : public QObject {
     TestDatabase* t = nullptr;
 
     void addCustomer(const QString& no, const QStringList& lines) {
-        Transaction tx(t->db());
-        AddCustomer(t->db(), no);
-        ScheduleEngine e;
-        e.ScheduleOfficeCode = "0002";
-        TextGrid g = MakeGrid();
-        QVERIFY(e.LoadSchedule(t->db(), g, no).ok());
-        g = GridOf(lines);
-        QVERIFY(e.SaveSchedule(t->db(), g, no, 1).ok());
-        tx.commit();
+        QVERIFY(AddCustomerWithSchedule(t->db(), no, lines).ok());
     }
     QStringList stored(const QString& no) {
         ScheduleEngine e;
@@ -58,12 +50,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());
-        t->clearAll();
-        AddAgent(t->db(), "0001", "지로");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void giroPayment() {
         addCustomer("1010001", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",

@@ -31,12 +31,8 @@ class TestScheduleEngine : public QObject {
         q.first();
         return int(q.number(0));
     }
-    // Saves `lines` as the customer's schedule through the engine.
     LedgerResult saveLines(ScheduleEngine& e, const QString& no, const QStringList& lines) {
-        TextGrid g = MakeGrid();
-        e.LoadSchedule(t->db(), g, no);
-        g = GridOf(lines);
-        return e.SaveSchedule(t->db(), g, no, 1);
+        return SaveScheduleLines(t->db(), e, no, lines);
     }
     static QStringList longSchedule(int n) {
         QStringList lines;
@@ -51,13 +47,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());   // one commit for the whole clean-up
-        t->clearAll();
-        AddAgent(t->db(), "0001", "지로");
-        AddAgent(t->db(), "0100", "김수금");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void roundTripAndTotals() {
         AddCustomer(t->db(), "1010001");
