@@ -246,21 +246,9 @@ void CustomerWriter::writeSchedule(const Written& w, const QString& number, cons
 }
 
 TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
-    TextGrid g = CustomerRecord::EmptySchedule();
     Query q(db);
     OpenScheduleLines(q, StoredCustomerNumber(number));
-    if (q.isEmpty())
-        return g;
-    g.setRowCount(q.rowCount() + 1);
-    auto pad = [&](const char* column) { return PadAmount14(QString::number(q.number(column))); };
-    auto mark = [&](const char* column) { return QString(q.text(column) == "True" ? "True" : "False"); };
-    int row = 1;
-    for (q.first(); !q.eof(); q.next(), ++row)
-        g.setRow(row, {q.isNull("회수") ? QString() : QString::number(q.number("회수")), q.text("예정일"),
-                       pad("금액"), q.text("납부일자"), q.text("정리일자"), pad("납부금액"), pad("할인"),
-                       pad("추가"), q.text("수금자"), q.text("수금자코드"), pad("수수료"), mark("납부"),
-                       mark("마감")});
-    return g;
+    return ScheduleGridOf(q, [](qint64 v) { return PadAmount14(QString::number(v)); });
 }
 
 // ------------------------------------------------------------------ save new
