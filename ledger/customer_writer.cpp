@@ -43,13 +43,6 @@ QVariant sheetDate(const TextGrid& s, SheetCell c) {
 // Sheet amounts in the messages of a save name their caption as shown.
 qint64 sheetAmount(const TextGrid& s, SheetCell c) { return SheetAmount(s, c, SheetCaption); }
 
-qint64 plainAmount(const QString& text, const QString& what) {
-    qint64 v = 0;
-    if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw LedgerInputError(QString("%1 \"%2\"은(는) 금액이 아닙니다.").arg(what, text.trimmed()));
-    return v;
-}
-
 using Columns = QVector<QPair<QString, QVariant>>;
 
 // The personal data as the 고객 columns hold them: the name, the workplace,
@@ -84,10 +77,11 @@ Columns personalColumns(const CustomerRecord& f, const EntryContext& c) {
     return cols;
 }
 
-// The contract from the sheet, as a save and a full modify write it (the
-// totals go by their own statement).  A contract date cell left empty is
-// not written (a modify keeps the stored date; a save refuses it earlier).
-Columns contractColumns(const CustomerRecord& f) {
+// The contract from the sheet, as a save and a full modify write it, with
+// its amounts as read once (`k`); the totals go by their own statement.  A
+// contract date cell left empty is not written (a modify keeps the stored
+// date; a save refuses it earlier).
+Columns contractColumns(const CustomerRecord& f, const ContractAmounts& k) {
     const TextGrid& s = f.sheet;
     const bool returned = !cellEmpty(s, ReturnDate);
     Columns cols;
@@ -95,18 +89,18 @@ Columns contractColumns(const CustomerRecord& f) {
         if (!cellEmpty(s, date))
             cols.append({date == SaleDate ? "판매일" : date == ReceiptDate ? "접수일" : "수금일", sheetDate(s, date)});
     cols.append({{"반입일", returned ? sheetDate(s, ReturnDate) : DateParam(QDate())},
-                 {"반입액", returned ? QVariant(plainAmount(f.returnedAmount, "반입액")) : QVariant(0)},
+                 {"반입액", returned ? QVariant(k.returned) : QVariant(0)},
                  {"반입수량", returned ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
                  {"반반입일", sheetDate(s, PartialReturnDate)},
-                 {"반반입액", sheetAmount(s, PartialReturnAmount)},
+                 {"반반입액", k.partialReturn},
                  {"품명코드", cellCode(s, ProductCode)},
                  {"판매자코드", cellCode(s, SellerCode)},
                  {"수금자코드", cellCode(s, CollectorCode)},
-                 {"총금액", sheetAmount(s, Total)},
-                 {"계약금", sheetAmount(s, DownPayment)},
+                 {"총금액", k.total},
+                 {"계약금", k.downPayment},
                  {"개월", sheetAmount(s, Months)},
                  {"월정액", sheetAmount(s, Monthly)},
-                 {"월정액2", sheetAmount(s, InitialDiscount)},
+                 {"월정액2", k.initialDiscount},
                  {"일시불", sheetAmount(s, LumpSum)},
                  {"연체액", sheetAmount(s, Overdue)},
                  {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")}});
@@ -173,10 +167,10 @@ bool CustomerWriter::exists(const QString& number) {
 }
 
 void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number,
-                                    bool newCall) {
+                                    bool newCall, const ContractAmounts& contract) {
     Columns values = {{"고객번호", number}};
     values.append(personalColumns(f, c));
-    values.append(contractColumns(f));
+    values.append(contractColumns(f, contract));
     // what a new customer starts with
     values.append({{"통화결과", QString("0")},
                    {"재발송", 0},
@@ -223,13 +217,14 @@ void CustomerWriter::replaceExtras(const CustomerRecord& f, const QString& numbe
             .exec();
 }
 
-// The lines of the form's schedule that a write stores, and the customer's
-// totals from them and the form's contract.  Throws LedgerInputError.
+// The lines of the form's schedule that a write stores, the form's contract
+// and the customer's totals from them.  Throws LedgerInputError.
 CustomerWriter::Written CustomerWriter::Lines(const CustomerRecord& f) {
     QVector<int> rows;
     Written w;
     w.lines = ScheduleEngine::ReadLines(compactSchedule(f.schedule, &rows), 1);
-    w.totals = ComputeCustomerTotals(w.lines, SheetContract(f.sheet, f.returnedAmount, SheetCaption));
+    w.contract = SheetContract(f.sheet, f.returnedAmount, SheetCaption);
+    w.totals = ComputeCustomerTotals(w.lines, w.contract);
     return w;
 }
 
@@ -330,7 +325,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         try {
             Transaction tx(db_);
             step("고객");
-            insertCustomer(f, c, number, newCall);
+            insertCustomer(f, c, number, newCall, written.contract);
             replaceExtras(f, number, c.registeredOffice, false);
             writeSchedule(written, number, c.registeredOffice, 0);
             tx.commit();
@@ -444,16 +439,18 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         set.append({"통화결과", QString::number(f.state)});
         Written written;
         if (c.fullModify) {
+            written = Lines(f);
             // A return typed on the sheet while nothing was taken back yet
             // moves the open balance into 반입액 and leaves the balance 0.
-            if (!cellEmpty(s, ReturnDate) && UnformatAmount(f.returnedAmount).trimmed() == "0") {
-                f.returnedAmount = FormatAmount(Lines(f).totals.balance);
+            if (written.contract.returnDate.isValid() && written.contract.returned == 0) {
+                written.contract.returned = written.totals.balance;
+                written.totals = ComputeCustomerTotals(written.lines, written.contract);
+                f.returnedAmount = FormatAmount(written.contract.returned);
                 setCellText(s, Balance, PadAmount14("0"));
             }
-            written = Lines(f);
             ShowTotals(s, written.totals);
             f.fee = written.totals.fees;
-            set.append(contractColumns(f));
+            set.append(contractColumns(f, written.contract));
         }
         log.after = modlog::ContractFromSheet(s);
         QStringList assignments;

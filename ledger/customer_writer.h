@@ -93,11 +93,13 @@ private:
             hook_(name);
     }
     bool exists(const QString& number);
-    void insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number, bool newCall);
+    void insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number, bool newCall,
+                        const ContractAmounts& contract);
     void replaceExtras(const CustomerRecord& f, const QString& number, const QString& office, bool deleteFirst);
-    // The schedule lines a write stores and the customer's totals.
+    // The schedule lines a write stores, the contract and the customer's totals.
     struct Written {
         QVector<ScheduleLineValues> lines;
+        ContractAmounts contract;
         CustomerTotals totals;
     };
     static Written Lines(const CustomerRecord& f);
