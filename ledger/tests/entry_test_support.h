@@ -1,11 +1,13 @@
 // Shared by the tests of the customer entry screen's writes: a snapshot of
 // every table (to prove that a refused or failed write changed nothing), a
-// typed new-customer form, and a few direct inserts.
+// typed new-customer form, the screen's context of a write, and a few
+// direct inserts.
 #pragma once
 
 #include "core/db.h"
 #include "core/helpers.h"
 #include "ledger/customer_loader.h"
+#include "ledger/customer_writer.h"
 #include "schema/schema.h"
 
 #include <QMap>
@@ -36,6 +38,18 @@ inline int Count(DbConnection& db, const QString& table, const QString& number) 
     Query q(db);
     q.sql("select count(*) from " + table + " where 고객번호 = :no").bind("no", number).open();
     return int(q.number(0));
+}
+
+// The screen around a customer number typed as `prefix` and `sequence`:
+// workplace 0002, user 김상담, the whole record written.
+inline EntryContext WriteContext(const QString& prefix, const QString& sequence) {
+    EntryContext c;
+    c.prefix = prefix;
+    c.sequence = sequence;
+    c.registeredOffice = "0002";
+    c.customerOffice = "0002";
+    c.userName = "김상담";
+    return c;
 }
 
 // Sheet cells by (column, row) as the screen names them.

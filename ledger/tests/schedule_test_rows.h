@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "ledger/payment_posting.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/schedule_grid.h"
 #include "ledger/tests/grid_text.h"
@@ -66,6 +67,20 @@ inline LedgerResult AddCustomerWithSchedule(DbConnection& db, const QString& no,
     const LedgerResult r = SaveScheduleLines(db, e, no, lines);
     tx.commit();
     return r;
+}
+
+// A giro receipt of `amount` (fee included) for the customer, paid on
+// 2025-06-18 into workplace 0002's schedule.
+inline PaymentToPost Giro(const QString& no, qint64 amount, qint64 fee) {
+    PaymentToPost p;
+    p.customerNo = no;
+    p.officeCode = "0002";
+    p.paidOn = QDate(2025, 6, 18);
+    p.paid = amount - fee;
+    p.fee = fee;
+    p.collector = "지로";
+    p.collectorCode = "0001";
+    return p;
 }
 
 }  // namespace scheduletest

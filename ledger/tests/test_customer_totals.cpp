@@ -64,16 +64,6 @@ class TestCustomerTotals : public QObject {
                       q.date("완납일"));
     }
 
-    static EntryContext context() {
-        EntryContext c;
-        c.prefix = "123";
-        c.sequence = "0001";
-        c.registeredOffice = "0002";
-        c.customerOffice = "0002";
-        c.userName = "김상담";
-        return c;
-    }
-
 private slots:
     void initTestCase() {
         t = new TestDatabase;
@@ -140,16 +130,9 @@ private slots:
         QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", lines).ok());
         Query(t->db()).sql("update 고객 set 총금액 = 350000 where 고객번호 = '1010001'").exec();
 
-        PaymentToPost p;
-        p.customerNo = "1010001";
-        p.officeCode = "0002";
-        p.paidOn = QDate(2025, 6, 18);
-        p.paid = 20000;
-        p.collector = "지로";
-        p.collectorCode = "0001";
         ScheduleEngine engine;
         TextGrid grid = sched::MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), engine, grid, p);
+        const LedgerResult r = PostPayment(t->db(), engine, grid, Giro("1010001", 20000, 0));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(grid.cell(4, sched::Paid), QString("20,000"));
 
@@ -192,7 +175,7 @@ private slots:
         Put(f.sheet, sheet::Collected.column, sheet::Collected.row, "0");
         Put(f.sheet, sheet::Balance.column, sheet::Balance.row, "1");
         f.fee = 7;
-        const SaveNewOutcome saved = CustomerWriter(t->db()).SaveNew(f, context(), nullptr);
+        const SaveNewOutcome saved = CustomerWriter(t->db()).SaveNew(f, entrytest::WriteContext("123", "0001"), nullptr);
         QVERIFY2(saved.result.ok(), qPrintable(saved.result.message.text));
         QCOMPARE(stored("1230001"), expect);
         // the form shows what was stored
@@ -229,17 +212,9 @@ private slots:
     void largePayment() {
         QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {"1|2025-05-10|5,000,000,000|||0|0|0|||0|False|False"})
                     .ok());
-        PaymentToPost p;
-        p.customerNo = "1010002";
-        p.officeCode = "0002";
-        p.paidOn = QDate(2025, 6, 18);
-        p.paid = 4999999000;
-        p.fee = 1000;
-        p.collector = "지로";
-        p.collectorCode = "0001";
         ScheduleEngine engine;
         TextGrid grid = sched::MakeGrid();
-        QVERIFY(PostPayment(t->db(), engine, grid, p).ok());
+        QVERIFY(PostPayment(t->db(), engine, grid, Giro("1010002", 5000000000, 1000)).ok());
         QCOMPARE(stored("1010002"), totals(5000000000, 0, 0, 1000, 0, QDate(2025, 6, 18)));
         Query q(t->db());
         q.sql("select 납부금액, 수수료, 납부 from 고객할부 where 고객번호 = '1010002'").open();
