@@ -71,14 +71,16 @@ public:
     static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* splitRow = nullptr);
 
     // Replaces the customer's 고객할부 rows by the grid rows from `firstRow`
-    // and recomputes the customer's totals in 고객, in one transaction; fills
+    // and recomputes the customer's totals in 고객 from those lines and the
+    // stored contract (customer_totals.h), in one transaction; fills
     // the grid's empty amount cells with "0" and empty marks with "False".
     LedgerResult SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
 
     // ----- the same on typed lines, for callers that hold amounts as numbers
     // (a posted payment); line i is grid row i + 1.
 
-    // The customer's lines as LoadSchedule reads them.
+    // The customer's lines as LoadSchedule reads them; a stored date that is
+    // no date refuses the load.
     LedgerResult LoadLines(DbConnection& db, const QString& customerNo, QVector<ScheduleLineValues>* lines);
     // AllocatePayments on lines; `firstLine` counts from 0.
     static void AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance);
