@@ -252,6 +252,26 @@ private slots:
         e.releaseStatements();
     }
 
+    // A stored date that is no date (SQLite keeps what it was given) refuses
+    // the load, naming the line, and leaves the grid as it was.
+    void storedNonDateRefusesTheLoad() {
+        if (t->isPostgres())
+            QSKIP("PostgreSQL's date column holds dates only");
+        AddCustomer(t->db(), "1010010");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010010", longSchedule(2)).ok());
+        Query(t->db())
+            .sql("update 고객할부 set 정리일자 = :d where 고객번호 = '1010010' and 회수 = 2")
+            .bind("d", QString("2025-13-45"))
+            .exec();
+        TextGrid g = GridOf(longSchedule(1));
+        const TextGrid before = g;
+        const LedgerResult r = e.LoadSchedule(t->db(), g, "1010010");
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QVERIFY2(r.message.text.contains("2번째 줄의 정리일자"), qPrintable(r.message.text));
+        QVERIFY(g == before);
+    }
+
     void unknownCustomerRefused() {
         ScheduleEngine e;
         TextGrid g = MakeGrid();
