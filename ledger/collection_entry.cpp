@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/customer_totals.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/schedule_grid.h"
 
@@ -52,11 +53,8 @@ void CollectionEntry::clearPaymentMarks(int row) {
 }
 
 // A step that wrote a line's 납부금액: the sheet's totals follow at once,
-// as after a confirmed amount, so that F4 saves totals matching the lines.
-void CollectionEntry::paymentWritten() {
-    totalsToSheet();
-    sheet_.completionWhenPaidOff();
-}
+// as after a confirmed amount.
+void CollectionEntry::paymentWritten() { totalsToSheet(); }
 
 namespace {
 
@@ -73,23 +71,35 @@ void CollectionEntry::setPaidMark(int row, bool paid) {
         grid_(row, PaidMark) = paid ? TrueText() : FalseText();
 }
 
-// 수금액 = payments plus every fee (fee lines included), 할인액, 추가, and
-// 잔액 = 할부원금 − 수금액 − 할인액 − 추가.
-void CollectionEntry::totalsToSheet() {
-    qint64 s = 0, d = 0, e = 0, f = 0;
-    for (int r = 1; r < grid_.rowCount(); ++r) {
-        const qint64 fee = AmountAt(grid_, r, Fee);
-        s += AmountAt(grid_, r, Paid) + fee;
-        d += AmountAt(grid_, r, Discount);
-        e += AmountAt(grid_, r, Extra);
-        f += fee;
+namespace {
+
+// The lines as far as the totals read them: the amounts of payments,
+// discounts, extras and fees (a cell that is not an amount throws) and the
+// payment date (one not typed to the end yet counts as none).
+QVector<ScheduleLineValues> totalsLines(const TextGrid& grid) {
+    QVector<ScheduleLineValues> lines(std::max(grid.rowCount() - 1, 0));
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        ScheduleLineValues& v = lines[r - 1];
+        v.paid = AmountAt(grid, r, Paid);
+        v.discount = AmountAt(grid, r, Discount);
+        v.extra = AmountAt(grid, r, Extra);
+        v.fee = AmountAt(grid, r, Fee);
+        v.paidDate = TextDate(grid.cell(r, PaidDate));
     }
-    const qint64 principal = sheet_.amount(sheet::Principal);
-    sheet_.setText(sheet::Collected, FormatAmount(s));
-    sheet_.setText(sheet::Discounts, FormatAmount(d));
-    sheet_.setText(sheet::Extras, FormatAmount(e));
-    sheet_.setText(sheet::Balance, FormatAmount(principal - s - d - e));
-    feeTotal = f;
+    return lines;
+}
+
+}  // namespace
+
+// The sheet shows the totals as a save would store them.
+void CollectionEntry::totalsToSheet() {
+    const CustomerTotals t = ComputeCustomerTotals(totalsLines(grid_), sheet_.contract());
+    sheet_.setText(sheet::Collected, FormatAmount(t.collected));
+    sheet_.setText(sheet::Discounts, FormatAmount(t.discounts));
+    sheet_.setText(sheet::Extras, FormatAmount(t.extras));
+    sheet_.setText(sheet::Balance, FormatAmount(t.balance));
+    sheet_.setText(sheet::CompletionDate, DateText(t.completion));
+    feeTotal = t.fees;
 }
 
 EntryStep CollectionEntry::amountConfirmed(int row, int column) {
@@ -128,7 +138,6 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
         if (split && split < row)
             ++row;   // a line above was split: the current line moved down
     }
-    sheet_.completionWhenPaidOff();
     grid_(row, column) = FormatAmount(value);
     EntryStep s;
     s.sheetChanged = true;
@@ -285,23 +294,11 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
     QString office = in.regOffice;
     if (office.isEmpty())
         office = in.officeCode.isEmpty() ? customerOffice : in.officeCode;
-    ScheduleTotals totals;
     QVector<ScheduleLineValues> lines;
-    qint64 collected = 0, discounts = 0, balance = 0, extras = 0;
-    QDate done;
+    CustomerTotals totals;
     try {
-        lines = ScheduleEngine::ReadLines(grid_, 1, &totals);
-        collected = sheet_.amount(sheet::Collected);
-        discounts = sheet_.amount(sheet::Discounts);
-        balance = sheet_.amount(sheet::Balance);
-        extras = sheet_.amount(sheet::Extras);
-        const QString doneText = sheet_.text(sheet::CompletionDate).trimmed();
-        if (!doneText.isEmpty()) {
-            done = TextDate(doneText);
-            if (!done.isValid())
-                throw LedgerInputError(
-                    QString("완납일 칸의 \"%1\"은(는) 날짜(yyyy-mm-dd)가 아닙니다.").arg(doneText));
-        }
+        lines = ScheduleEngine::ReadLines(grid_, 1);
+        totals = ComputeCustomerTotals(lines, sheet_.contract());
     } catch (const LedgerInputError& e) {
         return e.result();
     }
@@ -309,33 +306,26 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
         return ScheduleEngine::NoCustomerResult(no);
     try {
         Transaction tx(db);
-        Query u(db);
-        // 완납일 only while the balance is paid off, as the schedule save
-        // keeps it: a balance open again clears a date left from before.
-        u.sql("update 고객 set 고객명 = :name, 수금액 = :col, 할인액 = :dis, 잔액 = :bal, 추가 = :ext, "
-              "수수료 = :fee, 완납일 = :done, 행버전 = 행버전 + 1 where 고객번호 = :no and 행버전 = :seen")
-            .bind("name", TextParam(in.customerName.trimmed()))
-            .bind("col", collected)
-            .bind("dis", discounts)
-            .bind("bal", balance)
-            .bind("ext", extras)
-            .bind("fee", totals.fees)
-            .bind("no", no)
-            .bind("seen", *in.seenVersion);
-        u.bind("done", DateParam(balance <= 0 ? done : QDate()));
-        if (u.exec() != 1) {   // nothing was written
+        if (!WriteCustomerTotals(db, no, totals, *in.seenVersion, true)) {   // nothing was written
             const LedgerResult refused = ScheduleEngine::ReadRowVersion(db, no)
                                              ? ScheduleEngine::ConflictResult(no)
                                              : ScheduleEngine::NoCustomerResult(no);
             tx.commit();
             return refused;
         }
+        Query(db)
+            .sql("update 고객 set 고객명 = :name where 고객번호 = :no")
+            .bind("name", TextParam(in.customerName.trimmed()))
+            .bind("no", no)
+            .exec();
         ScheduleEngine::ReplaceRows(db, no, office, lines);
         tx.commit();
     } catch (const DbError& e) {
         return ScheduleEngine::ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다",
                                              e.message());
     }
+    ShowTotals(sheet_.grid(), totals);
+    feeTotal = totals.fees;
     ScheduleEngine::FillEmptyCells(grid_, 1);
     if (out) {
         out->regOffice = office;

@@ -99,7 +99,8 @@ public:
         QString customerOfficeCode;   // CustomerOfficeCode after the save
         qint64 rowVersion = 0;        // the customer's new row version
     };
-    // Saves the schedule and the sheet's totals in one transaction.  The
+    // Saves the schedule and the customer's totals in one transaction; the
+    // sheet then shows the totals as stored.  The
     // message "고객번호를 입력하십시오" (caption "고객번호") asks the screen to
     // focus txtRegCFNum.
     LedgerResult save(DbConnection& db, const SaveInput& in, SaveOutput* out);

@@ -39,7 +39,9 @@ void ContractSheet::clear() {
     txtBI = "0";
 }
 
-QString ContractSheet::Caption(SheetCell c) {
+QString SheetCaption(SheetCell c) {
+    if (c == PartialReturnAmount)
+        return QStringLiteral("반반입액");
     int k = -1;
     switch (c.column) {
     case 0: case 1: case 9: k = 0; break;
@@ -49,19 +51,48 @@ QString ContractSheet::Caption(SheetCell c) {
     default: break;
     }
     if (k < 0 || c.row < 0 || c.row > 5)
-        return QString();
-    QString t = QString::fromUtf8(kCaptions[k][c.row]);
-    t.remove(' ');
-    return t;
+        return QString("(%1,%2)").arg(c.column).arg(c.row);
+    return QString::fromUtf8(kCaptions[k][c.row]).simplified();
 }
 
-qint64 ContractSheet::amount(SheetCell c) const {
+QString SheetCellName(SheetCell c) { return SheetCaption(c).remove(' '); }
+
+qint64 SheetAmount(const TextGrid& cells, SheetCell c, SheetCaptionOf caption) {
     qint64 v = 0;
-    if (!sched::ParseAmount(text(c), &v))
-        throw LedgerInputError(
-            QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.").arg(Caption(c), text(c).trimmed()));
+    const QString& t = cells.cell(c.row, c.column);
+    if (!sched::ParseAmount(t, &v))
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.").arg(caption(c), t.trimmed()));
     return v;
 }
+
+ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, SheetCaptionOf caption) {
+    auto date = [&](SheetCell c) { return TextDate(NormalizeDate(cells.cell(c.row, c.column).trimmed())); };
+    ContractAmounts k;
+    k.total = SheetAmount(cells, Total, caption);
+    k.initialDiscount = SheetAmount(cells, InitialDiscount, caption);
+    k.downPayment = SheetAmount(cells, DownPayment, caption);
+    k.partialReturn = SheetAmount(cells, PartialReturnAmount, caption);
+    k.returnDate = date(ReturnDate);
+    k.partialReturnDate = date(PartialReturnDate);
+    if (k.returnDate.isValid() && !sched::ParseAmount(txtBI, &k.returned))
+        throw LedgerInputError(QString("반입액 \"%1\"은(는) 금액이 아닙니다.").arg(txtBI.trimmed()));
+    return k;
+}
+
+void ShowTotals(TextGrid& cells, const CustomerTotals& t) {
+    auto show = [&](SheetCell c, qint64 v) {
+        qint64 shown = 0;
+        if (!sched::ParseAmount(cells.cell(c.row, c.column), &shown) || shown != v)
+            cells.setCell(c.row, c.column, FormatAmount(v));
+    };
+    show(Collected, t.collected);
+    show(Discounts, t.discounts);
+    show(Extras, t.extras);
+    show(Balance, t.balance);
+    cells.setCell(CompletionDate.row, CompletionDate.column, DateText(t.completion));
+}
+
+qint64 ContractSheet::amount(SheetCell c) const { return SheetAmount(cells_, c); }
 
 QDate ContractSheet::dateCell(SheetCell c) const {
     const QDate d = TextDate(text(c));

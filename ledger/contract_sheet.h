@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/text_grid.h"
+#include "ledger/customer_totals.h"
 #include "ledger/ledger_result.h"
 
 #include <QDate>
@@ -58,6 +59,24 @@ inline constexpr SheetCell Overdue{8, 4};            // 연체액
 inline constexpr SheetCell LumpSum{8, 5};            // 일시불금
 inline constexpr SheetCell CollectorCode{9, 3};
 }  // namespace sheet
+
+// The caption of a value cell as the sheet shows it ("총 금 액"), and as a
+// message names it ("총금액").
+QString SheetCaption(SheetCell c);
+QString SheetCellName(SheetCell c);
+
+// The amount in a value cell of the sheet's cells (separators removed,
+// empty = 0); throws LedgerInputError naming the cell by `caption`.
+using SheetCaptionOf = QString (*)(SheetCell);
+qint64 SheetAmount(const TextGrid& cells, SheetCell c, SheetCaptionOf caption = SheetCellName);
+// The contract on the sheet's cells, with txtBI as the returned amount when
+// 반입일 is set.  Amounts that are not numbers throw LedgerInputError; a
+// date cell that holds no date counts as empty.
+ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, SheetCaptionOf caption = SheetCellName);
+// Shows totals in the sheet's cells: 수금액, 할인액, 추가, 잔액 and 완납일
+// (empty while anything is owed).  An amount cell that already reads the
+// value keeps its text (its width).
+void ShowTotals(TextGrid& cells, const CustomerTotals& totals);
 
 // What the screen does after a step.
 struct SheetStep {
@@ -106,7 +125,8 @@ public:
     const TextGrid& grid() const { return cells_; }
     QString text(SheetCell c) const { return cells_.cell(c.row, c.column); }
     void setText(SheetCell c, const QString& t) { cells_.setCell(c.row, c.column, t); }
-    static QString Caption(SheetCell c);
+    static QString Caption(SheetCell c) { return SheetCellName(c); }
+    ContractAmounts contract() const { return SheetContract(cells_, txtBI); }
 
     // The hidden edit txtBI: the amount returned by a full return ("0" otherwise).
     QString txtBI = QStringLiteral("0");

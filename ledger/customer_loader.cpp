@@ -2,7 +2,9 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/contract_sheet.h"
 #include "ledger/customer_numbers.h"
+#include "ledger/schedule_grid.h"
 
 namespace {
 
@@ -16,14 +18,39 @@ QString mark(const Query& q, const QString& column) {
 }  // namespace
 
 const QStringList& CustomerRecord::ScheduleHeader() {
-    static const QStringList header = {"",         "예정일", "금  액", "납부일자", "정리일자", "납부금액", "할  인",
-                                       "추   가", "수금자", "",       "수수료",   "납부",     "마감"};
+    static const QStringList header = sched::EntryHeader();
     return header;
 }
 
 TextGrid CustomerRecord::EmptySchedule() {
-    TextGrid g(13, 2);
+    TextGrid g(sched::ColumnCount, 2);
     g.setHeader(ScheduleHeader());
+    return g;
+}
+
+TextGrid ScheduleGridOf(Query& q, QString (*amountText)(qint64)) {
+    using namespace sched;
+    TextGrid g = CustomerRecord::EmptySchedule();
+    if (q.isEmpty())
+        return g;
+    g.setRowCount(q.rowCount() + 1);
+    auto amount = [&](const char* column) { return amountText(q.number(column)); };
+    int row = 1;
+    for (q.first(); !q.eof(); q.next(), ++row) {
+        g(row, No) = q.isNull("회수") ? QString() : QString::number(q.number("회수"));
+        g(row, Due) = q.text("예정일");
+        g(row, Amount) = amount("금액");
+        g(row, PaidDate) = q.text("납부일자");
+        g(row, PostDate) = q.text("정리일자");
+        g(row, Paid) = amount("납부금액");
+        g(row, Discount) = amount("할인");
+        g(row, Extra) = amount("추가");
+        g(row, Collector) = q.text("수금자");
+        g(row, CollectorCode) = q.text("수금자코드");
+        g(row, Fee) = amount("수수료");
+        g(row, PaidMark) = mark(q, "납부");
+        g(row, Closed) = mark(q, "마감");
+    }
     return g;
 }
 
@@ -86,36 +113,39 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
     r.rowVersion = q.number("행버전");
 
     TextGrid& s = r.sheet;
-    auto put = [&](int col, int row, const QString& text) { s.setCell(row, col, text); };
-    put(1, 0, q.text("판매일"));
-    put(1, 1, q.text("접수일"));
-    put(1, 2, q.text("수금일"));
-    put(1, 4, q.text("완납일"));
-    put(1, 5, q.text("반입일"));
-    put(9, 3, q.text("수금자코드"));
-    put(3, 0, q.text("판매자명"));
-    put(4, 0, q.text("판매자코드"));
-    put(3, 2, q.text("섭외자명"));
-    put(4, 2, q.text("섭외자코드"));
-    put(3, 3, q.text("품목이름"));
-    put(4, 3, q.text("품명코드"));
-    put(3, 5, q.text("반반입일"));
-    put(4, 5, amount(q, "반반입액"));
-    put(6, 0, amount(q, "총금액"));
-    put(6, 1, amount(q, "월정액2"));
-    put(6, 2, amount(q, "계약금"));
-    put(6, 4, q.text("개월").trimmed());
-    put(6, 5, amount(q, "월정액"));
-    put(8, 0, amount(q, "수금액"));
-    put(8, 1, amount(q, "할인액"));
-    put(8, 2, amount(q, "잔액"));
-    put(8, 3, amount(q, "추가"));
-    put(8, 4, amount(q, "연체액"));
-    put(8, 5, amount(q, "일시불"));
-    // 할부원금 = 총금액 − (초기할인 + 계약금 + 반반입액)
-    const qint64 principal =
-        q.number("총금액") - (q.number("월정액2") + q.number("계약금") + q.number("반반입액"));
-    put(6, 3, FormatAmount(principal));
+    auto put = [&](SheetCell c, const QString& text) { s.setCell(c.row, c.column, text); };
+    put(sheet::SaleDate, q.text("판매일"));
+    put(sheet::ReceiptDate, q.text("접수일"));
+    put(sheet::CollectionDay, q.text("수금일"));
+    put(sheet::CompletionDate, q.text("완납일"));
+    put(sheet::ReturnDate, q.text("반입일"));
+    put(sheet::CollectorCode, q.text("수금자코드"));
+    put(sheet::SellerName, q.text("판매자명"));
+    put(sheet::SellerCode, q.text("판매자코드"));
+    put(sheet::CanvasserName, q.text("섭외자명"));
+    put(sheet::CanvasserCode, q.text("섭외자코드"));
+    put(sheet::ProductName, q.text("품목이름"));
+    put(sheet::ProductCode, q.text("품명코드"));
+    put(sheet::PartialReturnDate, q.text("반반입일"));
+    put(sheet::PartialReturnAmount, amount(q, "반반입액"));
+    put(sheet::Total, amount(q, "총금액"));
+    put(sheet::InitialDiscount, amount(q, "월정액2"));
+    put(sheet::DownPayment, amount(q, "계약금"));
+    put(sheet::Months, q.text("개월").trimmed());
+    put(sheet::Monthly, amount(q, "월정액"));
+    put(sheet::Collected, amount(q, "수금액"));
+    put(sheet::Discounts, amount(q, "할인액"));
+    put(sheet::Balance, amount(q, "잔액"));
+    put(sheet::Extras, amount(q, "추가"));
+    put(sheet::Overdue, amount(q, "연체액"));
+    put(sheet::LumpSum, amount(q, "일시불"));
+    ContractAmounts contract;
+    contract.total = q.number("총금액");
+    contract.initialDiscount = q.number("월정액2");
+    contract.downPayment = q.number("계약금");
+    contract.partialReturn = q.number("반반입액");
+    const qint64 principal = contract.principal();
+    put(sheet::Principal, FormatAmount(principal));
     if (!q.text("반입일").isEmpty())
         r.returnedAmount =
             QString::number(principal - q.number("수금액") - q.number("할인액") - q.number("추가"));
@@ -129,16 +159,7 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
 
     // Schedule lines.
     OpenScheduleLines(q, number);
-    if (q.rowCount() > 0) {
-        r.schedule.setRowCount(q.rowCount() + 1);
-        int row = 1;
-        for (q.first(); !q.eof(); q.next(), ++row)
-            r.schedule.setRow(row, {QString::number(q.number("회수")), q.text("예정일"), amount(q, "금액"),
-                                    q.text("납부일자"), q.text("정리일자"), amount(q, "납부금액"),
-                                    amount(q, "할인"), amount(q, "추가"), q.text("수금자"),
-                                    q.text("수금자코드"), amount(q, "수수료"), mark(q, "납부"),
-                                    mark(q, "마감")});
-    }
+    r.schedule = ScheduleGridOf(q, [](qint64 v) { return FormatAmount(v); });
 
     // Extra products, in stored order.
     q.sql("select 품명코드, 품목명 from 추가품목 where 고객번호 = :n order by id").bind("n", number).open();
@@ -146,12 +167,12 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
         r.extraProducts.append({q.text("품명코드"), q.text("품목명")});
 
     // The collector's name.
-    const QString collector = s.cell(3, 9).trimmed();
-    s.setCell(3, 1, QString());
+    const QString collector = s.cell(sheet::CollectorCode.row, sheet::CollectorCode.column).trimmed();
+    put(sheet::CollectorName, QString());
     if (!collector.isEmpty()) {
         q.sql("select 담당명 from 담당 where 담당코드 = :c").bind("c", collector).open();
         if (q.first())
-            s.setCell(3, 1, q.text(0));
+            put(sheet::CollectorName, q.text(0));
     }
 
     // Status board, newest first.

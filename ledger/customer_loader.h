@@ -88,3 +88,6 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
 // 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자 (the collector's name),
 // 수금자코드, 납부, 마감, 수수료.  Throws DbError.
 void OpenScheduleLines(Query& q, const QString& storedNumber);
+// The lines of an opened schedule as the entry screen's grid shows them,
+// amounts written by `amountText`; one empty line when there is none.
+TextGrid ScheduleGridOf(Query& q, QString (*amountText)(qint64));

@@ -2,12 +2,17 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/contract_sheet.h"
 #include "ledger/courier_list.h"
+#include "ledger/customer_totals.h"
 #include "ledger/modification_log.h"
 #include "ledger/schedule_engine.h"
+#include "ledger/schedule_grid.h"
 
 #include <QDateTime>
 #include <tuple>
+
+using namespace sheet;
 
 namespace {
 
@@ -18,58 +23,37 @@ LedgerResult notSaved(const LedgerInputError& e) {
     return LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
 }
 
-// Contract sheet cells are named (column, row) as the screen names them;
-// the record keeps them as cell(row, column).
-const QString& sheetCell(const TextGrid& sheet, int column, int row) { return sheet.cell(row, column); }
-void setSheetCell(TextGrid& sheet, int column, int row, const QString& text) { sheet.setCell(row, column, text); }
-
-QString sheetCaption(int column, int row) {
-    static const char* captions[4][6] = {
-        {"판 매 일", "접 수 일", "수 금 일", "수 금 자", "완 납 일", "반 입 일"},
-        {"판 매 자", "추가판매자", "섭외자", "품    명", "추가품명", "반반입일"},
-        {"총 금 액", "초기할인", "계 약 금", "할부원금", "할부개월", "월 정 액"},
-        {"수 금 액", "할 인 액", "잔    액", "추    가", "연 체 액", "일시불금"},
-    };
-    if (column == 4 && row == 5)
-        return "반반입액";
-    const int group = column == 1 ? 0 : column == 3 ? 1 : column == 6 ? 2 : column == 8 ? 3 : -1;
-    if (group < 0 || row < 0 || row > 5)
-        return QString("(%1,%2)").arg(column).arg(row);
-    return QString::fromUtf8(captions[group][row]).simplified();
-}
-
-qint64 sheetAmount(const TextGrid& sheet, int column, int row) {
-    const QString text = sheetCell(sheet, column, row);
-    qint64 v = 0;
-    if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.")
-                                   .arg(sheetCaption(column, row), text.trimmed()));
-    return v;
-}
+// The record keeps the contract sheet's value cells as cell(row, column).
+const QString& cellText(const TextGrid& s, SheetCell c) { return s.cell(c.row, c.column); }
+void setCellText(TextGrid& s, SheetCell c, const QString& text) { s.setCell(c.row, c.column, text); }
+bool cellEmpty(const TextGrid& s, SheetCell c) { return cellText(s, c).trimmed().isEmpty(); }
+QVariant cellCode(const TextGrid& s, SheetCell c) { return TextParam(cellText(s, c).trimmed()); }
 
 // A date cell: empty → Null, "yyyy-mm-dd" (or typed digits) → the date.
-QVariant sheetDate(const TextGrid& sheet, int column, int row) {
-    const QString text = sheetCell(sheet, column, row).trimmed();
+QVariant sheetDate(const TextGrid& s, SheetCell c) {
+    const QString text = cellText(s, c).trimmed();
     if (text.isEmpty())
         return DateParam(QDate());
     const QDate d = TextDate(NormalizeDate(text));
     if (!d.isValid())
-        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다.")
-                                   .arg(sheetCaption(column, row), text));
+        throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 날짜가 아닙니다.").arg(SheetCaption(c), text));
     return DateParam(d);
 }
 
-qint64 plainAmount(const QString& text, const QString& what) {
-    qint64 v = 0;
-    if (!TryAmountValue(UnformatAmount(text).trimmed(), &v))
-        throw LedgerInputError(QString("%1 \"%2\"은(는) 금액이 아닙니다.").arg(what, text.trimmed()));
-    return v;
-}
+// Sheet amounts in the messages of a save name their caption as shown.
+qint64 sheetAmount(const TextGrid& s, SheetCell c) { return SheetAmount(s, c, SheetCaption); }
 
-// The addresses with their postal codes and phones, and the other ways to
-// reach the customer, as the 고객 columns hold them.
-QVector<QPair<QString, QVariant>> contactColumns(const CustomerRecord& f) {
-    QVector<QPair<QString, QVariant>> cols;
+using Columns = QVector<QPair<QString, QVariant>>;
+
+// The personal data as the 고객 columns hold them: the name, the workplace,
+// the addresses with their postal codes and phones, the other ways to reach
+// the customer and the marks.  A save and every modify write them alike.
+Columns personalColumns(const CustomerRecord& f, const EntryContext& c) {
+    Columns cols = {
+        {"고객명", TextParam(f.name.trimmed())},
+        {"사업장코드", TextParam(c.registeredOffice)},
+        {"주민번호", TextParam(f.residentFront + f.residentBack)},
+    };
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
         cols.append({"주소" + n, TextParam(f.address[i])});
@@ -81,34 +65,69 @@ QVector<QPair<QString, QVariant>> contactColumns(const CustomerRecord& f) {
                  {"삐삐", TextParam(f.mobile2)},
                  {"세대주", TextParam(f.head)},
                  {"직장명", TextParam(f.workplace)},
-                 {"우송지", TextParam(f.mailTo)}});
+                 {"우송지", TextParam(f.mailTo)},
+                 {"법처리", f.legal},
+                 {"보류", QString(f.noDiscountSlip ? "1" : "0") + (f.holdMailings ? "1" : "0")},
+                 {"참고", TextParam(f.note)},
+                 {"섭외자코드", cellCode(f.sheet, CanvasserCode)},
+                 {"납부자번호", TextParam(f.payerNumber)},
+                 {"등기번호", TextParam(f.registeredMail)},
+                 {"업무처리", QString::number(f.work)},
+                 {"신용조회", f.credit}});
     return cols;
 }
 
-QString holdMarks(const CustomerRecord& f) {
-    return QString(f.noDiscountSlip ? "1" : "0") + (f.holdMailings ? "1" : "0");
+// The contract from the sheet, as a save and a full modify write it, with
+// its amounts as read once (`k`); the totals go by their own statement.  A
+// contract date cell left empty is not written (a modify keeps the stored
+// date; a save refuses it earlier).
+Columns contractColumns(const CustomerRecord& f, const ContractAmounts& k) {
+    const TextGrid& s = f.sheet;
+    const bool returned = !cellEmpty(s, ReturnDate);
+    Columns cols;
+    for (SheetCell date : {SaleDate, ReceiptDate, CollectionDay})
+        if (!cellEmpty(s, date))
+            cols.append({date == SaleDate ? "판매일" : date == ReceiptDate ? "접수일" : "수금일", sheetDate(s, date)});
+    cols.append({{"반입일", returned ? sheetDate(s, ReturnDate) : DateParam(QDate())},
+                 {"반입액", returned ? QVariant(k.returned) : QVariant(0)},
+                 {"반입수량", returned ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
+                 {"반반입일", sheetDate(s, PartialReturnDate)},
+                 {"반반입액", k.partialReturn},
+                 {"품명코드", cellCode(s, ProductCode)},
+                 {"판매자코드", cellCode(s, SellerCode)},
+                 {"수금자코드", cellCode(s, CollectorCode)},
+                 {"총금액", k.total},
+                 {"계약금", k.downPayment},
+                 {"개월", sheetAmount(s, Months)},
+                 {"월정액", sheetAmount(s, Monthly)},
+                 {"월정액2", k.initialDiscount},
+                 {"일시불", sheetAmount(s, LumpSum)},
+                 {"연체액", sheetAmount(s, Overdue)},
+                 {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")}});
+    return cols;
 }
 
 // A schedule line that carries nothing: no date, no amount, no collector,
 // no mark.  The empty line of a new grid is one; it is not written.
 bool isBlankLine(const TextGrid& g, int r) {
-    for (int c : {1, 3, 4, 9})
+    using namespace sched;
+    for (int c : {Due, PaidDate, PostDate, sched::CollectorCode})
         if (!g.cell(r, c).trimmed().isEmpty())
             return false;
-    for (int c : {2, 5, 6, 7, 10}) {
+    for (int c : {Amount, Paid, Discount, Extra, Fee}) {
         const QString t = UnformatAmount(g.cell(r, c)).trimmed();
         if (t != "0" && !t.isEmpty())
             return false;
     }
-    for (int c : {11, 12})
-        if (g.cell(r, c).trimmed() == "True")
+    for (int c : {PaidMark, Closed})
+        if (g.cell(r, c).trimmed() == sched::TrueText())
             return false;
-    return g.cell(r, 0).trimmed().isEmpty() || g.cell(r, 0).trimmed() == "0";
+    return g.cell(r, No).trimmed().isEmpty() || g.cell(r, No).trimmed() == "0";
 }
 
 // The lines to write and their rows in the screen's grid.
 TextGrid compactSchedule(const TextGrid& schedule, QVector<int>* rows) {
-    TextGrid out(13, 1);
+    TextGrid out(sched::ColumnCount, 1);
     if (schedule.rowCount() > 0)
         out.setRow(0, schedule.row(0));
     for (int r = 1; r < schedule.rowCount(); ++r) {
@@ -148,56 +167,20 @@ bool CustomerWriter::exists(const QString& number) {
 }
 
 void CustomerWriter::insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number,
-                                    bool newCall, const QString& hold) {
-    const TextGrid& s = f.sheet;
-    const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
-    QVector<QPair<QString, QVariant>> values = {
-        {"사업장코드", TextParam(c.registeredOffice)},
-        {"고객번호", number},
-        {"고객명", TextParam(f.name)},
-        {"주민번호", TextParam(f.residentFront + f.residentBack)},
-    };
-    values.append(contactColumns(f));
-    values.append({
-        {"판매일", sheetDate(s, 1, 0)},
-        {"접수일", sheetDate(s, 1, 1)},
-        {"수금일", sheetDate(s, 1, 2)},
-        {"품명코드", TextParam(sheetCell(s, 4, 3).trimmed())},
-        {"판매자코드", TextParam(sheetCell(s, 4, 0).trimmed())},
-        {"수금자코드", TextParam(sheetCell(s, 9, 3).trimmed())},
-        {"총금액", sheetAmount(s, 6, 0)},
-        {"계약금", sheetAmount(s, 6, 2)},
-        {"개월", sheetAmount(s, 6, 4)},
-        {"월정액", sheetAmount(s, 6, 5)},
-        {"월정액2", sheetAmount(s, 6, 1)},
-        {"수금액", sheetAmount(s, 8, 0)},
-        {"할인액", sheetAmount(s, 8, 1)},
-        {"잔액", sheetAmount(s, 8, 2)},
-        {"일시불", sheetAmount(s, 8, 5)},
-        {"추가", sheetAmount(s, 8, 3)},
-        {"연체액", sheetAmount(s, 8, 4)},
-        {"재발송", 0},
-        {"통화결과", QString("0")},
-        {"할부F", 0},
-        {"할부T", 0},
-        {"신규전화여부", QString(newCall ? "2" : "0")},
-        {"수당지급여부", QString("0")},
-        {"납부잔액", 0},
-        {"반반입액", 0},
-        {"카드출력", 0},
-        {"보류", hold},
-        {"연체일", 0},
-        {"법처리", f.legal},
-        {"참고", TextParam(f.note)},
-        {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
-        {"납부자번호", TextParam(f.payerNumber)},
-        {"등기번호", TextParam(f.registeredMail)},
-        {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")},
-        {"업무처리", QString::number(f.work)},
-        {"신용조회", f.credit},
-        {"반입액", returned ? plainAmount(f.returnedAmount, "반입액") : qint64(0)},
-        {"수수료", f.fee},
-    });
+                                    bool newCall, const ContractAmounts& contract) {
+    Columns values = {{"고객번호", number}};
+    values.append(personalColumns(f, c));
+    values.append(contractColumns(f, contract));
+    // what a new customer starts with
+    values.append({{"통화결과", QString("0")},
+                   {"재발송", 0},
+                   {"할부F", 0},
+                   {"할부T", 0},
+                   {"신규전화여부", QString(newCall ? "2" : "0")},
+                   {"수당지급여부", QString("0")},
+                   {"납부잔액", 0},
+                   {"카드출력", 0},
+                   {"연체일", 0}});
     QStringList cols, marks;
     for (int i = 0; i < values.size(); ++i) {
         cols << values[i].first;
@@ -234,32 +217,33 @@ void CustomerWriter::replaceExtras(const CustomerRecord& f, const QString& numbe
             .exec();
 }
 
+// The lines of the form's schedule that a write stores, the form's contract
+// and the customer's totals from them.  Throws LedgerInputError.
+CustomerWriter::Written CustomerWriter::Lines(const CustomerRecord& f) {
+    QVector<int> rows;
+    Written w;
+    w.lines = ScheduleEngine::ReadLines(compactSchedule(f.schedule, &rows), 1);
+    w.contract = SheetContract(f.sheet, f.returnedAmount, SheetCaption);
+    w.totals = ComputeCustomerTotals(w.lines, w.contract);
+    return w;
+}
+
 // The schedule goes through the schedule engine's row writer, the one the
 // engine's own save uses: every line with its payment and posting dates;
 // lines that carry nothing (the empty line of a new grid) are left out.
-void CustomerWriter::writeSchedule(const TextGrid& schedule, const QString& number, const QString& office) {
+// The totals go by the one statement that writes them, over the row
+// version this write left.
+void CustomerWriter::writeSchedule(const Written& w, const QString& number, const QString& office, qint64 version) {
     step("고객할부");
-    QVector<int> rows;
-    const TextGrid lines = compactSchedule(schedule, &rows);
-    ScheduleEngine::ReplaceRows(db_, number, office, ScheduleEngine::ReadLines(lines, 1, nullptr));
+    ScheduleEngine::ReplaceRows(db_, number, office, w.lines);
+    if (!WriteCustomerTotals(db_, number, w.totals, version, false))
+        throw DbError("고객 " + number + " 의 합계를 쓰지 못했습니다.");
 }
 
 TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
-    TextGrid g = CustomerRecord::EmptySchedule();
     Query q(db);
     OpenScheduleLines(q, StoredCustomerNumber(number));
-    if (q.isEmpty())
-        return g;
-    g.setRowCount(q.rowCount() + 1);
-    auto pad = [&](const char* column) { return PadAmount14(QString::number(q.number(column))); };
-    auto mark = [&](const char* column) { return QString(q.text(column) == "True" ? "True" : "False"); };
-    int row = 1;
-    for (q.first(); !q.eof(); q.next(), ++row)
-        g.setRow(row, {q.isNull("회수") ? QString() : QString::number(q.number("회수")), q.text("예정일"),
-                       pad("금액"), q.text("납부일자"), q.text("정리일자"), pad("납부금액"), pad("할인"),
-                       pad("추가"), q.text("수금자"), q.text("수금자코드"), pad("수수료"), mark("납부"),
-                       mark("마감")});
-    return g;
+    return ScheduleGridOf(q, [](qint64 v) { return PadAmount14(QString::number(v)); });
 }
 
 // ------------------------------------------------------------------ save new
@@ -307,26 +291,32 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         return out;
     }
     const TextGrid& s = form.sheet;
-    if (sheetCell(s, 1, 0).trimmed().isEmpty()) {
+    if (cellEmpty(s, SaleDate)) {
         out.result = LedgerResult::refused("판매일이 비어 있습니다", NoticeCaption());
         return out;
     }
-    if (sheetCell(s, 1, 1).trimmed().isEmpty()) {
+    if (cellEmpty(s, ReceiptDate)) {
         out.result = LedgerResult::refused("접수일이 비어 있습니다", NoticeCaption());
         return out;
     }
-    if (sheetCell(s, 1, 2).trimmed().isEmpty()) {
+    if (cellEmpty(s, CollectionDay)) {
         out.result = LedgerResult::refused("수금일 비어 있습니다", NoticeCaption());
         return out;
     }
 
     // The values as written: empty discount, deposit and running amounts are 0.
     CustomerRecord f = form;
-    const bool newCall = sheetCell(f.sheet, 8, 2) == "0";
-    const QString hold = holdMarks(f);
-    for (auto [column, row] : {std::pair{6, 1}, {6, 2}, {8, 1}, {8, 2}, {8, 4}})
-        if (sheetCell(f.sheet, column, row).trimmed().isEmpty())
-            setSheetCell(f.sheet, column, row, "0");
+    const bool newCall = cellText(f.sheet, Balance) == "0";
+    for (SheetCell zero : {InitialDiscount, DownPayment, Discounts, Balance, Overdue})
+        if (cellEmpty(f.sheet, zero))
+            setCellText(f.sheet, zero, "0");
+    Written written;
+    try {
+        written = Lines(f);
+    } catch (const LedgerInputError& e) {
+        out.result = notSaved(e);
+        return out;
+    }
 
     // Another desk may take the number between the check and the insert: the
     // insert then fails on the unique number, nothing of this save stays, and
@@ -335,9 +325,9 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         try {
             Transaction tx(db_);
             step("고객");
-            insertCustomer(f, c, number, newCall, hold);
+            insertCustomer(f, c, number, newCall, written.contract);
             replaceExtras(f, number, c.registeredOffice, false);
-            writeSchedule(f.schedule, number, c.registeredOffice);
+            writeSchedule(written, number, c.registeredOffice, 0);
             tx.commit();
             break;
         } catch (const LedgerInputError& e) {
@@ -374,6 +364,8 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     }
 
     fillWrittenLines(f.schedule);
+    ShowTotals(f.sheet, written.totals);
+    f.fee = written.totals.fees;
     form = f;
     out.path = SaveNewOutcome::Path::Inserted;
     out.savedNumber = number;
@@ -404,8 +396,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         return out;
     }
     const QString number = prefix + sequence;
-    const QString partialAmount = sheetCell(form.sheet, 4, 5).trimmed();
-    if (!sheetCell(form.sheet, 3, 5).trimmed().isEmpty() && (partialAmount.isEmpty() || partialAmount == "0")) {
+    const QString partialAmount = cellText(form.sheet, PartialReturnAmount).trimmed();
+    if (!cellEmpty(form.sheet, PartialReturnDate) && (partialAmount.isEmpty() || partialAmount == "0")) {
         out.result = LedgerResult::refused("반반입액이 비어 있습니다", NoticeCaption());
         out.focus = ModifyOutcome::Focus::PartialReturnAmount;
         return out;
@@ -421,11 +413,11 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         return out;
     }
     if (c.fullModify) {
-        if (sheetCell(form.sheet, 1, 0).trimmed().isEmpty()) {
+        if (cellEmpty(form.sheet, SaleDate)) {
             out.result = LedgerResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
-        if (sheetCell(form.sheet, 4, 3).trimmed().isEmpty()) {
+        if (cellEmpty(form.sheet, ProductCode)) {
             out.result = LedgerResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
@@ -433,15 +425,6 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
 
     CustomerRecord f = form;
     TextGrid& s = f.sheet;
-    const bool returned = !sheetCell(s, 1, 5).trimmed().isEmpty();
-    // A return typed on the sheet while nothing was taken back yet moves the
-    // open balance into 반입액 and leaves the balance 0.
-    if (c.fullModify && returned && UnformatAmount(f.returnedAmount).trimmed() == "0") {
-        f.returnedAmount = sheetCell(s, 8, 2);
-        setSheetCell(s, 8, 2, PadAmount14("0"));
-    }
-
-    const QString hold = holdMarks(f);
     ModificationRow log;
     log.officeCode = c.registeredOffice;
     log.date = TodayText();
@@ -450,53 +433,26 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     log.number = number;
     log.name = f.name;
     log.before = f.contractBefore;
-    log.after = modlog::ContractFromSheet(s);
 
     try {
-        // Values of the personal columns, then of the contract.
-        QVector<QPair<QString, QVariant>> set = {
-            {"고객명", TextParam(f.name.trimmed())},
-            {"사업장코드", TextParam(c.registeredOffice)},
-            {"주민번호", TextParam(f.residentFront + f.residentBack)},
-        };
-        set.append(contactColumns(f));
-        set.append({{"법처리", f.legal},
-                    {"보류", hold},
-                    {"참고", TextParam(f.note)},
-                    {"섭외자코드", TextParam(sheetCell(s, 4, 2).trimmed())},
-                    {"납부자번호", TextParam(f.payerNumber)},
-                    {"등기번호", TextParam(f.registeredMail)},
-                    {"통화결과", QString::number(f.state)},
-                    {"업무처리", QString::number(f.work)},
-                    {"신용조회", f.credit},
-                    {"수수료", f.fee}});
+        Columns set = personalColumns(f, c);
+        set.append({"통화결과", QString::number(f.state)});
+        Written written;
         if (c.fullModify) {
-            // The three contract dates are set only when their cell holds one.
-            for (auto [column, row, name] : {std::tuple{1, 0, "판매일"}, {1, 1, "접수일"}, {1, 2, "수금일"}})
-                if (!sheetCell(s, column, row).trimmed().isEmpty())
-                    set.append({name, sheetDate(s, column, row)});
-            set.append({{"반입일", returned ? sheetDate(s, 1, 5) : DateParam(QDate())},
-                        {"반입액", returned ? QVariant(plainAmount(f.returnedAmount, "반입액")) : QVariant(0)},
-                        {"반입수량", returned ? QVariant(1) : QVariant(QMetaType::fromType<int>())},
-                        {"반반입일", sheetDate(s, 3, 5)},
-                        {"완납일", sheetDate(s, 1, 4)},
-                        {"반반입액", sheetAmount(s, 4, 5)},
-                        {"품명코드", TextParam(sheetCell(s, 4, 3).trimmed())},
-                        {"판매자코드", TextParam(sheetCell(s, 4, 0).trimmed())},
-                        {"수금자코드", TextParam(sheetCell(s, 9, 3).trimmed())},
-                        {"총금액", sheetAmount(s, 6, 0)},
-                        {"계약금", sheetAmount(s, 6, 2)},
-                        {"개월", sheetAmount(s, 6, 4)},
-                        {"월정액", sheetAmount(s, 6, 5)},
-                        {"월정액2", sheetAmount(s, 6, 1)},
-                        {"수금액", sheetAmount(s, 8, 0)},
-                        {"할인액", sheetAmount(s, 8, 1)},
-                        {"일시불", sheetAmount(s, 8, 5)},
-                        {"잔액", sheetAmount(s, 8, 2)},
-                        {"추가", sheetAmount(s, 8, 3)},
-                        {"연체액", sheetAmount(s, 8, 4)},
-                        {"추가담당", QString(f.extraSellers.isEmpty() ? "0" : "1")}});
+            written = Lines(f);
+            // A return typed on the sheet while nothing was taken back yet
+            // moves the open balance into 반입액 and leaves the balance 0.
+            if (written.contract.returnDate.isValid() && written.contract.returned == 0) {
+                written.contract.returned = written.totals.balance;
+                written.totals = ComputeCustomerTotals(written.lines, written.contract);
+                f.returnedAmount = FormatAmount(written.contract.returned);
+                setCellText(s, Balance, PadAmount14("0"));
+            }
+            ShowTotals(s, written.totals);
+            f.fee = written.totals.fees;
+            set.append(contractColumns(f, written.contract));
         }
+        log.after = modlog::ContractFromSheet(s);
         QStringList assignments;
         for (int i = 0; i < set.size(); ++i)
             assignments << QString("%1 = :v%2").arg(set[i].first).arg(i);
@@ -517,7 +473,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         }
         if (c.fullModify) {
             replaceExtras(f, number, c.customerOffice, true);
-            writeSchedule(f.schedule, number, c.customerOffice);
+            writeSchedule(written, number, c.customerOffice, f.rowVersion + 1);
         }
         step("수정기록");
         modlog::Append(db_, log);

@@ -16,6 +16,7 @@
 #include "core/text_grid.h"
 #include "ledger/customer_loader.h"
 #include "ledger/customer_numbers.h"
+#include "ledger/customer_totals.h"
 #include "ledger/entry_write_result.h"
 
 #include <QString>
@@ -93,9 +94,16 @@ private:
     }
     bool exists(const QString& number);
     void insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number, bool newCall,
-                        const QString& hold);
+                        const ContractAmounts& contract);
     void replaceExtras(const CustomerRecord& f, const QString& number, const QString& office, bool deleteFirst);
-    void writeSchedule(const TextGrid& schedule, const QString& number, const QString& office);
+    // The schedule lines a write stores, the contract and the customer's totals.
+    struct Written {
+        QVector<ScheduleLineValues> lines;
+        ContractAmounts contract;
+        CustomerTotals totals;
+    };
+    static Written Lines(const CustomerRecord& f);
+    void writeSchedule(const Written& w, const QString& number, const QString& office, qint64 version);
 
     DbConnection& db_;
     WriteStepHook hook_;

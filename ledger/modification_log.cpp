@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/contract_sheet.h"
 #include "ledger/customer_numbers.h"
 
 namespace {
@@ -57,12 +58,13 @@ namespace modlog {
 
 LoadedContract ContractFromSheet(const TextGrid& sheet) {
     LoadedContract v;
-    v.receiptDate = sheet.cell(1, 1).trimmed();
-    v.total = amountText(sheet.cell(0, 6));
-    v.downPayment = amountText(sheet.cell(2, 6));
-    v.months = amountText(sheet.cell(4, 6));
-    v.monthly = amountText(sheet.cell(5, 6));
-    v.balance = amountText(sheet.cell(2, 8));
+    auto text = [&](SheetCell c) { return sheet.cell(c.row, c.column); };
+    v.receiptDate = text(sheet::ReceiptDate).trimmed();
+    v.total = amountText(text(sheet::Total));
+    v.downPayment = amountText(text(sheet::DownPayment));
+    v.months = amountText(text(sheet::Months));
+    v.monthly = amountText(text(sheet::Monthly));
+    v.balance = amountText(text(sheet::Balance));
     return v;
 }
 

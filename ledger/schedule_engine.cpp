@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/customer_totals.h"
 #include "ledger/ledger_sql.h"
 #include "ledger/schedule_grid.h"
 
@@ -18,45 +19,39 @@ QString customerKey(const QString& number) {
     return n.trimmed();
 }
 
-// A stored date as "yyyy-mm-dd": PostgreSQL gives a date, SQLite the text
-// as it was bound (taken as it is when it already has that shape).
-QString dateCell(const QVariant& v) {
+// A stored date: PostgreSQL gives a date, SQLite the text as it was bound
+// ("yyyy-mm-dd", perhaps with a time after it).  Null: none; a text that is
+// no date: false.
+bool storedDate(const QVariant& v, QDate* date) {
+    *date = QDate();
     if (v.isNull())
-        return QString();
-    if (v.metaType().id() == QMetaType::QDate)
-        return DateText(v.toDate());
-    const QString t = v.toString();
-    if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
-        bool digits = true;
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-            digits = digits && t[i] >= u'0' && t[i] <= u'9';
-        if (digits && QDate(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()).isValid())
-            return t;
+        return true;
+    if (v.metaType().id() == QMetaType::QDate) {
+        *date = v.toDate();
+        return true;
     }
-    const QDate d = TextDate(t.left(10));
-    return d.isValid() ? DateText(d) : t;
+    *date = TextDate(v.toString().left(10));
+    return date->isValid();
 }
 
-QString amountCell(const QVariant& v) {
+qint64 storedAmount(const QVariant& v) {
     if (v.isNull())
-        return QStringLiteral("0");
+        return 0;
     bool ok = false;
-    qint64 n = v.toLongLong(&ok);
-    if (!ok) {
-        const double d = v.toDouble();
-        n = qint64(d < 0 ? d - 0.5 : d + 0.5);
-    }
-    return FormatWon(n);
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble();
+    return qint64(d < 0 ? d - 0.5 : d + 0.5);
 }
 
-QString markCell(const QVariant& v) {
+bool storedMark(const QVariant& v) {
     if (v.isNull())
-        return FalseText();
+        return false;
     if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool() ? TrueText() : FalseText();
+        return v.toBool();
     const QString t = v.toString().trimmed();
-    const bool on = !(t.isEmpty() || t == "0" || t.compare("false", Qt::CaseInsensitive) == 0);
-    return on ? TrueText() : FalseText();
+    return !(t.isEmpty() || t == "0" || t.compare("false", Qt::CaseInsensitive) == 0);
 }
 
 bool zeroOrEmpty(const QString& text) {
@@ -68,7 +63,7 @@ bool zeroOrEmpty(const QString& text) {
 constexpr int kRowsPerInsert = 200;
 constexpr int kInsertParams = 14;
 // keys of the kept statements
-constexpr int kLoadStatement = 1, kUpdateStatement = 2, kDeleteStatement = 3, kInsertStatement = 100;
+constexpr int kLoadStatement = 1, kDeleteStatement = 3, kInsertStatement = 100;
 
 QString insertSql(int rows) {
     QString sql = QStringLiteral(
@@ -87,12 +82,19 @@ QString insertSql(int rows) {
 // ------------------------------------------------------------------ load
 
 LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo) {
+    QVector<ScheduleLineValues> lines;
+    const LedgerResult r = LoadLines(db, customerNo, &lines);
+    if (r.ok())
+        ShowLines(grid, lines);
+    return r;
+}
+
+LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customerNo,
+                                       QVector<ScheduleLineValues>* out) {
     if (progress_)
         progress_(customerNo + "의 할부 내역을 조회 중입니다");
     const QString no = customerKey(customerNo);
-    TextGrid fresh(std::max(grid.columnCount(), int(ColumnCount)), 1);
-    if (grid.rowCount() > 0)
-        fresh.setRow(0, grid.row(0));
+    QVector<ScheduleLineValues> lines;
     std::optional<qint64> version;
     try {
         // the customer's row version comes with every row
@@ -108,52 +110,113 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
         q.bindValue(0, no);
         q.bindValue(1, no);
         LedgerStatements::exec(q);
-        QVector<QStringList> rows;
         bool versionRead = false;
+        QString badDate;
         while (q.next()) {
-            QStringList cells;
-            cells.reserve(fresh.columnCount());
-            for (int c = 0; c < fresh.columnCount(); ++c)
-                cells << QString();
-            const QVariant v = q.value(0);
-            cells[No] = v.isNull() ? QString() : QString::number(v.toLongLong());
-            cells[Due] = dateCell(q.value(1));
-            cells[Amount] = amountCell(q.value(2));
-            cells[PaidDate] = dateCell(q.value(3));
-            cells[PostDate] = dateCell(q.value(4));
-            cells[Paid] = amountCell(q.value(5));
-            cells[Discount] = amountCell(q.value(6));
-            cells[Extra] = amountCell(q.value(7));
-            cells[Collector] = q.value(8).toString();
-            cells[CollectorCode] = q.value(9).toString();
-            cells[PaidMark] = markCell(q.value(10));
-            cells[Closed] = markCell(q.value(11));
-            cells[Fee] = amountCell(q.value(12));
+            ScheduleLineValues v;
+            const QVariant n = q.value(0);
+            if (!n.isNull())
+                v.no = n.toLongLong();
+            const int row = int(lines.size()) + 1;
+            for (auto [column, date] : {std::pair{Due, &v.due}, {PaidDate, &v.paidDate}, {PostDate, &v.postDate}}) {
+                const QVariant d = q.value(column);
+                if (!storedDate(d, date) && badDate.isEmpty())
+                    badDate = NotDateMessage(row, column, d.toString());
+            }
+            v.amount = storedAmount(q.value(2));
+            v.paid = storedAmount(q.value(5));
+            v.discount = storedAmount(q.value(6));
+            v.extra = storedAmount(q.value(7));
+            v.collector = q.value(8).toString();
+            v.collectorCode = q.value(9).toString();
+            v.paidMark = storedMark(q.value(10));
+            v.closed = storedMark(q.value(11));
+            v.fee = storedAmount(q.value(12));
             if (!versionRead) {
                 const QVariant ver = q.value(13);
                 if (!ver.isNull())
                     version = ver.toLongLong();
                 versionRead = true;
             }
-            rows.append(cells);
+            lines.append(v);
         }
         q.finish();
+        if (!badDate.isEmpty())
+            return LedgerResult::refused(badDate, NoticeCaption());
         if (!versionRead)
             version = ReadRowVersion(db, no);
-        fresh.setRowCount(int(rows.size()) + 1);
-        for (int r = 0; r < rows.size(); ++r)
-            fresh.setRow(r + 1, rows[r]);
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 읽지 못했습니다", e.message());
     }
-    if (fresh.columnCount() != grid.columnCount())
-        grid.setColumnCount(fresh.columnCount());
-    grid = fresh;
+    *out = std::move(lines);
     setSeenVersion(no, version);
     return LedgerResult::done();
 }
 
+void ScheduleEngine::ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>& lines) {
+    TextGrid fresh(std::max(grid.columnCount(), int(ColumnCount)), int(lines.size()) + 1);
+    if (grid.rowCount() > 0)
+        fresh.setRow(0, grid.row(0));
+    for (int i = 0; i < lines.size(); ++i) {
+        const ScheduleLineValues& v = lines[i];
+        const int r = i + 1;
+        fresh(r, No) = v.no ? QString::number(*v.no) : QString();
+        fresh(r, Due) = DateText(v.due);
+        fresh(r, Amount) = FormatWon(v.amount);
+        fresh(r, PaidDate) = DateText(v.paidDate);
+        fresh(r, PostDate) = DateText(v.postDate);
+        fresh(r, Paid) = FormatWon(v.paid);
+        fresh(r, Discount) = FormatWon(v.discount);
+        fresh(r, Extra) = FormatWon(v.extra);
+        fresh(r, Collector) = v.collector;
+        fresh(r, CollectorCode) = v.collectorCode;
+        fresh(r, Fee) = FormatWon(v.fee);
+        fresh(r, PaidMark) = v.paidMark ? TrueText() : FalseText();
+        fresh(r, Closed) = v.closed ? TrueText() : FalseText();
+    }
+    grid = fresh;
+}
+
 // ------------------------------------------------------------ allocation
+
+namespace {
+
+// What an allocation does, worked out from the amounts before anything
+// changes.  Index r is grid row r (index 0 unused).
+struct AllocationPlan {
+    QVarLengthArray<bool, 128> covered;
+    int splitRow = -1;          // the partly covered row, or -1
+    qint64 splitCovered = 0;    // its covered part
+    bool append = false;        // the next instalment is appended
+};
+
+// `amounts[r]` the 금액 of row r; `paidTotal` 납부금액 + 할인 + 추가 + 수수료
+// over the rows whose 납부금액 is not 0.
+AllocationPlan planAllocation(const QVarLengthArray<qint64, 128>& amounts, qint64 paidTotal, int firstRow,
+                              qint64 balance) {
+    const int n = int(amounts.size());
+    AllocationPlan p;
+    p.covered.resize(n);
+    qint64 scheduleTotal = 0, f = paidTotal;
+    for (int r = 1; r < n; ++r) {
+        const qint64 g = amounts[r];
+        scheduleTotal += g;
+        p.covered[r] = false;
+        if (f >= g) {
+            p.covered[r] = true;
+        } else if (f > 0) {
+            p.splitRow = r;
+            p.splitCovered = f;
+        }
+        f -= g;
+    }
+    const int lastRow = n - 1 + (p.splitRow > 0 ? 1 : 0);
+    const qint64 owed = balance != 0 ? balance : scheduleTotal - paidTotal;
+    p.append = lastRow >= 1 && firstRow == lastRow && owed > 0;
+    return p;
+}
+
+}  // namespace
 
 LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* split) {
     const int n = grid.rowCount();
@@ -161,65 +224,46 @@ LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint
         firstRow = 1;
     // Read everything first, so that a bad cell stops the step before any
     // cell has changed.
-    QVarLengthArray<qint64, 128> amounts(n);
-    qint64 paidTotal = 0, scheduleTotal = 0;
+    QVarLengthArray<qint64, 128> amounts(std::max(n, 1));
+    qint64 paidTotal = 0;
     QDate lastDue;
-    bool appendNeeded = false;
-    int splitRow = -1;
-    qint64 splitCovered = 0;
-    QVarLengthArray<bool, 128> covered(n);
+    AllocationPlan plan;
     try {
         for (int r = 1; r < n; ++r) {
-            const qint64 g = AmountAt(grid, r, Amount);
-            amounts[r] = g;
-            scheduleTotal += g;
+            amounts[r] = AmountAt(grid, r, Amount);
             const qint64 p = AmountAt(grid, r, Paid);
             if (p != 0)
                 paidTotal += p + AmountAt(grid, r, Discount) + AmountAt(grid, r, Extra) + AmountAt(grid, r, Fee);
         }
-        qint64 f = paidTotal;
-        for (int r = 1; r < n; ++r) {
-            const qint64 g = amounts[r];
-            covered[r] = false;
-            if (f >= g) {
-                covered[r] = true;
-            } else if (f > 0) {
-                splitRow = r;
-                splitCovered = f;
-            }
-            f -= g;
-        }
-        const int lastRow = n - 1 + (splitRow > 0 ? 1 : 0);
-        const qint64 owed = balance != 0 ? balance : scheduleTotal - paidTotal;
-        appendNeeded = lastRow >= 1 && firstRow == lastRow && owed > 0;
-        if (appendNeeded)
+        plan = planAllocation(amounts, paidTotal, firstRow, balance);
+        if (plan.append)
             lastDue = DateAt(grid, n - 1, Due);   // the remainder row of a split keeps this date
     } catch (const LedgerInputError& e) {
         return e.result();
     }
 
     if (split)
-        *split = std::max(splitRow, 0);
+        *split = std::max(plan.splitRow, 0);
     for (int r = firstRow; r < n; ++r)
         grid(r, PaidMark) = FalseText();
     for (int r = 1; r < n; ++r)
-        if (covered[r])
+        if (plan.covered[r])
             grid(r, PaidMark) = TrueText();
-    if (splitRow > 0) {
-        const int r = splitRow;
+    if (plan.splitRow > 0) {
+        const int r = plan.splitRow;
         const qint64 g = amounts[r];
         grid.insertRow(r + 1);
         grid(r + 1, No) = grid.cell(r, No);
         grid(r + 1, Due) = grid.cell(r, Due);
-        grid(r + 1, Amount) = FormatAmount(g - splitCovered);
+        grid(r + 1, Amount) = FormatWon(g - plan.splitCovered);
         grid(r + 1, Paid) = QStringLiteral("0");
         grid(r + 1, Discount) = QStringLiteral("0");
         grid(r + 1, Extra) = QStringLiteral("0");
         grid(r + 1, Closed) = TrueText();
-        grid(r, Amount) = FormatAmount(splitCovered);
+        grid(r, Amount) = FormatWon(plan.splitCovered);
         grid(r, PaidMark) = TrueText();
     }
-    if (appendNeeded) {
+    if (plan.append) {
         AddGridRow(grid);
         const int r = grid.rowCount() - 1;
         grid(r, No) = QString::number(r);
@@ -241,11 +285,52 @@ LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint
     return LedgerResult::done();
 }
 
+void ScheduleEngine::AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance) {
+    const int n = int(lines.size()) + 1;   // as grid rows
+    const int firstRow = std::max(firstLine, 0) + 1;
+    QVarLengthArray<qint64, 128> amounts(n);
+    qint64 paidTotal = 0;
+    for (int r = 1; r < n; ++r) {
+        const ScheduleLineValues& v = lines[r - 1];
+        amounts[r] = v.amount;
+        if (v.paid != 0)
+            paidTotal += v.paid + v.discount + v.extra + v.fee;
+    }
+    const AllocationPlan plan = planAllocation(amounts, paidTotal, firstRow, balance);
+    const QDate lastDue = n > 1 ? lines.last().due : QDate();
+    for (int r = firstRow; r < n; ++r)
+        lines[r - 1].paidMark = false;
+    for (int r = 1; r < n; ++r)
+        if (plan.covered[r])
+            lines[r - 1].paidMark = true;
+    if (plan.splitRow > 0) {
+        ScheduleLineValues& covered = lines[plan.splitRow - 1];
+        ScheduleLineValues rest;
+        rest.no = covered.no;
+        rest.due = covered.due;
+        rest.amount = covered.amount - plan.splitCovered;
+        rest.closed = true;
+        covered.amount = plan.splitCovered;
+        covered.paidMark = true;
+        lines.insert(plan.splitRow, rest);
+    }
+    if (plan.append) {
+        ScheduleLineValues next;
+        next.no = lines.size() + 1;
+        next.due = OneMonthAfter(lastDue);
+        lines.append(next);
+    }
+    for (ScheduleLineValues& v : lines)
+        if (v.paid == 0) {
+            v.collector.clear();
+            v.collectorCode.clear();
+        }
+}
+
 // ------------------------------------------------------------------ save
 
-QVector<ScheduleLineValues> ScheduleEngine::ReadLines(const TextGrid& grid, int firstRow, ScheduleTotals* totals) {
+QVector<ScheduleLineValues> ScheduleEngine::ReadLines(const TextGrid& grid, int firstRow) {
     QVector<ScheduleLineValues> lines;
-    ScheduleTotals t;
     lines.reserve(std::max(0, grid.rowCount() - firstRow));
     for (int r = std::max(firstRow, 1); r < grid.rowCount(); ++r) {
         ScheduleLineValues v;
@@ -266,19 +351,11 @@ QVector<ScheduleLineValues> ScheduleEngine::ReadLines(const TextGrid& grid, int 
         v.extra = AmountAt(grid, r, Extra);
         v.fee = AmountAt(grid, r, Fee);
         v.collectorCode = grid.cell(r, CollectorCode).trimmed();
+        v.collector = grid.cell(r, Collector);
         v.paidMark = IsTrue(grid.cell(r, PaidMark));
         v.closed = IsTrue(grid.cell(r, Closed));
-        t.amounts += v.amount;
-        t.collected += v.paid + v.fee;
-        t.discounts += v.discount;
-        t.extras += v.extra;
-        t.fees += v.fee;
-        if (v.paidDate.isValid() && (!t.lastPaidDate.isValid() || v.paidDate > t.lastPaidDate))
-            t.lastPaidDate = v.paidDate;
         lines.append(v);
     }
-    if (totals)
-        *totals = t;
     return lines;
 }
 
@@ -335,37 +412,34 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
 }
 
 LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {
-    const QString no = customerKey(customerNo);
     if (firstRow < 1)
         firstRow = 1;
-    ScheduleTotals totals;
     QVector<ScheduleLineValues> lines;
     try {
-        lines = ReadLines(grid, firstRow, &totals);
+        lines = ReadLines(grid, firstRow);
     } catch (const LedgerInputError& e) {
         return e.result();
     }
+    const LedgerResult r = SaveLines(db, customerNo, lines);
+    if (r.ok())
+        FillEmptyCells(grid, firstRow);
+    return r;
+}
+
+LedgerResult ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
+                                       const QVector<ScheduleLineValues>& lines) {
+    const QString no = customerKey(customerNo);
     const std::optional<qint64> seen = seenVersion(no);
     if (!seen)
         return NoCustomerResult(no);
     try {
         Transaction tx(db);
-        QSqlQuery& u = statements_.get(db, kUpdateStatement,
-                                       "update 고객 set 잔액 = ?, 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, "
-                                       "완납일 = ?, 행버전 = 행버전 + 1 where 고객번호 = ? and 행버전 = ?");
-        u.bindValue(0, totals.balance());
-        u.bindValue(1, totals.collected);
-        u.bindValue(2, totals.discounts);
-        u.bindValue(3, totals.extras);
-        u.bindValue(4, totals.fees);
-        u.bindValue(5, DateParam(totals.completionDate()));
-        u.bindValue(6, no);
-        u.bindValue(7, *seen);
-        LedgerStatements::exec(u);
-        if (u.numRowsAffected() != 1) {
+        const std::optional<ContractAmounts> contract = ReadContract(db, no, &statements_);
+        if (!contract || !WriteCustomerTotals(db, no, ComputeCustomerTotals(lines, *contract), *seen, true,
+                                              &statements_)) {
             // nothing was written: end the transaction without spoiling a
             // caller's outer one
-            const LedgerResult refused = ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
+            const LedgerResult refused = contract && ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
             tx.commit();
             return refused;
         }
@@ -375,7 +449,6 @@ LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, cons
         return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());
     }
     setSeenVersion(no, *seen + 1);
-    FillEmptyCells(grid, firstRow);
     return LedgerResult::done();
 }
 

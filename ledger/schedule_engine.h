@@ -40,20 +40,8 @@ struct ScheduleLineValues {
     QDate due, paidDate, postDate;
     qint64 amount = 0, paid = 0, discount = 0, extra = 0, fee = 0;
     QString collectorCode;
+    QString collector;          // the collector's name (담당명), as loaded; not stored
     bool paidMark = false, closed = false;
-};
-
-// The customer's totals as a save computes them from the schedule.
-struct ScheduleTotals {
-    qint64 amounts = 0;     // Σ 금액
-    qint64 collected = 0;   // Σ 납부금액 + 수수료 (수금액)
-    qint64 discounts = 0;   // Σ 할인 (할인액)
-    qint64 extras = 0;      // Σ 추가
-    qint64 fees = 0;        // Σ 수수료
-    QDate lastPaidDate;     // the latest 납부일자
-    qint64 balance() const { return amounts - collected - discounts - extras; }
-    // 완납일: the latest 납부일자 once nothing is owed, else none.
-    QDate completionDate() const { return balance() <= 0 ? lastPaidDate : QDate(); }
 };
 
 class ScheduleEngine {
@@ -83,9 +71,23 @@ public:
     static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* splitRow = nullptr);
 
     // Replaces the customer's 고객할부 rows by the grid rows from `firstRow`
-    // and recomputes the customer's totals in 고객, in one transaction; fills
+    // and recomputes the customer's totals in 고객 from those lines and the
+    // stored contract (customer_totals.h), in one transaction; fills
     // the grid's empty amount cells with "0" and empty marks with "False".
     LedgerResult SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
+
+    // ----- the same on typed lines, for callers that hold amounts as numbers
+    // (a posted payment); line i is grid row i + 1.
+
+    // The customer's lines as LoadSchedule reads them; a stored date that is
+    // no date refuses the load.
+    LedgerResult LoadLines(DbConnection& db, const QString& customerNo, QVector<ScheduleLineValues>* lines);
+    // AllocatePayments on lines; `firstLine` counts from 0.
+    static void AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance);
+    // SaveSchedule of all `lines`.
+    LedgerResult SaveLines(DbConnection& db, const QString& customerNo, const QVector<ScheduleLineValues>& lines);
+    // The lines as the grid shows them (amounts "#,#0"), under its header row.
+    static void ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>& lines);
 
     // The row version read by the last load (or save) of this customer.
     std::optional<qint64> seenVersion(const QString& customerNo) const;
@@ -99,7 +101,7 @@ public:
     static std::optional<qint64> ReadRowVersion(DbConnection& db, const QString& customerNo);
     // Reads rows first.. of the grid; throws LedgerInputError naming the line
     // and column of a cell that is not an amount, a date or a number.
-    static QVector<ScheduleLineValues> ReadLines(const TextGrid& grid, int firstRow, ScheduleTotals* totals);
+    static QVector<ScheduleLineValues> ReadLines(const TextGrid& grid, int firstRow);
     // Empty amount cells become "0", empty marks "False".
     static void FillEmptyCells(TextGrid& grid, int firstRow);
     // Deletes the customer's 고객할부 rows and inserts `lines` (inside the

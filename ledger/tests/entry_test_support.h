@@ -1,11 +1,13 @@
 // Shared by the tests of the customer entry screen's writes: a snapshot of
 // every table (to prove that a refused or failed write changed nothing), a
-// typed new-customer form, and a few direct inserts.
+// typed new-customer form, the screen's context of a write, and a few
+// direct inserts.
 #pragma once
 
 #include "core/db.h"
 #include "core/helpers.h"
 #include "ledger/customer_loader.h"
+#include "ledger/customer_writer.h"
 #include "schema/schema.h"
 
 #include <QMap>
@@ -38,13 +40,26 @@ inline int Count(DbConnection& db, const QString& table, const QString& number) 
     return int(q.number(0));
 }
 
+// The screen around a customer number typed as `prefix` and `sequence`:
+// workplace 0002, user 김상담, the whole record written.
+inline EntryContext WriteContext(const QString& prefix, const QString& sequence) {
+    EntryContext c;
+    c.prefix = prefix;
+    c.sequence = sequence;
+    c.registeredOffice = "0002";
+    c.customerOffice = "0002";
+    c.userName = "김상담";
+    return c;
+}
+
 // Sheet cells by (column, row) as the screen names them.
 inline void Put(TextGrid& sheet, int column, int row, const QString& text) { sheet.setCell(row, column, text); }
 inline QString Cell(const TextGrid& sheet, int column, int row) { return sheet.cell(row, column); }
 
 // A new customer as typed: contract of 1,000,000 in 9 months, two extra
-// products, one extra seller, a schedule whose first line is paid and whose
-// second carries a blank 할인 and an 추가 of 1,500, and the grid's empty line.
+// products, one extra seller, a schedule whose first line is paid (98,000
+// and a fee of 500) and whose second carries a blank 할인 and an 추가 of
+// 1,500, and the grid's empty line; the sheet's totals are those of the lines.
 inline CustomerRecord NewForm() {
     CustomerRecord f;
     f.name = "홍길동";
@@ -82,15 +97,15 @@ inline CustomerRecord NewForm() {
     Put(s, 6, 3, "900,000");
     Put(s, 6, 4, "9");
     Put(s, 6, 5, "100,000");
-    Put(s, 8, 0, "100,000");
+    Put(s, 8, 0, "98,500");
     Put(s, 8, 2, "800,000");
     Put(s, 8, 3, "1,500");
     Put(s, 8, 5, "0");
     f.extraProducts = {{"P002", "정수기 필터"}, {"P003", "비데"}};
     f.extraSellers = {{"0008", "박추가"}};
     f.schedule.setRowCount(5);
-    f.schedule.setRow(1, {"1", "2024-04-10", "100,000", "2024-04-10", "2024-04-12", "100,000", "0", "0", "",
-                          "0007", "0", "True", "False"});
+    f.schedule.setRow(1, {"1", "2024-04-10", "100,000", "2024-04-10", "2024-04-12", "98,000", "0", "0", "",
+                          "0007", "500", "True", "False"});
     f.schedule.setRow(2, {"2", "2024-05-10", "100,000", "", "", "", "", "1,500", "", "0007", "", "", ""});
     f.schedule.setRow(3, {"3", "2024-06-10", "100,000", "", "", "0", "0", "0", "", "0007", "0", "False", "False"});
     // row 4 stays empty: the grid's blank line

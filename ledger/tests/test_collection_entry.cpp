@@ -45,12 +45,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());   // one commit for the whole clean-up
-        t->clearAll();
-        AddAgent(t->db(), "0100", "김수금");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void paymentDateThenAmount() {
         ContractSheet s = sheetOf(300000);
@@ -337,22 +332,30 @@ private slots:
     }
 
     // A customer once paid off whose balance is open again loses its 완납일,
-    // even when the sheet still shows the old date; a paid-off one keeps it.
+    // even when the sheet still shows the old date; a paid-off one has the
+    // date of its latest payment.
     void completionDateFollowsTheBalance_data() {
         QTest::addColumn<QString>("balance");
+        QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("open again") << "100,000" << "";
-        QTest::newRow("paid off") << "0" << "2024-03-11";
+        const QStringList paid{"1|2024-01-10|100,000|2024-01-10|2024-01-11|100,000|0|0|||0|True|False",
+                               "2|2024-02-10|100,000|2024-03-11|2024-03-12|100,000|0|0|||0|True|False",
+                               "3|2024-03-10|100,000|2024-02-10|2024-02-11|100,000|0|0|||0|True|False"};
+        QStringList reopened = paid;
+        reopened[2] = threeOpenLines[2];
+        QTest::newRow("open again") << "100,000" << reopened << "";
+        QTest::newRow("paid off") << "0" << paid << "2024-03-11";
     }
     void completionDateFollowsTheBalance() {
         QFETCH(QString, balance);
+        QFETCH(QStringList, lines);
         QFETCH(QString, expect);
         AddCustomer(t->db(), "1010001", "0003");
         Query(t->db()).sql("update 고객 set 완납일 = :d where 고객번호 = '1010001'").bind("d", QDate(2024, 3, 11)).exec();
         ContractSheet s = sheetOf(300000);
         s.setText(S::Balance, balance);
         s.setText(S::CompletionDate, "2024-03-11");
-        TextGrid g = GridOf(threeOpenLines);
+        TextGrid g = GridOf(lines);
         CollectionEntry e(s, g);
         const LedgerResult r = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, nullptr);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
@@ -360,6 +363,7 @@ private slots:
         q.sql("select 완납일 from 고객 where 고객번호 = '1010001'").open();
         q.first();
         QCOMPARE(q.text(0), expect);
+        QCOMPARE(s.text(S::CompletionDate), expect);   // the sheet shows what is stored
     }
 
     void saveOfAMissingCustomerIsAnError() {

@@ -16,21 +16,11 @@ class TestCustomerWriter : public QObject {
     Q_OBJECT
     TestDatabase* t = nullptr;
 
-    static EntryContext context(const QString& prefix, const QString& sequence) {
-        EntryContext c;
-        c.prefix = prefix;
-        c.sequence = sequence;
-        c.registeredOffice = "0002";
-        c.customerOffice = "0002";
-        c.userName = "김상담";
-        return c;
-    }
-
     // Saves the typed new customer and returns it as a load reads it.
     CustomerRecord saveAndLoad(const QString& number) {
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
-        const SaveNewOutcome o = w.SaveNew(f, context(number.left(3), number.mid(3)), nullptr);
+        const SaveNewOutcome o = w.SaveNew(f, WriteContext(number.left(3), number.mid(3)), nullptr);
         if (!o.result.ok())
             qFatal("save failed: %s", qPrintable(o.result.message.text));
         return *LoadCustomerRecord(t->db(), number);
@@ -88,7 +78,7 @@ private slots:
     void saveNewWritesCustomerExtrasAndSchedule() {
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
-        const SaveNewOutcome o = w.SaveNew(f, context("123", "0001"), nullptr);
+        const SaveNewOutcome o = w.SaveNew(f, WriteContext("123", "0001"), nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(o.path, SaveNewOutcome::Path::Inserted);
         QCOMPARE(o.savedNumber, QString("1230001"));
@@ -189,11 +179,11 @@ private slots:
         CustomerRecord f = NewForm();
         typeContacts(f, "가");
         CustomerWriter w(t->db());
-        QVERIFY(w.SaveNew(f, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(w.SaveNew(f, WriteContext("123", "0001"), nullptr).result.ok());
         QCOMPARE(stored(), expected("가"));
         CustomerRecord g = *LoadCustomerRecord(t->db(), "1230001");
         typeContacts(g, "나");
-        QVERIFY(w.Modify(g, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(w.Modify(g, WriteContext("123", "0001"), nullptr).result.ok());
         QCOMPARE(stored(), expected("나"));
     }
 
@@ -202,7 +192,7 @@ private slots:
         Put(f.sheet, 8, 2, "0");
         f.schedule = CustomerRecord::EmptySchedule();
         f.extraSellers.clear();
-        QVERIFY(CustomerWriter(t->db()).SaveNew(f, context("124", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("124", "0001"), nullptr).result.ok());
         Query q(t->db());
         q.sql("select 신규전화여부, 추가담당 from 고객 where 고객번호 = '1240001'").open();
         q.first();
@@ -215,7 +205,7 @@ private slots:
     void scheduleLinesAfterAGapAreWritten() {
         CustomerRecord f = NewForm();
         f.schedule.setCell(2, 1, "");
-        QVERIFY(CustomerWriter(t->db()).SaveNew(f, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr).result.ok());
         Query q(t->db());
         q.sql("select 회수, 예정일 from 고객할부 where 고객번호 = '1230001' order by 회수").open();
         QCOMPARE(q.rowCount(), 3);
@@ -251,7 +241,7 @@ private slots:
         CustomerRecord f = NewForm();
         if (blankCol >= 0)
             Put(f.sheet, blankCol, blankRow, "  ");
-        EntryContext c = context(prefix, sequence);
+        EntryContext c = WriteContext(prefix, sequence);
         c.registeredOffice = office;
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, nullptr);
         QCOMPARE(o.result.status, LedgerResult::Status::Refused);
@@ -264,7 +254,7 @@ private slots:
         CustomerRecord f = NewForm();
         Put(f.sheet, 6, 0, "백만원");
         const auto before = Snapshot(t->db());
-        const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, context("123", "0001"), nullptr);
+        const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr);
         QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QVERIFY(o.result.message.text.contains("총 금 액"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -300,8 +290,8 @@ private slots:
         f.returnedAmount = returnedAmount;
         const auto before = Snapshot(t->db());
         CustomerWriter w(t->db());
-        const LedgerResult r = modify ? w.Modify(f, context("123", "0001"), nullptr).result
-                                      : w.SaveNew(f, context("123", "0001"), nullptr).result;
+        const LedgerResult r = modify ? w.Modify(f, WriteContext("123", "0001"), nullptr).result
+                                      : w.SaveNew(f, WriteContext("123", "0001"), nullptr).result;
         QCOMPARE(r.status, LedgerResult::Status::Refused);
         QCOMPARE(r.message.text, message);
         QCOMPARE(r.message.caption, QString("알림"));
@@ -324,7 +314,7 @@ private slots:
         f.sheet = typed.sheet;
         f.schedule = typed.schedule;
         f.name = "나택배 완성";
-        EntryContext c = context("700", "0002");
+        EntryContext c = WriteContext("700", "0002");
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, &list);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(o.path, SaveNewOutcome::Path::CourierModified);
@@ -375,7 +365,7 @@ private slots:
         if (col == 3)
             Put(f.sheet, 4, 5, "0");
         const auto before = Snapshot(t->db());
-        const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, context("123", sequence), nullptr);
+        const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, WriteContext("123", sequence), nullptr);
         QCOMPARE(o.result.status, LedgerResult::Status::Refused);
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, caption);
@@ -393,7 +383,7 @@ private slots:
                               "True", ""});
         f.mobile2 = "010-0000-0000";
         CustomerWriter w(t->db());
-        ModifyOutcome o = w.Modify(f, context("123", "0001"), nullptr);
+        ModifyOutcome o = w.Modify(f, WriteContext("123", "0001"), nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         QCOMPARE(f.rowVersion, qint64(1));
 
@@ -430,7 +420,7 @@ private slots:
 
         // A second modify without reloading logs the values the first wrote.
         Put(f.sheet, 6, 2, "150,000");
-        o = w.Modify(f, context("123", "0001"), nullptr);
+        o = w.Modify(f, WriteContext("123", "0001"), nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
         q.sql("select 총금액, 계약금, 계약금2 from 수정기록 where 고객번호 = '1230001' and 계약금2 = '150000'").open();
         QCOMPARE(q.rowCount(), 1);
@@ -443,7 +433,7 @@ private slots:
         CustomerRecord f = saveAndLoad("1230001");
         QCOMPARE(f.returnedAmount, QString("0"));
         Put(f.sheet, 1, 5, "2024-06-30");
-        QVERIFY(CustomerWriter(t->db()).Modify(f, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).result.ok());
         QCOMPARE(Cell(f.sheet, 8, 2), PadAmount14("0"));
         QCOMPARE(f.returnedAmount, QString("800,000"));
         Query q(t->db());
@@ -456,7 +446,7 @@ private slots:
 
         // The return date removed again: no return.
         Put(f.sheet, 1, 5, "");
-        QVERIFY(CustomerWriter(t->db()).Modify(f, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).result.ok());
         q.open();
         q.first();
         QVERIFY(q.isNull("반입일"));
@@ -475,7 +465,7 @@ private slots:
         Put(f.sheet, 1, 0, "");
         f.extraProducts.clear();
         f.schedule = CustomerRecord::EmptySchedule();
-        EntryContext c = context("123", "0001");
+        EntryContext c = WriteContext("123", "0001");
         c.fullModify = false;
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, c, nullptr);
         QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
@@ -498,10 +488,10 @@ private slots:
         CustomerRecord mine = *LoadCustomerRecord(t->db(), "1230001");
         CustomerRecord theirs = *LoadCustomerRecord(*other, "1230001");
         theirs.name = "다른 책상";
-        QVERIFY(CustomerWriter(*other).Modify(theirs, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(*other).Modify(theirs, WriteContext("123", "0001"), nullptr).result.ok());
         const auto before = Snapshot(t->db());
         mine.name = "내 책상";
-        const ModifyOutcome o = CustomerWriter(t->db()).Modify(mine, context("123", "0001"), nullptr);
+        const ModifyOutcome o = CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr);
         QCOMPARE(o.result.status, LedgerResult::Status::Conflict);
         QVERIFY(o.result.message.text.contains("다시 불러온"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -509,13 +499,13 @@ private slots:
         // After a reload the modify goes through.
         mine = *LoadCustomerRecord(t->db(), "1230001");
         mine.name = "내 책상";
-        QVERIFY(CustomerWriter(t->db()).Modify(mine, context("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr).result.ok());
     }
 
     void twoDesksSavingUnderOnePrefix() {
         std::unique_ptr<DbConnection> other = t->openAnother();
         // Both desks were proposed 123-0001.
-        EntryContext a = context("123", "0001"), b = context("123", "0001");
+        EntryContext a = WriteContext("123", "0001"), b = WriteContext("123", "0001");
         a.proposedSequence = b.proposedSequence = "0001";
         CustomerRecord fa = NewForm(), fb = NewForm();
         fb.name = "둘째";
@@ -542,7 +532,7 @@ private slots:
         if (!t->isPostgres())
             QSKIP("SQLite lets one desk write at a time: its transaction holds the lock from the start");
         std::unique_ptr<DbConnection> other = t->openAnother();
-        EntryContext c = context("123", "0001");
+        EntryContext c = WriteContext("123", "0001");
         c.proposedSequence = "0001";
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
@@ -555,7 +545,7 @@ private slots:
         QCOMPARE(Count(t->db(), "추가품목", "1230002"), 2);
         // A number the user typed himself is not moved: it is refused.
         CustomerRecord g = NewForm();
-        EntryContext typed = context("123", "0005");
+        EntryContext typed = WriteContext("123", "0005");
         w.setStepHook(otherDeskTakes(*other, "1230005"));
         const SaveNewOutcome o2 = w.SaveNew(g, typed, nullptr);
         QCOMPARE(o2.result.message.text, QString("이미 등록된 고객번호입니다"));
@@ -638,7 +628,7 @@ private slots:
             if (s == step)
                 throw DbError("injected failure");
         });
-        EntryContext c = context("123", "0001");
+        EntryContext c = WriteContext("123", "0001");
         c.fullModify = write != "personal";
         auto run = [&]() -> LedgerResult {
             if (write == "new")

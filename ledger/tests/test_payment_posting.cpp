@@ -18,15 +18,7 @@ class TestPaymentPosting : public QObject {
     TestDatabase* t = nullptr;
 
     void addCustomer(const QString& no, const QStringList& lines) {
-        Transaction tx(t->db());
-        AddCustomer(t->db(), no);
-        ScheduleEngine e;
-        e.ScheduleOfficeCode = "0002";
-        TextGrid g = MakeGrid();
-        QVERIFY(e.LoadSchedule(t->db(), g, no).ok());
-        g = GridOf(lines);
-        QVERIFY(e.SaveSchedule(t->db(), g, no, 1).ok());
-        tx.commit();
+        QVERIFY(AddCustomerWithSchedule(t->db(), no, lines).ok());
     }
     QStringList stored(const QString& no) {
         ScheduleEngine e;
@@ -40,17 +32,6 @@ class TestPaymentPosting : public QObject {
         q.first();
         return q.number(0);
     }
-    static PaymentToPost giro(const QString& no, qint64 amount, qint64 fee) {
-        PaymentToPost p;
-        p.customerNo = no;
-        p.officeCode = "0002";
-        p.paidOn = QDate(2025, 6, 18);
-        p.paid = amount - fee;
-        p.fee = fee;
-        p.collector = "지로";
-        p.collectorCode = "0001";
-        return p;
-    }
 
 private slots:
     void initTestCase() {
@@ -58,12 +39,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());
-        t->clearAll();
-        AddAgent(t->db(), "0001", "지로");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void giroPayment() {
         addCustomer("1010001", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
@@ -71,7 +47,7 @@ private slots:
                                 "3|2025-07-10|100,000|||0|0|0|||0|False|False"});
         ScheduleEngine e;
         TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010001", 150000, 300));
+        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010001", 150000, 300));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         const QStringList expected{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
                                    "2|2025-06-10|100,000|2025-06-18|2025-06-20|149,700|0|0|지로|0001|300|True|False",
@@ -109,7 +85,7 @@ private slots:
         addCustomer("1010009", lines);
         ScheduleEngine e;
         TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010009", 100000, 0));
+        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010009", 100000, 0));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         const QStringList after = stored("1010009");
         QCOMPARE(after.size(), lines.size());
@@ -127,7 +103,7 @@ private slots:
                                 "2|2025-06-10|100,000|||0|0|0|||0|False|False"});
         ScheduleEngine e;
         TextGrid g = MakeGrid();
-        PaymentToPost p = giro("1010002", 100000, 0);
+        PaymentToPost p = Giro("1010002", 100000, 0);
         p.collector = "카드";
         p.collectorCode = "0005";
         p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
@@ -143,7 +119,7 @@ private slots:
         addCustomer("1010003", lines);
         ScheduleEngine e;
         TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, giro("1010003", 50000, 0));
+        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010003", 50000, 0));
         QCOMPARE(r.status, LedgerResult::Status::Refused);
         QVERIFY(r.message.text.contains("1010003"));
         QVERIFY(r.message.text.contains("50,000"));
@@ -162,7 +138,7 @@ private slots:
         auto importDb = t->openAnother();
         ScheduleEngine importer;
         TextGrid importGrid = MakeGrid();
-        QVERIFY(PostPayment(*importDb, importer, importGrid, giro("1010004", 100000, 0)).ok());
+        QVERIFY(PostPayment(*importDb, importer, importGrid, Giro("1010004", 100000, 0)).ok());
         deskGrid.setCell(1, Discount, "100,000");
         QCOMPARE(desk.SaveSchedule(t->db(), deskGrid, "1010004", 1).status, LedgerResult::Status::Conflict);
         QCOMPARE(total("1010004", "수금액"), qint64(100000));
@@ -178,14 +154,14 @@ private slots:
         TextGrid g = MakeGrid();
         {
             Transaction file(t->db());
-            QVERIFY(PostPayment(t->db(), e, g, giro("1010005", 100000, 0)).ok());
+            QVERIFY(PostPayment(t->db(), e, g, Giro("1010005", 100000, 0)).ok());
         }
         QCOMPARE(total("1010005", "수금액"), qint64(0));
         QCOMPARE(t->db().transactionDepth(), 0);
         {
             Transaction file(t->db());
-            QCOMPARE(PostPayment(t->db(), e, g, giro("1010006", 100000, 0)).status, LedgerResult::Status::Refused);
-            QVERIFY(PostPayment(t->db(), e, g, giro("1010005", 100000, 0)).ok());
+            QCOMPARE(PostPayment(t->db(), e, g, Giro("1010006", 100000, 0)).status, LedgerResult::Status::Refused);
+            QVERIFY(PostPayment(t->db(), e, g, Giro("1010005", 100000, 0)).ok());
             file.commit();
         }
         QCOMPARE(total("1010005", "수금액"), qint64(100000));

@@ -31,12 +31,8 @@ class TestScheduleEngine : public QObject {
         q.first();
         return int(q.number(0));
     }
-    // Saves `lines` as the customer's schedule through the engine.
     LedgerResult saveLines(ScheduleEngine& e, const QString& no, const QStringList& lines) {
-        TextGrid g = MakeGrid();
-        e.LoadSchedule(t->db(), g, no);
-        g = GridOf(lines);
-        return e.SaveSchedule(t->db(), g, no, 1);
+        return SaveScheduleLines(t->db(), e, no, lines);
     }
     static QStringList longSchedule(int n) {
         QStringList lines;
@@ -51,13 +47,7 @@ private slots:
         SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
     }
     void cleanupTestCase() { delete t; }
-    void init() {
-        Transaction tx(t->db());   // one commit for the whole clean-up
-        t->clearAll();
-        AddAgent(t->db(), "0001", "지로");
-        AddAgent(t->db(), "0100", "김수금");
-        tx.commit();
-    }
+    void init() { StartClean(*t); }
 
     void roundTripAndTotals() {
         AddCustomer(t->db(), "1010001");
@@ -260,6 +250,26 @@ private slots:
         QVERIFY(e.LoadSchedule(t->db(), g, "1010009").ok());
         QCOMPARE(g.cell(1, Paid), QString("10,000"));
         e.releaseStatements();
+    }
+
+    // A stored date that is no date (SQLite keeps what it was given) refuses
+    // the load, naming the line, and leaves the grid as it was.
+    void storedNonDateRefusesTheLoad() {
+        if (t->isPostgres())
+            QSKIP("PostgreSQL's date column holds dates only");
+        AddCustomer(t->db(), "1010010");
+        ScheduleEngine e;
+        QVERIFY(saveLines(e, "1010010", longSchedule(2)).ok());
+        Query(t->db())
+            .sql("update 고객할부 set 정리일자 = :d where 고객번호 = '1010010' and 회수 = 2")
+            .bind("d", QString("2025-13-45"))
+            .exec();
+        TextGrid g = GridOf(longSchedule(1));
+        const TextGrid before = g;
+        const LedgerResult r = e.LoadSchedule(t->db(), g, "1010010");
+        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QVERIFY2(r.message.text.contains("2번째 줄의 정리일자"), qPrintable(r.message.text));
+        QVERIFY(g == before);
     }
 
     void unknownCustomerRefused() {

@@ -1596,7 +1596,7 @@ void TfrmRNCustom::ActSaveIncomExecute() {
     in.seenVersion = versionForWrite();
     CollectionEntry::SaveOutput out;
     const LedgerResult r = entry_.save(*ctx_.db, in, &out);
-    halbuModel_->refresh();
+    refreshGrids();
     if (!r.ok()) {
         showMessage(r);
         if (r.message.text == "고객번호를 입력하십시오")

@@ -309,6 +309,8 @@ void TfrmRNCustom::takeWrittenRecord(const CustomerRecord& r) {
             sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
     sheet_.txtBI = r.returnedAmount;
     ui_->txtBI->setText(r.returnedAmount);
+    entry_.feeTotal = r.fee;
+    ui_->txtFee->setText(FormatAmount(r.fee));
     schedule_ = r.schedule;
     schedule_.setHeader(sched::EntryHeader());
     rowVersion_ = r.rowVersion;

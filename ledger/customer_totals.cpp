@@ -1,0 +1,88 @@
+#include "ledger/customer_totals.h"
+
+#include "core/db.h"
+#include "ledger/ledger_sql.h"
+
+namespace {
+
+// keys of the statements kept in a caller's LedgerStatements
+constexpr int kReadContractStatement = 40, kWriteTotalsStatement = 41;
+
+QDate storedDate(const QVariant& v) {
+    if (v.isNull())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+}  // namespace
+
+CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, const ContractAmounts& contract) {
+    CustomerTotals t;
+    QDate lastPaid;
+    for (const ScheduleLineValues& v : lines) {
+        t.collected += v.paid + v.fee;
+        t.discounts += v.discount;
+        t.extras += v.extra;
+        t.fees += v.fee;
+        if (v.paidDate.isValid() && (!lastPaid.isValid() || v.paidDate > lastPaid))
+            lastPaid = v.paidDate;
+    }
+    t.balance = contract.principal() - t.collected - t.discounts - t.extras - contract.returned;
+    if (t.balance <= 0) {
+        if (contract.returnDate.isValid())
+            t.completion = contract.returnDate;
+        else if (contract.partialReturnDate.isValid())
+            t.completion = contract.partialReturnDate;
+        else
+            t.completion = lastPaid;
+    }
+    return t;
+}
+
+std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& customerNo,
+                                            LedgerStatements* statements) {
+    LedgerStatements local;
+    LedgerStatements& st = statements ? *statements : local;
+    QSqlQuery& q = st.get(db, kReadContractStatement,
+                          "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 "
+                          "where 고객번호 = ?");
+    q.bindValue(0, customerNo);
+    LedgerStatements::exec(q);
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    ContractAmounts c;
+    c.total = q.value(0).toLongLong();
+    c.initialDiscount = q.value(1).toLongLong();
+    c.downPayment = q.value(2).toLongLong();
+    c.partialReturn = q.value(3).toLongLong();
+    c.returnDate = storedDate(q.value(5));
+    // a return amount counts only together with its date
+    c.returned = c.returnDate.isValid() ? q.value(4).toLongLong() : 0;
+    c.partialReturnDate = storedDate(q.value(6));
+    q.finish();
+    return c;
+}
+
+bool WriteCustomerTotals(DbConnection& db, const QString& customerNo, const CustomerTotals& t,
+                         qint64 expectedVersion, bool bumpVersion, LedgerStatements* statements) {
+    LedgerStatements local;
+    LedgerStatements& st = statements ? *statements : local;
+    QSqlQuery& u = st.get(db, kWriteTotalsStatement,
+                          "update 고객 set 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, 잔액 = ?, 완납일 = ?, "
+                          "행버전 = 행버전 + ? where 고객번호 = ? and 행버전 = ?");
+    u.bindValue(0, qlonglong(t.collected));
+    u.bindValue(1, qlonglong(t.discounts));
+    u.bindValue(2, qlonglong(t.extras));
+    u.bindValue(3, qlonglong(t.fees));
+    u.bindValue(4, qlonglong(t.balance));
+    u.bindValue(5, DateParam(t.completion));
+    u.bindValue(6, bumpVersion ? 1 : 0);
+    u.bindValue(7, customerNo);
+    u.bindValue(8, qlonglong(expectedVersion));
+    LedgerStatements::exec(u);
+    return u.numRowsAffected() == 1;
+}
