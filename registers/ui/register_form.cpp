@@ -37,7 +37,12 @@ private:
 
 RegisterForm::RegisterForm(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db) {}
 
-RegisterForm::~RegisterForm() = default;
+RegisterForm::~RegisterForm() {
+    // The grid's cells go before QDialog hides the window, and hiding asks
+    // the view for its titles: let it forget the model first.
+    if (view_)
+        view_->setModel(nullptr);
+}
 
 void RegisterForm::SetByteLimit(QLineEdit* edit, int bytes) {
     if (edit && bytes > 0)
