@@ -3,6 +3,8 @@
 #include "core/db.h"
 #include "core/helpers.h"
 
+#include <algorithm>
+
 namespace registers {
 
 int Cp949Length(const QString& text) {
@@ -14,6 +16,34 @@ int Cp949Length(const QString& text) {
 
 Message NotANumber(const QString& text) {
     return {QString("'%1'은(는) 숫자가 아닙니다").arg(text.trimmed()), QStringLiteral("입력 오류")};
+}
+
+void SortListRows(TextGrid& grid, int column, bool numeric) {
+    if (grid.rowCount() < 3 || column < 0 || column >= grid.columnCount())
+        return;
+    QVector<QStringList> rows;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        rows << grid.row(r);
+    auto amount = [](const QString& cell) {
+        qint64 v = 0;
+        return TryAmountValue(UnformatAmount(cell), &v) ? v : 0;
+    };
+    auto less = [&](const QStringList& a, const QStringList& b) {
+        if (numeric) {
+            const qint64 x = amount(a[column]), y = amount(b[column]);
+            if (x != y)
+                return x < y;
+        } else if (const int c = a[column].compare(b[column], Qt::CaseInsensitive); c != 0) {
+            return c < 0;
+        }
+        return a.join('@').compare(b.join('@'), Qt::CaseInsensitive) < 0;
+    };
+    QVector<QStringList> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), less);
+    if (sorted == rows)
+        std::reverse(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i)
+        grid.setRow(i + 1, sorted[i]);
 }
 
 int RegisterSpec::fieldIndex(const QString& column) const {

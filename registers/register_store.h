@@ -129,6 +129,12 @@ private:
     const RegisterSpec& spec_;
 };
 
+// Sorts the data rows of a list by one column: ascending, or descending when
+// they already were ascending.  A numeric column compares amounts ("9,000"
+// before "10,000"; an empty or unreadable cell counts 0), others the texts
+// without regard to case; equal keys keep the rest of the row in order.
+void SortListRows(TextGrid& grid, int column, bool numeric);
+
 // "'<text>'은(는) 숫자가 아닙니다" for an amount or number that is not one.
 Message NotANumber(const QString& text);
 

@@ -213,6 +213,21 @@ private slots:
         QCOMPARE(store.list().cell(1, 5), QString("1,200,000"));
     }
 
+    void listSorting() {
+        TextGrid grid(3, 5);
+        grid.setHeader({"No", "이름", "금액"});
+        grid.setRow(1, {"1", "b", "10,000"});
+        grid.setRow(2, {"2", "A", "9,000"});
+        grid.setRow(3, {"3", "c", ""});
+        grid.setRow(4, {"4", "a", "1,200,000"});
+        SortListRows(grid, 2, true);
+        QCOMPARE(grid.cell(1, 0) + grid.cell(2, 0) + grid.cell(3, 0) + grid.cell(4, 0), QString("3214"));
+        SortListRows(grid, 2, true);   // already ascending: descending
+        QCOMPARE(grid.cell(1, 0) + grid.cell(4, 0), QString("43"));
+        SortListRows(grid, 1, false);
+        QCOMPARE(grid.cell(1, 1) + grid.cell(2, 1) + grid.cell(3, 1) + grid.cell(4, 1), QString("Aabc"));
+    }
+
     void consultantsListServingFirst() {
         RegisterStore store(tdb.db(), ConsultantsSpec());
         const Ask yes = [](const Message&) { return true; };

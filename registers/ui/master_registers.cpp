@@ -83,6 +83,7 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
     for (const char* name : {"txtRPrice", "txtGAllow", "txtCAllow", "txtCashAllow"})
         defaults_ << findChild<QLineEdit*>(name);
     setRightAligned({0, 3, 5, 6, 7, 8, 9});
+    setSortable({0, 3, 5, 6, 7, 8, 9});
     auto* price = findChild<QLineEdit*>("txtPumPrice");
     auto* lumpSum = findChild<QLineEdit*>("txtPumOnePrice");
     connect(price, &QLineEdit::textEdited, this, [=, this] {
@@ -168,6 +169,7 @@ TRegAgent::TRegAgent(DbConnection& db, QWidget* parent, AdminFile admin)
     setChain({findChild<QWidget*>("txtAgentCode"), findChild<QWidget*>("txtAgent"), findChild<QWidget*>("txtAgentTel"),
               findChild<QWidget*>("cbOut"), findChild<QWidget*>("cbIncom"), findChild<QWidget*>("txtBPrice"),
               findChild<QWidget*>("txtTeamP")});
+    setSortable({0, 6, 7});
     for (const char* name : {"txtBPrice", "txtTeamP"}) {
         auto* e = findChild<QLineEdit*>(name);
         connect(e, &QLineEdit::textEdited, this, [e] { normaliseAmount(e); });

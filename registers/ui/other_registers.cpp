@@ -126,6 +126,7 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
               findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgNoOne"), true);
     setChain(widgets(this, {"txtPumCode", "txtPum", "txtPumPrice", "dtInput", "dtJungri", "txtPumCo"}));
     setRightAligned({0, 3});
+    setSortable({0, 3});
     auto* amount = findChild<QLineEdit*>("txtPumPrice");
     connect(amount, &QLineEdit::textEdited, this, [amount] {
         try {

@@ -105,6 +105,13 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
 
 void RegisterForm::watch(QWidget* w) { w->installEventFilter(this); }
 
+void RegisterForm::setSortable(const QList<int>& numericColumns) {
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, numericColumns](int column) {
+        SortListRows(grid_, column, numericColumns.contains(column));
+        model_->refresh();
+    });
+}
+
 QList<QWidget*> RegisterForm::ChainByTag(QWidget* panel) {
     QList<QLineEdit*> edits;
     for (QLineEdit* e : panel->findChildren<QLineEdit*>())

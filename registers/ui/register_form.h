@@ -59,6 +59,8 @@ protected:
     // Columns drawn as check boxes ("True" ticked).
     void setCheckColumns(const QList<int>& columns) { checkColumns_ = columns; }
     void setRightAligned(const QList<int>& columns) { rightColumns_ = columns; }
+    // A click on a column title sorts the list by that column (SortListRows).
+    void setSortable(const QList<int>& numericColumns);
 
     void tell(const Message& m);
     bool ask(const Message& m);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +232,18 @@ private slots:
         child(&form, "txtRPrice")->clear();
         clickCell(form.gridView(), 0, 1);
         QCOMPARE(child(&form, "txtRPrice")->text().trimmed(), QString("18,000"));
+        // A click on the title "금액" sorts by amount: 9,000 before 30,000.
+        child(&form, "txtPumCode")->setText("0200");
+        price->setText("9,000");
+        child(&form, "txtPumOnePrice")->setText("9,000");
+        QTest::keyClick(price, Qt::Key_F4);
+        QCOMPARE(form.grid().cell(1, 1), QString("0100"));
+        QHeaderView* header = form.gridView()->horizontalHeader();
+        const QPoint title(header->sectionViewportPosition(3) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(form.grid().cell(1, 1), QString("0200"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(form.grid().cell(1, 1), QString("0100"));
     }
 
     void agentsTeamLists() {
