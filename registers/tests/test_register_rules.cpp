@@ -12,8 +12,10 @@
 #include "registers/postal_codes.h"
 #include "registers/products.h"
 #include "registers/register_specs.h"
+#include "registers/sheet_export.h"
 #include "registers/workplaces.h"
 #include "testing/test_database.h"
+#include "workbook/workbook.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -308,6 +310,32 @@ private slots:
         QCOMPARE(list.rowCount(), 2);
         QVERIFY(!DepositStore::IsDepositRow(list, 1));   // the blank row cannot be picked
         SetClockForTests(QDateTime());
+    }
+
+    void listToSpreadsheet() {
+        TextGrid grid(3, 4);
+        grid.setHeader({"No", "성명", "금액"});
+        grid.setRow(1, {"1", "=SUM(A1)", "1,000"});
+        grid.setRow(2, {"2", "을", "2,000"});
+        grid.setRow(3, {"3", "병", "3,000"});
+        QCOMPARE(WholeListRows(grid).size(), 4);
+        const QVector<SheetRow> chosen = ChosenListRows(grid, {1, 3});
+        QCOMPARE(chosen.size(), 3);
+        QCOMPARE(chosen[2].sheetRow, 2);
+        QCOMPARE(chosen[2].cells[1], QString("병"));
+        const QVector<SheetRow> inPlace = ChosenRowsInPlace(grid, {3});
+        QCOMPARE(inPlace.size(), 1);
+        QCOMPARE(inPlace[0].sheetRow, 3);
+        const QString path = tdb.appFolder() + "/temp/list.xlsx";
+        QString error;
+        QVERIFY(WriteSheet(path, chosen, &error));
+        auto reader = imports::createXlsxReader();
+        QVERIFY2(reader->open(path), qPrintable(reader->errorMessage()));
+        QCOMPARE(reader->cellText(0, 1), QString("성명"));
+        QCOMPARE(reader->cellText(1, 1), QString("=SUM(A1)"));   // text, not a formula
+        QCOMPARE(reader->cellText(2, 2), QString("3,000"));
+        QVERIFY(!WriteSheet("/proc/no/such/folder/x.xlsx", chosen, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void consultantsAndWorkplacesReachTheDesk() {

@@ -2,15 +2,23 @@
 // whose rows are not kept by a code.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/app_paths.h"
 #include "registers/deposits.h"
+#include "registers/sheet_export.h"
 #include "registers/ui/register_forms.h"
 #include "ui_regnoinputbill.h"
 #include "ui_regourcompany.h"
 #include "ui_regzipcode.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
+#include "widgets/text_grid_model.h"
 
+#include <QAction>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,11 +148,70 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
         btnDelete_->setEnabled(true);
     });
     Load();
-    if (auto* v = gridView()) {
-        v->setColumnHidden(7, true);
-        v->setColumnHidden(8, true);
-        v->setColumnHidden(9, true);
+    QTableView* list = gridView();
+    for (int c : {7, 8, 9})
+        list->setColumnHidden(c, true);
+    // The list's popup menu pmAgent; the copies without a menu entry keep
+    // their shortcuts.
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    struct Entry {
+        const char* name;
+        const char* caption;
+        QKeySequence keys;
+        bool shown;
+        std::function<void()> run;
+    };
+    const Entry entries[] = {
+        {"mnuToExcel", "엑셀 새시트로(전체)", QKeySequence("Ctrl+S"), true, [this] { ExportList(Export::Whole); }},
+        {"mnuToExcelR", "엑셀 새시트로(선택행들)", QKeySequence("Ctrl+R"), true,
+         [this] { ExportList(Export::SelectedRows); }},
+        {"mnuCopyAll", "복사하기(전체)", QKeySequence("Ctrl+A"), false, [this] { ExportList(Export::SelectedInPlace); }},
+        {"mnuCopyR", "복사하기(선택행들)", QKeySequence("Ctrl+C"), false, [] {}},
+    };
+    for (const Entry& e : entries) {
+        auto* a = new QAction(QString::fromUtf8(e.caption), list);
+        a->setObjectName(e.name);
+        a->setShortcut(e.keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setVisible(e.shown);
+        connect(a, &QAction::triggered, this, e.run);
+        list->addAction(a);
     }
+}
+
+namespace {
+std::function<bool(const QString&)>& sheetOpener() {
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+}  // namespace
+
+void TRegNoInputBill::SetSheetOpener(std::function<bool(const QString&)> opener) { sheetOpener() = std::move(opener); }
+
+QList<int> TRegNoInputBill::selectedGridRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : gridView()->selectionModel()->selectedRows())
+        rows << gridModel()->gridRow(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TRegNoInputBill::ExportList(Export what) {
+    const QVector<SheetRow> rows = what == Export::Whole          ? WholeListRows(grid())
+                                   : what == Export::SelectedRows ? ChosenListRows(grid(), selectedGridRows())
+                                                                  : ChosenRowsInPlace(grid(), selectedGridRows());
+    const QString path =
+        AppPath() + "temp/입금미상_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
+    QString error;
+    if (!WriteSheet(path, rows, &error)) {
+        ZRSys->Dlg->ErrorMsg(error, "입금 미상 관리");
+        return;
+    }
+    if (!sheetOpener()(path))
+        ZRSys->Dlg->MsgBox("Excel이 설치되어 있지 않습니다.", "입금 미상 관리");
 }
 
 void TRegNoInputBill::Load() {

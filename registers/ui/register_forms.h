@@ -109,7 +109,15 @@ public:
     void Delete() override;
     void Load() override;
     void Pick(int gridRow) override;
+    // The list to a spreadsheet: every row with the titles (Ctrl+S), the
+    // titles and the selected rows (Ctrl+R), or the selected rows in their
+    // own places (Ctrl+A); the file is handed to the desktop's program.
+    enum class Export { Whole, SelectedRows, SelectedInPlace };
+    void ExportList(Export what);
+    // Tests: what opens the written file (true when it was opened).
+    static void SetSheetOpener(std::function<bool(const QString& path)> opener);
 private:
+    QList<int> selectedGridRows() const;
     QString officeCode_;
 };
 

@@ -276,6 +276,7 @@ private slots:
     void depositsBlankRowAndDelete() {
         TRegNoInputBill form(tdb.db(), "0001");
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         clickCell(form.gridView(), 0, 1);   // the blank row of an empty list
         QVERIFY(child(&form, "txtPumCode")->text().isEmpty());
         child(&form, "txtPumCode")->setText("홍길동");
@@ -296,6 +297,18 @@ private slots:
         QTest::keyClick(amount, Qt::Key_F8);
         QCOMPARE(boxes.last().text, QString("참으로 이 기록을 삭제하시겠습니까?"));
         QCOMPARE(count(tdb.db(), "select count(*) from 미상"), 0);
+        // Ctrl+S on the list writes the whole list to a sheet and opens it.
+        QTest::keyClick(amount, Qt::Key_F4);
+        QString opened;
+        TRegNoInputBill::SetSheetOpener([&](const QString& path) {
+            opened = path;
+            return false;
+        });
+        form.gridView()->setFocus();
+        QTest::keySequence(form.gridView(), QKeySequence("Ctrl+S"));
+        QVERIFY(opened.endsWith(".xlsx") && QFile::exists(opened));
+        QCOMPARE(boxes.last().text, QString("Excel이 설치되어 있지 않습니다."));
+        QCOMPARE(child<QTableView>(&form, "sgNoOne")->actions().size(), 4);
     }
 
     void postalSearchPickAndSave() {
