@@ -62,6 +62,7 @@ TRegOurCompany::TRegOurCompany(DbConnection& db, QWidget* parent) : RegisterForm
     setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
               findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgOurCompany"), false);
     setChain(edits_);
+    setDeleteKey(false);
     setStyleSheet("QLineEdit:focus { background-color: yellow; }");
     Load();
 }

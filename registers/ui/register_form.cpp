@@ -172,7 +172,7 @@ bool RegisterForm::handleKey(QWidget* target, QKeyEvent* e) {
             Save();
         return true;
     case Qt::Key_F8:
-        if (!inGrid)
+        if (!inGrid && deleteKey_)
             Delete();
         return true;
     case Qt::Key_Escape:

@@ -47,6 +47,8 @@ protected:
     // has the focus, and does nothing elsewhere on the form.
     void setUpForm(QPushButton* save, QPushButton* remove, QPushButton* close, QTableView* view,
                    bool wheelRows);
+    // Whether F8 deletes (on by default).
+    void setDeleteKey(bool on) { deleteKey_ = on; }
     // The Enter chain: Enter in one moves to the next; the last goes to Save.
     void setChain(const QList<QWidget*>& chain) { chain_ = chain; }
     // The chain of the line edits of `panel` by their Tag property.
@@ -87,6 +89,7 @@ private:
     QList<QWidget*> chain_;
     QList<int> checkColumns_, rightColumns_;
     bool wheelRows_ = false;
+    bool deleteKey_ = true;
 };
 
 }  // namespace registers

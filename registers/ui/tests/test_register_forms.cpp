@@ -353,7 +353,10 @@ private slots:
         QCOMPARE(child(&form, "txtLinkKey")->text(), QString("secret"));
         const int shown = boxes.size();
         QTest::keyClick(child(&form, "txtCompany"), Qt::Key_F8);
-        QCOMPARE(boxes.size(), shown + 1);   // the delete question (the button's work)
+        QCOMPARE(boxes.size(), shown);
+        QTest::mouseClick(child<QPushButton>(&form, "btnDelete"), Qt::LeftButton);
+        QCOMPARE(boxes.last().text, QString("참으로 이 자사를 삭제하시겠습까?"));
+        QCOMPARE(count(tdb.db(), "select count(*) from 자사"), 0);
     }
 
     void frameOpensEveryRegisterForItsGrades_data() {
