@@ -2,7 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 
 #include <QHash>
 
@@ -22,7 +22,7 @@ bool CanJoinTeam(const QString& name, bool retired) {
     return true;
 }
 
-AgentStore::AgentStore(DbConnection& db, AdminFile& admin) : db_(db), admin_(admin), store_(db, AgentsSpec()) {}
+AgentStore::AgentStore(DbConnection& db, AdminFile& admin) : db_(db), admin_(admin), store_(db, AgentsTable()) {}
 
 QStringList AgentStore::collectionKinds() {
     Query q(db_);

@@ -6,17 +6,17 @@ namespace registers {
 
 namespace {
 
-FieldSpec field(const char* column, int maxBytes, Prep prep) {
-    FieldSpec f;
+RegisterField field(const char* column, int maxBytes, Prep prep) {
+    RegisterField f;
     f.column = column;
     f.maxBytes = maxBytes;
     f.onInsert = f.onUpdate = prep;
     return f;
 }
 
-const std::vector<FieldSpec>& fields() {
-    static const std::vector<FieldSpec> list = [] {
-        std::vector<FieldSpec> f = {
+const std::vector<RegisterField>& fields() {
+    static const std::vector<RegisterField> list = [] {
+        std::vector<RegisterField> f = {
             field("업체명", 30, Prep::Trim),       field("대표자", 20, Prep::Trim),
             field("주민번호", 20, Prep::NoBlanks), field("사업자번호", 20, Prep::NoBlanks),
             field("우편번호", 7, Prep::NoBlanks),  field("주소", 100, Prep::Trim),
@@ -36,14 +36,14 @@ const std::vector<FieldSpec>& fields() {
 
 QString columnList() {
     QStringList cols;
-    for (const FieldSpec& f : fields())
+    for (const RegisterField& f : fields())
         cols << f.column;
     return cols.join(", ");
 }
 
 }  // namespace
 
-const FieldSpec& OwnCompanyFieldSpec(int field) { return fields()[size_t(field)]; }
+const RegisterField& OwnCompanyFieldOf(int field) { return fields()[size_t(field)]; }
 
 Message OwnCompanyStore::ChangeQuestion() {
     return {"기존 자사를 입력된 자사로 변경할까요?\n(예: 이전의 동일 회사명 삭제 후 등록)\n(아니오: 새로 등록)", "자사 변경"};
@@ -58,7 +58,7 @@ TextGrid OwnCompanyStore::list() {
     q.sql("select " + columnList() + " from 자사 order by 업체명").open();
     TextGrid grid(ocFieldCount, 2);
     QStringList titles;
-    for (const FieldSpec& f : fields())
+    for (const RegisterField& f : fields())
         titles << f.column;
     grid.setHeader(titles);
     int row = 0;
@@ -116,7 +116,7 @@ SaveResult OwnCompanyStore::save(const QStringList& typed, const QString& loaded
     if (name.isEmpty())
         return {SaveResult::Refused, fields()[ocName].missing, ocName};
     for (int i = 0; i < ocFieldCount; ++i) {
-        const FieldSpec& f = fields()[size_t(i)];
+        const RegisterField& f = fields()[size_t(i)];
         if (!f.tooLong.isEmpty() && Cp949Length(typed.value(i).trimmed()) > f.maxBytes)
             return {SaveResult::Refused, f.tooLong, i};
     }

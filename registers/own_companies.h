@@ -15,7 +15,7 @@ enum OwnCompanyField {
     ocAccount, ocHolder, ocOfficeCode, ocGroupAddress, ocUserId, ocLinkKey, ocTerminal,
     ocFieldCount
 };
-const FieldSpec& OwnCompanyFieldSpec(int field);
+const RegisterField& OwnCompanyFieldOf(int field);
 
 enum class Answer { Yes, No, Cancel };
 using AskThree = std::function<Answer(const Message&)>;

@@ -2,7 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 
 namespace registers {
 
@@ -28,7 +28,7 @@ ProductDefaults ProposeDefaults(qint64 price, int rate) {
 }
 
 ProductStore::ProductStore(DbConnection& db, AdminFile& admin)
-    : db_(db), admin_(admin), store_(db, ProductsSpec()) {}
+    : db_(db), admin_(admin), store_(db, ProductsTable()) {}
 
 TextGrid ProductStore::list() {
     TextGrid grid = store_.list();

@@ -46,7 +46,7 @@ void SortListRows(TextGrid& grid, int column, bool numeric) {
         grid.setRow(i + 1, sorted[i]);
 }
 
-int RegisterSpec::fieldIndex(const QString& column) const {
+int RegisterTable::fieldIndex(const QString& column) const {
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].column == column)
             return int(i);
@@ -74,7 +74,7 @@ QString at(const QStringList& list, int i) { return i < list.size() ? list[i] : 
 
 }  // namespace
 
-QVariant RegisterStore::param(const FieldSpec& field, const QString& typed, Prep prep) {
+QVariant RegisterStore::param(const RegisterField& field, const QString& typed, Prep prep) {
     switch (field.kind) {
     case FieldKind::Text:
         return TextParam(prepared(typed, prep));
@@ -95,7 +95,7 @@ QVariant RegisterStore::param(const FieldSpec& field, const QString& typed, Prep
 
 TextGrid RegisterStore::list() {
     Query q(db_);
-    q.sql(spec_.listSql).open();
+    q.sql(table_.listSql).open();
     TextGrid grid(q.columnCount(), 2);
     grid.setHeader(q.columns());
     int row = 0;
@@ -105,7 +105,7 @@ TextGrid RegisterStore::list() {
             AddGridRow(grid);
         for (int c = 0; c < q.columnCount(); ++c)
             grid.setCell(row, c, q.text(c));
-        for (const FieldSpec& f : spec_.fields)
+        for (const RegisterField& f : table_.fields)
             if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < grid.columnCount())
                 grid.setCell(row, f.listColumn, FormatAmount(q.number(f.listColumn)));
     }
@@ -114,7 +114,7 @@ TextGrid RegisterStore::list() {
 
 bool RegisterStore::exists(const QString& key) {
     Query q(db_);
-    q.sql(QString("select count(*) from %1 where %2 = :k").arg(spec_.table, spec_.key().column))
+    q.sql(QString("select count(*) from %1 where %2 = :k").arg(table_.table, table_.key().column))
         .bind("k", key.trimmed())
         .open();
     return q.first() && q.number(0) > 0;
@@ -123,45 +123,45 @@ bool RegisterStore::exists(const QString& key) {
 void RegisterStore::insert(const QStringList& typed) {
     QStringList cols, marks;
     Query q(db_);
-    for (size_t i = 0; i < spec_.fields.size(); ++i) {
-        cols << spec_.fields[i].column;
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        cols << table_.fields[i].column;
         marks << QString(":f%1").arg(i);
     }
-    q.sql(QString("insert into %1 (%2) values (%3)").arg(spec_.table, cols.join(", "), marks.join(", ")));
-    for (size_t i = 0; i < spec_.fields.size(); ++i)
-        q.bind(QString("f%1").arg(i), param(spec_.fields[i], at(typed, int(i)), spec_.fields[i].onInsert));
+    q.sql(QString("insert into %1 (%2) values (%3)").arg(table_.table, cols.join(", "), marks.join(", ")));
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        q.bind(QString("f%1").arg(i), param(table_.fields[i], at(typed, int(i)), table_.fields[i].onInsert));
     q.exec();
 }
 
 int RegisterStore::update(const QStringList& typed) {
     QStringList sets;
-    for (size_t i = 0; i < spec_.fields.size(); ++i)
-        sets << QString("%1 = :f%2").arg(spec_.fields[i].column).arg(i);
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        sets << QString("%1 = :f%2").arg(table_.fields[i].column).arg(i);
     Query q(db_);
-    q.sql(QString("update %1 set %2 where %3 = :key").arg(spec_.table, sets.join(", "), spec_.key().column));
-    for (size_t i = 0; i < spec_.fields.size(); ++i)
-        q.bind(QString("f%1").arg(i), param(spec_.fields[i], at(typed, int(i)), spec_.fields[i].onUpdate));
-    q.bind("key", at(typed, spec_.keyField).trimmed());
+    q.sql(QString("update %1 set %2 where %3 = :key").arg(table_.table, sets.join(", "), table_.key().column));
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        q.bind(QString("f%1").arg(i), param(table_.fields[i], at(typed, int(i)), table_.fields[i].onUpdate));
+    q.bind("key", at(typed, table_.keyField).trimmed());
     return q.exec();
 }
 
 SaveResult RegisterStore::save(const QStringList& typed, const Ask& ask, const std::function<void()>& extra) {
-    for (size_t i = 0; i < spec_.fields.size(); ++i) {
-        const FieldSpec& f = spec_.fields[i];
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        const RegisterField& f = table_.fields[i];
         if (!f.missing.isEmpty() && at(typed, int(i)).trimmed().isEmpty())
             return {SaveResult::Refused, f.missing, int(i)};
     }
     // Numbers are checked before anything is asked or written.
-    for (size_t i = 0; i < spec_.fields.size(); ++i) {
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
         try {
-            param(spec_.fields[i], at(typed, int(i)), spec_.fields[i].onInsert);
+            param(table_.fields[i], at(typed, int(i)), table_.fields[i].onInsert);
         } catch (const ConversionError&) {
             return {SaveResult::Refused, NotANumber(at(typed, int(i))), int(i)};
         }
     }
-    const QString key = at(typed, spec_.keyField).trimmed();
+    const QString key = at(typed, table_.keyField).trimmed();
     auto updateAfterQuestion = [&]() -> SaveResult {
-        if (!ask(spec_.duplicate))
+        if (!ask(table_.duplicate))
             return {SaveResult::Declined, {}, -1};
         Transaction tx(db_);
         update(typed);
@@ -172,8 +172,8 @@ SaveResult RegisterStore::save(const QStringList& typed, const Ask& ask, const s
     };
     if (exists(key))
         return updateAfterQuestion();
-    for (size_t i = 0; i < spec_.fields.size(); ++i) {
-        const FieldSpec& f = spec_.fields[i];
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        const RegisterField& f = table_.fields[i];
         if (!f.tooLong.isEmpty() && Cp949Length(at(typed, int(i)).trimmed()) > f.maxBytes)
             return {SaveResult::Refused, f.tooLong, int(i)};
     }
@@ -198,11 +198,11 @@ DeleteResult RegisterStore::remove(const QString& typedKey, const Ask& ask) {
     if (key.isEmpty())
         return {DeleteResult::Nothing, {}, 0};
     if (!exists(key))
-        return {DeleteResult::NotFound, spec_.notFound, 0};
-    if (!ask(spec_.deleteQuestion))
+        return {DeleteResult::NotFound, table_.notFound, 0};
+    if (!ask(table_.deleteQuestion))
         return {DeleteResult::Declined, {}, 0};
     Query q(db_);
-    const int n = q.sql(QString("delete from %1 where %2 = :k").arg(spec_.table, spec_.key().column))
+    const int n = q.sql(QString("delete from %1 where %2 = :k").arg(table_.table, table_.key().column))
                       .bind("k", key)
                       .exec();
     return {DeleteResult::Deleted, {}, n};

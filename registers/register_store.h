@@ -45,7 +45,7 @@ enum class FieldKind {
     Amount,     // whole won, typed with thousands separators
 };
 
-struct FieldSpec {
+struct RegisterField {
     QString column;
     FieldKind kind = FieldKind::Text;
     int maxBytes = 0;             // the edit's input limit (0: none)
@@ -56,16 +56,16 @@ struct FieldSpec {
     int listColumn = -1;          // the list column that a pick copies from
 };
 
-struct RegisterSpec {
+struct RegisterTable {
     QString form;                 // the form's class name ("TRegContact")
     QString table;
-    std::vector<FieldSpec> fields;    // in the order of the edits
+    std::vector<RegisterField> fields;    // in the order of the edits
     int keyField = 0;
     QString listSql;              // the list, column titles as the grid shows them
     Message duplicate;            // the key is there: update it?
     Message notFound;             // delete of a key that is not there
     Message deleteQuestion;
-    const FieldSpec& key() const { return fields[size_t(keyField)]; }
+    const RegisterField& key() const { return fields[size_t(keyField)]; }
     int fieldIndex(const QString& column) const;
 };
 
@@ -96,9 +96,9 @@ struct DeleteResult {
 
 class RegisterStore {
 public:
-    RegisterStore(DbConnection& db, const RegisterSpec& spec) : db_(db), spec_(spec) {}
+    RegisterStore(DbConnection& db, const RegisterTable& reg) : db_(db), table_(reg) {}
 
-    const RegisterSpec& spec() const { return spec_; }
+    const RegisterTable& description() const { return table_; }
 
     // The list: row 0 the column titles, then one row per table row (one
     // empty row when the table is empty).
@@ -119,14 +119,14 @@ public:
     bool exists(const QString& key);
 
     // The value that a field's text is written as.
-    static QVariant param(const FieldSpec& field, const QString& typed, Prep prep);
+    static QVariant param(const RegisterField& field, const QString& typed, Prep prep);
 
 private:
     void insert(const QStringList& typed);
     int update(const QStringList& typed);
 
     DbConnection& db_;
-    const RegisterSpec& spec_;
+    const RegisterTable& table_;
 };
 
 // Sorts the data rows of a list by one column: ascending, or descending when

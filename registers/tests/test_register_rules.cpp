@@ -11,7 +11,7 @@
 #include "registers/own_companies.h"
 #include "registers/postal_codes.h"
 #include "registers/products.h"
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 #include "registers/sheet_export.h"
 #include "registers/workplaces.h"
 #include "testing/test_database.h"
@@ -151,7 +151,7 @@ private slots:
     }
 
     void defaultWorkplaceSwitch() {
-        RegisterStore store(tdb.db(), WorkplacesSpec());
+        RegisterStore store(tdb.db(), WorkplacesTable());
         for (const char* code : {"0001", "0002", "0003"})
             QCOMPARE(store.save({code, "서울", "02"}, kYes).outcome, SaveResult::Inserted);
         QCOMPARE(DefaultWorkplace(tdb.db()), QString());
@@ -341,10 +341,10 @@ private slots:
     void consultantsAndWorkplacesReachTheDesk() {
         // A consultant entered in the register is a user the rights and login
         // find; a workplace made the default is the desk's workplace.
-        RegisterStore consultants(tdb.db(), ConsultantsSpec());
+        RegisterStore consultants(tdb.db(), ConsultantsTable());
         QCOMPARE(consultants.save({"0042", "최상담", "010-1", "False"}, kYes).outcome, SaveResult::Inserted);
         QCOMPARE(count(tdb.db(), "select count(*) from 상담 where 상담코드 = :p0 and 퇴사 = :p1", {"0042", false}), 1);
-        RegisterStore workplaces(tdb.db(), WorkplacesSpec());
+        RegisterStore workplaces(tdb.db(), WorkplacesTable());
         QCOMPARE(workplaces.save({"0009", "대구", "053"}, kYes).outcome, SaveResult::Inserted);
         QVERIFY(SetDefaultWorkplace(tdb.db(), "0009"));
         QCOMPARE(count(tdb.db(), "select count(*) from 사업장 where 기본 = :p0 and 사업장코드 = :p1", {true, "0009"}), 1);

@@ -2,22 +2,22 @@
 // list, duplicate question (No and Yes), required fields, delete paths; and
 // the code-length refusals with their exact texts.
 #include "core/db.h"
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 #include "testing/test_database.h"
 
 #include <QtTest>
 
 using namespace registers;
 
-Q_DECLARE_METATYPE(const RegisterSpec*)
+Q_DECLARE_METATYPE(const RegisterTable*)
 
 namespace {
 
 // A valid typed row: the key `key`, texts marked with `mark`.
-QStringList sample(const RegisterSpec& s, const QString& key, const QString& mark) {
+QStringList sample(const RegisterTable& s, const QString& key, const QString& mark) {
     QStringList out;
     for (size_t i = 0; i < s.fields.size(); ++i) {
-        const FieldSpec& f = s.fields[i];
+        const RegisterField& f = s.fields[i];
         if (int(i) == s.keyField)
             out << key;
         else if (f.kind == FieldKind::Flag)
@@ -32,7 +32,7 @@ QStringList sample(const RegisterSpec& s, const QString& key, const QString& mar
     return out;
 }
 
-QString stored(DbConnection& db, const RegisterSpec& s, const QString& key, const QString& column) {
+QString stored(DbConnection& db, const RegisterTable& s, const QString& key, const QString& column) {
     Query q(db);
     q.sql(QString("select %1 from %2 where %3 = :k").arg(column, s.table, s.key().column)).bind("k", key).open();
     return q.first() ? q.text(0) : QStringLiteral("<none>");
@@ -45,7 +45,7 @@ int rows(DbConnection& db, const QString& table) {
 }
 
 // The field that a duplicate save changes: the first text field but the key.
-int textField(const RegisterSpec& s) {
+int textField(const RegisterTable& s) {
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (int(i) != s.keyField && s.fields[i].kind == FieldKind::Text)
             return int(i);
@@ -58,19 +58,19 @@ class TestRegisterStore : public QObject {
     Q_OBJECT
     TestDatabase tdb;
 
-    void specs() {
-        QTest::addColumn<const RegisterSpec*>("spec");
-        for (const RegisterSpec* s : AllRegisterSpecs())
+    void tables() {
+        QTest::addColumn<const RegisterTable*>("reg");
+        for (const RegisterTable* s : AllRegisterTables())
             QTest::newRow(qPrintable(s->form)) << s;
     }
 
 private slots:
     void init() { tdb.clearAll(); }
 
-    void saveListAndDuplicate_data() { specs(); }
+    void saveListAndDuplicate_data() { tables(); }
     void saveListAndDuplicate() {
-        QFETCH(const RegisterSpec*, spec);
-        RegisterStore store(tdb.db(), *spec);
+        QFETCH(const RegisterTable*, reg);
+        RegisterStore store(tdb.db(), *reg);
         QStringList asked;
         auto answer = [&](bool yes) {
             return [&asked, yes](const Message& m) {
@@ -79,53 +79,53 @@ private slots:
             };
         };
         // A key typed with blanks is stored trimmed.
-        QCOMPARE(store.save(sample(*spec, " K1 ", "a"), answer(true)).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(sample(*reg, " K1 ", "a"), answer(true)).outcome, SaveResult::Inserted);
         QVERIFY(asked.isEmpty());
         QVERIFY(store.exists("K1"));
-        const int name = textField(*spec);
-        QCOMPARE(stored(tdb.db(), *spec, "K1", spec->fields[name].column), "a" + QString::number(name));
+        const int name = textField(*reg);
+        QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "a" + QString::number(name));
         const TextGrid list = store.list();
-        QCOMPARE(list.cell(1, spec->key().listColumn), QString("K1"));
-        QCOMPARE(list.cell(1, spec->fields[name].listColumn), "a" + QString::number(name));
+        QCOMPARE(list.cell(1, reg->key().listColumn), QString("K1"));
+        QCOMPARE(list.cell(1, reg->fields[name].listColumn), "a" + QString::number(name));
 
         // The same key again: the question; No writes nothing.
-        QCOMPARE(store.save(sample(*spec, "K1", "b"), answer(false)).outcome, SaveResult::Declined);
-        QCOMPARE(asked, QStringList{spec->duplicate.text});
-        QCOMPARE(stored(tdb.db(), *spec, "K1", spec->fields[name].column), "a" + QString::number(name));
+        QCOMPARE(store.save(sample(*reg, "K1", "b"), answer(false)).outcome, SaveResult::Declined);
+        QCOMPARE(asked, QStringList{reg->duplicate.text});
+        QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "a" + QString::number(name));
         // Yes updates the row, and only it.
-        QCOMPARE(store.save(sample(*spec, "K2", "c"), answer(true)).outcome, SaveResult::Inserted);
-        QCOMPARE(store.save(sample(*spec, "K1 ", "b"), answer(true)).outcome, SaveResult::Updated);
-        QCOMPARE(stored(tdb.db(), *spec, "K1", spec->fields[name].column), "b" + QString::number(name));
-        QCOMPARE(stored(tdb.db(), *spec, "K2", spec->fields[name].column), "c" + QString::number(name));
-        QCOMPARE(rows(tdb.db(), spec->table), 2);
+        QCOMPARE(store.save(sample(*reg, "K2", "c"), answer(true)).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(sample(*reg, "K1 ", "b"), answer(true)).outcome, SaveResult::Updated);
+        QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "b" + QString::number(name));
+        QCOMPARE(stored(tdb.db(), *reg, "K2", reg->fields[name].column), "c" + QString::number(name));
+        QCOMPARE(rows(tdb.db(), reg->table), 2);
     }
 
-    void requiredFields_data() { specs(); }
+    void requiredFields_data() { tables(); }
     void requiredFields() {
-        QFETCH(const RegisterSpec*, spec);
-        RegisterStore store(tdb.db(), *spec);
+        QFETCH(const RegisterTable*, reg);
+        RegisterStore store(tdb.db(), *reg);
         bool asked = false;
         const Ask ask = [&](const Message&) { return asked = true; };
         // The key is always required: an empty key would be one row for all.
-        QVERIFY(!spec->key().missing.isEmpty());
-        for (size_t i = 0; i < spec->fields.size(); ++i) {
-            if (spec->fields[i].missing.isEmpty())
+        QVERIFY(!reg->key().missing.isEmpty());
+        for (size_t i = 0; i < reg->fields.size(); ++i) {
+            if (reg->fields[i].missing.isEmpty())
                 continue;
-            QStringList typed = sample(*spec, "K1", "a");
+            QStringList typed = sample(*reg, "K1", "a");
             typed[int(i)] = "   ";
             const SaveResult r = store.save(typed, ask);
             QCOMPARE(r.outcome, SaveResult::Refused);
-            QCOMPARE(r.message.text, spec->fields[i].missing.text);
+            QCOMPARE(r.message.text, reg->fields[i].missing.text);
             QCOMPARE(r.field, int(i));
         }
         QVERIFY(!asked);
-        QCOMPARE(rows(tdb.db(), spec->table), 0);
+        QCOMPARE(rows(tdb.db(), reg->table), 0);
     }
 
-    void deletePaths_data() { specs(); }
+    void deletePaths_data() { tables(); }
     void deletePaths() {
-        QFETCH(const RegisterSpec*, spec);
-        RegisterStore store(tdb.db(), *spec);
+        QFETCH(const RegisterTable*, reg);
+        RegisterStore store(tdb.db(), *reg);
         QStringList asked;
         auto answer = [&](bool yes) {
             return [&asked, yes](const Message& m) {
@@ -133,19 +133,19 @@ private slots:
                 return yes;
             };
         };
-        QCOMPARE(store.save(sample(*spec, "K1", "a"), answer(true)).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(sample(*reg, "K1", "a"), answer(true)).outcome, SaveResult::Inserted);
         QCOMPARE(store.remove("  ", answer(true)).outcome, DeleteResult::Nothing);
         const DeleteResult missing = store.remove("K9", answer(true));
         QCOMPARE(missing.outcome, DeleteResult::NotFound);
-        QCOMPARE(missing.message.text, spec->notFound.text);
+        QCOMPARE(missing.message.text, reg->notFound.text);
         QVERIFY(asked.isEmpty());
         QCOMPARE(store.remove("K1", answer(false)).outcome, DeleteResult::Declined);
-        QCOMPARE(rows(tdb.db(), spec->table), 1);
+        QCOMPARE(rows(tdb.db(), reg->table), 1);
         const DeleteResult done = store.remove(" K1 ", answer(true));
         QCOMPARE(done.outcome, DeleteResult::Deleted);
         QCOMPARE(done.rows, 1);
-        QCOMPARE(asked, (QStringList{spec->deleteQuestion.text, spec->deleteQuestion.text}));
-        QCOMPARE(rows(tdb.db(), spec->table), 0);
+        QCOMPARE(asked, (QStringList{reg->deleteQuestion.text, reg->deleteQuestion.text}));
+        QCOMPARE(rows(tdb.db(), reg->table), 0);
         // An empty table lists one empty row under the titles.
         const TextGrid list = store.list();
         QCOMPARE(list.rowCount(), 2);
@@ -179,22 +179,22 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, text);
         QFETCH(QString, caption);
-        const RegisterSpec& spec = *FindRegisterSpec(form);
-        RegisterStore store(tdb.db(), spec);
-        QStringList typed = sample(spec, "K1", "a");
+        const RegisterTable& reg = *FindRegisterTable(form);
+        RegisterStore store(tdb.db(), reg);
+        QStringList typed = sample(reg, "K1", "a");
         typed[field] = value;
         const SaveResult r = store.save(typed, [](const Message&) { return true; });
         QCOMPARE(r.outcome, SaveResult::Refused);
         QCOMPARE(r.message.text, text);
         QCOMPARE(r.message.caption, caption);
-        QCOMPARE(rows(tdb.db(), spec.table), 0);
+        QCOMPARE(rows(tdb.db(), reg.table), 0);
         // At the limit it is taken: four letters, or two Hangul syllables.
-        typed[field] = field == spec.keyField ? (value.at(0) == u'가' ? "가나" : value.left(4)) : value.left(7);
+        typed[field] = field == reg.keyField ? (value.at(0) == u'가' ? "가나" : value.left(4)) : value.left(7);
         QCOMPARE(store.save(typed, [](const Message&) { return true; }).outcome, SaveResult::Inserted);
     }
 
     void amountsAndFlags() {
-        RegisterStore store(tdb.db(), AgentsSpec());
+        RegisterStore store(tdb.db(), AgentsTable());
         const Ask yes = [](const Message&) { return true; };
         QCOMPARE(store.save({"0011", "김담당", "010", "2", "True", "1,200,000", ""}, yes).outcome,
                  SaveResult::Inserted);
@@ -229,7 +229,7 @@ private slots:
     }
 
     void consultantsListServingFirst() {
-        RegisterStore store(tdb.db(), ConsultantsSpec());
+        RegisterStore store(tdb.db(), ConsultantsTable());
         const Ask yes = [](const Message&) { return true; };
         store.save({"0001", "갑", "", "True"}, yes);
         store.save({"0002", "을", "", "False"}, yes);

@@ -18,8 +18,8 @@ TextGrid Numbered(const TextGrid& grid) {
     return out;
 }
 
-CodeRegisterForm::CodeRegisterForm(DbConnection& db, const RegisterSpec& spec, QWidget* parent)
-    : RegisterForm(db, parent), store_(db, spec) {}
+CodeRegisterForm::CodeRegisterForm(DbConnection& db, const RegisterTable& reg, QWidget* parent)
+    : RegisterForm(db, parent), store_(db, reg) {}
 
 void CodeRegisterForm::bindFields(const QStringList& widgetNames, const QString& gridName, bool numbered,
                                   bool wheelRows) {
@@ -28,14 +28,14 @@ void CodeRegisterForm::bindFields(const QStringList& widgetNames, const QString&
         QWidget* w = findChild<QWidget*>(widgetNames[i]);
         Q_ASSERT(w);
         fields_ << w;
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && i < int(spec().fields.size()))
-            SetByteLimit(e, spec().fields[size_t(i)].maxBytes);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && i < int(description().fields.size()))
+            SetByteLimit(e, description().fields[size_t(i)].maxBytes);
     }
     setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
               findChild<QPushButton*>("btnClose"), findChild<QTableView*>(gridName), wheelRows);
     setChain(ChainByTag(findChild<QWidget*>("Panel2")));
     QList<int> checks, right;
-    for (const FieldSpec& f : spec().fields) {
+    for (const RegisterField& f : description().fields) {
         const int column = f.listColumn + (numbered ? 1 : 0);
         if (f.kind == FieldKind::Flag)
             checks << column;
@@ -96,9 +96,9 @@ void CodeRegisterForm::Load() {
 void CodeRegisterForm::Pick(int gridRow) {
     if (gridRow < 1 || gridRow >= grid().rowCount())
         return;
-    for (size_t i = 0; i < spec().fields.size() && int(i) < fields_.size(); ++i) {
-        const int column = spec().fields[i].listColumn + (numbered_ ? 1 : 0);
-        if (spec().fields[i].listColumn >= 0 && column < grid().columnCount())
+    for (size_t i = 0; i < description().fields.size() && int(i) < fields_.size(); ++i) {
+        const int column = description().fields[i].listColumn + (numbered_ ? 1 : 0);
+        if (description().fields[i].listColumn >= 0 && column < grid().columnCount())
             setFieldText(int(i), grid().cell(gridRow, column));
     }
 }
@@ -117,10 +117,10 @@ void CodeRegisterForm::Save() {
 
 void CodeRegisterForm::Delete() {
     guarded([this] {
-        const DeleteResult r = deleteKey(fieldText(spec().keyField));
+        const DeleteResult r = deleteKey(fieldText(description().keyField));
         if (r.outcome == DeleteResult::NotFound) {
             tell(r.message);
-            if (auto* e = qobject_cast<QLineEdit*>(fields_.value(spec().keyField))) {
+            if (auto* e = qobject_cast<QLineEdit*>(fields_.value(description().keyField))) {
                 e->setFocus();
                 e->selectAll();
             }

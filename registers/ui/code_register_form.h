@@ -14,14 +14,14 @@ class CodeRegisterForm : public RegisterForm {
     Q_OBJECT
 
 public:
-    CodeRegisterForm(DbConnection& db, const RegisterSpec& spec, QWidget* parent);
+    CodeRegisterForm(DbConnection& db, const RegisterTable& reg, QWidget* parent);
 
     void Save() override;
     void Delete() override;
     void Load() override;
     void Pick(int gridRow) override;
 
-    const RegisterSpec& spec() const { return store_.spec(); }
+    const RegisterTable& description() const { return store_.description(); }
 
 protected:
     // After setupUi: the widget of each field in field order (a QLineEdit, a

@@ -3,7 +3,7 @@
 #include "core/helpers.h"
 #include "registers/agents.h"
 #include "registers/products.h"
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 #include "registers/ui/register_forms.h"
 #include "registers/workplaces.h"
 #include "widgets/text_grid_model.h"
@@ -46,7 +46,7 @@ void normaliseAmount(QLineEdit* edit) {
 
 // ===================================================================== workplaces
 
-TRegOffice::TRegOffice(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, WorkplacesSpec(), parent) {
+TRegOffice::TRegOffice(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, WorkplacesTable(), parent) {
     setUp<Ui::TRegOffice>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo"}, "sgOffice", false, false);
     setCheckColumns({3});
@@ -77,7 +77,7 @@ void TRegOffice::SwitchDefault(int gridRow) {
 // ===================================================================== products
 
 TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
-    : CodeRegisterForm(db, ProductsSpec(), parent), admin_(std::move(admin)) {
+    : CodeRegisterForm(db, ProductsTable(), parent), admin_(std::move(admin)) {
     setUp<Ui::TRegPum>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumPrice", "txtPumOnePrice", "txtPumCo"}, "sgPum", true, true);
     for (const char* name : {"txtRPrice", "txtGAllow", "txtCAllow", "txtCashAllow"})
@@ -156,7 +156,7 @@ TextGrid TRegPum::listRows() {
 // ===================================================================== agents
 
 TRegAgent::TRegAgent(DbConnection& db, QWidget* parent, AdminFile admin)
-    : CodeRegisterForm(db, AgentsSpec(), parent), admin_(std::move(admin)) {
+    : CodeRegisterForm(db, AgentsTable(), parent), admin_(std::move(admin)) {
     setUp<Ui::TRegAgent>(this);
     guarded([this] {
         AgentStore store(db_, admin_);

@@ -57,7 +57,7 @@ TRegOurCompany::TRegOurCompany(DbConnection& db, QWidget* parent) : RegisterForm
                             "txtTel", "txtSubBoss", "txtBank", "txtBNum", "txtSName", "txtOfficeCode",
                             "txtGroupAddress", "txtUserId", "txtLinkKey", "txtTerminal"});
     for (int i = 0; i < edits_.size(); ++i)
-        SetByteLimit(qobject_cast<QLineEdit*>(edits_[i]), OwnCompanyFieldSpec(i).maxBytes);
+        SetByteLimit(qobject_cast<QLineEdit*>(edits_[i]), OwnCompanyFieldOf(i).maxBytes);
     // No delete key here: deleting takes the button.
     setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
               findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgOurCompany"), false);

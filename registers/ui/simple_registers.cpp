@@ -1,5 +1,5 @@
 // The registers that are the pattern and little more.
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 #include "registers/ui/register_forms.h"
 #include "ui_regconsult.h"
 #include "ui_regcontact.h"
@@ -21,25 +21,25 @@ void setUp(QDialog* form) {
 
 }  // namespace
 
-TRegIncom::TRegIncom(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CollectionKindsSpec(), parent) {
+TRegIncom::TRegIncom(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CollectionKindsTable(), parent) {
     setUp<Ui::TRegIncom>(this);
     bindFields({"txtPumCode", "txtPum"}, "dbgPum", false, false);
     Load();
 }
 
-TRegContact::TRegContact(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CanvassersSpec(), parent) {
+TRegContact::TRegContact(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CanvassersTable(), parent) {
     setUp<Ui::TRegContact>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo"}, "dbgPum", false, true);
     Load();
 }
 
-TRegProxy::TRegProxy(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, ProxiesSpec(), parent) {
+TRegProxy::TRegProxy(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, ProxiesTable(), parent) {
     setUp<Ui::TRegProxy>(this);
     bindFields({"txtPum", "txtPumCode"}, "dbgPum", false, false);
     Load();
 }
 
-TRegCourt::TRegCourt(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CourtsSpec(), parent) {
+TRegCourt::TRegCourt(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, CourtsTable(), parent) {
     setUp<Ui::TRegCourt>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo", "txtZipcode", "txtAdd"}, "dbgPum", false, false);
     Load();
@@ -52,7 +52,7 @@ void TRegCourt::afterWrite() {
     fields_.first()->setFocus();
 }
 
-TRegConsult::TRegConsult(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, ConsultantsSpec(), parent) {
+TRegConsult::TRegConsult(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, ConsultantsTable(), parent) {
     setUp<Ui::TRegConsult>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo", "cbOut"}, "sgOffice", true, false);
     Load();

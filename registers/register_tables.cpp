@@ -1,4 +1,4 @@
-#include "registers/register_specs.h"
+#include "registers/register_tables.h"
 
 namespace registers {
 
@@ -10,9 +10,9 @@ QString tooLongText(const QString& what, int bytes) {
     return QString("%1가 너무 깁니다. %2자 이하로 조정해 주십시오").arg(what).arg(bytes);
 }
 
-FieldSpec code(const QString& column, const QString& word, const Message& missing, const QString& lengthCaption,
+RegisterField code(const QString& column, const QString& word, const Message& missing, const QString& lengthCaption,
                int listColumn = 0) {
-    FieldSpec f;
+    RegisterField f;
     f.column = column;
     f.maxBytes = 4;
     f.missing = missing;
@@ -21,9 +21,9 @@ FieldSpec code(const QString& column, const QString& word, const Message& missin
     return f;
 }
 
-FieldSpec text(const QString& column, int maxBytes, int listColumn, Prep onUpdate = Prep::Trim,
+RegisterField text(const QString& column, int maxBytes, int listColumn, Prep onUpdate = Prep::Trim,
                const Message& missing = {}) {
-    FieldSpec f;
+    RegisterField f;
     f.column = column;
     f.maxBytes = maxBytes;
     f.onUpdate = onUpdate;
@@ -32,8 +32,8 @@ FieldSpec text(const QString& column, int maxBytes, int listColumn, Prep onUpdat
     return f;
 }
 
-FieldSpec typed(const QString& column, FieldKind kind, int listColumn, const Message& missing = {}) {
-    FieldSpec f;
+RegisterField typed(const QString& column, FieldKind kind, int listColumn, const Message& missing = {}) {
+    RegisterField f;
     f.column = column;
     f.kind = kind;
     f.listColumn = listColumn;
@@ -43,9 +43,9 @@ FieldSpec typed(const QString& column, FieldKind kind, int listColumn, const Mes
 
 }  // namespace
 
-const RegisterSpec& CollectionKindsSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& CollectionKindsTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegIncom";
         r.table = "수금구분";
         r.fields = {code("코드", "코드", {"코드를 입력하십시오", "코드 없음"}, "코드 길이"),
@@ -59,9 +59,9 @@ const RegisterSpec& CollectionKindsSpec() {
     return s;
 }
 
-const RegisterSpec& CanvassersSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& CanvassersTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegContact";
         r.table = "섭외";
         r.fields = {code("섭외코드", "섭외코드", {"섭외코드를 입력하십시오", "섭외코드 없음"}, "섭외코드 길이"),
@@ -76,9 +76,9 @@ const RegisterSpec& CanvassersSpec() {
     return s;
 }
 
-const RegisterSpec& ProxiesSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& ProxiesTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegProxy";
         r.table = "대리인";
         // The resident number is the key: an empty one would make every
@@ -95,12 +95,12 @@ const RegisterSpec& ProxiesSpec() {
     return s;
 }
 
-const RegisterSpec& CourtsSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& CourtsTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegCourt";
         r.table = "법원";
-        FieldSpec zip = text("우편번호", 7, 4);
+        RegisterField zip = text("우편번호", 7, 4);
         zip.tooLong = {tooLongText("우편번호", 7), "우편번호 길이"};
         // The address is the key and so required, like the district court.
         r.fields = {text("지방", 20, 0, Prep::Trim, {"지방법원을 입력하십시오", "지방법원 없음"}),
@@ -116,9 +116,9 @@ const RegisterSpec& CourtsSpec() {
     return s;
 }
 
-const RegisterSpec& ConsultantsSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& ConsultantsTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegConsult";
         r.table = "상담";
         r.fields = {code("상담코드", "상담코드", {"상담코드를 입력하십시오", "삼당코드 없음"}, "상담코드 길이"),
@@ -135,9 +135,9 @@ const RegisterSpec& ConsultantsSpec() {
     return s;
 }
 
-const RegisterSpec& WorkplacesSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& WorkplacesTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegOffice";
         r.table = "사업장";
         r.fields = {code("사업장코드", "사업장코드", {"사업장코드를 입력하십시오", "사업장코드 없음"}, "사업장코드 길이"),
@@ -152,9 +152,9 @@ const RegisterSpec& WorkplacesSpec() {
     return s;
 }
 
-const RegisterSpec& ProductsSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& ProductsTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegPum";
         r.table = "품목";
         r.fields = {code("품명코드", "품명코드", {"품목코드를 입력하십시오", "품명코드 없음"}, "품명코드 길이"),
@@ -171,12 +171,12 @@ const RegisterSpec& ProductsSpec() {
     return s;
 }
 
-const RegisterSpec& AgentsSpec() {
-    static const RegisterSpec s = [] {
-        RegisterSpec r;
+const RegisterTable& AgentsTable() {
+    static const RegisterTable s = [] {
+        RegisterTable r;
         r.form = "TRegAgent";
         r.table = "담당";
-        FieldSpec phone = text("전화", 20, 2);
+        RegisterField phone = text("전화", 20, 2);
         phone.onInsert = Prep::AsTyped;
         r.fields = {code("담당코드", "담당코드", {"담당코드를 입력하십시오", "담당코드 없음"}, "품명코드 길이"),
                     text("담당명", 14, 1, Prep::AsTyped, {"담당명을 입력하십시오", "담당명 없음"}),
@@ -194,13 +194,13 @@ const RegisterSpec& AgentsSpec() {
     return s;
 }
 
-std::vector<const RegisterSpec*> AllRegisterSpecs() {
-    return {&CollectionKindsSpec(), &CanvassersSpec(), &ProxiesSpec(),     &CourtsSpec(),
-            &ConsultantsSpec(),     &WorkplacesSpec(), &ProductsSpec(),    &AgentsSpec()};
+std::vector<const RegisterTable*> AllRegisterTables() {
+    return {&CollectionKindsTable(), &CanvassersTable(), &ProxiesTable(),     &CourtsTable(),
+            &ConsultantsTable(),     &WorkplacesTable(), &ProductsTable(),    &AgentsTable()};
 }
 
-const RegisterSpec* FindRegisterSpec(const QString& form) {
-    for (const RegisterSpec* s : AllRegisterSpecs())
+const RegisterTable* FindRegisterTable(const QString& form) {
+    for (const RegisterTable* s : AllRegisterTables())
         if (s->form == form)
             return s;
     return nullptr;
