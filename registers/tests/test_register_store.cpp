@@ -193,6 +193,16 @@ private slots:
         QCOMPARE(store.save(typed, [](const Message&) { return true; }).outcome, SaveResult::Inserted);
     }
 
+    void textsAsTheDeskShowsThem() {
+        QCOMPARE(ConsultantsTable().key().missing.caption, QString("삼당코드 없음"));
+        QCOMPARE(AgentsTable().duplicate.text, QString("중복된 코드입니다. 기존 자료를  입력된 내용으로 변경할까요?"));
+        QCOMPARE(ProductsTable().key().missing.text, QString("품목코드를 입력하십시오"));
+        QCOMPARE(CollectionKindsTable().duplicate.text,
+                 QString("중복된 코드입니다. 기존 명칭을 입력된 코드로 변경할까요?"));
+        QCOMPARE(ProxiesTable().notFound.text,
+                 QString("주민번호가 등록되지 않은 대리인입니다. 확인 후 다시 시도하십시오"));
+    }
+
     void amountsAndFlags() {
         RegisterStore store(tdb.db(), AgentsTable());
         const Ask yes = [](const Message&) { return true; };

@@ -100,7 +100,6 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
                         Pick(model_->gridRow(i.row()));
                 });
     }
-    installEventFilter(this);
 }
 
 void RegisterForm::watch(QWidget* w) { w->installEventFilter(this); }
@@ -166,13 +165,16 @@ void RegisterForm::refuse(const SaveResult& r, const QList<QWidget*>& fieldEdits
 
 bool RegisterForm::handleKey(QWidget* target, QKeyEvent* e) {
     const bool inGrid = target == view_;
+    // F4 and F8 work in the edits, on the buttons and on the form; not in
+    // the grid, a drop-down, a date or a number picker.
+    const bool functionKeys = target == this || qobject_cast<QLineEdit*>(target) || qobject_cast<QPushButton*>(target);
     switch (e->key()) {
     case Qt::Key_F4:
-        if (!inGrid)
+        if (functionKeys)
             Save();
         return true;
     case Qt::Key_F8:
-        if (!inGrid && deleteKey_)
+        if (functionKeys && deleteKey_)
             Delete();
         return true;
     case Qt::Key_Escape:
@@ -211,6 +213,13 @@ bool RegisterForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RegisterForm::keyPressEvent(QKeyEvent* event) {
+    // Keys that a list, a check box or a spin box left unhandled do not
+    // save or delete: F4 and F8 work from the edits, the buttons and the
+    // form itself.
+    QWidget* focus = focusWidget();
+    const bool fromForm = !focus || focus == this;
+    if ((event->key() == Qt::Key_F4 || event->key() == Qt::Key_F8) && !fromForm)
+        return;
     if (!handleKey(this, event))
         QDialog::keyPressEvent(event);
 }

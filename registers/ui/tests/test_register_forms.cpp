@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -224,6 +225,8 @@ private slots:
         QCOMPARE(child(&form, "txtPumOnePrice")->text().trimmed(), QString("30,000"));
         QCOMPARE(child(&form, "txtRPrice")->text().trimmed(), QString("18,000"));
         QCOMPARE(child(&form, "txtCashAllow")->text().trimmed(), QString("12,000"));
+        QTest::keyClick(child<QSpinBox>(&form, "spPresentNum"), Qt::Key_F4);   // nothing from the rate
+        QCOMPARE(count(tdb.db(), "select count(*) from 품목"), 0);
         QTest::keyClick(price, Qt::Key_F4);
         QCOMPARE(AdminFile(adminPath()).read("danka", "0100"), std::optional<QString>("18000,12000,12000,12000"));
         QCOMPARE(form.grid().cell(1, 6), QString("18,000"));
@@ -252,6 +255,7 @@ private slots:
                  {"0005", "카드", false, "0011", "김영업", false, "0012", "박영업", false});
         TRegAgent form(tdb.db(), nullptr, admin);
         form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         auto* rest = child<QListWidget>(&form, "lbAllList");
         auto* members = child<QListWidget>(&form, "lbSelectedList");
         QCOMPARE(rest->count(), 2);   // the card channel is no candidate
@@ -259,6 +263,10 @@ private slots:
         typeKorean(child(&form, "txtAgent"), "1팀");
         QTest::mouseClick(child<QPushButton>(&form, "btnAllAdd"), Qt::LeftButton);
         QCOMPARE(members->count(), 2);
+        // F4 in a team list does nothing.
+        members->setFocus();
+        QTest::keyClick(members, Qt::Key_F4);
+        QCOMPARE(count(tdb.db(), "select count(*) from 담당"), 3);
         QTest::mouseClick(child<QPushButton>(&form, "btnSave"), Qt::LeftButton);
         QCOMPARE(ReadTeam(admin, "0020"), (QStringList{"0011", "0012"}));
         // Picking a row without members empties the member list.
