@@ -38,6 +38,8 @@ TextGrid AgentStore::list() {
     const int team = grid.columnCount();
     grid.setColumnCount(team + 1);
     grid.setCell(0, team, "팀구성원");
+    grid.setCell(0, 1, "담당명(팀명)");
+    grid.setCell(0, 4, "재직여부");
     QHash<QString, QString> names;
     for (int r = 1; r < grid.rowCount(); ++r)
         if (!grid.cell(r, 0).isEmpty())

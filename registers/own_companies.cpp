@@ -57,10 +57,8 @@ TextGrid OwnCompanyStore::list() {
     Query q(db_);
     q.sql("select " + columnList() + " from 자사 order by 업체명").open();
     TextGrid grid(ocFieldCount, 2);
-    QStringList titles;
-    for (const RegisterField& f : fields())
-        titles << f.column;
-    grid.setHeader(titles);
+    grid.setHeader({"회 사 명", "대표자", "주민번호", "사업자번호", "우편번호", "주  소", "DDD", "전화번호", "대리인",
+                    "은행명", "계좌번호", "예금주", "사업장코드", "그룹주소", "사용자ID", "연동키", "단말기번호"});
     int row = 0;
     for (q.first(); !q.eof(); q.next()) {
         if (++row >= grid.rowCount())

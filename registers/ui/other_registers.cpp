@@ -65,6 +65,7 @@ TRegOurCompany::TRegOurCompany(DbConnection& db, QWidget* parent) : RegisterForm
     setDeleteKey(false);
     setStyleSheet("QLineEdit:focus { background-color: yellow; }");
     Load();
+    gridView()->setColumnHidden(1 + ocLinkKey, true);
 }
 
 void TRegOurCompany::fill(const QStringList& values) {

@@ -352,6 +352,8 @@ private slots:
         QTest::keyClick(child(&form, "txtTerminal"), Qt::Key_F4);
         QCOMPARE(count(tdb.db(), "select count(*) from 자사 where 사업장코드 = :p", "0001"), 1);
         QCOMPARE(form.LoadedName, QString());
+        QVERIFY(form.gridView()->isColumnHidden(16));   // the link key is not listed
+        QCOMPARE(form.grid().cell(0, 1), QString("회 사 명"));
         // The same name again is a duplicate: warned, nothing written.
         QTest::mouseClick(child<QPushButton>(&form, "btnSave"), Qt::LeftButton);
         QCOMPARE(boxes.last().caption, QString("회사명 중복"));
