@@ -50,6 +50,7 @@ TRegOffice::TRegOffice(DbConnection& db, QWidget* parent) : CodeRegisterForm(db,
     setUp<Ui::TRegOffice>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo"}, "sgOffice", false, false);
     setCheckColumns({3});
+    setColumnWidths({70, 70, 60, 50});
     connect(gridView(), &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() == 3)
             SwitchDefault(gridModel()->gridRow(i.row()));
@@ -84,6 +85,7 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
         defaults_ << findChild<QLineEdit*>(name);
     setRightAligned({0, 3, 5, 6, 7, 8, 9});
     setSortable({0, 3, 5, 6, 7, 8, 9});
+    setColumnWidths({25, 50, 120, 70, 150, 70, 70, 70, 70, 70});
     auto* price = findChild<QLineEdit*>("txtPumPrice");
     auto* lumpSum = findChild<QLineEdit*>("txtPumOnePrice");
     connect(price, &QLineEdit::textEdited, this, [=, this] {
@@ -170,6 +172,7 @@ TRegAgent::TRegAgent(DbConnection& db, QWidget* parent, AdminFile admin)
               findChild<QWidget*>("cbOut"), findChild<QWidget*>("cbIncom"), findChild<QWidget*>("txtBPrice"),
               findChild<QWidget*>("txtTeamP")});
     setSortable({0, 6, 7});
+    setColumnWidths({30, 50, 120, 70, 50, 50, 70, 70, 300});
     for (const char* name : {"txtBPrice", "txtTeamP"}) {
         auto* e = findChild<QLineEdit*>(name);
         connect(e, &QLineEdit::textEdited, this, [e] { normaliseAmount(e); });

@@ -64,8 +64,9 @@ TRegOurCompany::TRegOurCompany(DbConnection& db, QWidget* parent) : RegisterForm
     setChain(edits_);
     setDeleteKey(false);
     setStyleSheet("QLineEdit:focus { background-color: yellow; }");
+    // The link key is a secret of the web-office account: not listed.
+    setColumnWidths({35, 120, 50, 80, 75, 50, 240, 35, 65, 50, 60, 90, 100, 70, 90, 80, 0, 90});
     Load();
-    gridView()->setColumnHidden(1 + ocLinkKey, true);
 }
 
 void TRegOurCompany::fill(const QStringList& values) {
@@ -150,9 +151,8 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
         btnDelete_->setEnabled(true);
     });
     Load();
+    setColumnWidths({40, 100, 70, 60, 80, 80, 120, 0, 0, 0});
     QTableView* list = gridView();
-    for (int c : {7, 8, 9})
-        list->setColumnHidden(c, true);
     // The list's popup menu pmAgent; the copies without a menu entry keep
     // their shortcuts.
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -281,6 +281,7 @@ TRegZipcode::TRegZipcode(DbConnection& db, QWidget* parent) : RegisterForm(db, p
     // Enter in the first postal-code edit searches; the other edits are the
     // chain, from the second postal-code edit to the court's name.
     setChain(edits_.mid(pfZipLast));
+    setColumnWidths({50, 65, 80, 150, 40, 70, 70, 70, 64});
     auto* first = qobject_cast<QLineEdit*>(edits_[pfZipFirst]);
     connect(first, &QLineEdit::returnPressed, this, [this, first] { Search(first->text()); });
     showGrid(TextGrid(9, 1));

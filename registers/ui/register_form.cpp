@@ -104,6 +104,21 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
 
 void RegisterForm::watch(QWidget* w) { w->installEventFilter(this); }
 
+void RegisterForm::setColumnWidths(const QList<int>& widths) {
+    widths_ = widths;
+    applyWidths();
+}
+
+void RegisterForm::applyWidths() {
+    if (!view_)
+        return;
+    for (int c = 0; c < widths_.size() && c < model_->columnCount(); ++c) {
+        view_->setColumnHidden(c, widths_[c] == 0);
+        if (widths_[c] > 0)
+            view_->setColumnWidth(c, widths_[c]);
+    }
+}
+
 void RegisterForm::setSortable(const QList<int>& numericColumns) {
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, numericColumns](int column) {
         SortListRows(grid_, column, numericColumns.contains(column));
@@ -131,6 +146,7 @@ void RegisterForm::showGrid(const TextGrid& grid, bool keepRow) {
     if (!model_)
         return;
     model_->refresh();
+    applyWidths();
     if (keepRow && row >= 0 && row < model_->rowCount())
         view_->setCurrentIndex(model_->index(row, 0));
     else if (model_->rowCount() > 0)

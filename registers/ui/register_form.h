@@ -61,6 +61,8 @@ protected:
     // Columns drawn as check boxes ("True" ticked).
     void setCheckColumns(const QList<int>& columns) { checkColumns_ = columns; }
     void setRightAligned(const QList<int>& columns) { rightColumns_ = columns; }
+    // Column widths in pixels (0 hides the column), kept across reloads.
+    void setColumnWidths(const QList<int>& widths);
     // A click on a column title sorts the list by that column (SortListRows).
     void setSortable(const QList<int>& numericColumns);
 
@@ -87,7 +89,8 @@ private:
     QTableView* view_ = nullptr;
     TextGridModel* model_ = nullptr;
     QList<QWidget*> chain_;
-    QList<int> checkColumns_, rightColumns_;
+    void applyWidths();
+    QList<int> checkColumns_, rightColumns_, widths_;
     bool wheelRows_ = false;
     bool deleteKey_ = true;
 };

@@ -55,6 +55,7 @@ void TRegCourt::afterWrite() {
 TRegConsult::TRegConsult(DbConnection& db, QWidget* parent) : CodeRegisterForm(db, ConsultantsTable(), parent) {
     setUp<Ui::TRegConsult>(this);
     bindFields({"txtPumCode", "txtPum", "txtPumCo", "cbOut"}, "sgOffice", true, false);
+    setColumnWidths({25, 55, 60, 80, 50});
     Load();
 }
 
