@@ -4,6 +4,7 @@
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
+#include "registers/ui/register_screens.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -35,7 +36,8 @@ bool haveDisplay() {
 
 // Every subsystem with screens registers them with the frame here.
 void registerScreens(TfrmMain& frame) {
-    RegisterLedgerScreens(frame);   // "RNCustom"
+    RegisterLedgerScreens(frame);     // "RNCustom"
+    RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

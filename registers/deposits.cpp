@@ -1,0 +1,85 @@
+#include "registers/deposits.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+
+#include <QDateTime>
+
+namespace registers {
+
+namespace {
+const QString kNotice = QStringLiteral("알림");
+}
+
+TextGrid DepositStore::list() {
+    Query q(db_);
+    q.sql("select 성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간 from 미상 order by 성명, 입력일, 시간").open();
+    TextGrid grid(10, 2);
+    grid.setHeader({"No", "성명", "은행명", "금액", "입금일", "정리일", "기타", "입력일", "시간", ""});
+    int row = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        if (++row >= grid.rowCount())
+            AddGridRow(grid);
+        grid.setCell(row, 0, QString::number(row));
+        for (int c = 0; c < 8; ++c)
+            grid.setCell(row, c + 1, c == 2 ? FormatAmount(q.number(c)) : q.text(c));
+        grid.setCell(row, 9, "New");
+    }
+    return grid;
+}
+
+bool DepositStore::IsDepositRow(const TextGrid& grid, int row) {
+    return row >= 1 && row < grid.rowCount() && grid.cell(row, 9) == "New";
+}
+
+SaveResult DepositStore::save(const Deposit& d) {
+    if (d.name.trimmed().isEmpty())
+        return {SaveResult::Refused, {"성명을 입력하십시오", kNotice}, 0};
+    if (d.bank.trimmed().isEmpty())
+        return {SaveResult::Refused, {"은행명을 입력하십시오", kNotice}, 1};
+    if (d.amount.trimmed().isEmpty())
+        return {SaveResult::Refused, {"금액을 입력하십시오", kNotice}, 2};
+    qint64 amount = 0;
+    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+        return {SaveResult::Refused, NotANumber(d.amount), 2};
+    const QDateTime now = Now();
+    Query q(db_);
+    q.sql("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간, 사업장코드) "
+          "values (:name, :bank, :amount, :dep, :clear, :remark, :day, :time, :office)")
+        .bind("name", d.name.trimmed())
+        .bind("bank", d.bank.trimmed())
+        .bind("amount", amount)
+        .bind("dep", DateParam(d.depositDate))
+        .bind("clear", DateParam(d.clearDate))
+        .bind("remark", TextParam(d.remark.trimmed()))
+        .bind("day", DateParam(now.date()))
+        .bind("time", now.time().toString("HH:mm:ss"))
+        .bind("office", TextParam(d.officeCode.trimmed()))
+        .exec();
+    return {SaveResult::Inserted, {}, -1};
+}
+
+DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const Ask& ask) {
+    if (d.name.trimmed().isEmpty())
+        return {DeleteResult::Nothing, {}, 0};
+    qint64 amount = 0;
+    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+        return {DeleteResult::NotFound, NotANumber(d.amount), 0};
+    auto bindKey = [&](Query& q) {
+        q.bind("name", d.name.trimmed()).bind("bank", d.bank.trimmed()).bind("amount", amount).bind("time", time);
+    };
+    const QString where = " from 미상 where 성명 = :name and 은행명 = :bank and 금액 = :amount and 시간 = :time";
+    Query q(db_);
+    q.sql("select count(*)" + where);
+    bindKey(q);
+    q.open();
+    if (!q.first() || q.number(0) == 0)
+        return {DeleteResult::NotFound, {"지울 입금 미상 기록이 없습니다. 목록에서 기록을 골라 주십시오", kNotice}, 0};
+    if (!ask({"참으로 이 기록을 삭제하시겠습니까?", kNotice}))
+        return {DeleteResult::Declined, {}, 0};
+    q.sql("delete" + where);
+    bindKey(q);
+    return {DeleteResult::Deleted, {}, q.exec()};
+}
+
+}  // namespace registers

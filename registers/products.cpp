@@ -1,0 +1,67 @@
+#include "registers/products.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "registers/register_tables.h"
+
+namespace registers {
+
+namespace {
+
+qint64 roundedShare(qint64 price, int percent) {
+    // Whole-number arithmetic: price × percent / 100, halves away from zero.
+    const qint64 scaled = price * percent;
+    const qint64 q = scaled / 100, r = scaled % 100;
+    if (r >= 50)
+        return q + 1;
+    if (r <= -50)
+        return q - 1;
+    return q;
+}
+
+}  // namespace
+
+ProductDefaults ProposeDefaults(qint64 price, int rate) {
+    rate = qBound(1, rate, 100);
+    const qint64 commission = roundedShare(price, rate);
+    return {roundedShare(price, 100 - rate), commission, commission, commission};
+}
+
+ProductStore::ProductStore(DbConnection& db, AdminFile& admin)
+    : db_(db), admin_(admin), store_(db, ProductsTable()) {}
+
+TextGrid ProductStore::list() {
+    TextGrid grid = store_.list();
+    const int base = grid.columnCount();
+    grid.setColumnCount(base + 4);
+    grid.setHeader(grid.row(0).mid(0, base) + QStringList{"출고단가", "지로수당", "카드수당", "현금수당"});
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.cell(r, 0).isEmpty())
+            continue;
+        if (const auto d = ReadDanka(admin_, grid.cell(r, 0))) {
+            const qint64 values[] = {d->release, d->giro, d->card, d->cash};
+            for (int i = 0; i < 4; ++i)
+                grid.setCell(r, base + i, FormatAmount(values[i]));
+        }
+    }
+    return grid;
+}
+
+SaveResult ProductStore::save(const QStringList& typed, const QStringList& defaults, const Ask& ask) {
+    qint64 values[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const QString t = i < defaults.size() ? defaults[i].trimmed() : QString();
+        if (!TryAmountValue(UnformatAmount(t), &values[i]))
+            return {SaveResult::Refused, NotANumber(t), 5 + i};
+    }
+    const ProductDefaults d{values[0], values[1], values[2], values[3]};
+    const QString code = typed.value(0).trimmed();
+    return store_.save(typed, ask, [&] {
+        if (!WriteDanka(admin_, code, d))
+            throw DbError("admin.dat에 기본값을 쓸 수 없습니다: " + admin_.path());
+    });
+}
+
+DeleteResult ProductStore::remove(const QString& typedCode, const Ask& ask) { return store_.remove(typedCode, ask); }
+
+}  // namespace registers

@@ -1,0 +1,211 @@
+#include "registers/register_store.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+
+#include <algorithm>
+
+namespace registers {
+
+int Cp949Length(const QString& text) {
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
+Message NotANumber(const QString& text) {
+    return {QString("'%1'은(는) 숫자가 아닙니다").arg(text.trimmed()), QStringLiteral("입력 오류")};
+}
+
+void SortListRows(TextGrid& grid, int column, bool numeric) {
+    if (grid.rowCount() < 3 || column < 0 || column >= grid.columnCount())
+        return;
+    QVector<QStringList> rows;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        rows << grid.row(r);
+    auto amount = [](const QString& cell) {
+        qint64 v = 0;
+        return TryAmountValue(UnformatAmount(cell), &v) ? v : 0;
+    };
+    auto less = [&](const QStringList& a, const QStringList& b) {
+        if (numeric) {
+            const qint64 x = amount(a[column]), y = amount(b[column]);
+            if (x != y)
+                return x < y;
+        } else if (const int c = a[column].compare(b[column], Qt::CaseInsensitive); c != 0) {
+            return c < 0;
+        }
+        return a.join('@').compare(b.join('@'), Qt::CaseInsensitive) < 0;
+    };
+    QVector<QStringList> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), less);
+    if (sorted == rows)
+        std::reverse(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i)
+        grid.setRow(i + 1, sorted[i]);
+}
+
+int RegisterTable::fieldIndex(const QString& column) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].column == column)
+            return int(i);
+    return -1;
+}
+
+namespace {
+
+QString prepared(const QString& typed, Prep prep) {
+    switch (prep) {
+    case Prep::Trim:
+        return typed.trimmed();
+    case Prep::AsTyped:
+        return typed;
+    case Prep::NoBlanks: {
+        QString t = typed;
+        t.remove(' ');
+        return t.trimmed();
+    }
+    }
+    return typed;
+}
+
+QString at(const QStringList& list, int i) { return i < list.size() ? list[i] : QString(); }
+
+}  // namespace
+
+QVariant RegisterStore::param(const RegisterField& field, const QString& typed, Prep prep) {
+    switch (field.kind) {
+    case FieldKind::Text:
+        return TextParam(prepared(typed, prep));
+    case FieldKind::Flag:
+        return typed.trimmed() == "True" || typed.trimmed() == "-1";
+    case FieldKind::Number: {
+        bool ok = false;
+        const qint64 v = typed.trimmed().toLongLong(&ok);
+        if (!ok && !typed.trimmed().isEmpty())
+            throw ConversionError(typed);
+        return v;
+    }
+    case FieldKind::Amount:
+        return AmountValue(UnformatAmount(typed.trimmed()));
+    }
+    return QVariant();
+}
+
+TextGrid RegisterStore::list() {
+    Query q(db_);
+    q.sql(table_.listSql).open();
+    TextGrid grid(q.columnCount(), 2);
+    grid.setHeader(q.columns());
+    int row = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++row;
+        if (row >= grid.rowCount())
+            AddGridRow(grid);
+        for (int c = 0; c < q.columnCount(); ++c)
+            grid.setCell(row, c, q.text(c));
+        for (const RegisterField& f : table_.fields)
+            if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < grid.columnCount())
+                grid.setCell(row, f.listColumn, FormatAmount(q.number(f.listColumn)));
+    }
+    return grid;
+}
+
+bool RegisterStore::exists(const QString& key) {
+    Query q(db_);
+    q.sql(QString("select count(*) from %1 where %2 = :k").arg(table_.table, table_.key().column))
+        .bind("k", key.trimmed())
+        .open();
+    return q.first() && q.number(0) > 0;
+}
+
+void RegisterStore::insert(const QStringList& typed) {
+    QStringList cols, marks;
+    Query q(db_);
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        cols << table_.fields[i].column;
+        marks << QString(":f%1").arg(i);
+    }
+    q.sql(QString("insert into %1 (%2) values (%3)").arg(table_.table, cols.join(", "), marks.join(", ")));
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        q.bind(QString("f%1").arg(i), param(table_.fields[i], at(typed, int(i)), table_.fields[i].onInsert));
+    q.exec();
+}
+
+int RegisterStore::update(const QStringList& typed) {
+    QStringList sets;
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        sets << QString("%1 = :f%2").arg(table_.fields[i].column).arg(i);
+    Query q(db_);
+    q.sql(QString("update %1 set %2 where %3 = :key").arg(table_.table, sets.join(", "), table_.key().column));
+    for (size_t i = 0; i < table_.fields.size(); ++i)
+        q.bind(QString("f%1").arg(i), param(table_.fields[i], at(typed, int(i)), table_.fields[i].onUpdate));
+    q.bind("key", at(typed, table_.keyField).trimmed());
+    return q.exec();
+}
+
+SaveResult RegisterStore::save(const QStringList& typed, const Ask& ask, const std::function<void()>& extra) {
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        const RegisterField& f = table_.fields[i];
+        if (!f.missing.isEmpty() && at(typed, int(i)).trimmed().isEmpty())
+            return {SaveResult::Refused, f.missing, int(i)};
+    }
+    // Numbers are checked before anything is asked or written.
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        try {
+            param(table_.fields[i], at(typed, int(i)), table_.fields[i].onInsert);
+        } catch (const ConversionError&) {
+            return {SaveResult::Refused, NotANumber(at(typed, int(i))), int(i)};
+        }
+    }
+    const QString key = at(typed, table_.keyField).trimmed();
+    auto updateAfterQuestion = [&]() -> SaveResult {
+        if (!ask(table_.duplicate))
+            return {SaveResult::Declined, {}, -1};
+        Transaction tx(db_);
+        update(typed);
+        if (extra)
+            extra();
+        tx.commit();
+        return {SaveResult::Updated, {}, -1};
+    };
+    if (exists(key))
+        return updateAfterQuestion();
+    for (size_t i = 0; i < table_.fields.size(); ++i) {
+        const RegisterField& f = table_.fields[i];
+        if (!f.tooLong.isEmpty() && Cp949Length(at(typed, int(i)).trimmed()) > f.maxBytes)
+            return {SaveResult::Refused, f.tooLong, int(i)};
+    }
+    try {
+        Transaction tx(db_);
+        insert(typed);
+        if (extra)
+            extra();
+        tx.commit();
+    } catch (const DbError&) {
+        // Another desk saved the same key since the look-up: the unique key
+        // refused the second row, so it is the duplicate question after all.
+        if (!exists(key))
+            throw;
+        return updateAfterQuestion();
+    }
+    return {SaveResult::Inserted, {}, -1};
+}
+
+DeleteResult RegisterStore::remove(const QString& typedKey, const Ask& ask) {
+    const QString key = typedKey.trimmed();
+    if (key.isEmpty())
+        return {DeleteResult::Nothing, {}, 0};
+    if (!exists(key))
+        return {DeleteResult::NotFound, table_.notFound, 0};
+    if (!ask(table_.deleteQuestion))
+        return {DeleteResult::Declined, {}, 0};
+    Query q(db_);
+    const int n = q.sql(QString("delete from %1 where %2 = :k").arg(table_.table, table_.key().column))
+                      .bind("k", key)
+                      .exec();
+    return {DeleteResult::Deleted, {}, n};
+}
+
+}  // namespace registers

@@ -1,0 +1,336 @@
+// Own companies, deposits of unidentified payers and postal codes: registers
+// whose rows are not kept by a code.
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/app_paths.h"
+#include "registers/deposits.h"
+#include "registers/sheet_export.h"
+#include "registers/ui/register_forms.h"
+#include "ui_regnoinputbill.h"
+#include "ui_regourcompany.h"
+#include "ui_regzipcode.h"
+#include "widgets/keys.h"
+#include "widgets/msgbox.h"
+#include "widgets/text_grid_model.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace registers {
+
+namespace {
+
+template <class Ui>
+void setUp(QDialog* form) {
+    Ui ui;
+    ui.setupUi(form);
+}
+
+QList<QWidget*> widgets(QObject* form, const QStringList& names) {
+    QList<QWidget*> out;
+    for (const QString& n : names)
+        out << form->findChild<QWidget*>(n);
+    return out;
+}
+
+QString textOf(QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    return e ? e->text() : QString();
+}
+
+}  // namespace
+
+// ===================================================================== own companies
+
+TRegOurCompany::TRegOurCompany(DbConnection& db, QWidget* parent) : RegisterForm(db, parent), store_(db) {
+    setUp<Ui::TRegOurCompany>(this);
+    edits_ = widgets(this, {"txtCompany", "txtBoss", "txtPersonNum", "txtComNum", "txtZipcode", "txtAdd", "txtDDD",
+                            "txtTel", "txtSubBoss", "txtBank", "txtBNum", "txtSName", "txtOfficeCode",
+                            "txtGroupAddress", "txtUserId", "txtLinkKey", "txtTerminal"});
+    for (int i = 0; i < edits_.size(); ++i)
+        SetByteLimit(qobject_cast<QLineEdit*>(edits_[i]), OwnCompanyFieldOf(i).maxBytes);
+    // No delete key here: deleting takes the button.
+    setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
+              findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgOurCompany"), false);
+    setChain(edits_);
+    setDeleteKey(false);
+    setStyleSheet("QLineEdit:focus { background-color: yellow; }");
+    // The link key is a secret of the web-office account: not listed.
+    setColumnWidths({35, 120, 50, 80, 75, 50, 240, 35, 65, 50, 60, 90, 100, 70, 90, 80, 0, 90});
+    Load();
+}
+
+void TRegOurCompany::fill(const QStringList& values) {
+    for (int i = 0; i < edits_.size(); ++i)
+        qobject_cast<QLineEdit*>(edits_[i])->setText(values.value(i));
+    LoadedName = values.value(ocName).trimmed();
+}
+
+QStringList TRegOurCompany::typed() const {
+    QStringList out;
+    for (QWidget* w : edits_)
+        out << textOf(w);
+    return out;
+}
+
+void TRegOurCompany::Load() {
+    guarded([this] {
+        showGrid(Numbered(store_.list()));
+        // The first company comes into the edits, the link key with it.
+        if (!grid().cell(1, 1).isEmpty())
+            fill(store_.load(grid().cell(1, 1)));
+    });
+}
+
+void TRegOurCompany::Pick(int gridRow) {
+    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 1).isEmpty())
+        return;
+    guarded([&] { fill(store_.load(grid().cell(gridRow, 1))); });
+}
+
+void TRegOurCompany::Save() {
+    guarded([this] {
+        const SaveResult r = store_.save(typed(), LoadedName, [](const Message& m) {
+            const auto b = ZRSys->Dlg->MsgBox(m.text, m.caption, QMessageBox::Question,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+        });
+        if (r.outcome == SaveResult::Refused)
+            return refuse(r, edits_);
+        if (r.wrote()) {
+            Load();
+            LoadedName.clear();
+        }
+    });
+}
+
+void TRegOurCompany::Delete() {
+    guarded([this] {
+        const DeleteResult r = store_.remove(textOf(edits_[ocName]), LoadedName, [this](const Message& m) { return ask(m); });
+        if (r.outcome == DeleteResult::NotFound)
+            tell(r.message);
+        if (r.outcome == DeleteResult::Deleted)
+            Load();
+    });
+}
+
+// ===================================================================== deposits
+
+TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent)
+    : RegisterForm(db, parent), officeCode_(officeCode) {
+    setUp<Ui::TRegNoInputBill>(this);
+    SetByteLimit(findChild<QLineEdit*>("txtPumCode"), 20);
+    SetByteLimit(findChild<QLineEdit*>("txtPum"), 20);
+    SetByteLimit(findChild<QLineEdit*>("txtPumCo"), 50);
+    for (const char* name : {"dtInput", "dtJungri"})
+        findChild<QDateEdit*>(name)->setDate(Today());
+    setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
+              findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgNoOne"), true);
+    setChain(widgets(this, {"txtPumCode", "txtPum", "txtPumPrice", "dtInput", "dtJungri", "txtPumCo"}));
+    setRightAligned({0, 3});
+    setSortable({0, 3});
+    auto* amount = findChild<QLineEdit*>("txtPumPrice");
+    connect(amount, &QLineEdit::textEdited, this, [amount] {
+        try {
+            amount->setText(PadAmount14(UnformatAmount(amount->text().trimmed())));
+        } catch (const ConversionError&) {
+        }
+    });
+    auto* name = findChild<QLineEdit*>("txtPumCode");
+    connect(name, &QLineEdit::textChanged, this, [this] {
+        btnSave_->setEnabled(true);
+        btnDelete_->setEnabled(true);
+    });
+    Load();
+    setColumnWidths({40, 100, 70, 60, 80, 80, 120, 0, 0, 0});
+    QTableView* list = gridView();
+    // The list's popup menu pmAgent; the copies without a menu entry keep
+    // their shortcuts.
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    struct Entry {
+        const char* name;
+        const char* caption;
+        QKeySequence keys;
+        bool shown;
+        std::function<void()> run;
+    };
+    const Entry entries[] = {
+        {"mnuToExcel", "엑셀 새시트로(전체)", QKeySequence("Ctrl+S"), true, [this] { ExportList(Export::Whole); }},
+        {"mnuToExcelR", "엑셀 새시트로(선택행들)", QKeySequence("Ctrl+R"), true,
+         [this] { ExportList(Export::SelectedRows); }},
+        {"mnuCopyAll", "복사하기(전체)", QKeySequence("Ctrl+A"), false, [this] { ExportList(Export::SelectedInPlace); }},
+        {"mnuCopyR", "복사하기(선택행들)", QKeySequence("Ctrl+C"), false, [] {}},
+    };
+    for (const Entry& e : entries) {
+        auto* a = new QAction(QString::fromUtf8(e.caption), list);
+        a->setObjectName(e.name);
+        a->setShortcut(e.keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setVisible(e.shown);
+        connect(a, &QAction::triggered, this, e.run);
+        list->addAction(a);
+    }
+}
+
+namespace {
+std::function<bool(const QString&)>& sheetOpener() {
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+}  // namespace
+
+void TRegNoInputBill::SetSheetOpener(std::function<bool(const QString&)> opener) { sheetOpener() = std::move(opener); }
+
+QList<int> TRegNoInputBill::selectedGridRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : gridView()->selectionModel()->selectedRows())
+        rows << gridModel()->gridRow(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TRegNoInputBill::ExportList(Export what) {
+    const QVector<SheetRow> rows = what == Export::Whole          ? WholeListRows(grid())
+                                   : what == Export::SelectedRows ? ChosenListRows(grid(), selectedGridRows())
+                                                                  : ChosenRowsInPlace(grid(), selectedGridRows());
+    const QString path =
+        AppPath() + "temp/입금미상_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
+    QString error;
+    if (!WriteSheet(path, rows, &error)) {
+        ZRSys->Dlg->ErrorMsg(error, "입금 미상 관리");
+        return;
+    }
+    if (!sheetOpener()(path))
+        ZRSys->Dlg->MsgBox("Excel이 설치되어 있지 않습니다.", "입금 미상 관리");
+}
+
+void TRegNoInputBill::Load() {
+    guarded([this] { showGrid(DepositStore(db_).list()); });
+}
+
+void TRegNoInputBill::Pick(int gridRow) {
+    // The empty row under an empty list is not a deposit.
+    if (!DepositStore::IsDepositRow(grid(), gridRow))
+        return;
+    findChild<QLineEdit*>("txtPumCode")->setText(grid().cell(gridRow, 1));
+    findChild<QLineEdit*>("txtPum")->setText(grid().cell(gridRow, 2));
+    findChild<QLineEdit*>("txtPumPrice")->setText(PadAmount14(UnformatAmount(grid().cell(gridRow, 3))));
+    findChild<QDateEdit*>("dtInput")->setDate(TextDate(grid().cell(gridRow, 4)));
+    findChild<QDateEdit*>("dtJungri")->setDate(TextDate(grid().cell(gridRow, 5)));
+    findChild<QLineEdit*>("txtPumCo")->setText(grid().cell(gridRow, 6));
+    findChild<QLineEdit*>("txtPumOnePrice")->setText(grid().cell(gridRow, 7) + " " + grid().cell(gridRow, 8));
+    findChild<QLabel*>("lbTime")->setText(grid().cell(gridRow, 8));
+    btnDelete_->setEnabled(true);
+}
+
+static Deposit typedDeposit(QObject* f, const QString& office) {
+    return {f->findChild<QLineEdit*>("txtPumCode")->text(), f->findChild<QLineEdit*>("txtPum")->text(),
+            f->findChild<QLineEdit*>("txtPumPrice")->text(),  f->findChild<QDateEdit*>("dtInput")->date(),
+            f->findChild<QDateEdit*>("dtJungri")->date(),    f->findChild<QLineEdit*>("txtPumCo")->text(),
+            office};
+}
+
+void TRegNoInputBill::Save() {
+    guarded([this] {
+        const SaveResult r = DepositStore(db_).save(typedDeposit(this, officeCode_));
+        if (r.outcome == SaveResult::Refused)
+            return refuse(r, widgets(this, {"txtPumCode", "txtPum", "txtPumPrice"}));
+        btnSave_->setEnabled(false);
+        Load();
+    });
+}
+
+void TRegNoInputBill::Delete() {
+    guarded([this] {
+        const DeleteResult r = DepositStore(db_).remove(typedDeposit(this, officeCode_),
+                                                        findChild<QLabel*>("lbTime")->text(),
+                                                        [this](const Message& m) { return ask(m); });
+        if (r.outcome == DeleteResult::NotFound)
+            tell(r.message);
+        if (r.outcome == DeleteResult::Deleted) {
+            btnDelete_->setEnabled(false);
+            Load();
+        }
+    });
+}
+
+// ===================================================================== postal codes
+
+TRegZipcode::TRegZipcode(DbConnection& db, QWidget* parent) : RegisterForm(db, parent) {
+    setUp<Ui::TRegZipcode>(this);
+    edits_ = widgets(this, {"txtFZip", "txtLZip", "txtSido", "txtGugun", "txtDDD", "txtDong", "txtJiBub", "txtJi",
+                            "txtBub"});
+    const int limits[] = {3, 3, 20, 20, 20, 20, 20, 20, 20};
+    for (int i = 0; i < edits_.size(); ++i)
+        SetByteLimit(qobject_cast<QLineEdit*>(edits_[i]), limits[i]);
+    setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
+              findChild<QPushButton*>("btnClose"), findChild<QTableView*>("dbgPum"), false);
+    connect(findChild<QPushButton*>("BitBtn1"), &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the first postal-code edit searches; the other edits are the
+    // chain, from the second postal-code edit to the court's name.
+    setChain(edits_.mid(pfZipLast));
+    setColumnWidths({50, 65, 80, 150, 40, 70, 70, 70, 64});
+    auto* first = qobject_cast<QLineEdit*>(edits_[pfZipFirst]);
+    connect(first, &QLineEdit::returnPressed, this, [this, first] { Search(first->text()); });
+    showGrid(TextGrid(9, 1));
+}
+
+void TRegZipcode::Search(const QString& prefix) {
+    lastSearch_ = prefix;
+    searched_ = true;
+    guarded([this] { showGrid(PostalStore(db_).search(lastSearch_)); });
+}
+
+void TRegZipcode::Load() {
+    if (searched_)
+        Search(lastSearch_);
+}
+
+void TRegZipcode::Pick(int gridRow) {
+    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 0).isEmpty())
+        return;
+    const QStringList values = PostalStore::PickRow(grid(), gridRow);
+    for (int i = 0; i < edits_.size(); ++i)
+        qobject_cast<QLineEdit*>(edits_[i])->setText(values.value(i));
+    findChild<QLabel*>("lbSerial")->setText(grid().cell(gridRow, 8));
+}
+
+PostalRow TRegZipcode::typedRow() const {
+    PostalRow row;
+    for (QWidget* w : edits_)
+        row.typed << textOf(w);
+    return row;
+}
+
+void TRegZipcode::Save() {
+    guarded([this] {
+        const SaveResult r = PostalStore(db_).save(typedRow(), [this](const Message& m) { return ask(m); });
+        if (r.outcome == SaveResult::Refused)
+            return refuse(r, edits_);
+        Load();
+    });
+}
+
+void TRegZipcode::Delete() {
+    guarded([this] {
+        const DeleteResult r = PostalStore(db_).remove(typedRow(), [this](const Message& m) { return ask(m); });
+        if (r.outcome == DeleteResult::NotFound)
+            tell(r.message);
+        if (r.outcome == DeleteResult::Deleted)
+            Load();
+    });
+}
+
+}  // namespace registers
