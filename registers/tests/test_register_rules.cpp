@@ -329,7 +329,7 @@ private slots:
         const QString path = tdb.appFolder() + "/temp/list.xlsx";
         QString error;
         QVERIFY(WriteSheet(path, chosen, &error));
-        auto reader = imports::createXlsxReader();
+        auto reader = workbook::createXlsxReader();
         QVERIFY2(reader->open(path), qPrintable(reader->errorMessage()));
         QCOMPARE(reader->cellText(0, 1), QString("성명"));
         QCOMPARE(reader->cellText(1, 1), QString("=SUM(A1)"));   // text, not a formula
