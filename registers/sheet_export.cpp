@@ -1,8 +1,10 @@
 #include "registers/sheet_export.h"
 
+#include "workbook/xlsx_writer.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <xlsxwriter.h>
+#include <algorithm>
 
 namespace registers {
 
@@ -31,19 +33,21 @@ QVector<SheetRow> ChosenRowsInPlace(const TextGrid& grid, const QList<int>& grid
 
 bool WriteSheet(const QString& path, const QVector<SheetRow>& rows, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(file.constData());
-    lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
-    bool ok = sheet != nullptr;
-    for (const SheetRow& row : rows)
-        for (int c = 0; ok && c < row.cells.size(); ++c)
-            if (!row.cells[c].isEmpty())
-                ok = worksheet_write_string(sheet, lxw_row_t(row.sheetRow), lxw_col_t(c),
-                                            row.cells[c].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
-    const bool closed = book && workbook_close(book) == LXW_NO_ERROR;
-    if ((!ok || !closed) && error)
-        *error = "엑셀 파일을 쓸 수 없습니다: " + path;
-    return ok && closed;
+    QVector<SheetRow> ordered = rows;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SheetRow& a, const SheetRow& b) { return a.sheetRow < b.sheetRow; });
+    XlsxWriter sheet(path);
+    bool ok = sheet.addSheet(QStringLiteral("Sheet1"));
+    for (const SheetRow& row : ordered) {
+        while (ok && sheet.rowCount() < row.sheetRow)
+            sheet.appendRow({});
+        if (ok && sheet.rowCount() == row.sheetRow)
+            sheet.appendRow(row.cells);
+    }
+    ok = ok && sheet.close();
+    if (!ok && error)
+        *error = sheet.error().isEmpty() ? "엑셀 파일을 쓸 수 없습니다: " + path : sheet.error();
+    return ok;
 }
 
 }  // namespace registers

@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "registers/deposits.h"
 #include "registers/sheet_export.h"
+#include "widgets/desktop_open.h"
 #include "registers/ui/register_forms.h"
 #include "ui_regnoinputbill.h"
 #include "ui_regourcompany.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
 #include <QKeyEvent>
@@ -185,7 +185,7 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
 namespace {
 std::function<bool(const QString&)>& sheetOpener() {
     static std::function<bool(const QString&)> open = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return OpenFileWithDesktop(path);
     };
     return open;
 }
