@@ -92,6 +92,15 @@ void headerColour(QTableView* v, const QColor& c) {
                                              .arg(c.name()));
 }
 
+// Delete or Backspace on a cell without its editor open empties the cell
+// (a refused text included), ready to be confirmed empty.
+bool emptyCurrentCell(QTableView* v, int key) {
+    if (key != Qt::Key_Delete && key != Qt::Key_Backspace)
+        return false;
+    const QModelIndex i = v->currentIndex();
+    return i.isValid() && (i.flags() & Qt::ItemIsEditable) && v->model()->setData(i, QString(), Qt::EditRole);
+}
+
 TextGrid headedGrid(const QStringList& header, int rows = 2) {
     TextGrid g(int(header.size()), rows);
     g.setHeader(header);
@@ -1878,6 +1887,8 @@ bool TfrmRNCustom::eventFilter(QObject* watched, QEvent* event) {
         }
         if (!sheetModel_->isEditable())
             return false;
+        if (emptyCurrentCell(u.sgUserNY, key))
+            return true;
         if (key == Qt::Key_Down) {
             struct Into {
                 SheetCell cell;
@@ -1926,6 +1937,8 @@ bool TfrmRNCustom::eventFilter(QObject* watched, QEvent* event) {
             cbgAgent_->hide();
             return true;
         }
+        if (emptyCurrentCell(u.sgHalbu, key))
+            return true;
         const QModelIndex cur = u.sgHalbu->currentIndex();
         if (key == Qt::Key_Right && cur.isValid() && cur.column() == sched::Paid && halbuModel_->isEditable() &&
             schedule_.cell(halbuModel_->gridRow(cur.row()), sched::Paid).trimmed() == "0") {
