@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), u.btnAddJepum);
         // The same product as an additional product adds its amounts.
         QTest::mouseClick(u.btnAddJepum, Qt::LeftButton);
-        QCOMPARE(s->PickTarget, 22);
+        QVERIFY(s->PickTarget == PickTarget::ExtraProduct);
         QTest::keyClick(s->cbJepum, Qt::Key_Return);
         QVERIFY(s->productPickList()->isVisible());
         QCOMPARE(s->productList().cell(1, 2), QString("1,200,000"));   // unpadded from the combo
