@@ -248,15 +248,12 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
     u.txtRegCName->setText(r.name);
     u.txtRegFZumin->setText(r.residentFront);
     u.txtRegLZumin->setText(r.residentBack);
-    QLineEdit* add[] = {u.txtRegAdd1, u.txtRegAdd2, u.txtRegAdd3};
-    QLineEdit* zip[] = {u.txtRegZip1, u.txtRegZip2, u.txtRegZip3};
-    QLineEdit* ddd[] = {u.txtRegDDD1, u.txtRegDDD2, u.txtRegDDD3};
-    QLineEdit* tel[] = {u.txtRegTel1, u.txtRegTel2, u.txtRegTel3};
+    const auto lines = addressFields();
     for (int i = 0; i < 3; ++i) {
-        add[i]->setText(r.address[i]);
-        zip[i]->setText(r.zipcode[i]);
-        ddd[i]->setText(r.areaCode[i]);
-        tel[i]->setText(r.phone[i]);
+        lines[i].address->setText(r.address[i]);
+        lines[i].zip->setText(r.zipcode[i]);
+        lines[i].areaCode->setText(r.areaCode[i]);
+        lines[i].phone->setText(r.phone[i]);
     }
     u.txtRegCP->setText(r.mobile);
     u.txtRegCP2->setText(r.mobile2);
@@ -278,14 +275,7 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
 
     // Contract sheet: captions of a new sheet, the record's values.
     sheet_.clear();
-    for (int row = 0; row < 6; ++row)
-        for (int col : {1, 3, 4, 6, 8, 9})
-            sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
-    sheet_.txtBI = r.returnedAmount;
-    schedule_ = r.schedule;
-    schedule_.setHeader(sched::EntryHeader());
-    entry_.ContractBefore = {r.contractBefore.receiptDate, r.contractBefore.total, r.contractBefore.downPayment,
-                             r.contractBefore.months,      r.contractBefore.monthly, r.contractBefore.balance};
+    takeContract(r);
     entry_.feeTotal = r.fee;
     rowVersion_ = r.number.isEmpty() ? std::nullopt : std::optional<qint64>(r.rowVersion);
     loadedNumber_ = r.number;
@@ -314,6 +304,24 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
         const PresentRow& p = r.presents[i];
         presents_.setRow(i + 1, {QString::number(i + 1), p.date, p.item, p.quantity, p.note});
     }
+}
+
+void TfrmRNCustom::takeContract(const CustomerRecord& r) {
+    for (int row = 0; row < 6; ++row)
+        for (int col : {1, 3, 4, 6, 8, 9})
+            sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
+    sheet_.txtBI = r.returnedAmount;
+    schedule_ = r.schedule;
+    schedule_.setHeader(sched::EntryHeader());
+    entry_.ContractBefore = {r.contractBefore.receiptDate, r.contractBefore.total, r.contractBefore.downPayment,
+                             r.contractBefore.months,      r.contractBefore.monthly, r.contractBefore.balance};
+}
+
+std::array<TfrmRNCustom::AddressFields, 3> TfrmRNCustom::addressFields() const {
+    const Ui::TfrmRNCustom& u = *ui_;
+    return {{{u.txtRegAdd1, u.txtRegZip1, u.txtRegDDD1, u.txtRegTel1},
+             {u.txtRegAdd2, u.txtRegZip2, u.txtRegDDD2, u.txtRegTel2},
+             {u.txtRegAdd3, u.txtRegZip3, u.txtRegDDD3, u.txtRegTel3}}};
 }
 
 void TfrmRNCustom::refreshGrids() {

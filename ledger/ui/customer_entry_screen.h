@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,7 @@ class QPushButton;
 class QComboBox;
 class QLabel;
 class QDateEdit;
+class QLineEdit;
 class QTableView;
 class CustomerPanel;
 class ContractSheetPanel;
@@ -196,6 +198,17 @@ private:
     void showExisting();             // save off, modify on, delete and sheet by grade
     void showFreeNumber();           // save for 1, 2, 4; modify and delete off
     void applyRecord(const CustomerRecord& r);
+    // The contract of a record: the sheet's value cells, the returned
+    // amount, the schedule and the contract as it stood before.
+    void takeContract(const CustomerRecord& r);
+    // The three address lines: address, postal code, area code, telephone.
+    struct AddressFields {
+        QLineEdit* address;
+        QLineEdit* zip;
+        QLineEdit* areaCode;
+        QLineEdit* phone;
+    };
+    std::array<AddressFields, 3> addressFields() const;
     void refreshGrids();
     void showMessage(const LedgerResult& r);
     LedgerAsker asker();

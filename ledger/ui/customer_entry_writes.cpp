@@ -45,15 +45,12 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     r.name = u.txtRegCName->text();
     r.residentFront = u.txtRegFZumin->text();
     r.residentBack = u.txtRegLZumin->text();
-    const QLineEdit* add[] = {u.txtRegAdd1, u.txtRegAdd2, u.txtRegAdd3};
-    const QLineEdit* zip[] = {u.txtRegZip1, u.txtRegZip2, u.txtRegZip3};
-    const QLineEdit* ddd[] = {u.txtRegDDD1, u.txtRegDDD2, u.txtRegDDD3};
-    const QLineEdit* tel[] = {u.txtRegTel1, u.txtRegTel2, u.txtRegTel3};
+    const auto lines = addressFields();
     for (int i = 0; i < 3; ++i) {
-        r.address[i] = add[i]->text();
-        r.zipcode[i] = zip[i]->text();
-        r.areaCode[i] = ddd[i]->text();
-        r.phone[i] = tel[i]->text();
+        r.address[i] = lines[i].address->text();
+        r.zipcode[i] = lines[i].zip->text();
+        r.areaCode[i] = lines[i].areaCode->text();
+        r.phone[i] = lines[i].phone->text();
     }
     r.mobile = u.txtRegCP->text();
     r.mobile2 = u.txtRegCP2->text();
@@ -101,16 +98,9 @@ EntryContext TfrmRNCustom::entryContext() const {
 // What a write changed on the form: the sheet's cells, the returned amount,
 // the schedule as stored, the row version and the "before" values.
 void TfrmRNCustom::takeWrittenRecord(const CustomerRecord& r) {
-    for (int row = 0; row < 6; ++row)
-        for (int col : {1, 3, 4, 6, 8, 9})
-            sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
-    sheet_.txtBI = r.returnedAmount;
+    takeContract(r);
     ui_->txtBI->setText(r.returnedAmount);
-    schedule_ = r.schedule;
-    schedule_.setHeader(sched::EntryHeader());
     rowVersion_ = r.rowVersion;
-    entry_.ContractBefore = {r.contractBefore.receiptDate, r.contractBefore.total, r.contractBefore.downPayment,
-                             r.contractBefore.months,      r.contractBefore.monthly, r.contractBefore.balance};
     sheetModel_->refresh();
     halbuModel_->refresh();
 }

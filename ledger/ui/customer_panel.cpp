@@ -351,19 +351,17 @@ void CustomerPanel::searchListPick(bool hide) {
 // ===================================================================== addresses
 
 void CustomerPanel::addressEnter(int line) {
-    QLineEdit* add[] = {u_.txtRegAdd1, u_.txtRegAdd2, u_.txtRegAdd3};
-    QLineEdit* zip[] = {u_.txtRegZip1, u_.txtRegZip2, u_.txtRegZip3};
-    QLineEdit* tel[] = {u_.txtRegTel1, u_.txtRegTel2, u_.txtRegTel3};
+    const TfrmRNCustom::AddressFields fields = s_.addressFields()[line - 1];
     s_.AddressLine = 0;
-    QLineEdit* field = add[line - 1];
+    QLineEdit* field = fields.address;
     if (field->text().isEmpty())
         return;
     s_.AddressLine = line;
-    switch (DecideAddressEnter(field->text(), zip[line - 1]->text())) {
+    switch (DecideAddressEnter(field->text(), fields.zip->text())) {
     case AddressEnter::Nothing:
         return;
     case AddressEnter::GoToPhone:
-        tel[line - 1]->setFocus();
+        fields.phone->setFocus();
         return;
     case AddressEnter::Search:
         break;
@@ -379,7 +377,7 @@ void CustomerPanel::addressEnter(int line) {
     }
     if (rows.isEmpty()) {
         cbgZip_->dataSet()->clear();
-        tel[line - 1]->setFocus();
+        fields.phone->setFocus();
         return;
     }
     QVector<QVector<QVariant>> data;
@@ -394,17 +392,14 @@ void CustomerPanel::addressEnter(int line) {
 
 void CustomerPanel::zipPicked() {
     if (s_.AddressLine >= 1 && s_.AddressLine <= 3 && cbgZip_->currentRow() >= 0) {
-        QLineEdit* add[] = {u_.txtRegAdd1, u_.txtRegAdd2, u_.txtRegAdd3};
-        QLineEdit* zip[] = {u_.txtRegZip1, u_.txtRegZip2, u_.txtRegZip3};
-        QLineEdit* ddd[] = {u_.txtRegDDD1, u_.txtRegDDD2, u_.txtRegDDD3};
-        const int n = s_.AddressLine - 1;
+        const TfrmRNCustom::AddressFields line = s_.addressFields()[s_.AddressLine - 1];
         const PostRow row{cbgZip_->text("우편번호"), cbgZip_->text("시도"), cbgZip_->text("구군"),
                           cbgZip_->text("동"),       cbgZip_->text("번지"), cbgZip_->text("ddd")};
-        zip[n]->setText(row.zipcode);
-        add[n]->setText(row.address());
-        ddd[n]->setText(row.ddd);
-        add[n]->setFocus();
-        add[n]->setCursorPosition(add[n]->text().size());
+        line.zip->setText(row.zipcode);
+        line.address->setText(row.address());
+        line.areaCode->setText(row.ddd);
+        line.address->setFocus();
+        line.address->setCursorPosition(line.address->text().size());
     }
     cbgZip_->hide();
     cbgZip_->dataSet()->clear();
