@@ -389,6 +389,78 @@ private slots:
         QCOMPARE(s->agentPickList()->model()->index(0, 1).data().toString(), QString("박수금"));
     }
 
+    // Each list hands the focus back to where it was opened from.
+    void pickListsReturnWhereOpened() {
+        tdb.exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTableView* sheetView = u.sgUserNY;
+        // Up on the first seller of the list opened from the extra-seller combo: back to the combo.
+        s->cbAgent->setFocus();
+        QTest::keyClick(s->cbAgent, Qt::Key_Return);
+        QVERIFY(s->agentPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->agentPickList());
+        QVERIFY(s->PickTarget == PickTarget::ExtraSeller);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QVERIFY(!s->agentPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->cbAgent);
+        // From the seller cell: back to that cell.
+        sheetView->setFocus();
+        sheetView->setCurrentIndex(s->sheetModel()->index(0, 3));
+        QTest::keyClick(sheetView, Qt::Key_Return);
+        QVERIFY(s->PickTarget == PickTarget::Seller);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), sheetView);
+        QCOMPARE(sheetView->currentIndex(), s->sheetModel()->index(0, 3));
+        // Down in the product combo changes nothing; Esc goes to 총금액.
+        s->cbJepum->setFocus();
+        QTest::keyClick(s->cbJepum, Qt::Key_Down);
+        QCOMPARE(s->cbJepum->currentIndex(), -1);
+        QTest::keyClick(s->cbJepum, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), sheetView);
+        QCOMPARE(sheetView->currentIndex(), s->sheetModel()->index(0, 6));
+        // Up on the product list opened from the combo: back to the combo.
+        s->cbJepum->setFocus();
+        QTest::keyClick(s->cbJepum, Qt::Key_Return);
+        QVERIFY(s->productPickList()->isVisible());
+        QTest::keyClick(s->productPickList(), Qt::Key_Up);
+        QVERIFY(!s->productPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->cbJepum);
+        // Up on the first row of the number search: the sequence field, emptied.
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', '1230001', '나', 100)");
+        u.txtRegCFNum->setText("123");
+        u.txtRegCFNum->setFocus();
+        QTest::keyClick(u.txtRegCFNum, Qt::Key_Return);
+        QVERIFY(s->numberSearchList()->isVisible());
+        QTest::keyClick(s->numberSearchList(), Qt::Key_Up);
+        QVERIFY(!s->numberSearchList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), u.txtRegCLNum);
+        QCOMPARE(u.txtRegCLNum->text(), QString());
+    }
+
+    // An empty 수금자 asks for the collector under the cell; the pick fills
+    // the line, Up returns to the grid.
+    void scheduleCollectorPick() {
+        addScheduledCustomer("1230001");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        u.sgHalbu->setFocus();
+        u.sgHalbu->setCurrentIndex(s->halbuModel()->cellIndex(3, sched::Collector));
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->agentPickList()->isVisible());
+        QVERIFY(s->PickTarget == PickTarget::Schedule);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), u.sgHalbu);
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->agentPickList()->isVisible());
+        QTest::keyClick(s->agentPickList(), Qt::Key_Down);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Return);
+        QCOMPARE(s->schedule().cell(3, sched::Collector), QString("김영업"));
+        QCOMPARE(s->schedule().cell(3, sched::CollectorCode), QString("0005"));
+        QVERIFY(!s->agentPickList()->isVisible());
+    }
+
     // ------------------------------------------------------------ collection entry
     void collectionOnLine3SavedWithF4() {
         addScheduledCustomer("1230001");
