@@ -15,11 +15,8 @@
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_loader.h"
 #include "ledger/customer_writer.h"
-#include "ledger/modification_log.h"
-#include "ledger/pick_lists.h"
 
 #include <QDate>
-#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
