@@ -68,6 +68,7 @@ public:
 
 }  // namespace
 
+// ===================================================================== set-up
 
 SideTabsPanel::SideTabsPanel(TfrmRNCustom& screen)
     : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
