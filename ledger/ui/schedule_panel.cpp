@@ -32,18 +32,19 @@ void SchedulePanel::buildGrid() {
     s_.schedule_ = CustomerRecord::EmptySchedule();
     auto* model = new TextGridModel(&s_.schedule_, true, &s_);
     s_.halbuModel_ = model;
-    model->setEditableColumns({1, 2, 3, 4, 5, 6, 7, 8, 10});
+    using namespace sched;
+    model->setEditableColumns({Due, Amount, PaidDate, PostDate, Paid, Discount, Extra, Collector, Fee});
     model->setStyler([this](int row, int column, int role) -> QVariant {
         if (row == 0)
             return {};
         if (role == Qt::BackgroundRole && row < s_.schedule_.rowCount() &&
-            sched::IsTrue(s_.schedule_.cell(row, sched::PaidMark)))
+            IsTrue(s_.schedule_.cell(row, PaidMark)))
             return kPaidColor;
         if (role == Qt::TextAlignmentRole) {
             switch (column) {
-            case 1: case 3: case 4: case 8:
+            case Due: case PaidDate: case PostDate: case Collector:
                 return int(Qt::AlignCenter);
-            case 0: case 2: case 5: case 6: case 7: case 10:
+            case No: case Amount: case Paid: case Discount: case Extra: case Fee:
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             default:
                 break;
@@ -53,9 +54,9 @@ void SchedulePanel::buildGrid() {
     });
     QTableView* g = u_.sgHalbu;
     setupGridView(g, model, {18, 70, 70, 70, 70, 70, 70, 70, 70, 0, 50, 0, 0});
-    fitColumns(g, {0}, "000");
-    fitColumns(g, {1, 3, 4}, "0000-00-00");
-    fitColumns(g, {2, 5}, "00,000,000");
+    fitColumns(g, {No}, "000");
+    fitColumns(g, {Due, PaidDate, PostDate}, "0000-00-00");
+    fitColumns(g, {Amount, Paid}, "00,000,000");
     headerColour(g, kCaptionColor);
     g->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     g->setItemDelegate(new EnterDelegate(g, [this] { halbuConfirm(); }, [this] { ActSaveIncomExecute(); }));
