@@ -107,7 +107,7 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
         const QString t = grid_.cell(row, Paid).trimmed();
         if (t.isEmpty())
             grid_(row, Paid) = "0";
-        else if (t == "0")
+        if (t.isEmpty() || t == "0")   // an emptied amount is a "0": it unpays the line
             clearPaymentMarks(row);
     }
     const qint64 value = AmountAt(grid_, row, column);

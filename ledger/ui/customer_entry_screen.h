@@ -1,9 +1,13 @@
-// The customer entry screen "신규등록 및 수정 / 수금 입력" (TfrmRNCustom): the
-// customer fields, the contract sheet sgUserNY with its pick lists, the
-// schedule grid sgHalbu with collection entry, number proposal and lookup,
-// loading, clearing and stepping through customers.  The controls are laid
-// out in customer_entry_screen.ui under the names the other screens and the
-// reports use; the ledger rules are ContractSheet's and CollectionEntry's.
+// The customer entry screen "신규등록 및 수정 / 수금 입력" (TfrmRNCustom).  The
+// controls are laid out in customer_entry_screen.ui under the names the other
+// screens and the reports use; the ledger rules are ContractSheet's and
+// CollectionEntry's.  The screen itself creates, clears, loads and steps
+// through customers and saves them (customer_entry_writes.cpp); each panel is
+// a class of its own that takes its own keys:
+//   CustomerPanel       number bar and customer fields (customer_panel.cpp)
+//   ContractSheetPanel  the contract sheet and its pick lists (contract_sheet_panel.cpp)
+//   SchedulePanel       the schedule grid and collection entry (schedule_panel.cpp)
+//   SideTabsPanel       the call, history and courier-new tabs (side_tabs_panel.cpp)
 #pragma once
 
 #include "core/text_grid.h"
@@ -11,21 +15,17 @@
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_loader.h"
 #include "ledger/customer_writer.h"
-#include "ledger/modification_log.h"
-#include "ledger/pick_lists.h"
 
 #include <QDate>
-#include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
 class DbConnection;
 class Query;
-class DataSetModel;
 class TCheckBoxGrid;
 class TextGridModel;
-class QAction;
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,12 +33,28 @@ class QComboBox;
 class QLabel;
 class QDateEdit;
 class QLineEdit;
-class QMenu;
 class QTableView;
+class CustomerPanel;
+class ContractSheetPanel;
+class SchedulePanel;
+class SideTabsPanel;
 
 namespace Ui {
 class TfrmRNCustom;
 }
+
+// What a pick (one of the pick lists or the date picker) serves.
+enum class PickTarget {
+    None,
+    Schedule,       // the schedule grid's current cell (collector, dates)
+    Collector,      // sheet (1,3)
+    Seller,         // sheet (3,0)
+    ExtraSeller,    // sheet (3,1), cbAgent
+    Canvasser,      // sheet (3,2)
+    Product,        // sheet (3,3)
+    ExtraProduct,   // sheet (3,4), cbJepum
+    SheetCell,      // another cell of the sheet (a date)
+};
 
 // What the screen takes from the main frame.
 struct RNCustomContext {
@@ -66,7 +82,7 @@ public:
     // ------------------------------------------------- fields of the screen
     QString CustomerOfficeCode;
     QString CourierCustomerNo;
-    int PickTarget = 0;
+    ::PickTarget PickTarget = ::PickTarget::None;
     bool PickListActive = false;
     bool SkipNumberChange = false;
     bool FromOldData = false;
@@ -75,6 +91,13 @@ public:
     QLabel* lbOfficeCode = nullptr;   // hidden: the desk's workplace
     QComboBox* cbAgent = nullptr;     // extra sellers over sheet cell (3,1)
     QComboBox* cbJepum = nullptr;     // extra products over sheet cell (3,4)
+
+    // The pick now serves the named target, or the sheet's cell (named when
+    // the cell is one of the pick cells).
+    void setPickTarget(::PickTarget target);
+    void setPickTarget(SheetCell cell);
+    // The sheet cell that the pick serves.
+    SheetCell pickCell() const;
 
     // ------------------------------------------------- the screen's routines
     void FormCreate();
@@ -94,13 +117,13 @@ public:
     // After this desk added or removed a customer: the shared cursors again.
     void RefreshSharedCursors();
 
-    // ------------------------------------------------- writes: save, modify, delete,
-    // the call panel, the history tab, the side tabs and the courier-new list
+    // ------------------------------------------------- writes: save, modify, delete
     // (customer_entry_writes.cpp)
     void btnSaveClick();
     void ActModifyExecute();
     bool btnModifyClick();
     void btnDelClick();
+    // ------------------------------------------------- the side tabs (SideTabsPanel)
     void pnInputCallClick();
     void Panel7Click();
     void sgRepCallClick(int gridRow);
@@ -132,40 +155,37 @@ public:
     CollectionEntry& collection() { return entry_; }
     TextGridModel* halbuModel() const { return halbuModel_; }
     TextGridModel* sheetModel() const { return sheetModel_; }
-    QTableView* numberSearchList() const { return sgGogaek_; }
-    TCheckBoxGrid* customerPickList() const { return cbgGogaeg_; }
-    TCheckBoxGrid* zipPickList() const { return cbgZip_; }
-    TCheckBoxGrid* agentPickList() const { return cbgAgent_; }
-    TCheckBoxGrid* contactPickList() const { return cbgContact_; }
-    QTableView* productPickList() const { return sgJepum_; }
-    QDateEdit* datePicker() const { return dtInputDate_; }
+    QTableView* numberSearchList() const;
+    TCheckBoxGrid* customerPickList() const;
+    TCheckBoxGrid* zipPickList() const;
+    TCheckBoxGrid* agentPickList() const;
+    TCheckBoxGrid* contactPickList() const;
+    QTableView* productPickList() const;
+    QDateEdit* datePicker() const;
     const TextGrid& statusBoard() const { return sangse_; }
     const TextGrid& calls() const { return calls_; }
     const TextGrid& presents() const { return presents_; }
     const TextGrid& numberSearchRows() const { return gogaek_; }
     const TextGrid& productList() const { return jepum_; }
-    static QColor PaidColor() { return QColor(186, 183, 241); }
+    static QColor PaidColor();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class EnterDelegate;
+    friend class CustomerPanel;
+    friend class ContractSheetPanel;
+    friend class SchedulePanel;
+    friend class SideTabsPanel;
+
     // writes (customer_entry_writes.cpp)
-    void connectWriteHandlers();
-    bool writeEventFilter(QObject* watched, QEvent* event);
     CustomerRecord collectRecord() const;
     EntryContext entryContext() const;
     void takeWrittenRecord(const CustomerRecord& r);
     bool afterModify(const CustomerRecord& form, const ModifyOutcome& o);
-    void historyRangeChanged(HistoryRangeFields::Field field, const QString& text);
-    std::optional<QString> listedCallTime_;
-    HistoryRangeFields historyRange_;
-    bool historyRangeBusy_ = false;
-    void buildFloatingLists();
+
     void buildGrids();
     void connectHandlers();
     void applyRights();
@@ -175,49 +195,20 @@ private:
     void showExisting();             // save off, modify on, delete and sheet by grade
     void showFreeNumber();           // save for 1, 2, 4; modify and delete off
     void applyRecord(const CustomerRecord& r);
+    // The contract of a record: the sheet's value cells, the returned
+    // amount, the schedule and the contract as it stood before.
+    void takeContract(const CustomerRecord& r);
+    // The three address lines: address, postal code, area code, telephone.
+    struct AddressFields {
+        QLineEdit* address;
+        QLineEdit* zip;
+        QLineEdit* areaCode;
+        QLineEdit* phone;
+    };
+    std::array<AddressFields, 3> addressFields() const;
     void refreshGrids();
     void showMessage(const LedgerResult& r);
     LedgerAsker asker();
-
-    // number fields
-    void txtRegCFNumChange();
-    void txtRegCLNumChange();
-    void numberSearch();
-    void openCustomerPickList(bool byName);
-    void pickCustomer();
-    void searchListPick(bool hide);
-
-    // resident number and addresses
-    bool residentKey(QLineEdit* field, QKeyEvent* key, bool released);
-    void addressEnter(int line);
-    void zipPicked();
-
-    // contract sheet
-    SheetCell sheetCell() const;
-    void setSheetCell(SheetCell c);
-    void sheetEnter();
-    void applySheetStep(const SheetStep& step);
-    void sheetTyped(int row, int column, const QString& text);
-    void placeList(QWidget* list, int width, int height, bool product);
-    void openAgentList(int mode, const QString& text);   // 0 by name, 1 sellers by code, 2 all by code
-    void openCanvasserList(const QString& text, bool ofOffice);
-    void openProductList(const QString& text, bool padded);
-    void agentPicked();
-    void agentListEscape();
-    void contactPicked();
-    void productPicked();
-    void openDatePicker(QWidget* over, const QRect& cellRect, const QDate& date);
-    void datePicked();
-    void hideSheetLists();
-    void btnAddAgentClick();
-    void btnDelAgentClick();
-    void btnAddJepumClick();
-    void btnDelJepumClick();
-
-    // schedule grid
-    void halbuConfirm();
-    void applyEntryStep(const EntryStep& step);
-    void halbuPaidMenu(const QPoint& pos);
 
     QString number() const;
     // The row version to send with a write to the number in the number
@@ -233,6 +224,7 @@ private:
     TextGrid schedule_;
     CollectionEntry entry_{sheet_, schedule_};
     std::optional<qint64> rowVersion_;
+    SheetCell pickCell_{0, 0};
 
     TextGrid sangse_{3, 2}, calls_{6, 2}, presents_{5, 2}, hth_{13, 2}, modify_{12, 3}, gogaek_{11, 2}, jepum_{5, 2};
     TextGridModel* sheetModel_ = nullptr;
@@ -242,23 +234,10 @@ private:
     TextGridModel* presentsModel_ = nullptr;
     TextGridModel* hthModel_ = nullptr;
     TextGridModel* modifyModel_ = nullptr;
-    TextGridModel* gogaekModel_ = nullptr;
-    TextGridModel* jepumModel_ = nullptr;
 
-    QTableView* sgGogaek_ = nullptr;
-    QTableView* sgJepum_ = nullptr;
-    TCheckBoxGrid* cbgGogaeg_ = nullptr;
-    TCheckBoxGrid* cbgZip_ = nullptr;
-    TCheckBoxGrid* cbgAgent_ = nullptr;
-    TCheckBoxGrid* cbgContact_ = nullptr;
-    DataSetModel* qryGogaeg_ = nullptr;
-    DataSetModel* qryZip_ = nullptr;
-    DataSetModel* qryAgent_ = nullptr;
-    DataSetModel* qryContact_ = nullptr;
-    QDateEdit* dtInputDate_ = nullptr;
-    QMenu* pmHalbu_ = nullptr;
-    QAction* mnuNabbuOK_ = nullptr;
-    QAction* mnuNabbuNo_ = nullptr;
-    QVector<ProductRow> products_;
+    CustomerPanel* customer_ = nullptr;
+    ContractSheetPanel* contract_ = nullptr;
+    SchedulePanel* schedulePanel_ = nullptr;
+    SideTabsPanel* sideTabs_ = nullptr;
     bool closing_ = false;
 };

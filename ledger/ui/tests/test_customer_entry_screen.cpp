@@ -2,6 +2,7 @@
 // seeded database.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/schedule_grid.h"
 #include "ledger/tests/grid_fit.h"
 #include "ledger/ui/customer_entry_screen.h"
 #include "ledger/ui/tests/customer_screen_open.h"
@@ -54,7 +55,10 @@ class TestCustomerEntryScreen : public QObject {
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY2(editor, "no cell editor");
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::qWait(0);
         QCoreApplication::processEvents();
@@ -353,7 +357,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), u.btnAddJepum);
         // The same product as an additional product adds its amounts.
         QTest::mouseClick(u.btnAddJepum, Qt::LeftButton);
-        QCOMPARE(s->PickTarget, 22);
+        QVERIFY(s->PickTarget == PickTarget::ExtraProduct);
         QTest::keyClick(s->cbJepum, Qt::Key_Return);
         QVERIFY(s->productPickList()->isVisible());
         QCOMPARE(s->productList().cell(1, 2), QString("1,200,000"));   // unpadded from the combo
@@ -383,6 +387,78 @@ private slots:
         QVERIFY(s->agentPickList()->isVisible());
         QCOMPARE(s->agentPickList()->model()->rowCount(), 1);
         QCOMPARE(s->agentPickList()->model()->index(0, 1).data().toString(), QString("박수금"));
+    }
+
+    // Each list hands the focus back to where it was opened from.
+    void pickListsReturnWhereOpened() {
+        tdb.exec("insert into 품목 (품명코드, 품목명, 금액, 일시금액, 제조회사) values ('P1', '정수기', 1200000, 1000000, '한결')");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        QTableView* sheetView = u.sgUserNY;
+        // Up on the first seller of the list opened from the extra-seller combo: back to the combo.
+        s->cbAgent->setFocus();
+        QTest::keyClick(s->cbAgent, Qt::Key_Return);
+        QVERIFY(s->agentPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->agentPickList());
+        QVERIFY(s->PickTarget == PickTarget::ExtraSeller);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QVERIFY(!s->agentPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->cbAgent);
+        // From the seller cell: back to that cell.
+        sheetView->setFocus();
+        sheetView->setCurrentIndex(s->sheetModel()->index(0, 3));
+        QTest::keyClick(sheetView, Qt::Key_Return);
+        QVERIFY(s->PickTarget == PickTarget::Seller);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), sheetView);
+        QCOMPARE(sheetView->currentIndex(), s->sheetModel()->index(0, 3));
+        // Down in the product combo changes nothing; Esc goes to 총금액.
+        s->cbJepum->setFocus();
+        QTest::keyClick(s->cbJepum, Qt::Key_Down);
+        QCOMPARE(s->cbJepum->currentIndex(), -1);
+        QTest::keyClick(s->cbJepum, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), sheetView);
+        QCOMPARE(sheetView->currentIndex(), s->sheetModel()->index(0, 6));
+        // Up on the product list opened from the combo: back to the combo.
+        s->cbJepum->setFocus();
+        QTest::keyClick(s->cbJepum, Qt::Key_Return);
+        QVERIFY(s->productPickList()->isVisible());
+        QTest::keyClick(s->productPickList(), Qt::Key_Up);
+        QVERIFY(!s->productPickList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->cbJepum);
+        // Up on the first row of the number search: the sequence field, emptied.
+        tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 총금액) values ('0002', '1230001', '나', 100)");
+        u.txtRegCFNum->setText("123");
+        u.txtRegCFNum->setFocus();
+        QTest::keyClick(u.txtRegCFNum, Qt::Key_Return);
+        QVERIFY(s->numberSearchList()->isVisible());
+        QTest::keyClick(s->numberSearchList(), Qt::Key_Up);
+        QVERIFY(!s->numberSearchList()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), u.txtRegCLNum);
+        QCOMPARE(u.txtRegCLNum->text(), QString());
+    }
+
+    // An empty 수금자 asks for the collector under the cell; the pick fills
+    // the line, Up returns to the grid.
+    void scheduleCollectorPick() {
+        addScheduledCustomer("1230001");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        u.sgHalbu->setFocus();
+        u.sgHalbu->setCurrentIndex(s->halbuModel()->cellIndex(3, sched::Collector));
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->agentPickList()->isVisible());
+        QVERIFY(s->PickTarget == PickTarget::Schedule);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), u.sgHalbu);
+        QTest::keyClick(u.sgHalbu, Qt::Key_Return);
+        QTRY_VERIFY(s->agentPickList()->isVisible());
+        QTest::keyClick(s->agentPickList(), Qt::Key_Down);
+        QTest::keyClick(s->agentPickList(), Qt::Key_Return);
+        QCOMPARE(s->schedule().cell(3, sched::Collector), QString("김영업"));
+        QCOMPARE(s->schedule().cell(3, sched::CollectorCode), QString("0005"));
+        QVERIFY(!s->agentPickList()->isVisible());
     }
 
     // ------------------------------------------------------------ collection entry
@@ -497,6 +573,106 @@ private slots:
         const QRect picker = s->datePicker()->geometry();
         QVERIFY2(picker.contains(QPoint(cell.left() + 2, cell.center().y())),
                  qPrintable(QString("picker %1,%2 cell %3,%4").arg(picker.x()).arg(picker.y()).arg(cell.x()).arg(cell.y())));
+    }
+
+    // Emptying a paid line's 납부금액 and confirming it unpays the line as
+    // typing "0" does: no collector, no fee, no marks, not counted, not saved.
+    void emptiedPaymentUnpaysLine_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("0") << "0";
+        QTest::newRow("emptied") << "";
+    }
+    void emptiedPaymentUnpaysLine() {
+        QFETCH(QString, typed);
+        addScheduledCustomer("1230001");
+        tdb.exec("update 고객할부 set 수금자코드 = '0007', 수수료 = 5000, 마감 = true where 고객번호 = '1230001' and "
+                 "회수 = 2");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        QCOMPARE(s->schedule().cell(2, sched::Collector), QString("박수금"));
+        QCOMPARE(s->schedule().cell(2, sched::PaidMark), QString("True"));
+        typeInSchedule(*s, 2, sched::Paid, typed);
+        const TextGrid& g = s->schedule();
+        QTRY_COMPARE(g.cell(2, sched::Paid), QString("0"));
+        QCOMPARE(g.cell(2, sched::Collector), QString());
+        QCOMPARE(g.cell(2, sched::CollectorCode), QString());
+        QCOMPARE(g.cell(2, sched::Fee), QString("0"));
+        QCOMPARE(g.cell(2, sched::PaidMark), QString("False"));
+        QCOMPARE(g.cell(2, sched::Closed), QString("False"));
+        QCOMPARE(g.rowCount(), 13);   // no fee line
+        QCOMPARE(AmountValue(s->sheet().text(sheet::Collected)), 100000);
+        QCOMPARE(AmountValue(s->sheet().text(sheet::Balance)), 1100000);
+        QCOMPARE(u.txtFee->text(), QString("0"));
+        u.sgHalbu->setFocus();
+        QTest::keyClick(u.sgHalbu, Qt::Key_F4);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 0);
+        Query q(tdb.db());
+        q.sql("select 납부금액, 수수료, 수금자코드, 납부, 마감 from 고객할부 where 고객번호 = '1230001' and 회수 = 2")
+            .open();
+        QVERIFY(q.first());
+        QCOMPARE(q.number("납부금액"), 0);
+        QCOMPARE(q.number("수수료"), 0);
+        QCOMPARE(q.text("수금자코드"), QString());
+        QCOMPARE(q.text("납부"), QString("False"));
+        QCOMPARE(q.text("마감"), QString("False"));
+        q.sql("select 수금액, 잔액 from 고객 where 고객번호 = '1230001'").open();
+        QVERIFY(q.first());
+        QCOMPARE(q.number("수금액"), 100000);
+        QCOMPARE(q.number("잔액"), 1100000);
+    }
+
+    // A cell refused on Enter (not a date, not an amount) keeps the refused
+    // text; Delete or Backspace on it empties it.
+    void refusedCellCanBeEmptied_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<int>("key");
+        QTest::newRow("date, Delete") << int(sched::PaidDate) << "2025-13-45" << int(Qt::Key_Delete);
+        QTest::newRow("date, Backspace") << int(sched::PaidDate) << "abc" << int(Qt::Key_Backspace);
+        QTest::newRow("amount, Delete") << int(sched::Discount) << "1x" << int(Qt::Key_Delete);
+        QTest::newRow("amount, Backspace") << int(sched::Discount) << "abc" << int(Qt::Key_Backspace);
+    }
+    void refusedCellCanBeEmptied() {
+        QFETCH(int, column);
+        QFETCH(QString, bad);
+        QFETCH(int, key);
+        addScheduledCustomer("1230001");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        typeInSchedule(*s, 4, column, bad);
+        QTRY_COMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(s->schedule().cell(4, column), bad);
+        QCOMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(4, column));
+        u.sgHalbu->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(s->schedule().cell(4, column) != bad);
+        if (column == sched::PaidDate) {
+            QCOMPARE(s->schedule().cell(4, column), QString());
+            QTRY_VERIFY(s->datePicker()->isVisible());   // an empty date asks for one
+        } else {
+            QCOMPARE(s->schedule().cell(4, column), QString("0"));
+        }
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+    }
+
+    void refusedSheetCellCanBeEmptied_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    }
+    void refusedSheetCellCanBeEmptied() {
+        QFETCH(int, key);
+        auto s = open();
+        typeInSheet(*s, 6, 0, "1x");
+        QTRY_COMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(s->sheet().text(sheet::Total), QString("1x"));
+        s->ui()->sgUserNY->setFocus();
+        s->ui()->sgUserNY->setCurrentIndex(s->sheetModel()->index(0, 6));
+        QTest::keyClick(s->ui()->sgUserNY, Qt::Key(key));
+        QCOMPARE(s->sheet().text(sheet::Total), QString());
     }
 
     // ------------------------------------------------------------ rights

@@ -1,0 +1,407 @@
+#include "ledger/ui/customer_panel.h"
+
+#include "ui_customer_entry_screen.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/address_search.h"
+#include "ledger/customer_numbers.h"
+#include "ledger/resident_number.h"
+#include "ledger/ui/contract_sheet_panel.h"
+#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/ui/entry_view_kit.h"
+#include "widgets/key_router.h"
+#include "widgets/keys.h"
+#include "widgets/msgbox.h"
+#include "widgets/pick_list.h"
+#include "widgets/spin_button.h"
+#include "widgets/text_grid_model.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace entry_view;
+
+namespace {
+
+// The birth-date half of the resident number as typed so far; a failed check
+// is shown in a warning box.
+bool BirthDatePartAccepted(const QString& text) {
+    const QString warning = BirthDateWarning(CheckBirthDate(text));
+    if (warning.isEmpty())
+        return true;
+    ZRSys->Dlg->Warning(warning);
+    return false;
+}
+
+}  // namespace
+
+CustomerPanel::CustomerPanel(TfrmRNCustom& screen)
+    : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
+    buildLists();
+    routeKeys();
+    connect(u_.txtRegCFNum, &QLineEdit::textChanged, this, [this] { txtRegCFNumChange(); });
+    connect(u_.txtRegCLNum, &QLineEdit::textChanged, this, [this] { txtRegCLNumChange(); });
+    connect(u_.sbCCode, &TSpinButton::downClick, this, [this] { s_.sbStep(false, 1); });
+    connect(u_.sbCCode, &TSpinButton::upClick, this, [this] { s_.sbStep(false, -1); });
+    connect(u_.sbCName, &TSpinButton::downClick, this, [this] { s_.sbStep(true, 1); });
+    connect(u_.sbCName, &TSpinButton::upClick, this, [this] { s_.sbStep(true, -1); });
+}
+
+void CustomerPanel::buildLists() {
+    sgGogaek_ = new TextPickList("sgGogaek", &s_.gogaek_, &s_);
+    sgGogaek_->setLeaveOnPress(true);
+    connect(sgGogaek_, &QTableView::doubleClicked, this, [this] { searchListPick(false); });
+    connect(sgGogaek_, &TextPickList::keyTyped, this, [this] { s_.PickListActive = false; });
+    connect(sgGogaek_, &TextPickList::picked, this, [this] { searchListPick(true); });
+    connect(sgGogaek_, &TextPickList::escaped, this, [this] {
+        sgGogaek_->hide();
+        u_.txtRegCLNum->setFocus();
+    });
+    connect(sgGogaek_, &TextPickList::leftUpward, this, [this] {
+        sgGogaek_->hide();
+        u_.txtRegCLNum->clear();
+        u_.txtRegCLNum->setFocus();
+    });
+
+    cbgGogaeg_ = new DataPickList("cbgGogaeg", "qryGogaeg",
+                                  {{"고객번호", "고객번호", 55}, {"고객명", "고객명", 80}, {"주민번호", "주민번호", 90},
+                                   {"세대주", "세대주", 90}, {"직장명", "직장명", 120}, {"휴대폰", "휴대폰", 95},
+                                   {"주소1", "주소1", 130}, {"사업장코드", "사업장코드", 0}},
+                                  &s_);
+    connect(cbgGogaeg_, &DataPickList::picked, this, [this] { pickCustomer(); });
+    connect(cbgGogaeg_, &DataPickList::escaped, this, [this] {
+        cbgGogaeg_->hide();
+        u_.txtRegCLNum->setFocus();
+    });
+
+    cbgZip_ = new DataPickList("cbgZip", "qryZip",
+                               {{"우편번호", "우편번호", 55}, {"시도", "시도", 60}, {"구군", "구군", 70},
+                                {"동", "동", 170}, {"번지", "번지", 250}, {"ddd", "ddd", 0}},
+                               &s_);
+    connect(cbgZip_, &DataPickList::picked, this, [this] { zipPicked(); });
+    connect(cbgZip_, &DataPickList::escaped, cbgZip_, &QWidget::hide);
+}
+
+// ===================================================================== keys and focus
+
+void CustomerPanel::routeKeys() {
+    keys_->onKeyPress({u_.txtRegCFNum, u_.txtRegCLNum},
+                      [this](QWidget* w, QKeyEvent* k) { return numberKey(static_cast<QLineEdit*>(w), k); });
+    keys_->onKeyPress({u_.txtRegCName}, [this](QWidget*, QKeyEvent* k) { return nameKey(k); });
+    keys_->onKeyPress({u_.txtRegFZumin, u_.txtRegLZumin}, [this](QWidget* w, QKeyEvent* k) {
+        return residentKey(static_cast<QLineEdit*>(w), k, false);
+    });
+    keys_->onKeyRelease({u_.txtRegFZumin, u_.txtRegLZumin}, [this](QWidget* w, QKeyEvent* k) {
+        return residentKey(static_cast<QLineEdit*>(w), k, true);
+    });
+    keys_->onKeyPress({u_.txtRegAdd1, u_.txtRegAdd2, u_.txtRegAdd3}, [this](QWidget* w, QKeyEvent* k) {
+        if (!IsEnterKey(k))
+            return false;
+        addressEnter(w == u_.txtRegAdd1 ? 1 : w == u_.txtRegAdd2 ? 2 : 3);
+        return true;
+    });
+    // The focus colour of the plain fields; the editors inside combo boxes
+    // are left alone.
+    QList<QWidget*> fields;
+    for (QLineEdit* e : u_.pnlRegCustom->findChildren<QLineEdit*>())
+        if (!(e->parentWidget() && e->parentWidget()->inherits("QComboBox")))
+            fields << e;
+    for (QComboBox* c : u_.pnlRegCustom->findChildren<QComboBox*>())
+        fields << c;
+    keys_->onFocus(fields, [this](QWidget* w, bool in) { focusColour(w, in, s_.palette().color(QPalette::Base)); });
+}
+
+bool CustomerPanel::numberKey(QLineEdit* field, QKeyEvent* k) {
+    const bool enter = IsEnterKey(k), esc = k->key() == Qt::Key_Escape;
+    if (field == u_.txtRegCFNum) {
+        if (enter) {
+            numberSearch();
+            return true;
+        }
+        if (esc) {
+            sgGogaek_->hide();
+            return true;
+        }
+        if (k->key() == Qt::Key_F1) {
+            openCustomerPickList(false);
+            return true;
+        }
+        s_.PickListActive = false;
+        return false;
+    }
+    if (enter || esc)
+        s_.PickListActive = false;
+    if (enter) {
+        s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+        u_.txtRegCName->setFocus();
+        return true;
+    }
+    if (esc) {
+        sgGogaek_->hide();
+        return true;
+    }
+    return false;
+}
+
+bool CustomerPanel::nameKey(QKeyEvent* k) {
+    if (IsEnterKey(k)) {
+        if (u_.btnInputNew->isChecked() || u_.btnSave->isEnabled())
+            u_.txtRegFZumin->setFocus();
+        else
+            openCustomerPickList(true);
+        return true;
+    }
+    if (k->key() == Qt::Key_F1) {
+        openCustomerPickList(true);
+        return true;
+    }
+    return false;
+}
+
+bool CustomerPanel::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
+    const bool front = field == u_.txtRegFZumin;
+    if (!released) {
+        if (!IsEnterKey(k))
+            return false;
+        if (front) {
+            if (u_.txtRegFZumin->text().trimmed().isEmpty() || BirthDatePartAccepted(u_.txtRegFZumin->text()))
+                u_.txtRegLZumin->setFocus();
+            else
+                u_.txtRegFZumin->selectAll();
+        } else {
+            if (u_.txtRegLZumin->text().trimmed().isEmpty() ||
+                CheckResidentNumber(u_.txtRegFZumin->text() + u_.txtRegLZumin->text())) {
+                u_.txtRegAdd1->setFocus();
+            } else {
+                u_.txtRegFZumin->setFocus();
+                u_.txtRegFZumin->selectAll();
+            }
+            SetHangulMode(&s_);
+        }
+        return true;
+    }
+    // Moving on by itself reacts to typed characters only, not to Enter or
+    // to the focus arriving with a key.
+    if (k->text().isEmpty() || IsEnterKey(k) || k->isAutoRepeat())
+        return false;
+    if (front && u_.txtRegFZumin->text().size() == 6) {
+        u_.txtRegLZumin->setFocus();
+    } else if (!front && u_.txtRegLZumin->text().size() == 7) {
+        if (CheckResidentNumber(u_.txtRegFZumin->text() + u_.txtRegLZumin->text())) {
+            u_.txtRegAdd1->setFocus();
+        } else {
+            ZRSys->Dlg->MsgBox("주민등록번호가 잘못되었습니다.", "확인", QMessageBox::Warning, QMessageBox::Ok);
+            u_.txtRegFZumin->setFocus();
+            u_.txtRegFZumin->selectAll();
+        }
+    }
+    return false;
+}
+
+// ===================================================================== numbers
+
+void CustomerPanel::txtRegCFNumChange() {
+    if (s_.SkipNumberChange || !s_.ctx_.db)
+        return;
+    const QString prefix = u_.txtRegCFNum->text();
+    const QModelIndex courier = u_.sgHTH->currentIndex();
+    if (courier.isValid()) {
+        const QString n = s_.hth_.cell(s_.hthModel_->gridRow(courier.row()), 1);
+        if (!n.isEmpty() && n.left(3) == prefix && n.mid(4, 4) == u_.txtRegCLNum->text())
+            return;
+    }
+    if (prefix.size() != 3)
+        return;
+    s_.ClearCustomerFields();
+    s_.loadedNumber_.clear();
+    s_.prepareNewCustomer();
+    try {
+        const NumberProposal p = CustomerNumbers(*s_.ctx_.db).propose(prefix);
+        if (p.prefixFull) {
+            // Once, and no existing number is put into the sequence field.
+            ZRSys->Dlg->MsgBox("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과",
+                               QMessageBox::NoIcon, QMessageBox::Ok);
+            u_.txtRegCLNum->clear();
+            u_.txtRegCFNum->setFocus();
+            u_.txtRegCFNum->selectAll();
+            return;
+        }
+        u_.txtRegCLNum->setText(p.sequence);
+        u_.txtRegCLNum->setFocus();
+        u_.txtRegCLNum->selectAll();
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+    }
+}
+
+void CustomerPanel::txtRegCLNumChange() {
+    if (s_.SkipNumberChange) {
+        s_.SkipNumberChange = false;
+        return;
+    }
+    if (u_.txtRegCFNum->text().size() == 3 && u_.txtRegCLNum->text().size() == 4 && s_.ctx_.db) {
+        s_.contract_->clearExtraLists();
+        s_.contract_->datePicker()->setDate(Today());
+        try {
+            const auto found = CustomerNumbers(*s_.ctx_.db).find(s_.number());
+            if (found) {
+                s_.showExisting();
+                if (found->total != 0) {
+                    u_.btnInputIncom->setChecked(true);
+                    if (u_.btnIncom->isEnabled()) {
+                        s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+                        s_.ActIncomExecute();
+                    }
+                } else {
+                    if (!u_.btnInputNew->isChecked()) {
+                        u_.btnInputNew->setChecked(true);
+                        u_.pcBuga->setCurrentWidget(u_.tsHTH);
+                    }
+                    s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+                    u_.txtRegCName->setFocus();
+                }
+            } else {
+                s_.showFreeNumber();
+                if (u_.btnSave->isEnabled()) {
+                    u_.txtRegCName->setFocus();
+                    u_.txtRegCName->selectAll();
+                }
+            }
+        } catch (const DbError& e) {
+            ZRSys->Dlg->ShowError(e.message());
+        }
+    }
+    s_.SkipNumberChange = true;
+}
+
+void CustomerPanel::numberSearch() {
+    s_.ClearCustomerFields();
+    s_.loadedNumber_.clear();
+    s_.prepareNewCustomer();
+    TextGrid& g = s_.gogaek_;
+    g = headedGrid({"No", "고객번호", "고객명", "주민번호", "세대주", "직장명", "휴대폰", "주소", "사업장코드", "총금액",
+                    "DB"});
+    const QString prefix = u_.txtRegCFNum->text().trimmed();
+    if (prefix.isEmpty() || !s_.ctx_.db) {
+        sgGogaek_->gridModel()->refresh();
+        return;
+    }
+    try {
+        const auto rows = CustomerNumbers(*s_.ctx_.db).searchByPrefix(prefix);
+        g.setRowCount(qMax(2, int(rows.size()) + 1));
+        for (int i = 0; i < rows.size(); ++i) {
+            const NumberSearchRow& r = rows[i];
+            g.setRow(i + 1, {QString::number(i + 1), DisplayCustomerNumber(r.number), r.name,
+                             DisplayResidentNumber(r.resident), r.head, r.workplace, r.mobile, r.address, r.officeCode,
+                             PadAmount10(QString::number(r.total)), "Old"});
+        }
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+    }
+    sgGogaek_->gridModel()->refresh();
+    setColumnWidths(sgGogaek_, {23, 55, 80, 90, 70, 120, 95, 130, 0, 50, 0});
+    fitColumns(sgGogaek_, {1}, "000-0000");
+    fitColumns(sgGogaek_, {3}, "000000-0000000");
+    const QPoint at = u_.pnlRegCustom->mapTo(&s_, QPoint(1, u_.Panel2->height()));
+    sgGogaek_->popUp(QRect(at.x(), at.y(), 740, 200));
+    sgGogaek_->setFocus();
+    sgGogaek_->setCurrentIndex(sgGogaek_->gridModel()->index(0, 1));
+    s_.PickListActive = false;
+}
+
+void CustomerPanel::openCustomerPickList(bool byName) {
+    cbgZip_->hide();
+    if (!s_.ctx_.db)
+        return;
+    try {
+        CustomerNumbers numbers(*s_.ctx_.db);
+        const auto rows = byName ? numbers.pickByName(u_.txtRegCName->text())
+                                 : numbers.pickByNumber(u_.txtRegCFNum->text());
+        QVector<QVector<QVariant>> data;
+        for (const CustomerPickRow& r : rows)
+            data.append({DisplayCustomerNumber(r.number), r.name, r.resident, r.head, r.workplace, r.mobile,
+                         r.address, r.officeCode});
+        cbgGogaeg_->setRows(data);
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+        return;
+    }
+    const QPoint at = u_.pnlRegCustom->mapTo(&s_, QPoint(1, u_.Panel2->height()));
+    cbgGogaeg_->popUp(QRect(at.x(), at.y(), 690, 200));
+    cbgGogaeg_->setFocus();
+}
+
+void CustomerPanel::pickCustomer() {
+    cbgZip_->hide();
+    s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+    cbgGogaeg_->hide();
+    u_.sbCName->show();
+    u_.sbCCode->show();
+    u_.txtRegCFNum->setFocus();
+}
+
+void CustomerPanel::searchListPick(bool hide) {
+    s_.LoadCustomer(TfrmRNCustom::SearchList);
+    if (hide)
+        sgGogaek_->hide();
+}
+
+// ===================================================================== addresses
+
+void CustomerPanel::addressEnter(int line) {
+    const TfrmRNCustom::AddressFields fields = s_.addressFields()[line - 1];
+    s_.AddressLine = 0;
+    QLineEdit* field = fields.address;
+    if (field->text().isEmpty())
+        return;
+    s_.AddressLine = line;
+    switch (DecideAddressEnter(field->text(), fields.zip->text())) {
+    case AddressEnter::Nothing:
+        return;
+    case AddressEnter::GoToPhone:
+        fields.phone->setFocus();
+        return;
+    case AddressEnter::Search:
+        break;
+    }
+    if (!s_.ctx_.db)
+        return;
+    QVector<PostRow> rows;
+    try {
+        rows = SearchPostalCodes(*s_.ctx_.db, field->text());
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+        return;
+    }
+    if (rows.isEmpty()) {
+        cbgZip_->dataSet()->clear();
+        fields.phone->setFocus();
+        return;
+    }
+    QVector<QVector<QVariant>> data;
+    for (const PostRow& r : rows)
+        data.append({r.zipcode, r.sido, r.gugun, r.dongri, r.bunji, r.ddd});
+    cbgZip_->setRows(data);
+    const QPoint panel = u_.pnlRegCustom->mapTo(&s_, QPoint(0, 0));
+    const QPoint f = field->mapTo(&s_, QPoint(0, field->height() + 3));
+    cbgZip_->popUp(QRect(panel.x() + 1, f.y(), 630, 148));
+    cbgZip_->setFocus();
+}
+
+void CustomerPanel::zipPicked() {
+    if (s_.AddressLine >= 1 && s_.AddressLine <= 3 && cbgZip_->currentRow() >= 0) {
+        const TfrmRNCustom::AddressFields line = s_.addressFields()[s_.AddressLine - 1];
+        const PostRow row{cbgZip_->text("우편번호"), cbgZip_->text("시도"), cbgZip_->text("구군"),
+                          cbgZip_->text("동"),       cbgZip_->text("번지"), cbgZip_->text("ddd")};
+        line.zip->setText(row.zipcode);
+        line.address->setText(row.address());
+        line.areaCode->setText(row.ddd);
+        line.address->setFocus();
+        line.address->setCursorPosition(line.address->text().size());
+    }
+    cbgZip_->hide();
+    cbgZip_->dataSet()->clear();
+    s_.AddressLine = 0;
+}
