@@ -58,6 +58,17 @@ inline constexpr SheetCell Extras{8, 3};             // 추가
 inline constexpr SheetCell Overdue{8, 4};            // 연체액
 inline constexpr SheetCell LumpSum{8, 5};            // 일시불금
 inline constexpr SheetCell CollectorCode{9, 3};
+
+// The sheet's columns: captions in 0, 2, 5 and 7; dates in 1; names in 3
+// with their codes in 4; the contract's amounts in 6; the totals in 8; the
+// collector's code in 9 (hidden).
+inline constexpr int DateColumn = 1;
+inline constexpr int NameColumn = 3;
+inline constexpr int CodeColumn = 4;
+inline constexpr int ContractColumn = 6;
+inline constexpr int TotalsColumn = 8;
+inline constexpr int ValueColumns[] = {DateColumn, NameColumn, CodeColumn, ContractColumn, TotalsColumn, 9};
+constexpr bool IsCaptionColumn(int column) { return column == 0 || column == 2 || column == 5 || column == 7; }
 }  // namespace sheet
 
 // The caption of a value cell as the sheet shows it ("총 금 액"), and as a

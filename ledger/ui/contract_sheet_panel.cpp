@@ -32,20 +32,23 @@ void ContractSheetPanel::buildSheet() {
     // 10 columns, 6 rows, no fixed cells.
     auto* model = new TextGridModel(&s_.sheet_.grid(), false, &s_);
     s_.sheetModel_ = model;
-    model->setEditableColumns({1, 3, 4, 6, 8});
-    model->setReadOnlyCells({3 + 100 * 1, 3 + 100 * 4});
+    using namespace sheet;
+    model->setEditableColumns({DateColumn, NameColumn, CodeColumn, ContractColumn, TotalsColumn});
+    // The extra seller and extra product cells are chosen from their lists.
+    model->setReadOnlyCells({ExtraSeller.column + 100 * ExtraSeller.row, ExtraProduct.column + 100 * ExtraProduct.row});
     model->setStyler([](int, int column, int role) -> QVariant {
-        const bool caption = column == 0 || column == 2 || column == 5 || column == 7;
+        const bool caption = IsCaptionColumn(column);
+        const bool amount = column == ContractColumn || column == TotalsColumn;
         if (role == Qt::BackgroundRole) {
             if (caption)
                 return kCaptionColor;
-            if (column == 1 || column == 6 || column == 8)
+            if (column == DateColumn || amount)
                 return QColor(Qt::white);
         }
         if (role == Qt::TextAlignmentRole) {
-            if (caption || column == 1)
+            if (caption || column == DateColumn)
                 return int(Qt::AlignCenter);
-            if (column == 6 || column == 8)
+            if (amount)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
         }
         return {};
@@ -238,7 +241,7 @@ bool ContractSheetPanel::sheetF1(SheetCell c) {
         openCanvasserList(QString(), true);
     } else if (c == sheet::SellerName || c == sheet::CollectorName) {
         openAgentList(c == sheet::SellerName ? 1 : 2, QString());
-    } else if (c.column == 1 && c.row != 3) {
+    } else if (c.column == sheet::DateColumn && c != sheet::CollectorName) {
         const QDate d = TextDate(s_.sheet_.text(c));
         openDatePicker(v, v->visualRect(s_.sheetModel_->index(c.row, c.column)), d.isValid() ? d : Today());
     } else if (c == sheet::PartialReturnDate) {
@@ -416,7 +419,7 @@ void ContractSheetPanel::placeList(QWidget* list, int width, int height, bool pr
     const QPoint origin = v->mapTo(&s_, QPoint(0, 0));
     const int rowHeight = v->verticalHeader()->defaultSectionSize();
     int left = origin.x() + v->columnWidth(0) + v->columnWidth(1) + v->columnWidth(2) + (product ? 5 : 4);
-    if (c.column == 1 && list == cbgAgent_)
+    if (c.column == sheet::DateColumn && list == cbgAgent_)   // the collector's list
         left = origin.x() + v->columnWidth(0) + 4;
     const int top = origin.y() + rowHeight * (c.row + 1) + (product ? 5 : 3);
     list->setGeometry(left, top, width, height);

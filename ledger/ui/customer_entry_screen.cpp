@@ -308,7 +308,7 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
 
 void TfrmRNCustom::takeContract(const CustomerRecord& r) {
     for (int row = 0; row < 6; ++row)
-        for (int col : {1, 3, 4, 6, 8, 9})
+        for (int col : sheet::ValueColumns)
             sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
     sheet_.txtBI = r.returnedAmount;
     schedule_ = r.schedule;
