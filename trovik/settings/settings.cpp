@@ -310,7 +310,15 @@ std::optional<ini::Document> Load_Settings_Document() {
 }
 
 bool Write_Settings_Document(const ini::Document& doc) {
-    return ini::writeFileAtomic(Settings_File_Path(), doc.serialize(), 0600);
+    // The atomic writer keeps the mode of the file it replaces; an installer
+    // may have left it readable by others, and it holds the key block.
+    // Narrowed before the write, so the new contents never appear under the
+    // wider mode.
+    const std::filesystem::path file = Settings_File_Path();
+    struct stat st{};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0177) != 0)
+        ::chmod(file.c_str(), 0600);
+    return ini::writeFileAtomic(file, doc.serialize(), 0600);
 }
 
 void Log_Settings_Missing(const char* routine) {

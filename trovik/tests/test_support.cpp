@@ -166,6 +166,19 @@ private slots:
         QVERIFY(Log_File_Path().find("/TrvLog/trv_LOG." + Get_Today()) != std::string::npos);
     }
 
+    void logFolderModeTightened() {
+        // A log folder an installer made 0755, with a day file of 0644:
+        // the next entry leaves both readable by their owner only.
+        Log_Text(0, "first");
+        const std::string folder = (dir_.path() + "/TrvLog").toStdString();
+        QCOMPARE(::chmod(folder.c_str(), 0755), 0);
+        QCOMPARE(::chmod(Log_File_Path().c_str(), 0644), 0);
+        Log_Text(0, "second");
+        QCOMPARE(fileMode(folder), 0700);
+        QCOMPARE(fileMode(Log_File_Path()), 0600);
+        QVERIFY(logText().find("second") != std::string::npos);
+    }
+
     void logSwitch() {
         Set_Log_Flag(false);
         Log_Text_If(0, "hidden");
