@@ -118,6 +118,18 @@ TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* outpu
  * Returns: 18; TRV_NO_PIN_FUNCTION, TRV_NO_PIN_KEY, TRV_BAD_PORT or another negative code. */
 TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out);
 
+/* ---- VAN transactions --------------------------------------------------- */
+
+/* One VAN transaction from the fixed-position request input_msg: the terminal start "020090", the credit
+ * approval and cancel ("020010", "042010", "020012", "042012", "020016") and the cash receipt ("020040",
+ * "042040").  output_msg (2048 bytes) receives the output text.
+ * Returns: 1; 2 for a credit approval flagged "S" or "T"; TRV_NO_EOT after a reversal; another negative code. */
+TRV_API int trv_POS(const char* input_msg, char* output_msg);
+
+/* Renews the sign pad's keys on com_port with the host of the system named at input_msg characters 14-17.
+ * Returns: 1 (a refusal is in output_msg); TRV_BAD_PORT, TRV_INVALID, TRV_PORT_IN_USE, a pad or link code. */
+TRV_API int trvKeyChange(int log_flag, int com_port, const char* input_msg, char* output_msg);
+
 #ifdef __cplusplus
 }
 #endif

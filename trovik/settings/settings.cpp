@@ -187,6 +187,7 @@ int fullRead(std::string_view request, const FullRead& how) {
         auto timeout = doc->get(kConfig, "SIGN_TIMEOUT_FLAG");
         s.waitCount = std::clamp(timeout ? toInt(*timeout) : 30, 10, 60) * 2;
     }
+    s.vanKeyRefuse = !ini::equalsNoCase(value(*doc, kConfig, "VAN_KEY_CHECK", "REFUSE", 6), "WARN");
     s.posSecurityFlag = yes(value(*doc, kConfig, "POS_SECURITY_FLAG", "Y", 1)) ? 1 : 0;
     if (yes(value(*doc, kConfig, "ORVEL_POINT", "N", 1))) {
         s.pointsMode = yes(value(*doc, kConfig, "ORVEL_AUTO_INQ", "N", 1)) ? 2 : 1;
