@@ -198,8 +198,11 @@ void Host::serve(int fd, const Script& s) {
         record(false, frame);
         bool crcOk = frame[size_t(total - 5)] == ETX &&
                      crcText(frame.substr(0, size_t(total - 4))) == frame.substr(size_t(total - 4));
-        if (s.silentAfterRequest)
+        if (s.silentAfterRequest) {
+            if (crcOk)
+                answer(frame, s);  // recorded, never answered
             return;
+        }
         if (!crcOk) {
             send(run5(NAK));
             continue;

@@ -112,10 +112,10 @@ public:
 };
 
 // A credit approval request "020010" of 133 characters: terminal 10000001,
-// card number 4518441234567890 with track data, amount 1,000 won.
+// kind character "A", card number 4518441234567890 and track data, amount 1,000 won.
 inline std::string creditRequest(const std::string& code = "020010") {
     std::string r = code + "10000001" + "0000";
-    std::string card = "4518441234567890=2512101";
+    std::string card = "A4518441234567890=2512101";
     card.resize(38, ' ');
     r += card + "00" + "000000001000" + "000000000091" + "000000000000";
     r.resize(114, ' ');
