@@ -201,6 +201,8 @@ void Host::serve(int fd, const Script& s) {
         if (s.silentAfterRequest) {
             if (crcOk)
                 answer(frame, s);  // recorded, never answered
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 10000);  // until the terminal gives up
             return;
         }
         if (!crcOk) {

@@ -158,6 +158,20 @@ int sendRun(Socket& s, uint8_t byte) {
     return sendSocket(s, run, sizeof run);
 }
 
+// After a reply that was refused: what the host still sends of it is read
+// and dropped, so that the resent reply is read from its STX.
+void drain(Socket& s) {
+    uint8_t sink[512];
+    for (int total = 0; total < 65536;) {
+        if (waitReadable(s.fd, 20) <= 0)
+            return;
+        ssize_t n = ::recv(s.fd, sink, sizeof sink, 0);
+        if (n <= 0)
+            return;
+        total += int(n);
+    }
+}
+
 bool isRun(const uint8_t* five, uint8_t byte) { return Check_Control_Run(five, 5, byte, 3) == 1; }
 
 struct Exchange {
@@ -276,6 +290,7 @@ struct Exchange {
                 break;
             if (++bad >= 3)
                 return fail(kRcNoAck, "Recv_Socket error REPLY Time-Out");
+            drain(sock);
             if (handshake && sendRun(sock, kNAK) < 0)
                 return fail(kRcSendIncomplete, "Send_Socket error NAK");
         }
