@@ -417,7 +417,7 @@ int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
                 kind = st == "99" || st == "10" ? 'C' : 'S';
             }
             size_t n = std::min(size_t(rec.f3.length - 1), room);
-            size_t padded = first == '@' ? (n <= 16 ? 16 : 32) : 48;
+            size_t padded = first == '@' ? room : 48;
             uint8_t cipher[48] = {};
             std::memcpy(cipher, rec.f3.data + 1, n);
             int rc = Seed_Ecb(cipher, n, padded, Library_Settings().cardDataKey, 1);
