@@ -22,6 +22,9 @@ namespace {
 // field (114-131) longer than its two-character marker as "*".
 std::string loggedRequest(std::string_view r) {
     std::string copy(r);
+    const std::string_view kind = r.substr(4, 2);
+    if (kind != "10" && kind != "12" && kind != "16" && kind != "40")
+        return copy;  // no card field
     if (copy.size() > 18) {
         size_t end = std::min<size_t>(56, copy.size());
         size_t eq = copy.find('=', 18);
@@ -82,7 +85,13 @@ TRV_API int trv_POS(const char* input_msg, char* output_msg) {
     }
     // A reversal still pending goes back to the file for the next call.
     Write_Incomplete_Info();
-    Log_Text_If(0, "POS_SEND: rc=%d, output_msg=%s", rc, output_msg);
+    if (Log_Flag()) {
+        // The card number a host returns (credit output 73-91) only masked.
+        std::string shown(output_msg, strnlen(output_msg, kVanFrameSize));
+        if (code.substr(4, 2) != "90" && code.substr(4, 2) != "40")
+            Mask_Card_Bytes(shown.data(), shown.size(), 73, 19);
+        Log_Text(0, "POS_SEND: rc=%d, output_msg=%s", rc, shown.c_str());
+    }
     return rc;
 }
 
