@@ -3,7 +3,9 @@
 // reversal after a withheld EOT; the card field as the host deciphers it;
 // the pending reversal in the settings file; the host key check.
 #include "trovik/include/trovik.h"
+#include "trovik/settings/keys.h"
 #include "trovik/support/fields.h"
+#include "tools/signpad-sim/signpad_sim.h"
 #include "trovik/tests/van_fixture.h"
 #include "trovik/van/van_flows.h"
 
@@ -204,6 +206,59 @@ H <EOT><EOT><EOT><EOT><EOT>
         QCOMPARE(trv_POS(creditRequest().c_str(), out), -9);
         QCOMPARE(fx_.host->connections(), 1);
         QVERIFY(!has(fx_.settings(), "LEN="));
+    }
+
+    void keyChange_data() {
+        QTest::addColumn<int>("comPort");
+        QTest::addColumn<std::string>("system");
+        QTest::addColumn<std::string>("replyCode");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<std::string>("padCommands");
+        QTest::newRow("approved") << 3 << std::string("TEST") << std::string("0000") << 1
+                                  << std::string("0800 S100 P100 S200 P200");
+        QTest::newRow("refused") << 3 << std::string("TEST") << std::string("8001") << 1 << std::string("0800");
+        QTest::newRow("no port") << 0 << std::string("TEST") << std::string("0000") << -40 << std::string();
+        QTest::newRow("unknown system") << 3 << std::string("DEMO") << std::string("0000") << -1
+                                        << std::string("0800");
+    }
+    void keyChange() {
+        // The pad on a pseudo-terminal as COM3; the host named by the system.
+        QFETCH(int, comPort);
+        QFETCH(std::string, system);
+        QFETCH(std::string, replyCode);
+        QFETCH(int, rc);
+        QFETCH(std::string, padCommands);
+        signpad::Config config;
+        config.masterKey = std::string(Library_Keys().masterKey, 16);
+        signpad::Simulator pad(config);
+        QVERIFY(pad.start());
+        writeAll(fx_.path("TrovikCfg.ini"),
+                 fx_.settings() + "[Ports]\r\nCOM3=" + pad.devicePath() + "\r\n");
+        vansim::Script script;
+        script.replyCode = replyCode;
+        fx_.host->push(script);
+        const std::string before = fx_.settings();
+        std::string request = "0200KC10000001" + system;
+        char out[2048];
+        QCOMPARE(trvKeyChange(1, comPort, request.c_str(), out), rc);
+        std::string commands;
+        for (const std::string& c : pad.commands())
+            commands += (commands.empty() ? "" : " ") + c;
+        QCOMPARE(commands, padCommands);
+        QCOMPARE(fx_.settings(), before);  // the key change writes no settings
+        if (rc != 1)
+            return;
+        const auto requests = fx_.host->requests();
+        QCOMPARE(requests.size(), size_t(replyCode == "0000" ? 2 : 1));
+        // Sent as a start request with the fixed options and field 4 "01".
+        QCOMPARE(VanFixture::render(requests[0].substr(5, requests[0].size() - 9)),
+                 std::string("020090QX4MPOS01000000145PS0    <FS>10000001<FS><FS><FS>01<FS><FS><FS><FS><FS><FS><ETX>"));
+        QCOMPARE(std::string(out), (replyCode == "0000" ? "021091" : "021090") + std::string("10000001") + replyCode +
+                                       (replyCode == "0000" ? "APPROVED" : "REFUSED BY HOST") +
+                                       std::string(replyCode == "0000" ? 40 : 33, ' '));
+        if (replyCode == "0000")
+            QCOMPARE(requests[1].substr(5, 6), std::string("020091"));
+        pad.stop();
     }
 
     void pendingReversalOfAnotherTerminalStaysThere() {
