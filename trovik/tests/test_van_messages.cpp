@@ -7,6 +7,7 @@
 #include "trovik/settings/settings.h"
 #include "trovik/support/fields.h"
 #include "trovik/support/module.h"
+#include "trovik/van/van_decoders.h"
 #include "trovik/van/van_flows.h"
 #include "trovik/van/van_message.h"
 
@@ -26,6 +27,28 @@ std::unique_ptr<VanReplyRecord> split(const std::string& frame) {
     auto rec = std::make_unique<VanReplyRecord>();
     Split_Reply(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), *rec, nullptr);
     return rec;
+}
+
+// A request: the code and terminal, then text placed at positions.
+std::string requestText(const std::string& code, size_t length, std::initializer_list<std::pair<size_t, std::string>> parts) {
+    std::string r = code + "10000001";
+    r.resize(length, ' ');
+    for (const auto& [pos, text] : parts)
+        r.replace(pos, text.size(), text);
+    return r;
+}
+
+std::string fieldOf(const VanRequestRecord& rec, int n) {
+    switch (n) {
+    case 3: return std::string(rec.f3.text());
+    case 4: return std::string(rec.f4.text());
+    case 5: return std::string(rec.f5.text());
+    case 6: return std::string(rec.f6.text());
+    case 7: return std::string(rec.f7.text());
+    case 8: return std::string(rec.f8.text());
+    case 9: return std::string(rec.f9.text());
+    default: return {};
+    }
 }
 
 std::string credit133(const std::string& code, const std::string& amount) {
@@ -87,6 +110,73 @@ private slots:
         QCOMPARE(std::string(rec->f6.text()), f6);
         QCOMPARE(std::string(rec->f7.text()), f7);
         QVERIFY(rec->f8.empty());  // "00" becomes empty
+    }
+
+    void kindDecoders_data() {
+        QTest::addColumn<std::string>("request");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<std::string>("value");
+        using S = std::string;
+        const S digits12 = "000000001000";
+        QTest::newRow("points, flag at 107") << requestText("020031", 108, {{14, "0000"}, {56, digits12}, {68, "7"}, {107, "Y"}}) << 1 << 3 << S("Y");
+        QTest::newRow("points, long: flag at 113") << requestText("020031", 114, {{14, "0000"}, {56, digits12}, {107, "Y"}}) << 1 << 3 << S();
+        QTest::newRow("points 31: char 68 into F4") << requestText("020031", 101, {{14, "0000"}, {56, digits12}, {68, "7"}}) << 1 << 4 << S("7");
+        QTest::newRow("points 30: amount may be empty") << requestText("020030", 101, {{14, "0000"}}) << 1 << 5 << S();
+        QTest::newRow("points 31: amount needed") << requestText("020031", 101, {{14, "0000"}}) << -1 << 0 << S();
+        QTest::newRow("points cancel: F9 with RS") << requestText("042032", 101, {{14, "0000"}, {18, "CARD"}, {56, digits12}, {69, "APPROVAL"}}) << 1 << 9 << S("CARD\x1E" "APPROVAL");
+        QTest::newRow("membership 33") << requestText("020033", 86, {{14, "0000"}, {68, "AB"}}) << 1 << 6 << S("AB");
+        QTest::newRow("cheque") << requestText("020015", 54, {{14, "@1234567890"}, {29, "12"}, {31, "123456789"}, {46, "20240101"}}) << 1 << 3 << S("@1234567890");
+        QTest::newRow("cheque, date not digits") << requestText("020015", 54, {{29, "12"}, {46, "2024-1-1"}}) << -1 << 0 << S();
+        QTest::newRow("cash receipt points cancel") << requestText("042041", 164, {{14, "0000"}, {94, "2"}, {95, digits12}, {143, "20240101"}, {151, "APPROVALNO"}, {163, "2"}}) << 1 << 6 << S("APPROVALNO");
+        QTest::newRow("cash receipt points, kind 9") << requestText("020041", 164, {{14, "0000"}, {94, "9"}, {95, digits12}}) << 1 << 4 << S("1");
+        QTest::newRow("prepaid") << requestText("050057", 22, {{14, "0004"}, {18, "DATA"}}) << 1 << 8 << S("0004DATA");
+        QTest::newRow("prepaid, data short") << requestText("050057", 21, {{14, "0004"}, {18, "DAT"}}) << -1 << 0 << S();
+        QTest::newRow("partner data, first form") << requestText("0200B2", 83, {{56, "000000000001"}, {68, "20240101"}, {76, "0003"}, {80, "XYZ"}}) << 1 << 9 << S("XYZ");
+        QTest::newRow("partner data, length 0") << requestText("0200B2", 83, {{76, "0000"}}) << -5 << 0 << S();
+        QTest::newRow("partner data, second form") << requestText("0200B5", 21, {{14, "1"}, {15, "0002"}, {19, "PQ"}}) << 1 << 9 << S("PQ");
+        QTest::newRow("partner data, second form, kind 3") << requestText("0200B5", 21, {{14, "3"}, {15, "0002"}, {19, "PQ"}}) << -1 << 0 << S();
+        QTest::newRow("China bank cancel") << requestText("042017", 132, {{14, "0000"}, {58, digits12}, {94, "APPROVAL"}, {106, "20240101"}}) << 1 << 7 << S("20240101");
+        QTest::newRow("credit with points") << requestText("020011", 182, {{14, "0000"}, {94, "00"}, {96, digits12}, {108, "000000000091"}, {120, "000000000000"}, {164, "00"}}) << 1 << 8 << S();
+        QTest::newRow("EMV cancel branch by 0400") << requestText("040010", 133, {{14, "0000"}, {58, digits12}, {106, "20240101"}, {114, "99"}}) << 1 << 7 << S("20240101");
+    }
+    void kindDecoders() {
+        QFETCH(std::string, request);
+        QFETCH(int, rc);
+        QFETCH(int, field);
+        QFETCH(std::string, value);
+        char header[kHeaderTextSize + 1];
+        Make_Van_Header(request, header);
+        auto rec = std::make_unique<VanRequestRecord>();
+        const std::string code = request.substr(0, 6);
+        using Decoder = int (*)(std::string_view, const char*, VanRequestRecord&);
+        Decoder d = code.substr(4) == "30" || code.substr(4) == "31" || code.substr(4) == "32" ? Decode_020030_Msg
+                  : code.substr(4) == "33" ? Decode_020033_Msg
+                  : code == "020015" ? Decode_020015_Msg
+                  : code.substr(4) == "41" ? Decode_020041_Msg
+                  : code == "050057" ? Decode_050057_Msg
+                  : code[4] == 'B' ? Decode_Royalty_Data_Msg
+                  : code.substr(4) == "17" ? Decode_020017_Msg
+                  : code.substr(4) == "11" ? Decode_020011_Msg
+                  : Decode_010010_Msg;
+        QCOMPARE(d(request, header, *rec), rc);
+        if (rc == 1)
+            QCOMPARE(fieldOf(*rec, field), value);
+    }
+
+    void chequeKeyedCardField() {
+        // A keyed number of the cheque code: kind letter "K" and 16 bytes.
+        std::string r = requestText("020015", 54, {{14, "@1234567890"}, {29, "12"}, {31, "123456789"}, {46, "20240101"}});
+        char header[kHeaderTextSize + 1];
+        Make_Van_Header(r, header);
+        auto rec = std::make_unique<VanRequestRecord>();
+        QCOMPARE(Decode_020015_Msg(r, header, *rec), 1);
+        VanFrame frame;
+        QVERIFY(Decode_Request_Msg(frame, *rec) > 0);
+        const std::string bytes(frame.bytes.begin(), frame.bytes.end());
+        size_t f3 = 36 + 1 + 8 + 1 + 1;  // header, FS, field 1, FS, empty field 2, FS
+        QCOMPARE(bytes[f3], 'K');
+        QCOMPARE(bytes[f3 + 17], FS);
     }
 
     void headerKinds() {

@@ -10,6 +10,7 @@
 #include "trovik/support/log.h"
 #include "trovik/support/result_codes.h"
 #include "trovik/van/van_flows.h"
+#include "trovik/van/request_fields.h"
 
 #include <chrono>
 #include <openssl/crypto.h>
@@ -17,49 +18,9 @@
 
 namespace trovik {
 
+using namespace request;
+
 namespace {
-
-// Positions of the request text; a part beyond its end is empty.
-std::string_view at(std::string_view r, size_t from, size_t width) {
-    return from >= r.size() ? std::string_view() : r.substr(from, width);
-}
-char charAt(std::string_view r, size_t pos) { return pos < r.size() ? r[pos] : '\0'; }
-
-std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && v.back() == ' ')
-        v.remove_suffix(1);
-    return v;
-}
-
-void put(char* header36, size_t pos, std::string_view text, size_t width) {
-    std::memcpy(header36 + 4 + pos, text.data(), std::min(text.size(), width));
-}
-
-void startRecord(VanRequestRecord& rec, const char* header36) {
-    rec = VanRequestRecord{};
-    std::memcpy(rec.header, header36, kHeaderTextSize);
-}
-
-bool cardCheck(std::string_view field, std::string_view mode) {
-    return !Library_Settings().posSecurityFlag || Check_Card_Security(field, mode) >= 0;
-}
-
-// Field 5 + RS + the extra amount, when the flag is "Y".  false for an
-// extra amount that is not digits.
-bool extraAmount(std::string_view r, size_t flagPos, VanRequestRecord& rec) {
-    if (trimmed(at(r, flagPos, 1)) != "Y")
-        return true;
-    std::string_view value = trimmed(at(r, flagPos + 1, 12));
-    if (value.empty())
-        return true;
-    if (!Is_Digits(value))
-        return false;
-    const char rs = char(kRS);
-    rec.f5.append(&rs, 1);
-    rec.f5.append(value.data(), value.size());
-    rec.header[4 + 26] = '4';
-    return true;
-}
 
 void headerCommon(std::string_view r, char* h) {
     std::memset(h, ' ', kHeaderTextSize);
@@ -164,37 +125,8 @@ int Get_Sign_Option(std::string_view r, char* h) {
 }
 
 int Decode_020010_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
-    if (r.size() < 133)
-        return kRcInvalid;
-    startRecord(rec, header36);
-    Get_Sign_Option(r, rec.header);
-    std::string_view type = at(r, 0, 4), tcode = at(r, 4, 2);
-    std::string_view f1 = at(r, 6, 8), f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38));
-    std::string_view f4 = trimmed(at(r, 56, 2)), f5 = trimmed(at(r, 58, 12));
-    if (!Is_Digits(f1) || !Is_Digits(f2) || !Is_Digits(f4))
-        return kRcInvalid;
-    if (!cardCheck(f3, "99"))
-        return kRcCipher;
-    if (f5.empty() ? !(tcode == "13" || tcode == "16") : !Is_Digits(f5))
-        return kRcInvalid;
-    rec.f1.set(f1), rec.f2.set(f2), rec.f3.set(f3), rec.f4.set(f4), rec.f5.set(f5);
-    if (type == "0420" || tcode == "12") {
-        std::string_view f7 = at(r, 106, 8);
-        if (!Is_Digits(f7))
-            return kRcInvalid;
-        rec.f6.set(trimmed(at(r, 94, 12)));
-        rec.f7.set(f7);
-    } else {
-        std::string_view f6 = trimmed(at(r, 70, 12)), f7 = trimmed(at(r, 82, 12));
-        if (!Is_Digits(f6) || !Is_Digits(f7))
-            return kRcInvalid;
-        rec.f6.set(f6), rec.f7.set(f7);
-    }
-    std::string_view f8 = trimmed(at(r, 114, 18));
-    rec.f8.set(f8 == "00" ? std::string_view() : f8);
-    if (at(r, 0, 6) == "020010" && !extraAmount(r, 134, rec))
-        return kRcInvalid;
-    return 1;
+    return request::Decode_Credit_Fields(r, header36, rec, at(r, 0, 4) == "0420" || at(r, 4, 2) == "12",
+                                         at(r, 0, 6) == "020010");
 }
 
 int Decode_020040_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
