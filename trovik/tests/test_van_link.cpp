@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <netinet/in.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +106,37 @@ private slots:
         // The link is free again for the next exchange.
         fx_.host->push(vansim::Script{});
         QVERIFY(exchange() > 0);
+    }
+
+    void exchangeWithoutHandshake() {
+        // The prepaid exchange: the request once, the reply read, no ACK,
+        // NAK or EOT from the terminal.
+        vansim::Script s;
+        s.withholdEot = true;
+        fx_.host->push(s);
+        int got = Com_Helmcor2(request_, reply_);
+        QVERIFY(got > 36);
+        QCOMPARE(reply_[0], uint8_t(0x02));
+        for (const vansim::Event& e : fx_.host->events())
+            QVERIFY(e.fromHost || e.bytes.size() > 5);
+    }
+
+    void overlappingExchangeRefused() {
+        // The one link of the process: a second exchange while one runs gets -28.
+        vansim::Script slow;
+        slow.replyDelayMs = 1000;
+        fx_.host->push(slow);
+        int first = 0;
+        std::thread t([&] {
+            uint8_t other[kVanFrameSize];
+            first = Com_Helmcor(request_, other);
+        });
+        // Wait until the host has the request, then try a second exchange.
+        for (int i = 0; i < 500 && fx_.host->requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCOMPARE(exchange(), -28);
+        t.join();
+        QVERIFY(first > 0);
     }
 
     void withheldEotKeepsTheReply() {
