@@ -239,8 +239,11 @@ void Host::serve(int fd, const Script& s) {
         if (five[0] != NAK)
             break;
     }
-    if (!s.withholdEot)
+    if (!s.withholdEot) {
+        if (s.eotDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.eotDelayMs));
         send(run5(EOT));
+    }
     else {
         char drain[16];
         pollfd p{fd, POLLIN, 0};

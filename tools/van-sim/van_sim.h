@@ -28,6 +28,7 @@ struct Script {
     int garbageAnswers = 0;      // other bytes instead of the ACK
     int badCrcReplies = 0;       // replies with a wrong CRC before the good one
     bool withholdEot = false;    // no EOT after the library's ACK
+    int eotDelayMs = 0;          // pause before the EOT
     bool silentAfterRequest = false;  // neither ACK nor reply
     int replyDelayMs = 0;        // pause before the reply
     std::string replyCode = "0000";   // the reply code of the answer

@@ -261,6 +261,46 @@ H <EOT><EOT><EOT><EOT><EOT>
         pad.stop();
     }
 
+    void startWithPad_data() {
+        QTest::addColumn<std::string>("signKeyIndex");
+        QTest::addColumn<std::string>("capabilities");
+        QTest::addColumn<std::string>("padCommands");
+        QTest::addColumn<std::string>("pinKeyIndex");
+        QTest::newRow("pad with PIN") << std::string("01") << std::string("YYY") << std::string("0800 S100 P100 S200 P200")
+                                      << std::string("00");
+        QTest::newRow("pad without sign key") << std::string("00") << std::string("YXY")
+                                              << std::string("0800 S100 S200") << std::string("01");
+    }
+    void startWithPad() {
+        // A pad without a sign key is what a start cures: it proceeds, and
+        // the pad ends with the new keys loaded.
+        QFETCH(std::string, signKeyIndex);
+        QFETCH(std::string, capabilities);
+        QFETCH(std::string, padCommands);
+        QFETCH(std::string, pinKeyIndex);
+        signpad::Config config;
+        config.masterKey = std::string(Library_Keys().masterKey, 16);
+        config.signKeyIndex = signKeyIndex;
+        config.capabilities = capabilities;
+        signpad::Simulator pad(config);
+        QVERIFY(pad.start());
+        std::string ini = fx_.settings();
+        ini.replace(ini.find("SIGN_PORT=0"), 11, "SIGN_PORT=3");
+        writeAll(fx_.path("TrovikCfg.ini"), ini + "[Ports]\r\nCOM3=" + pad.devicePath() + "\r\n");
+        char out[2048];
+        QCOMPARE(trv_POS(kStartRequest.c_str(), out), 1);
+        std::string commands;
+        for (const std::string& c : pad.commands())
+            commands += (commands.empty() ? "" : " ") + c;
+        QCOMPARE(commands, padCommands);
+        // The key exchange carries the pad's sign-key index and block.
+        const std::string kx = fx_.host->requests().at(1);
+        QCOMPARE(kx.substr(46, 2), config.padSignIndex);
+        QCOMPARE(kx.substr(48, 128), config.padKeyBlock);
+        QCOMPARE(std::string(Library_Settings().pinKeyIndex, 2), pinKeyIndex);
+        pad.stop();
+    }
+
     void pendingReversalOfAnotherTerminalStaysThere() {
         // A reversal kept for terminal 20000002 by the per-terminal calls is
         // not sent with, nor settled by, a common call.

@@ -85,6 +85,8 @@ private slots:
         QTest::newRow("three bad CRC") << s << -16 << 1;
         s = {}, s.withholdEot = true;
         QTest::newRow("EOT withheld") << s << -9 << 1;
+        s = {}, s.eotDelayMs = 450;  // after the first EOT read timed out
+        QTest::newRow("late EOT within three reads") << s << 1 << 1;
         s = {}, s.silentAfterRequest = true;
         QTest::newRow("silent after the request") << s << -23 << 1;
         s = {}, s.replyDelayMs = 300;
