@@ -10,7 +10,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVAVE_SANITIZE=ON -DVAVE_ONLY=trovik >/dev/null
 # Only the library, its tests and the tools they drive.
 targets=(trovik/all)
-for tool in signpad-sim trv-pad-demo pad-fuzz; do
+for tool in signpad-sim trv-pad-demo pad-fuzz van-sim van-fuzz trv-pos-demo; do
   [ -d "$ROOT/tools/$tool" ] && targets+=("tools/$tool/all")
 done
 cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"

@@ -88,6 +88,13 @@ LibraryKeys load(const std::filesystem::path& file) {
     take("Hosts", "REAL_PRIMARY", hostOk, [&](const std::string& v) { k.realPrimaryHost = v; });
     take("Hosts", "REAL_SECONDARY", hostOk, [&](const std::string& v) { k.realSecondaryHost = v; });
     take("Hosts", "TEST", hostOk, [&](const std::string& v) { k.testHost = v; });
+    auto portOk = [](const std::string& v) {
+        return !v.empty() && v.size() <= 5 && Is_Digits(v) && std::stoi(v) > 0 && std::stoi(v) <= 65535;
+    };
+    take("Hosts", "REAL_PRIMARY_PORT", portOk, [&](const std::string& v) { k.realPrimaryPort = std::stoi(v); });
+    take("Hosts", "REAL_SECONDARY_PORT", portOk, [&](const std::string& v) { k.realSecondaryPort = std::stoi(v); });
+    take("Hosts", "TEST_PORT", portOk, [&](const std::string& v) { k.testPort = std::stoi(v); });
+    take("Hosts", "TEST_SECONDARY_PORT", portOk, [&](const std::string& v) { k.testSecondaryPort = std::stoi(v); });
     return k;
 }
 
@@ -120,7 +127,13 @@ std::string Builtin_Secondary_Host(const std::string& system) {
     return system == "REAL" ? k.realSecondaryHost : k.testHost;
 }
 
-int Builtin_Primary_Port(const std::string& system) { return system == "REAL" ? 10071 : 20071; }
-int Builtin_Secondary_Port(const std::string& system) { return system == "REAL" ? 10072 : 20072; }
+int Builtin_Primary_Port(const std::string& system) {
+    LibraryKeys k = Library_Keys();
+    return system == "REAL" ? k.realPrimaryPort : k.testPort;
+}
+int Builtin_Secondary_Port(const std::string& system) {
+    LibraryKeys k = Library_Keys();
+    return system == "REAL" ? k.realSecondaryPort : k.testSecondaryPort;
+}
 
 }  // namespace trovik

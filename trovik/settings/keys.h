@@ -2,7 +2,8 @@
 // the points file key, the VAN's RSA public key and the built-in VAN hosts.
 // They are read from TrovikKeys.ini beside the library (mode 0600, section
 // [Keys]: master_key, points_file_key, van_public_key; section [Hosts]:
-// REAL_PRIMARY, REAL_SECONDARY, TEST); a missing or malformed value takes
+// REAL_PRIMARY, REAL_SECONDARY, TEST and the ports REAL_PRIMARY_PORT,
+// REAL_SECONDARY_PORT, TEST_PORT, TEST_SECONDARY_PORT); a missing or malformed value takes
 // the library's built-in default.  None of them is ever logged.
 #pragma once
 
@@ -20,6 +21,10 @@ struct LibraryKeys {
     std::string realPrimaryHost;    // dotted IPv4, at most 15 characters
     std::string realSecondaryHost;
     std::string testHost;           // TEST primary and secondary
+    int realPrimaryPort = 10071;
+    int realSecondaryPort = 10072;
+    int testPort = 20071;
+    int testSecondaryPort = 20072;
 };
 
 // The keys: the keys file's values where present and well formed, else the

@@ -187,6 +187,7 @@ int fullRead(std::string_view request, const FullRead& how) {
         auto timeout = doc->get(kConfig, "SIGN_TIMEOUT_FLAG");
         s.waitCount = std::clamp(timeout ? toInt(*timeout) : 30, 10, 60) * 2;
     }
+    s.vanKeyRefuse = !ini::equalsNoCase(value(*doc, kConfig, "VAN_KEY_CHECK", "REFUSE", 6), "WARN");
     s.posSecurityFlag = yes(value(*doc, kConfig, "POS_SECURITY_FLAG", "Y", 1)) ? 1 : 0;
     if (yes(value(*doc, kConfig, "ORVEL_POINT", "N", 1))) {
         s.pointsMode = yes(value(*doc, kConfig, "ORVEL_AUTO_INQ", "N", 1)) ? 2 : 1;
@@ -310,7 +311,15 @@ std::optional<ini::Document> Load_Settings_Document() {
 }
 
 bool Write_Settings_Document(const ini::Document& doc) {
-    return ini::writeFileAtomic(Settings_File_Path(), doc.serialize(), 0600);
+    // The atomic writer keeps the mode of the file it replaces; an installer
+    // may have left it readable by others, and it holds the key block.
+    // Narrowed before the write, so the new contents never appear under the
+    // wider mode.
+    const std::filesystem::path file = Settings_File_Path();
+    struct stat st{};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0177) != 0)
+        ::chmod(file.c_str(), 0600);
+    return ini::writeFileAtomic(file, doc.serialize(), 0600);
 }
 
 void Log_Settings_Missing(const char* routine) {

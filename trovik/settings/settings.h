@@ -3,7 +3,7 @@
 //
 // [Config]   TRV_SYSTEM, SIGN_PORT, LOG_FLAG, SIGN_AUTO_FLAG, SIGN_SIZE_FLAG,
 //            SIGN_MIN_CNT, SIGN_TIMEOUT_FLAG, POS_SECURITY_FLAG, ORVEL_POINT,
-//            ORVEL_AUTO_INQ, ORVEL_POINT_RECEIPT, SIGN_ERR_MSG
+//            ORVEL_AUTO_INQ, ORVEL_POINT_RECEIPT, SIGN_ERR_MSG, VAN_KEY_CHECK
 // [Ports]    COM<n>=<device> maps a COM port number to a serial device
 //            (default /dev/ttyS<n-1>)
 // [CommInfo] MSIP, MSIP2, MSPORT, MSPORT2, HELMCORKEY
@@ -42,6 +42,8 @@ struct Settings {
     int pointsMode = 0;          // ORVEL_POINT / ORVEL_AUTO_INQ: 0 off, 1 on, 2 auto inquiry
     int pointsReceiptFlag = 0;   // ORVEL_POINT_RECEIPT
     std::string signErrMsg;      // SIGN_ERR_MSG with "<br>" turned into LF (CP949)
+    bool vanKeyRefuse = true;    // VAN_KEY_CHECK: a host key other than van_public_key is
+                                 // refused ("REFUSE", the default) or logged ("WARN")
 
     std::string hostPrimary;     // MSIP
     std::string hostSecondary;   // MSIP2

@@ -58,6 +58,8 @@ void writeEntry(const std::tm& tm, const std::string& entry) {
             return;
     } else if (!S_ISDIR(st.st_mode)) {
         return;
+    } else if ((st.st_mode & 0077) != 0) {
+        ::chmod(folder.c_str(), 0700);  // an installer's wider mode
     }
     int fd = ::open(fileFor(tm).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

@@ -3,11 +3,7 @@
 namespace trovik {
 
 namespace {
-struct Entry {
-    int code;
-    std::string_view text;
-};
-constexpr Entry kTable[] = {
+constexpr ResultCodeEntry kTable[] = {
     {-1, "request or argument invalid"},
     {-2, "no serial port object for the pad dialog"},
     {-3, "pad port not open for the pad dialog"},
@@ -61,8 +57,10 @@ constexpr Entry kTable[] = {
 };
 }  // namespace
 
+std::span<const ResultCodeEntry> Result_Code_Table() { return kTable; }
+
 std::string_view Result_Code_Text(int code) {
-    for (const Entry& e : kTable)
+    for (const ResultCodeEntry& e : kTable)
         if (e.code == code)
             return e.text;
     return {};

@@ -2,6 +2,7 @@
 // value (each operation states its own); every failure is one of these.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace trovik {
@@ -58,6 +59,14 @@ enum ResultCode : int {
     kRcPointsRest = -105,       // points dialog: rest of frame missing
     kRcPointsReadRest = -106,   // points dialog: read error in the rest
 };
+
+struct ResultCodeEntry {
+    int code;
+    std::string_view text;
+};
+
+// Every code of the table above with its description, in table order.
+std::span<const ResultCodeEntry> Result_Code_Table();
 
 // A short English description of a result code ("" for codes not in the table).
 std::string_view Result_Code_Text(int code);

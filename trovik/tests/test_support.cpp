@@ -7,9 +7,13 @@
 #include "trovik/support/message_text.h"
 #include "trovik/support/module.h"
 #include "trovik/support/popup.h"
+#include "trovik/support/result_codes.h"
+#include "trovik/include/trovik.h"
 #include "trovik/tests/file_helpers.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +24,58 @@
 #include <vector>
 
 using namespace trovik;
+
+// Each public constant names the code of the internal table it stands for.
+static_assert(TRV_INVALID == trovik::kRcInvalid);
+static_assert(TRV_NO_PORT_OBJECT == trovik::kRcNoPortObject);
+static_assert(TRV_PORT_NOT_OPEN == trovik::kRcPortNotOpen);
+static_assert(TRV_CANCELLED == trovik::kRcCancelled);
+static_assert(TRV_PARTNER_BLOCK == trovik::kRcPartnerBlock);
+static_assert(TRV_NO_SIGN_DATA == trovik::kRcNoSignData);
+static_assert(TRV_NO_EOT == trovik::kRcNoEot);
+static_assert(TRV_NO_ENQ == trovik::kRcNoEnq);
+static_assert(TRV_NO_ACK == trovik::kRcNoAck);
+static_assert(TRV_VAN_REPLY_INVALID == trovik::kRcVanReplyInvalid);
+static_assert(TRV_SEND_INCOMPLETE == trovik::kRcSendIncomplete);
+static_assert(TRV_SELECT_ERROR == trovik::kRcSelectError);
+static_assert(TRV_SELECT_TIMEOUT == trovik::kRcSelectTimeout);
+static_assert(TRV_RECV_ERROR == trovik::kRcRecvError);
+static_assert(TRV_RECV_TIMEOUT == trovik::kRcRecvTimeout);
+static_assert(TRV_SOCKET_CREATE == trovik::kRcSocketCreate);
+static_assert(TRV_CONNECT == trovik::kRcConnect);
+static_assert(TRV_SOCKET_OBJECT == trovik::kRcSocketObject);
+static_assert(TRV_RSA_PADDING == trovik::kRcRsaPadding);
+static_assert(TRV_CIPHER == trovik::kRcCipher);
+static_assert(TRV_SETTINGS_FILE == trovik::kRcSettingsFile);
+static_assert(TRV_NO_WORKING_KEY == trovik::kRcNoWorkingKey);
+static_assert(TRV_KEY_BLOCK_SYSTEM == trovik::kRcKeyBlockSystem);
+static_assert(TRV_SETTINGS_EXIST == trovik::kRcSettingsExist);
+static_assert(TRV_KEY_EXCHANGE == trovik::kRcKeyExchange);
+static_assert(TRV_BAD_PORT == trovik::kRcBadPort);
+static_assert(TRV_PORT_OPEN == trovik::kRcPortOpen);
+static_assert(TRV_NO_PIN_PORT == trovik::kRcNoPinPort);
+static_assert(TRV_PAD_READ == trovik::kRcPadRead);
+static_assert(TRV_PAD_REPLY == trovik::kRcPadReply);
+static_assert(TRV_PAD_TIMEOUT == trovik::kRcPadTimeout);
+static_assert(TRV_PAD_NAK == trovik::kRcPadNak);
+static_assert(TRV_NO_SIGN_KEY == trovik::kRcNoSignKey);
+static_assert(TRV_DATA_TOO_LONG == trovik::kRcDataTooLong);
+static_assert(TRV_NO_PIN_FUNCTION == trovik::kRcNoPinFunction);
+static_assert(TRV_NO_PIN_KEY == trovik::kRcNoPinKey);
+static_assert(TRV_NO_DATA_INPUT == trovik::kRcNoDataInput);
+static_assert(TRV_READ_PORT_NOT_OPEN == trovik::kRcReadPortNotOpen);
+static_assert(TRV_READ_NO_PORT_OBJECT == trovik::kRcReadNoPortObject);
+static_assert(TRV_QR_NO_TEXT == trovik::kRcQrNoText);
+static_assert(TRV_QR_NO_PORT == trovik::kRcQrNoPort);
+static_assert(TRV_QR_IMAGE == trovik::kRcQrImage);
+static_assert(TRV_PORT_IN_USE == trovik::kRcPortInUse);
+static_assert(TRV_TOO_MANY_TERMINALS == trovik::kRcTooManyTerminals);
+static_assert(TRV_POINTS_TIMEOUT == trovik::kRcPointsTimeout);
+static_assert(TRV_POINTS_READ_START == trovik::kRcPointsReadStart);
+static_assert(TRV_POINTS_ESC == trovik::kRcPointsEsc);
+static_assert(TRV_POINTS_LENGTH == trovik::kRcPointsLength);
+static_assert(TRV_POINTS_REST == trovik::kRcPointsRest);
+static_assert(TRV_POINTS_READ_REST == trovik::kRcPointsReadRest);
 
 namespace {
 std::vector<std::string> lines(const std::string& text) {
@@ -108,6 +164,19 @@ private slots:
         QCOMPARE(::stat((dir_.path() + "/TrvLog").toLocal8Bit().constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0077), 0);
         QVERIFY(Log_File_Path().find("/TrvLog/trv_LOG." + Get_Today()) != std::string::npos);
+    }
+
+    void logFolderModeTightened() {
+        // A log folder an installer made 0755, with a day file of 0644:
+        // the next entry leaves both readable by their owner only.
+        Log_Text(0, "first");
+        const std::string folder = (dir_.path() + "/TrvLog").toStdString();
+        QCOMPARE(::chmod(folder.c_str(), 0755), 0);
+        QCOMPARE(::chmod(Log_File_Path().c_str(), 0644), 0);
+        Log_Text(0, "second");
+        QCOMPARE(fileMode(folder), 0700);
+        QCOMPARE(fileMode(Log_File_Path()), 0600);
+        QVERIFY(logText().find("second") != std::string::npos);
     }
 
     void logSwitch() {
@@ -343,6 +412,46 @@ private slots:
         MessageLayout broken = Layout_Message_Text("line one\nline two");
         QCOMPARE(broken.lines.size(), size_t(2));
         QCOMPARE(broken.topOffset, 10);
+    }
+
+    void publicResultCodesMatchTable() {
+        // The header's TRV_ constants and the internal table hold the same codes,
+        // each once, so a caller can name every code the library returns.
+        QFile header(QStringLiteral(TROVIK_SOURCE_DIR "/include/trovik.h"));
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        QSet<int> published;
+        QRegularExpression define(QStringLiteral(R"(#define TRV_[A-Z0-9_]+\s+\((-\d+)\))"));
+        int count = 0;
+        for (auto it = define.globalMatch(text); it.hasNext(); ++count)
+            published.insert(it.next().captured(1).toInt());
+        QSet<int> table;
+        for (const ResultCodeEntry& e : Result_Code_Table()) {
+            QVERIFY2(!table.contains(e.code), qPrintable(QString::number(e.code)));
+            QVERIFY(!e.text.empty());
+            table.insert(e.code);
+        }
+        QCOMPARE(count, published.size());
+        QCOMPARE(published, table);
+
+        // Every declared export says what it returns, and the declared exports
+        // are the ones the library exports.
+        QStringList declared;
+        QRegularExpression decl(QStringLiteral(R"(\n(.*)\nTRV_API int (\w+)\()"));
+        for (auto it = decl.globalMatch(text); it.hasNext();) {
+            auto m = it.next();
+            QVERIFY2(m.captured(1).contains(QStringLiteral("Returns:")), qPrintable(m.captured(2)));
+            declared << m.captured(2);
+        }
+        QFile list(QStringLiteral(TROVIK_SOURCE_DIR "/exports.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QStringList exported;
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (!line.trimmed().isEmpty() && !line.startsWith('#'))
+                exported << QString::fromUtf8(line.trimmed());
+        declared.sort();
+        exported.sort();
+        QCOMPARE(declared, exported);
     }
 
     void popupGuard() {

@@ -77,6 +77,23 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"TrovikCfg.ini.*"}, QDir::Files).size(), 0);
     }
 
+    void rewriteTightensInstallerMode_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("trv_SET_SIGNPORT") << 0;
+        QTest::newRow("trv_SET_Flag") << 1;
+    }
+    void rewriteTightensInstallerMode() {
+        // An installer left the file readable by everyone; the library's own
+        // rewrite leaves it readable by its owner only.
+        QFETCH(int, which);
+        setIni("[Config]\nSIGN_PORT=4\nLOG_FLAG=N\nSIGN_AUTO_FLAG=N\nSIGN_SIZE_FLAG=0\n");
+        QCOMPARE(::chmod(ini_.c_str(), 0644), 0);
+        char out[4] = {};
+        QCOMPARE(which == 0 ? trv_SET_SIGNPORT(3) : trv_SET_Flag("NY1", out), 1);
+        QCOMPARE(fileMode(ini_), 0600);
+        QVERIFY(readAll(ini_).find(which == 0 ? "SIGN_PORT=3" : "SIGN_AUTO_FLAG=Y") != std::string::npos);
+    }
+
     void missingFile() {
         char out[4] = {'x', 'x', 'x', 'x'};
         QCOMPARE(trv_GET_SIGNPORT(), -33);

@@ -1,0 +1,49 @@
+// The flows on top of the VAN messages: the terminal start (020090, the key
+// exchange 020091/021091, the registration 020096), the key change, the
+// reversal of an approval whose EOT did not come, and the pending reversal's
+// place in the settings file.
+#pragma once
+
+#include "trovik/van/van_message.h"
+
+#include <string>
+#include <string_view>
+
+namespace trovik {
+
+// The terminal whose settings section holds the pending reversal: "" for the
+// common sections (trv_POS), the terminal ID for the per-terminal exports.
+// Set by the export that read the settings.
+std::string& Reversal_Owner();
+
+// Writes the pending reversal held in memory into the owner's section.
+void Write_Incomplete_Info();
+// A reply was decoded: the pending reversal is settled, in memory and in the
+// owner's section of the settings file.
+void Settle_Pending_Reversal();
+
+// The terminal start; out receives the start output.  1 (also for a start
+// the host refused) or a negative code.
+int Proc_Start_Msg(std::string_view request, char* out, bool multiUser = false);
+// The random-key registration (020096).  1 or a negative code.
+int Proc_RSA_Msg(std::string_view request);
+
+// After a -9: decodes the reply, and for an approval of a kind that is
+// reversed sends the 042099 cancel, keeping the pending reversal until a
+// reply settles it.
+void Proc_Reversal_Msg(const uint8_t* reply, int length, const char* header36, const VanRequestRecord& request,
+                       VanReplyRecord& replyRec);
+// True for the reply type and code of an approval that is reversed when its
+// EOT did not come.
+bool Reversed_Kind(std::string_view typeCode);
+
+// The credit approval and cancel ("020010", "042010", "020012", "042012",
+// "020016") and the cash receipt ("020040", "042040") without pad steps.
+// 1, 2 (approved with flag "S" or "T") or a negative code.
+int Proc_Credit_Msg(std::string_view request, char* out);
+int Proc_Receipt_Msg(std::string_view request, char* out);
+
+// trvKeyChange's work after the port-in-use check.
+int Key_Change(int comPort, std::string_view request, char* out);
+
+}  // namespace trovik
