@@ -1,6 +1,7 @@
 #include "ledger/customer_numbers.h"
 
 #include "core/db.h"
+#include "core/prefix_range.h"
 
 QString DisplayCustomerNumber(const QString& stored) {
     const QString s = stored.trimmed();
@@ -30,9 +31,9 @@ NumberProposal CustomerNumbers::propose(const QString& prefix) {
     if (prefix.size() != 3)
         return result;
     Query q(db_);
-    q.sql("select 고객번호 from 고객 where 고객번호 like :p escape '\\' order by 고객번호")
-        .bind("p", LikeStartsWith(prefix))
-        .open();
+    q.sql("select 고객번호 from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix));
+    BindPrefix(q, "p", prefix);
+    q.open();
     // The highest numeric sequence: a stray number with letters or another
     // length under the prefix cannot push the proposal onto a used number.
     int highest = 0;
@@ -66,9 +67,10 @@ QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) 
     QVector<NumberSearchRow> rows;
     Query q(db_);
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액 "
-          "from 고객 where 고객번호 like :p escape '\\' order by 고객명, 고객번호")
-        .bind("p", LikeStartsWith(prefix.trimmed()))
-        .open();
+          "from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix.trimmed()) +
+          " order by 고객명, 고객번호");
+    BindPrefix(q, "p", prefix.trimmed());
+    q.open();
     for (q.first(); !q.eof(); q.next())
         rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
                      q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드"),
@@ -81,9 +83,9 @@ QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QStr
     QVector<CustomerPickRow> rows;
     Query q(db_);
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
-          "where " + column + " like :p escape '\\' order by " + order)
-        .bind("p", LikeStartsWith(text.trimmed()))
-        .open();
+          "where " + PrefixCondition(db_, column, "p", text.trimmed()) + " order by " + order);
+    BindPrefix(q, "p", text.trimmed());
+    q.open();
     for (q.first(); !q.eof(); q.next())
         rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
                      q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드")});
@@ -91,9 +93,9 @@ QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QStr
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pickByNumber(const QString& prefix) {
-    return pick("고객번호", prefix, "고객번호");
+    return pick("고객번호", prefix, PrefixColumn(db_, "고객번호"));
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pickByName(const QString& name) {
-    return pick("고객명", name, "고객명, 고객번호");
+    return pick("고객명", name, PrefixColumn(db_, "고객명") + ", " + PrefixColumn(db_, "고객번호"));
 }

@@ -4,7 +4,8 @@
 //
 // A customer number is a 3-character prefix and a 4-digit sequence, stored
 // joined ("1230001") and shown with a "-" ("123-0001").  Every typed text
-// travels as a bound parameter; in LIKE patterns its % and _ are escaped.
+// travels as a bound parameter; "begins with" is a range of the indexed
+// column (core/prefix_range.h), so % and _ are plain characters.
 #pragma once
 
 #include <QString>
