@@ -1,6 +1,7 @@
 #include "core/prefix_range.h"
 
 #include "core/db.h"
+#include "core/stream_query.h"
 
 #include <QList>
 
@@ -44,9 +45,17 @@ QString PrefixCondition(const DbConnection& db, const QString& column, const QSt
     return s;
 }
 
-void BindPrefix(Query& q, const QString& param, const QString& prefix) {
+namespace {
+
+template <class Q>
+void bindPrefix(Q& q, const QString& param, const QString& prefix) {
     const PrefixBounds b = PrefixBoundsOf(prefix);
     q.bind(param + "_lo", TextParam(b.low));
     if (b.bounded)
         q.bind(param + "_hi", b.high);
 }
+
+}  // namespace
+
+void BindPrefix(Query& q, const QString& param, const QString& prefix) { bindPrefix(q, param, prefix); }
+void BindPrefix(StreamQuery& q, const QString& param, const QString& prefix) { bindPrefix(q, param, prefix); }

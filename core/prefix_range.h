@@ -14,6 +14,7 @@
 
 class DbConnection;
 class Query;
+class StreamQuery;
 
 struct PrefixBounds {
     QString low;               // the prefix itself
@@ -30,6 +31,7 @@ QString PrefixCondition(const DbConnection& db, const QString& column, const QSt
                         const QString& prefix);
 // Binds the values the condition above names.
 void BindPrefix(Query& q, const QString& param, const QString& prefix);
+void BindPrefix(StreamQuery& q, const QString& param, const QString& prefix);
 // The column as it is compared in a prefix condition: an order by this text
 // is the range's order and the index's.
 QString PrefixColumn(const DbConnection& db, const QString& column);

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/prefix_range.h"
+#include "core/stream_query.h"
 
 QString DisplayCustomerNumber(const QString& stored) {
     const QString s = stored.trimmed();
@@ -64,31 +65,31 @@ std::optional<NumberLookup> CustomerNumbers::find(const QString& number) {
 }
 
 QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) {
+    // Up to a tenth of all customers under a 3-character prefix: walked once
+    // and read by position, not held twice.
     QVector<NumberSearchRow> rows;
-    Query q(db_);
+    StreamQuery q(db_);
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액 "
           "from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix.trimmed()) +
           " order by 고객명, 고객번호");
     BindPrefix(q, "p", prefix.trimmed());
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
-                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드"),
-                     q.number("총금액")});
+    while (q.next())
+        rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7),
+                     q.number(8)});
     return rows;
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text,
                                                const QString& order) {
     QVector<CustomerPickRow> rows;
-    Query q(db_);
+    StreamQuery q(db_);
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
           "where " + PrefixCondition(db_, column, "p", text.trimmed()) + " order by " + order);
     BindPrefix(q, "p", text.trimmed());
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
-                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드")});
+    while (q.next())
+        rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7)});
     return rows;
 }
 
