@@ -41,7 +41,11 @@ QVariant fieldValue(const char* text, Oid type) {
     case kFloat8:
         return QVariant(b.toDouble());
     case kDate:
-        return QVariant(QDate::fromString(QString::fromLatin1(b), "yyyy-MM-dd"));
+        // "yyyy-mm-dd" (the server's ISO date style), read without a format
+        // parser: a large walk reads millions of them.
+        if (b.size() == 10 && b[4] == '-' && b[7] == '-')
+            return QVariant(QDate(b.left(4).toInt(), b.mid(5, 2).toInt(), b.mid(8, 2).toInt()));
+        return QVariant(QDate::fromString(QString::fromLatin1(b), Qt::ISODate));
     case kTime:
         return QVariant(QTime::fromString(QString::fromLatin1(b.left(12)), Qt::ISODateWithMs));
     case kTimestamp:

@@ -2,22 +2,11 @@
 
 #include "core/db.h"
 #include "core/pg_stream.h"
+#include "core/sqlite_stream.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <libpq-fe.h>
-
-namespace {
-
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
-}
-
-}  // namespace
+#include <sqlite3.h>
 
 StreamQuery::StreamQuery(DbConnection& connection) : conn_(&connection) {}
 
@@ -54,21 +43,12 @@ StreamQuery& StreamQuery::open() {
         boolColumns_ = pg_->boolColumns();
         return *this;
     }
-    auto q = std::make_unique<QSqlQuery>(conn_->database());
-    // Forward-only: SQLite steps the statement as rows are asked for.
-    q->setForwardOnly(true);
-    if (!q->prepare(sql_))
-        throw DbError(errorText(q->lastError()) + "\n" + sql_);
-    for (const auto& p : params_)
-        q->bindValue(p.first, p.second);
-    if (!q->exec())
-        throw DbError(errorText(q->lastError()) + "\n" + sql_);
-    const QSqlRecord rec = q->record();
-    for (int i = 0; i < rec.count(); ++i) {
-        columns_ << rec.fieldName(i);
-        boolColumns_ << (rec.field(i).metaType().id() == QMetaType::Bool);
-    }
-    q_ = std::move(q);
+    const QVariant handle = conn_->database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QString("no SQLite connection handle (%1)").arg(handle.typeName()));
+    lite_ = std::make_unique<SqliteStream>(*static_cast<sqlite3* const*>(handle.constData()), sql_, params_);
+    columns_ = lite_->columns();
+    boolColumns_ = lite_->boolColumns();
     return *this;
 }
 
@@ -90,22 +70,26 @@ bool StreamQuery::next() {
         ++read_;
         return true;
     }
-    if (!q_)
+    if (!lite_)
         return false;
-    if (q_->next()) {
-        onRow_ = true;
-        ++read_;
-        return true;
+    bool more = false;
+    try {
+        more = lite_->next();
+    } catch (const DbError& e) {
+        lite_.reset();
+        throw DbError(QString("%1 (%2 rows read)\n%3").arg(e.message()).arg(read_).arg(sql_));
     }
-    const QSqlError e = q_->lastError();
-    q_.reset();
-    if (e.isValid())
-        throw DbError(QString("%1 (%2 rows read)\n%3").arg(errorText(e)).arg(read_).arg(sql_));
-    return false;
+    if (!more) {
+        lite_.reset();
+        return false;
+    }
+    onRow_ = true;
+    ++read_;
+    return true;
 }
 
 void StreamQuery::close() {
-    q_.reset();
+    lite_.reset();
     pg_.reset();
     row_.clear();
     columns_.clear();
@@ -114,7 +98,7 @@ void StreamQuery::close() {
     read_ = 0;
 }
 
-bool StreamQuery::isActive() const { return q_ != nullptr || pg_ != nullptr; }
+bool StreamQuery::isActive() const { return lite_ != nullptr || pg_ != nullptr; }
 
 int StreamQuery::columnIndex(const QString& name) const {
     for (int i = 0; i < columns_.size(); ++i)
@@ -135,7 +119,7 @@ QVariant StreamQuery::value(int column) const {
         throw DbError("no current row");
     if (column < 0 || column >= columns_.size())
         throw DbError(QString("no column %1 in the result").arg(column));
-    return q_ ? q_->value(column) : row_[column];
+    return lite_ ? lite_->value(column) : row_[column];
 }
 
 QVariant StreamQuery::value(const QString& name) const { return value(indexOf(name)); }

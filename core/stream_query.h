@@ -4,7 +4,8 @@
 // many rows come.  Query (core/db.h) stays the read for small results, which
 // a screen steps back and forth in.
 //
-// SQLite steps its statement row by row.  On PostgreSQL the walk talks to
+// On SQLite the walk steps a statement of the connection's own handle and
+// converts a value only when it is read.  On PostgreSQL the walk talks to
 // libpq itself (the Qt driver holds a prepared statement's whole result):
 // the named parameters become $1, $2 ... sent apart from the text, and the
 // server sends the rows in single-row mode.  A failure in the middle of the
@@ -25,6 +26,7 @@
 class DbConnection;
 class QSqlQuery;
 class PgStream;
+class SqliteStream;
 
 class StreamQuery {
 public:
@@ -63,7 +65,7 @@ private:
     DbConnection* conn_;
     QString sql_;
     QVector<QPair<QString, QVariant>> params_;
-    std::unique_ptr<QSqlQuery> q_;       // SQLite
+    std::unique_ptr<SqliteStream> lite_; // SQLite
     std::unique_ptr<PgStream> pg_;       // PostgreSQL
     QVector<QVariant> row_;              // the current row (PostgreSQL)
     QStringList columns_;
