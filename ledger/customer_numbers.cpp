@@ -80,6 +80,19 @@ QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) 
     return rows;
 }
 
+PagedSelect CustomerNumbers::searchByPrefixPaged(const QString& prefix) const {
+    const PrefixBounds b = PrefixBoundsOf(prefix.trimmed());
+    PagedSelect s;
+    s.select = "select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액, "
+               "coalesce(고객명, '') as 정렬명 from 고객 where " +
+               PrefixCondition(db_, "고객번호", "p", prefix.trimmed());
+    s.keys = {"정렬명", "고객번호"};
+    s.params = {{"p_lo", TextParam(b.low)}};
+    if (b.bounded)
+        s.params.append({"p_hi", b.high});
+    return s;
+}
+
 QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text,
                                                const QString& order) {
     QVector<CustomerPickRow> rows;

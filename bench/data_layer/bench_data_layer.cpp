@@ -17,6 +17,7 @@
 #include "ledger/customer_numbers.h"
 #include "ledger/customer_stepping.h"
 #include "schema/schema.h"
+#include "widgets/paged_query_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,6 +97,20 @@ void measures(DbConnection& db, int runs) {
     say(QString("  (last: %1 rows)").arg(rows));
     measure("number search, 3-char prefix", runs, [&](int) { rows = cn.searchByPrefix(pickNumber().left(3)).size(); });
     say(QString("  (last: %1 rows)").arg(rows));
+    measure("number search, 3-char prefix, first page of 100", runs, [&](int) {
+        const PagedSelect p = cn.searchByPrefixPaged(pickNumber().left(3));
+        PagedQueryModel m(db, p.select, p.keys, p.params, 100);
+        m.fetchMore();
+        rows = m.rowCount();
+    });
+    say(QString("  (last: %1 rows)").arg(rows));
+    measure("number search, 3-char prefix, next page of 100", runs, [&](int) {
+        const PagedSelect p = cn.searchByPrefixPaged(pickNumber().left(3));
+        PagedQueryModel m(db, p.select, p.keys, p.params, 100);
+        m.fetchMore();
+        m.fetchMore();
+        rows = m.rowCount();
+    });
     measure("number pick list, 5-char prefix", runs, [&](int) { rows = cn.pickByNumber(pickNumber().left(5)).size(); });
     measure("next-number proposal, 3-char prefix", runs, [&](int) { cn.propose(pickNumber().left(3)); });
     measure("name pick list, 2-char prefix", runs, [&](int) { rows = cn.pickByName(pickName().left(2)).size(); });
