@@ -117,7 +117,8 @@ QString PgStream::numberPlaceholders(const QString& sql, QStringList* names) {
     return out;
 }
 
-PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QString, QVariant>>& params)
+PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QString, QVariant>>& params,
+                   bool rowByRow)
     : conn_(conn) {
     QStringList names;
     const QByteArray text = numberPlaceholders(sql, &names).toUtf8();
@@ -139,7 +140,8 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
     if (!PQsendQueryParams(conn_, text.constData(), int(names.size()), nullptr, pointers.constData(), nullptr,
                            nullptr, 0))
         throw DbError(resultError(nullptr, conn_) + "\n" + sql);
-    PQsetSingleRowMode(conn_);
+    if (rowByRow)
+        PQsetSingleRowMode(conn_);
     pending_ = PQgetResult(conn_);
     const ExecStatusType st = PQresultStatus(pending_);
     if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK) {
@@ -150,11 +152,17 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
         throw DbError(e + "\n" + sql);
     }
     takeColumns(pending_);
+    if (st == PGRES_TUPLES_OK && PQntuples(pending_) > 0) {
+        whole_ = pending_;
+        pending_ = nullptr;
+    }
 }
 
 PgStream::~PgStream() {
     if (pending_)
         PQclear(pending_);
+    if (whole_)
+        PQclear(whole_);
     if (!done_)
         cancel();
 }
@@ -171,6 +179,20 @@ void PgStream::takeColumns(pg_result* r) {
 bool PgStream::next(QVector<QVariant>& row) {
     if (done_)
         return false;
+    if (whole_) {
+        if (++wholeRow_ < PQntuples(whole_)) {
+            const int n = int(types_.size());
+            row.resize(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = PQgetisnull(whole_, wholeRow_, i) ? QVariant(nullType(types_[i]))
+                                                           : fieldValue(PQgetvalue(whole_, wholeRow_, i), types_[i]);
+            return true;
+        }
+        PQclear(whole_);
+        whole_ = nullptr;
+        drain();
+        return false;
+    }
     PGresult* r = pending_ ? pending_ : PQgetResult(conn_);
     pending_ = nullptr;
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;

@@ -15,7 +15,11 @@ class PgStream {
 public:
     // `sql` with :name placeholders; the values by name.  Sends the
     // statement and reads up to the first row; throws DbError.
-    PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QString, QVariant>>& params);
+    // `rowByRow`: single-row mode (memory flat at any size); otherwise the
+    // whole result comes in one piece and is walked from libpq's buffer
+    // (faster for results of bounded size).
+    PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QString, QVariant>>& params,
+             bool rowByRow = true);
     ~PgStream();
     PgStream(const PgStream&) = delete;
     PgStream& operator=(const PgStream&) = delete;
@@ -36,6 +40,8 @@ private:
 
     pg_conn* conn_;
     pg_result* pending_ = nullptr;   // the first row, read by the constructor
+    pg_result* whole_ = nullptr;     // the whole result (not row by row)
+    int wholeRow_ = -1;
     bool done_ = false;
     QStringList columns_;
     QVector<unsigned> types_;

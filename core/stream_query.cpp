@@ -38,7 +38,7 @@ StreamQuery& StreamQuery::open() {
         const QVariant handle = conn_->database().driver()->handle();
         if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
             throw DbError(QString("no PostgreSQL connection handle (%1)").arg(handle.typeName()));
-        pg_ = std::make_unique<PgStream>(*static_cast<PGconn* const*>(handle.constData()), sql_, params_);
+        pg_ = std::make_unique<PgStream>(*static_cast<PGconn* const*>(handle.constData()), sql_, params_, !bounded_);
         columns_ = pg_->columns();
         boolColumns_ = pg_->boolColumns();
         return *this;

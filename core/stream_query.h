@@ -36,6 +36,13 @@ public:
     StreamQuery& operator=(const StreamQuery&) = delete;
 
     StreamQuery& sql(const QString& text);     // closes a walk; clears the parameters
+    // For a result of bounded size (a search's rows, at most one per
+    // customer): PostgreSQL sends it in one piece, which is faster than row
+    // by row; the walk is the same.  SQLite is unaffected.
+    StreamQuery& bounded(bool on = true) {
+        bounded_ = on;
+        return *this;
+    }
     StreamQuery& bind(const QString& name, const QVariant& value);
     // Runs the statement; the walk stands before the first row.  Throws DbError.
     StreamQuery& open();
@@ -71,5 +78,6 @@ private:
     QStringList columns_;
     QVector<bool> boolColumns_;
     bool onRow_ = false;
+    bool bounded_ = false;
     qint64 read_ = 0;
 };

@@ -66,12 +66,15 @@ std::optional<NumberLookup> CustomerNumbers::find(const QString& number) {
 
 QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) {
     // Up to a tenth of all customers under a 3-character prefix: walked once
-    // and read by position, not held twice.
+    // and read by position, not held twice.  Sorted by code point (on
+    // PostgreSQL a C-collation sort, several times faster than the
+    // database's collation, and the order SQLite gives).
     QVector<NumberSearchRow> rows;
     StreamQuery q(db_);
+    q.bounded();
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액 "
-          "from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix.trimmed()) +
-          " order by 고객명, 고객번호");
+          "from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix.trimmed()) + " order by " +
+          PrefixColumn(db_, "고객명") + ", " + PrefixColumn(db_, "고객번호"));
     BindPrefix(q, "p", prefix.trimmed());
     q.open();
     while (q.next())
@@ -83,8 +86,8 @@ QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) 
 PagedSelect CustomerNumbers::searchByPrefixPaged(const QString& prefix) const {
     const PrefixBounds b = PrefixBoundsOf(prefix.trimmed());
     PagedSelect s;
-    s.select = "select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액, "
-               "coalesce(고객명, '') as 정렬명 from 고객 where " +
+    s.select = "select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액, " +
+               PrefixColumn(db_, "coalesce(고객명, '')") + " as 정렬명 from 고객 where " +
                PrefixCondition(db_, "고객번호", "p", prefix.trimmed());
     s.keys = {"정렬명", "고객번호"};
     s.params = {{"p_lo", TextParam(b.low)}};
@@ -97,6 +100,7 @@ QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QStr
                                                const QString& order) {
     QVector<CustomerPickRow> rows;
     StreamQuery q(db_);
+    q.bounded();
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
           "where " + PrefixCondition(db_, column, "p", text.trimmed()) + " order by " + order);
     BindPrefix(q, "p", text.trimmed());

@@ -70,8 +70,8 @@ public:
     // The customer of a complete number (with or without "-").
     std::optional<NumberLookup> find(const QString& number);
 
-    // The customers whose number begins with the prefix, by name: one pass,
-    // each customer once.
+    // The customers whose number begins with the prefix, by name (code
+    // point order) and number: one pass, each customer once.
     QVector<NumberSearchRow> searchByPrefix(const QString& prefix);
     // The same search for a paged grid: the columns of NumberSearchRow, then
     // 정렬명 (the name, "" without one), in the order of 정렬명 and 고객번호.

@@ -41,6 +41,7 @@ void PagedQueryModel::fetchMore(const QModelIndex& parent) {
     QVector<QVariant> last;
     try {
         StreamQuery q(db_);
+        q.bounded();   // one page
         q.sql(pageSql());
         for (const auto& p : params_)
             q.bind(p.first, p.second);

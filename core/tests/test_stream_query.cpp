@@ -30,12 +30,18 @@ private slots:
         tx.commit();
     }
 
+    void sameRowsAsHeld_data() {
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("row by row") << false;
+        QTest::newRow("bounded: in one piece") << true;
+    }
     void sameRowsAsHeld() {
+        QFETCH(bool, bounded);
         const QString sql = "select 회수, 예정일, 금액, 납부 from 고객할부 where 고객번호 = :c order by 고객번호, 회수";
         Query held(tdb.db());
         held.sql(sql).bind("c", "S").open();
         StreamQuery s(tdb.db());
-        s.sql(sql).bind("c", "S").open();
+        s.bounded(bounded).sql(sql).bind("c", "S").open();
         QCOMPARE(s.columns(), held.columns());
         int rows = 0;
         for (held.first(); !held.eof(); held.next()) {
