@@ -21,10 +21,10 @@ def statements(pg, name):
     n, m = "고객번호" + c, "고객명" + c
     rng = lambda lo, hi: f"{n} >= '{lo}' and {n} < '{hi}'"
     return [
-        ("number search, 5-char prefix", f"select {COLS}, 총금액 from 고객 where {rng('10512', '10513')} order by 고객명, 고객번호"),
-        ("number search, 3-char prefix", f"select {COLS}, 총금액 from 고객 where {rng('105', '106')} order by 고객명, 고객번호"),
+        ("number search, 5-char prefix", f"select {COLS}, 총금액 from 고객 where {rng('10512', '10513')} order by {m}, {n}"),
+        ("number search, 3-char prefix", f"select {COLS}, 총금액 from 고객 where {rng('105', '106')} order by {m}, {n}"),
         ("number search, 3-char prefix, first page of 100",
-         f"select * from (select {COLS}, 총금액, coalesce(고객명, '') as 정렬명 from 고객 where {rng('105', '106')}) p "
+         f"select * from (select {COLS}, 총금액, coalesce(고객명, ''){c} as 정렬명 from 고객 where {rng('105', '106')}) p "
          f"order by 정렬명, 고객번호 limit 100"),
         ("number pick list, 5-char prefix", f"select {COLS} from 고객 where {rng('10512', '10513')} order by {n}"),
         ("next-number proposal, 3-char prefix", f"select 고객번호 from 고객 where {rng('105', '106')}"),
