@@ -53,7 +53,7 @@ LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& pas
             const PasswordCheck check = VerifyPassword(stored, password);
             if (check == PasswordCheck::Mismatch)
                 continue;
-            if (check == PasswordCheck::MatchLegacyClear) {
+            if (check == PasswordCheck::MatchLegacyClear || PasswordNeedsRehash(stored)) {
                 Query u(db);
                 u.setDatabase("custom")
                     .sql("update 권한 set 비번 = :hash where 담당코드 = :code and 비번 = :old")

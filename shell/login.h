@@ -38,8 +38,9 @@ struct LoginResult {
 };
 
 // Checks one try.  `code` is compared as given (the caller trims it), the
-// password exactly as typed.  A legacy clear password that matches is
-// replaced by its hash on the spot.
+// password exactly as typed.  A legacy clear password that matches, or a
+// hash made with fewer iterations than new ones get, is replaced by a fresh
+// hash on the spot.
 LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& password);
 
 // "패스워드가 일치하지 않습니다. n번 틀렸습니다." for tries 1 and 2, the

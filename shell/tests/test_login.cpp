@@ -49,6 +49,7 @@ class TestLogin : public QObject {
     Q_OBJECT
     TestDatabase* t = nullptr;
     QTemporaryDir config;
+    QString adminHash;
 
     void addLogin(const QString& code, const QString& stored, const QString& grade) {
         Query(t->db())
@@ -68,6 +69,7 @@ class TestLogin : public QObject {
 
 private slots:
     void initTestCase() {
+        adminHash = HashPassword("pass word");   // full strength: a login does not replace it
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         t = new TestDatabase;
     }
@@ -76,7 +78,7 @@ private slots:
         t->clearAll();
         QFile::remove(env());
         AnswerBoxes();
-        addLogin("0001", HashPassword("pass word"), "1");
+        addLogin("0001", adminHash, "1");
         Query(t->db())
             .sql("insert into 상담 (상담코드, 상담자, 전화) values ('0001', '김상담', '010-1234-5678')")
             .exec();
@@ -214,6 +216,26 @@ private slots:
         QVERIFY(IsPasswordHash(q.text(0)));
         QCOMPARE(VerifyPassword(q.text(0), "old pw"), PasswordCheck::Match);
         verifyNoClearPasswords();
+    }
+
+    // A hash made with fewer rounds than today's stays through a wrong try
+    // and is replaced by a full-strength one at the next successful login.
+    void weakHashReplacedAtLogin() {
+        const QString weak = HashPassword("pw4", 1000);
+        addLogin("0004", weak, "2");
+        Driver driver;
+        driver.add(typeAndLogin("0004", "wrong"));
+        driver.add(typeAndLogin("0004", "pw4"));
+        TfrmMain f(&t->db());
+        QVERIFY(f.FormCreate());
+        QCOMPARE(driver.shows(), 2);
+        QCOMPARE(f.UserGrade, 2);
+        Query q(t->db());
+        q.sql("select 비번 from 권한 where 담당코드 = :c").bind("c", "0004").open();
+        const QString stored = q.text(0);
+        QVERIFY(stored != weak);
+        QVERIFY(!PasswordNeedsRehash(stored));
+        QCOMPARE(VerifyPassword(stored, "pw4"), PasswordCheck::Match);
     }
 
     void gradeNotOneToSix_data() {
