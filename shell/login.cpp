@@ -9,10 +9,19 @@ namespace {
 const QString kEnv = QStringLiteral("Environment.ini");
 }
 
+namespace {
+// A missing key (read as "Null") shows as an empty field, so that the
+// placeholder never reaches the file when the dialog writes its fields back.
+QString fieldValue(const QString& section, const QString& key) {
+    const QString v = ReadIniValue(kEnv, section, key);
+    return v == "Null" ? QString() : v;
+}
+}  // namespace
+
 LoginSettings LoginSettings::load() {
     LoginSettings s;
-    s.serverIp = ReadIniValue(kEnv, "SYSTEM", "DBSvrIP");
-    s.userId = ReadIniValue(kEnv, "SYSTEMLogin", "USERID");
+    s.serverIp = fieldValue("SYSTEM", "DBSvrIP");
+    s.userId = fieldValue("SYSTEMLogin", "USERID");
     const QString stored = ReadIniValue(kEnv, "SYSTEMLogin", "USERPW");
     if (stored != "Null" && !stored.isEmpty()) {
         QString secret;

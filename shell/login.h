@@ -8,8 +8,8 @@ class DbConnection;
 
 // Environment.ini [SYSTEM] DBSvrIP and [SYSTEMLogin] as the dialog shows them.
 struct LoginSettings {
-    QString serverIp;     // DBSvrIP as read ("Null" when missing)
-    QString userId;       // USERID as read ("Null" when missing)
+    QString serverIp;     // DBSvrIP as read (empty when missing)
+    QString userId;       // USERID as read (empty when missing)
     QString password;     // USERPW opened for this OS user; empty when there is none
     bool saveId = false;  // SAVEID = "Y"
     bool savePw = false;  // SAVEPW = "Y"

@@ -84,13 +84,35 @@ private slots:
             .exec();
     }
 
-    void firstStartShowsNull() {
-        TLogForm d;
-        QCOMPARE(d.txtSWNO->text(), QString("Null"));
-        QCOMPARE(d.txtServerIP->text(), QString("Null"));
-        QCOMPARE(d.txtPW->text(), QString());
-        QVERIFY(!d.cbID->isChecked() && !d.cbPW->isChecked());
-        QVERIFY(!d.btnSelect->isDefault() && !d.mrCancel->isDefault());
+    // A missing key shows as an empty field, and a login leaves no "Null" in
+    // the file; one that an older desk wrote there is shown empty too.
+    void firstStartShowsEmptyFields_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("Null written by an older desk") << QByteArray("[SYSTEM]\nDBSvrIP=Null\n[SYSTEMLogin]\nUSERID=Null\n");
+    }
+    void firstStartShowsEmptyFields() {
+        QFETCH(QByteArray, before);
+        if (!before.isEmpty()) {
+            QFile f(env());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        {
+            TLogForm d;
+            QCOMPARE(d.txtSWNO->text(), QString());
+            QCOMPARE(d.txtServerIP->text(), QString());
+            QCOMPARE(d.txtPW->text(), QString());
+            QVERIFY(!d.cbID->isChecked() && !d.cbPW->isChecked());
+            QVERIFY(!d.btnSelect->isDefault() && !d.mrCancel->isDefault());
+        }
+        Driver driver;
+        driver.add(typeAndLogin("0001", "pass word"));
+        TfrmMain f(&t->db());
+        QVERIFY(f.FormCreate());
+        const QByteArray ini = fileBytes(env());
+        QVERIFY2(!ini.isEmpty() && !ini.contains("Null"), ini.constData());
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString());
     }
 
     // The code typed with blanks matches without them and is remembered
