@@ -1,6 +1,7 @@
 #include "core/db.h"
 
 #include "core/app_paths.h"
+#include "core/sqlite_files.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -131,12 +132,7 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
     QString err;
     if (config.engine == DbConfig::Engine::SQLite) {
         QDir dir(config.folder);
-        if (!dir.exists()) {
-            if (!config.createFolder || !QDir().mkpath(config.folder)) {
-                err = QString("SQLite 데이터 폴더가 없습니다: Environment.ini [SYSTEM] DBFolder=%1")
-                          .arg(config.folder);
-            }
-        }
+        err = PrepareSqliteFolder(config.folder, config.createFolder);
         if (err.isEmpty()) {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
             db.setDatabaseName(dir.filePath("vave.db"));

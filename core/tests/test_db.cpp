@@ -8,7 +8,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+void setMode(const QString& path, int mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0); }
+
+const QStringList kDbFiles = {"vave.db", "custom.db", "zip.db", "rule.db"};
+
+}  // namespace
 
 class TestDb : public QObject {
     Q_OBJECT
@@ -278,6 +293,35 @@ private slots:
         QString err;
         QVERIFY(!db.open(c, &err));
         QVERIFY2(err.contains("DBFolder=/nonexistent/vave-data"), qPrintable(err));
+    }
+
+    // The embedded database holds personal data: its folder and files are
+    // the owner's alone, and the program's own folder is tightened when an
+    // older version left it open.
+    void sqliteFilesOnlyForTheOwner() {
+        if (t->isPostgres())
+            QSKIP("files of the embedded engine");
+        QTemporaryDir home;
+        DbConfig c;
+        c.folder = home.filePath("data");
+        c.createFolder = true;
+        {
+            DbConnection db;
+            QString err;
+            QVERIFY2(db.open(c, &err), qPrintable(err));
+        }
+        QCOMPARE(modeOf(c.folder), 0700);
+        for (const QString& f : kDbFiles)
+            QCOMPARE(modeOf(c.folder + "/" + f), 0600);
+        setMode(c.folder, 0755);
+        for (const QString& f : kDbFiles)
+            setMode(c.folder + "/" + f, 0644);
+        DbConnection again;
+        QString err;
+        QVERIFY2(again.open(c, &err), qPrintable(err));
+        QCOMPARE(modeOf(c.folder), 0700);
+        for (const QString& f : kDbFiles)
+            QCOMPARE(modeOf(c.folder + "/" + f), 0600);
     }
 
     void unreachableServerIsNamed() {
