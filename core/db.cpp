@@ -155,6 +155,7 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
                     // smaller cache spills changed pages to the file before
                     // the commit (a journal sync each time).
                     execute("pragma custom.cache_size = -32000");
+                    err = CheckSqliteWritable(db, config.folder);
                 } catch (const DbError& e) {
                     err = QString("SQLite 데이터베이스를 열 수 없습니다 (%1): %2").arg(config.folder, e.message());
                 }
