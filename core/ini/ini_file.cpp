@@ -40,6 +40,22 @@ std::optional<std::string_view> keyOf(std::string_view line) {
     return trim(line.substr(0, eq));
 }
 
+// The file a chain of symbolic links ends at (the file itself when it is no
+// link); nothing for a loop.
+std::optional<std::filesystem::path> followLinks(std::filesystem::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return std::nullopt;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view s) {
@@ -195,7 +211,11 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
     return data;
 }
 
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode) {
+bool writeFileAtomic(const std::filesystem::path& named, std::string_view bytes, unsigned newFileMode) {
+    const std::optional<std::filesystem::path> resolved = followLinks(named);
+    if (!resolved)
+        return false;
+    const std::filesystem::path& file = *resolved;
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);

@@ -63,7 +63,9 @@ std::optional<std::string> readFile(const std::filesystem::path& file);
 // Writes the bytes to a temporary file in the same folder, flushes it to disk
 // and renames it over the target, so a reader sees either the old or the new
 // file and never half of one.  A new file gets `newFileMode`; an existing one
-// keeps its mode.  Creates missing parent folders.
+// keeps its mode.  Creates missing parent folders.  A symbolic link is
+// followed: the file it names is replaced and the link stays (false for a
+// loop of links).
 bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      unsigned newFileMode = 0644);
 

@@ -34,7 +34,7 @@ class TestSettings : public QObject {
 private slots:
     void init() {
         SetAppPath(home.path());
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
             QFile::remove(home.filePath(f));
     }
 
@@ -131,6 +131,22 @@ private slots:
         QVERIFY(!WriteIniValue("user", "Color", "1", "255"));
         QCOMPARE(QFileInfo(path).symLinkTarget(), path);
         QFile::remove(path);
+    }
+
+    // A settings file shared through a link stays shared: the write goes to
+    // the file the link names (through a chain of links too).
+    void linkedFileWrittenThrough() {
+        QTemporaryDir shared;
+        const QString target = shared.filePath("Environment.ini");
+        writeFile(target, "[SYSTEM]\r\nDBSvrIP=10.0.0.1\r\n");
+        QVERIFY(QFile::link(target, home.filePath("middle.ini")));
+        QVERIFY(QFile::link("middle.ini", home.filePath("Environment.ini")));   // relative to its folder
+        QVERIFY(WriteIniValue("Environment.ini", "SYSTEM", "DBDSPort", "5432"));
+        QVERIFY(QFileInfo(home.filePath("Environment.ini")).isSymLink());
+        QVERIFY(QFileInfo(home.filePath("middle.ini")).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("[SYSTEM]\r\nDBSvrIP=10.0.0.1\r\nDBDSPort=5432\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBDSPort"), QString("5432"));
+        QCOMPARE(QDir(shared.path()).entryList(QDir::Files), QStringList{"Environment.ini"});
     }
 
     void writeFailureIsReported() {
