@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstring>
 
 namespace {
 
@@ -90,4 +91,25 @@ bool WriteIniValue(const QString& fileName, const QString& section, const QStrin
     const QString path = ResolveIniFile(fileName);
     return ini::writeValue(path.toStdString(), section.toStdString(), key.toStdString(),
                            value.toStdString());
+}
+
+QString SettingsFileProblem(const QString& fileName) {
+    const QString path = ResolveIniFile(fileName);
+    const ini::FileRead r = ini::readFileChecked(path.toStdString());
+    QString why;
+    switch (r.status) {
+    case ini::FileStatus::Ok:
+    case ini::FileStatus::Missing:
+        return QString();
+    case ini::FileStatus::TooLarge:
+        why = QString("%1 MiB보다 큽니다").arg(ini::kMaxFileBytes >> 20);
+        break;
+    case ini::FileStatus::NotRegular:
+        why = "일반 파일이 아닙니다";
+        break;
+    case ini::FileStatus::Unreadable:
+        why = QString::fromLocal8Bit(std::strerror(r.error));
+        break;
+    }
+    return QString("설정 파일을 읽지 않았습니다: %1\n%2. 이 파일의 설정은 쓰이지 않고 바뀌지도 않습니다.").arg(path, why);
 }

@@ -28,6 +28,12 @@ QString ReadIniValue(const QString& fileName, const QString& section, const QStr
 bool WriteIniValue(const QString& fileName, const QString& section, const QString& key,
                    const QString& value);
 
+// Why a settings file that is there is not read (larger than 1 MiB, not a
+// regular file, or unreadable), as one
+// message naming the file; empty when it is read or missing.  Such a file
+// reads as missing and is never written.
+QString SettingsFileProblem(const QString& fileName);
+
 // The share folder of this desk (user.dat [Path] ConDB) with a trailing "/",
 // or an empty text when it is not set.
 QString ShareFolder();

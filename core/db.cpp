@@ -34,6 +34,11 @@ bool isNullSetting(const QString& v) { return v == "Null" || v.trimmed().isEmpty
 DbConfig DbConfig::fromSettings(QString* error) {
     DbConfig c;
     const QString file = "Environment.ini";
+    if (const QString problem = SettingsFileProblem(file); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return c;
+    }
     const QString ip = ReadIniValue(file, "SYSTEM", "DBSvrIP");
     const QString portText = ReadIniValue(file, "SYSTEM", "DBDSPort");
     const QString engine = ReadIniValue(file, "SYSTEM", "DBEngine");

@@ -195,20 +195,59 @@ std::string Document::serialize() const {
     return out;
 }
 
+FileRead readFileChecked(const std::filesystem::path& file, std::size_t maxBytes) {
+    FileRead r;
+    // Not blocking: a pipe without a writer must not hang the reader.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = errno;
+        r.status = (errno == ENOENT || errno == ENOTDIR) ? FileStatus::Missing : FileStatus::Unreadable;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = errno;
+        r.status = FileStatus::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.status = FileStatus::NotRegular;
+    } else if (std::size_t(st.st_size) > maxBytes) {
+        r.status = FileStatus::TooLarge;
+    } else {
+        r.status = FileStatus::Ok;
+        char buf[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                r.error = errno;
+                r.status = FileStatus::Unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (r.bytes.size() + size_t(n) > maxBytes) {   // grew while being read
+                r.status = FileStatus::TooLarge;
+                break;
+            }
+            r.bytes.append(buf, size_t(n));
+        }
+    }
+    ::close(fd);
+    if (r.status != FileStatus::Ok) {
+        r.bytes.clear();
+        return r;
+    }
+    if (r.status != FileStatus::Ok)
+        r.bytes.clear();
+    return r;
+}
+
 std::optional<std::string> readFile(const std::filesystem::path& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
+    FileRead r = readFileChecked(file);
+    if (r.status != FileStatus::Ok)
         return std::nullopt;
-    std::string data;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad)
-        return std::nullopt;
-    return data;
+    return std::move(r.bytes);
 }
 
 bool writeFileAtomic(const std::filesystem::path& named, std::string_view bytes, unsigned newFileMode) {
@@ -263,15 +302,16 @@ std::string readValue(const std::filesystem::path& file, std::string_view sectio
 
 bool writeValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::string_view value, unsigned newFileMode) {
-    auto bytes = readFile(file);
-    // A file that exists but cannot be read is left alone: writing the one
-    // key into an empty document would replace everything else it holds.
+    // A file that is there but is not read is left alone: writing the one
+    // key into an empty document would replace everything else it holds, and
+    // a file in an encoding of its own would get lines in another.
+    const FileRead r = readFileChecked(file);
+    if (r.status != FileStatus::Ok && r.status != FileStatus::Missing)
+        return false;
     std::error_code ec;
-    if (!bytes && std::filesystem::exists(file, ec))
+    if (r.status == FileStatus::Missing && (std::filesystem::exists(file, ec) || ec))
         return false;
-    if (ec)
-        return false;
-    Document doc(bytes ? *bytes : std::string());
+    Document doc(r.bytes);
     doc.set(section, key, value);
     return writeFileAtomic(file, doc.serialize(), newFileMode);
 }

@@ -57,7 +57,28 @@ private:
     bool finalEol_ = true;
 };
 
-// Reads the whole file; nothing when it cannot be read.
+// The most a settings file may hold; a larger one is not read.
+inline constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+enum class FileStatus {
+    Ok,
+    Missing,       // no such file (or folder)
+    Unreadable,    // there, but opening or reading it failed (`error` says why)
+    NotRegular,    // a device, a pipe, a folder
+    TooLarge,      // over the limit
+};
+
+struct FileRead {
+    FileStatus status = FileStatus::Missing;
+    std::string bytes;   // the whole file when Ok
+    int error = 0;       // errno for Unreadable
+};
+
+// Reads a whole settings file, at most `maxBytes` of it; never blocks on a
+// pipe or reads a device without end.
+FileRead readFileChecked(const std::filesystem::path& file, std::size_t maxBytes = kMaxFileBytes);
+
+// Reads the whole file; nothing when it cannot be read (any status but Ok).
 std::optional<std::string> readFile(const std::filesystem::path& file);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk
@@ -75,6 +96,7 @@ std::string readValue(const std::filesystem::path& file, std::string_view sectio
                       std::string_view key);
 
 // Writes one value (creating file, section or key as needed); true on success.
+// A file that is there but is not read (see FileStatus) is left as it is.
 bool writeValue(const std::filesystem::path& file, std::string_view section,
                 std::string_view key, std::string_view value, unsigned newFileMode = 0644);
 

@@ -278,6 +278,8 @@ private slots:
         QTest::newRow("bad port") << "[SYSTEM]\nDBSvrIP=h\nDBDSPort=90x1\n" << false << "" << 0 << "DBDSPort=90x1";
         QTest::newRow("explicit sqlite") << "[SYSTEM]\nDBSvrIP=h\nDBEngine=sqlite\n" << true << "SQLite" << 9001 << "";
         QTest::newRow("bad engine") << "[SYSTEM]\nDBEngine=oracle\n" << false << "" << 0 << "DBEngine=oracle";
+        QTest::newRow("file not read") << "[SYSTEM]\nDBSvrIP=h\n" + QString(1 << 20, ';') << false << "" << 0
+                                       << "Environment.ini";
     }
     void settingsChooseTheEngine() {
         QFETCH(QString, ini);

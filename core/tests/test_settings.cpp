@@ -149,6 +149,34 @@ private slots:
         QCOMPARE(QDir(shared.path()).entryList(QDir::Files), QStringList{"Environment.ini"});
     }
 
+    // Files that are not read: too large, or not a file.  Each reads as missing, is never written, and gets
+    // one message that names it.
+    void refusedFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");   // empty: a link to /dev/zero
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("over 1 MiB") << QByteArray("[SYSTEM]\nDBSvrIP=h\n" + QByteArray(1 << 20, ';')) << "1 MiB";
+        QTest::newRow("/dev/zero") << QByteArray() << "일반 파일이 아닙니다";
+    }
+    void refusedFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = home.filePath("Environment.ini");
+        if (bytes.isEmpty())
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            writeFile(path, bytes);
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("Null"));
+        QVERIFY(!WriteIniValue("Environment.ini", "SYSTEM", "DBSvrIP", "x"));
+        const QString problem = SettingsFileProblem("Environment.ini");
+        QVERIFY2(problem.contains(path) && problem.contains(reason), qPrintable(problem));
+        if (bytes.isEmpty())
+            QVERIFY(QFileInfo(path).isSymLink());
+        else
+            QCOMPARE(readAll(path), bytes);
+        QVERIFY(SettingsFileProblem("user.dat").isEmpty());   // missing is no problem
+        QFile::remove(path);
+    }
+
     void writeFailureIsReported() {
         SetAppPath("/proc/vave-no-such-folder");
         QVERIFY(!WriteIniValue("user", "Color", "1", "1"));

@@ -304,6 +304,24 @@ private slots:
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("10.1.2.3"));
     }
 
+    // user.dat is not needed to log in: one that is not read is named once,
+    // and the login goes on.
+    void unreadSettingsFileNamed() {
+        const QString userDat = t->appFolder() + "/user.dat";
+        QFile f(userDat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2 << 20, ';'));
+        f.close();
+        Driver driver;
+        driver.add(typeAndLogin("0001", "pass word"));
+        TfrmMain frame(&t->db());
+        const bool loggedIn = frame.FormCreate();
+        QFile::remove(userDat);
+        QVERIFY(loggedIn);
+        QCOMPARE(ShownTexts().size(), 1);
+        QVERIFY2(ShownTexts().first().contains(userDat), qPrintable(ShownTexts().first()));
+    }
+
     void enterMovesThroughTheFields() {
         TLogForm d;
         d.show();
