@@ -4,7 +4,8 @@
 // and writing a value keeps every other line of the file as it was.
 //
 // This unit has no Qt: the card-terminal library uses it too.  Values are byte
-// strings; callers decide the text encoding.
+// strings; callers decide the text encoding.  A UTF-16 file (with its
+// byte-order mark) is read as UTF-8 and written back as UTF-16.
 #pragma once
 
 #include <filesystem>
@@ -52,9 +53,12 @@ private:
     // One past the last line that belongs to the section at `header`.
     size_t sectionEnd(long header) const;
 
+    enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
     std::vector<Line> lines_;
     std::string eol_ = "\n";
     bool finalEol_ = true;
+    Encoding encoding_ = Encoding::Utf8;
 };
 
 // The most a settings file may hold; a larger one is not read.
@@ -66,6 +70,8 @@ enum class FileStatus {
     Unreadable,    // there, but opening or reading it failed (`error` says why)
     NotRegular,    // a device, a pipe, a folder
     TooLarge,      // over the limit
+    BadEncoding,   // UTF-16 cut short or with a broken pair, or NUL bytes
+                   // without a UTF-16 byte-order mark
 };
 
 struct FileRead {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -149,13 +150,48 @@ private slots:
         QCOMPARE(QDir(shared.path()).entryList(QDir::Files), QStringList{"Environment.ini"});
     }
 
-    // Files that are not read: too large, or not a file.  Each reads as missing, is never written, and gets
+    // A UTF-16 file (with its byte-order mark) is read, and a write keeps it
+    // UTF-16 from the first byte to the last.
+    void utf16FileReadAndKept_data() {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("little-endian") << false;
+        QTest::newRow("big-endian") << true;
+    }
+    void utf16FileReadAndKept() {
+        QFETCH(bool, bigEndian);
+        auto utf16 = [&](const QString& text) {
+            QStringEncoder enc(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                               QStringConverter::Flag::WriteBom);
+            return QByteArray(enc(text));
+        };
+        writeFile(home.filePath("Environment.ini"), utf16("[SYSTEMLogin]\r\nUSERID=홍길동\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEMLogin", "USERID"), QString("홍길동"));
+        QVERIFY(SettingsFileProblem("Environment.ini").isEmpty());
+        QVERIFY(WriteIniValue("Environment.ini", "SYSTEM", "DBSvrIP", "서버"));
+        QCOMPARE(readAll(home.filePath("Environment.ini")),
+                 utf16("[SYSTEMLogin]\r\nUSERID=홍길동\r\n\r\n[SYSTEM]\r\nDBSvrIP=서버\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("서버"));
+    }
+
+    // A CP949 file of the old desks gets its new values in CP949 too.
+    void cp949FileKeepsItsEncoding() {
+        const QByteArray before("[A]\nname=\xC8\xAB\xB1\xE6\xB5\xBF\n");   // 홍길동
+        writeFile(home.filePath("user.dat"), before);
+        QVERIFY(WriteIniValue("user", "A", "other", "김철수"));
+        QCOMPARE(readAll(home.filePath("user.dat")), before + QByteArray("other=\xB1\xE8\xC3\xB6\xBC\xF6\n"));
+        QCOMPARE(ReadIniValue("user", "A", "other"), QString("김철수"));
+    }
+
+    // Files that are not read: too large, not a file, or in no encoding a
+    // settings file has.  Each reads as missing, is never written, and gets
     // one message that names it.
     void refusedFiles_data() {
         QTest::addColumn<QByteArray>("bytes");   // empty: a link to /dev/zero
         QTest::addColumn<QString>("reason");
         QTest::newRow("over 1 MiB") << QByteArray("[SYSTEM]\nDBSvrIP=h\n" + QByteArray(1 << 20, ';')) << "1 MiB";
         QTest::newRow("/dev/zero") << QByteArray() << "일반 파일이 아닙니다";
+        QTest::newRow("UTF-16 cut short") << QByteArray("\xFF\xFE[\0S\0Y", 7) << "인코딩";
+        QTest::newRow("UTF-16 without its mark") << QByteArray("[\0S\0]\0\n\0", 8) << "인코딩";
     }
     void refusedFiles() {
         QFETCH(QByteArray, bytes);
