@@ -53,6 +53,18 @@ bool LoginSettings::store(const QString& serverIp, const QString& userId, bool s
 LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& password) {
     LoginResult r;
     try {
+        // A server that takes no writes (a standby, a database set read-only)
+        // is named now rather than at the first save.
+        if (db.isPostgres()) {
+            Query ro(db);
+            ro.sql("select current_setting('transaction_read_only')").open();
+            if (ro.text(0) == "on") {
+                r.status = LoginResult::Failure;
+                r.message = "데이터베이스가 읽기 전용입니다: " + db.config().describe() +
+                            "\n이 데이터 서버에는 저장할 수 없습니다. 관리자에게 문의하십시오.";
+                return r;
+            }
+        }
         Query q(db);
         q.setDatabase("custom").sql("select 등급, 비번 from 권한 where 담당코드 = :code").bind("code", code).open();
         QString gradeText;

@@ -322,6 +322,23 @@ private slots:
         QVERIFY2(ShownTexts().first().contains(userDat), qPrintable(ShownTexts().first()));
     }
 
+    // A server that takes no writes is reported at the login, not at the
+    // first save.  (The embedded engine reports a file it may not write when
+    // it opens the database.)
+    void readOnlyServerReportedAtLogin() {
+        if (!t->isPostgres())
+            QSKIP("a read-only server");
+        DbConfig c = t->config();
+        c.options += QString(c.options.isEmpty() ? "" : ";") + "options=-cdefault_transaction_read_only=on";
+        DbConnection readOnly;
+        QString err;
+        QVERIFY2(readOnly.open(c, &err), qPrintable(err));
+        const LoginResult r = CheckLogin(readOnly, "0001", "pass word");
+        QCOMPARE(int(r.status), int(LoginResult::Failure));
+        QVERIFY2(r.message.contains("읽기 전용"), qPrintable(r.message));
+        QCOMPARE(int(CheckLogin(t->db(), "0001", "pass word").status), int(LoginResult::Granted));
+    }
+
     void enterMovesThroughTheFields() {
         TLogForm d;
         d.show();
