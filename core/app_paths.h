@@ -24,9 +24,16 @@ QString ResolveIniFile(const QString& shortName);
 QString ReadIniValue(const QString& fileName, const QString& section, const QString& key);
 
 // Writes one value (creating the file, section or key); true when written.
-// The file is replaced atomically and every other line is kept.
+// The file is replaced atomically and every other line is kept; the value
+// goes in the file's own encoding (UTF-8, CP949 or UTF-16).
 bool WriteIniValue(const QString& fileName, const QString& section, const QString& key,
                    const QString& value);
+
+// Why a settings file that is there is not read (larger than 1 MiB, not a
+// regular file, in no encoding a settings file has, or unreadable), as one
+// message naming the file; empty when it is read or missing.  Such a file
+// reads as missing and is never written.
+QString SettingsFileProblem(const QString& fileName);
 
 // The share folder of this desk (user.dat [Path] ConDB) with a trailing "/",
 // or an empty text when it is not set.

@@ -1,6 +1,7 @@
 #include "core/db.h"
 
 #include "core/app_paths.h"
+#include "core/sqlite_files.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -33,6 +34,11 @@ bool isNullSetting(const QString& v) { return v == "Null" || v.trimmed().isEmpty
 DbConfig DbConfig::fromSettings(QString* error) {
     DbConfig c;
     const QString file = "Environment.ini";
+    if (const QString problem = SettingsFileProblem(file); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return c;
+    }
     const QString ip = ReadIniValue(file, "SYSTEM", "DBSvrIP");
     const QString portText = ReadIniValue(file, "SYSTEM", "DBDSPort");
     const QString engine = ReadIniValue(file, "SYSTEM", "DBEngine");
@@ -131,12 +137,7 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
     QString err;
     if (config.engine == DbConfig::Engine::SQLite) {
         QDir dir(config.folder);
-        if (!dir.exists()) {
-            if (!config.createFolder || !QDir().mkpath(config.folder)) {
-                err = QString("SQLite 데이터 폴더가 없습니다: Environment.ini [SYSTEM] DBFolder=%1")
-                          .arg(config.folder);
-            }
-        }
+        err = PrepareSqliteFolder(config.folder, config.createFolder);
         if (err.isEmpty()) {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
             db.setDatabaseName(dir.filePath("vave.db"));
@@ -159,6 +160,7 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
                     // smaller cache spills changed pages to the file before
                     // the commit (a journal sync each time).
                     execute("pragma custom.cache_size = -32000");
+                    err = CheckSqliteWritable(db, config.folder);
                 } catch (const DbError& e) {
                     err = QString("SQLite 데이터베이스를 열 수 없습니다 (%1): %2").arg(config.folder, e.message());
                 }

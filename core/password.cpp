@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kDefaultIterations = 120000;
+constexpr int kDefaultIterations = 600000;
 constexpr int kHashBytes = 32;
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 
@@ -25,6 +25,15 @@ QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterat
 }  // namespace
 
 bool IsPasswordHash(const QString& stored) { return stored.startsWith(kPrefix + "$"); }
+
+bool PasswordNeedsRehash(const QString& stored) {
+    if (!IsPasswordHash(stored))
+        return true;
+    const QStringList parts = stored.split('$');
+    bool ok = false;
+    const int iterations = parts.value(1).toInt(&ok);
+    return !ok || iterations < kDefaultIterations;
+}
 
 QString HashPassword(const QString& password, int iterations) {
     if (iterations <= 0)

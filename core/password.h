@@ -15,6 +15,10 @@ enum class PasswordCheck {
 };
 PasswordCheck VerifyPassword(const QString& stored, const QString& password);
 bool IsPasswordHash(const QString& stored);
+// True when a stored value should be replaced by HashPassword() once the
+// password is known to match: a clear value, or a hash made with fewer
+// iterations than new hashes get.
+bool PasswordNeedsRehash(const QString& stored);
 
 // A random password for the demo administrator (letters and digits).
 QString RandomPassword(int length = 10);

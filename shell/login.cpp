@@ -9,10 +9,19 @@ namespace {
 const QString kEnv = QStringLiteral("Environment.ini");
 }
 
+namespace {
+// A missing key (read as "Null") shows as an empty field, so that the
+// placeholder never reaches the file when the dialog writes its fields back.
+QString fieldValue(const QString& section, const QString& key) {
+    const QString v = ReadIniValue(kEnv, section, key);
+    return v == "Null" ? QString() : v;
+}
+}  // namespace
+
 LoginSettings LoginSettings::load() {
     LoginSettings s;
-    s.serverIp = ReadIniValue(kEnv, "SYSTEM", "DBSvrIP");
-    s.userId = ReadIniValue(kEnv, "SYSTEMLogin", "USERID");
+    s.serverIp = fieldValue("SYSTEM", "DBSvrIP");
+    s.userId = fieldValue("SYSTEMLogin", "USERID");
     const QString stored = ReadIniValue(kEnv, "SYSTEMLogin", "USERPW");
     if (stored != "Null" && !stored.isEmpty()) {
         QString secret;
@@ -44,6 +53,18 @@ bool LoginSettings::store(const QString& serverIp, const QString& userId, bool s
 LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& password) {
     LoginResult r;
     try {
+        // A server that takes no writes (a standby, a database set read-only)
+        // is named now rather than at the first save.
+        if (db.isPostgres()) {
+            Query ro(db);
+            ro.sql("select current_setting('transaction_read_only')").open();
+            if (ro.text(0) == "on") {
+                r.status = LoginResult::Failure;
+                r.message = "데이터베이스가 읽기 전용입니다: " + db.config().describe() +
+                            "\n이 데이터 서버에는 저장할 수 없습니다. 관리자에게 문의하십시오.";
+                return r;
+            }
+        }
         Query q(db);
         q.setDatabase("custom").sql("select 등급, 비번 from 권한 where 담당코드 = :code").bind("code", code).open();
         QString gradeText;
@@ -53,7 +74,7 @@ LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& pas
             const PasswordCheck check = VerifyPassword(stored, password);
             if (check == PasswordCheck::Mismatch)
                 continue;
-            if (check == PasswordCheck::MatchLegacyClear) {
+            if (check == PasswordCheck::MatchLegacyClear || PasswordNeedsRehash(stored)) {
                 Query u(db);
                 u.setDatabase("custom")
                     .sql("update 권한 set 비번 = :hash where 담당코드 = :code and 비번 = :old")

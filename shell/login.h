@@ -8,8 +8,8 @@ class DbConnection;
 
 // Environment.ini [SYSTEM] DBSvrIP and [SYSTEMLogin] as the dialog shows them.
 struct LoginSettings {
-    QString serverIp;     // DBSvrIP as read ("Null" when missing)
-    QString userId;       // USERID as read ("Null" when missing)
+    QString serverIp;     // DBSvrIP as read (empty when missing)
+    QString userId;       // USERID as read (empty when missing)
     QString password;     // USERPW opened for this OS user; empty when there is none
     bool saveId = false;  // SAVEID = "Y"
     bool savePw = false;  // SAVEPW = "Y"
@@ -38,8 +38,9 @@ struct LoginResult {
 };
 
 // Checks one try.  `code` is compared as given (the caller trims it), the
-// password exactly as typed.  A legacy clear password that matches is
-// replaced by its hash on the spot.
+// password exactly as typed.  A legacy clear password that matches, or a
+// hash made with fewer iterations than new ones get, is replaced by a fresh
+// hash on the spot.
 LoginResult CheckLogin(DbConnection& db, const QString& code, const QString& password);
 
 // "패스워드가 일치하지 않습니다. n번 틀렸습니다." for tries 1 and 2, the

@@ -625,6 +625,9 @@ bool TfrmMain::ConnectDataServer() {
             return false;
         }
     }
+    // user.dat is not needed to log in: a file that is not read is named once.
+    if (const QString problem = SettingsFileProblem("user"); !problem.isEmpty())
+        ZRSys->Dlg->ShowError(problem);
     qryTemp.close();
     setPanelColor(Panel1, QColor(233, 196, 244));
     setPanelColor(Panel14, QColor(245, 141, 219));

@@ -40,18 +40,42 @@ TRegWrite::TRegWrite(TfrmMain& frame, QWidget* parent)
                                                       btnDelete, btnClose, dbgPum})
         o->installEventFilter(this);
 
+    // A consultant picked from the list shows that consultant's stored grade.
+    connect(cbAgent, &QComboBox::activated, this, [this] { showStoredGrade(RightsStore::codeOf(cbAgent->currentText())); });
+
     try {
         openListing();
         cbAgent->addItems(store_.consultantItems());
-        if (cbAgent->count() > 0)
+        if (cbAgent->count() > 0) {
             cbAgent->setCurrentIndex(0);
+            showStoredGrade(RightsStore::codeOf(cbAgent->currentText()));
+        }
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
     SetHangulInput(this, true);
 }
 
-TRegWrite::~TRegWrite() = default;
+void TRegWrite::showStoredGrade(const QString& code) {
+    for (const RightsRow& row : rows_) {
+        if (row.code != code)
+            continue;
+        bool ok = false;
+        const int grade = row.grade.trimmed().toInt(&ok);
+        txtGrade->setValue(ok && grade >= 1 && grade <= 6 ? grade : 6);
+        txtPW->setPlaceholderText(row.hasLogin ? "바꿀 때만 입력" : QString());
+        return;
+    }
+    txtGrade->setValue(6);
+    txtPW->setPlaceholderText(QString());
+}
+
+TRegWrite::~TRegWrite() {
+    // The combo box can still report an activation while its line edit loses
+    // the focus during the teardown of the children, after this form's
+    // members are gone.
+    disconnect(cbAgent, nullptr, this, nullptr);
+}
 
 void TRegWrite::openListing() {
     rows_ = store_.listing();
@@ -74,10 +98,7 @@ void TRegWrite::takeCurrentRow() {
     cbAgent->setEditText(RightsStore::itemText(row.name, row.code));
     // The stored password is never shown: the field sets a new one.
     txtPW->clear();
-    txtPW->setPlaceholderText(row.hasLogin ? "바꿀 때만 입력" : QString());
-    bool ok = false;
-    const int grade = row.grade.trimmed().toInt(&ok);
-    txtGrade->setValue(ok && grade >= 1 && grade <= 6 ? grade : 6);
+    showStoredGrade(row.code);
 }
 
 void TRegWrite::btnSaveClick() {
@@ -161,7 +182,8 @@ bool TRegWrite::handleKey(QObject* watched, QKeyEvent* key) {
             return true;
         }
     }
-    if (key->key() == Qt::Key_F4 && (watched == txtPW || inButtons)) {
+    // F4 saves from every control; the combo box would otherwise open its list.
+    if (key->key() == Qt::Key_F4) {
         btnSaveClick();
         return true;
     }

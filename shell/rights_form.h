@@ -48,6 +48,9 @@ protected:
 
 private:
     bool handleKey(QObject* watched, QKeyEvent* key);
+    // The grade (and the password hint) of the consultant with this code as
+    // the listing holds it: 6 without a login.
+    void showStoredGrade(const QString& code);
     std::unique_ptr<Ui::TRegWrite> ui_;
     QVector<RightsRow> rows_;
     RightsStore store_;

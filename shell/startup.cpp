@@ -55,6 +55,10 @@ void ApplyDateSettings(QApplication& app) {
 }
 
 bool InstallKoreanQtTexts(QApplication& app) {
+    // Month and day names of the calendars and Qt's standard dialogs come
+    // from the locale; the program's date texts have fixed formats of their
+    // own (ApplyDateSettings, DateText).
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     static QTranslator* translator = nullptr;
     if (translator)
         return true;

@@ -9,9 +9,10 @@ void ApplyDateSettings(QApplication& app);
 
 // Qt's own texts in Korean whatever the desktop's language: the buttons of
 // the message boxes ("예", "아니요", "취소", as the questions name them), the
-// calendar of the date pickers, the edit menus.  From qtbase_ko of Qt's
-// translations (Debian qt6-translations-l10n); false when it is missing, and
-// the texts stay English.
+// calendar of the date pickers, the edit menus.  The default locale becomes
+// Korean (month and day names); the texts are from qtbase_ko of Qt's
+// translations (Debian qt6-translations-l10n); false when that is missing,
+// and those texts stay English.
 bool InstallKoreanQtTexts(QApplication& app);
 
 // The Windows font names the forms use ("돋움", "맑은 고딕", "굴림", "바탕")

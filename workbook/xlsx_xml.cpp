@@ -47,18 +47,42 @@ bool XmlScanner::fill(size_t* from)
     }
     if (buf_.size() - end_ < kChunk)
         buf_.resize(std::max(buf_.size() * 2, end_ + kChunk));
-    const long n = src_.read(buf_.data() + end_, buf_.size() - end_);
-    if (n < 0) {
-        eof_ = true;
-        error_ = src_.error();
-        return false;
+    for (;;) {
+        const long n = src_.read(buf_.data() + end_, buf_.size() - end_);
+        if (n < 0) {
+            eof_ = true;
+            error_ = src_.error();
+            return false;
+        }
+        if (n == 0) {
+            eof_ = true;
+            return false;
+        }
+        const size_t kept = normalizeLineEnds(buf_.data() + end_, size_t(n));
+        end_ += kept;
+        if (kept > 0)
+            return true;
     }
-    if (n == 0) {
-        eof_ = true;
-        return false;
+}
+
+// XML's end-of-line rule, applied as the bytes come in: a CR LF pair and a
+// lone CR become one LF (a pair may be split across two reads).  A CR
+// written as a character reference is not touched here.
+size_t XmlScanner::normalizeLineEnds(char* p, size_t n)
+{
+    if (!afterCr_ && std::memchr(p, '\r', n) == nullptr)
+        return n;
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;
+            continue;
+        }
+        afterCr_ = c == '\r';
+        p[w++] = afterCr_ ? '\n' : c;
     }
-    end_ += size_t(n);
-    return true;
+    return w;
 }
 
 XmlScanner::Token XmlScanner::fail(const char* what)

@@ -93,6 +93,7 @@ public:
 
 private:
     bool fill(size_t* from);
+    size_t normalizeLineEnds(char* p, size_t n);
     Token fail(const char* what);
 
     ByteSource& src_;
@@ -100,6 +101,7 @@ private:
     size_t pos_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
+    bool afterCr_ = false;   // the last byte read was a CR (now an LF)
     std::string_view name_, text_, attrs_;
     bool selfClosing_ = false;
     bool cdata_ = false;

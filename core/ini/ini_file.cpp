@@ -40,6 +40,114 @@ std::optional<std::string_view> keyOf(std::string_view line) {
     return trim(line.substr(0, eq));
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+
+unsigned unitAt(std::string_view b, size_t i, bool bigEndian) {
+    const unsigned char hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
+    const unsigned char lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
+    return (unsigned(hi) << 8) | lo;
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 code units (after the mark) to UTF-8; nothing when the units are
+// cut short or a surrogate stands without its pair.
+std::optional<std::string> utf16ToUtf8(std::string_view b, bool bigEndian) {
+    if (b.size() % 2 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(b.size());
+    for (size_t i = 0; i < b.size(); i += 2) {
+        const unsigned u = unitAt(b, i, bigEndian);
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return std::nullopt;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 >= b.size())
+                return std::nullopt;
+            const unsigned low = unitAt(b, i + 2, bigEndian);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            appendUtf8(char32_t(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)), out);
+            i += 2;
+            continue;
+        }
+        appendUtf8(char32_t(u), out);
+    }
+    return out;
+}
+
+void appendUnit(unsigned u, bool bigEndian, std::string& out) {
+    const char hi = char((u >> 8) & 0xFF), lo = char(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+}
+
+// UTF-8 to UTF-16 with its mark; a byte that starts no valid sequence
+// becomes U+FFFD.
+std::string utf8ToUtf16(std::string_view s, bool bigEndian) {
+    std::string out(bigEndian ? kUtf16BEBom : kUtf16LEBom);
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            ok = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            cp = 0xFFFD;
+            len = 1;
+        }
+        if (cp >= 0x10000) {
+            appendUnit(0xD800 + ((cp - 0x10000) >> 10), bigEndian, out);
+            appendUnit(0xDC00 + ((cp - 0x10000) & 0x3FF), bigEndian, out);
+        } else {
+            appendUnit(unsigned(cp), bigEndian, out);
+        }
+        i += len;
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// The file a chain of symbolic links ends at (the file itself when it is no
+// link); nothing for a loop.
+std::optional<std::filesystem::path> followLinks(std::filesystem::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return std::nullopt;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view s) {
@@ -60,9 +168,19 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-Document::Document(std::string_view bytes) {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
+Document::Document(std::string_view raw) {
+    std::string decoded;
+    std::string_view bytes = raw;
+    if (startsWith(raw, kUtf8Bom)) {
+        encoding_ = Encoding::Utf8Bom;
+        bytes.remove_prefix(kUtf8Bom.size());
+    } else if (startsWith(raw, kUtf16LEBom) || startsWith(raw, kUtf16BEBom)) {
+        const bool bigEndian = startsWith(raw, kUtf16BEBom);
+        encoding_ = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+        // readFileChecked refuses broken UTF-16; here it reads as empty.
+        decoded = utf16ToUtf8(raw.substr(2), bigEndian).value_or(std::string());
+        bytes = decoded;
+    }
     if (bytes.find("\r\n") != std::string_view::npos)
         eol_ = "\r\n";
     finalEol_ = bytes.empty() || bytes.back() == '\n';
@@ -171,31 +289,85 @@ bool Document::remove(std::string_view section, std::string_view key) {
 
 std::string Document::serialize() const {
     std::string out;
+    if (encoding_ == Encoding::Utf8Bom)
+        out = kUtf8Bom;
     for (size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i].text;
         if (i + 1 < lines_.size() || finalEol_)
             out += eol_;
     }
+    if (encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE)
+        return utf8ToUtf16(out, encoding_ == Encoding::Utf16BE);
     return out;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
-        return std::nullopt;
-    std::string data;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad)
-        return std::nullopt;
-    return data;
+FileRead readFileChecked(const std::filesystem::path& file, std::size_t maxBytes) {
+    FileRead r;
+    // Not blocking: a pipe without a writer must not hang the reader.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = errno;
+        r.status = (errno == ENOENT || errno == ENOTDIR) ? FileStatus::Missing : FileStatus::Unreadable;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = errno;
+        r.status = FileStatus::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.status = FileStatus::NotRegular;
+    } else if (std::size_t(st.st_size) > maxBytes) {
+        r.status = FileStatus::TooLarge;
+    } else {
+        r.status = FileStatus::Ok;
+        char buf[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                r.error = errno;
+                r.status = FileStatus::Unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (r.bytes.size() + size_t(n) > maxBytes) {   // grew while being read
+                r.status = FileStatus::TooLarge;
+                break;
+            }
+            r.bytes.append(buf, size_t(n));
+        }
+    }
+    ::close(fd);
+    if (r.status != FileStatus::Ok) {
+        r.bytes.clear();
+        return r;
+    }
+    const std::string_view b = r.bytes;
+    if (startsWith(b, kUtf16LEBom) || startsWith(b, kUtf16BEBom)) {
+        if (!utf16ToUtf8(b.substr(2), startsWith(b, kUtf16BEBom)))
+            r.status = FileStatus::BadEncoding;
+    } else if (b.find('\0') != std::string_view::npos) {
+        r.status = FileStatus::BadEncoding;
+    }
+    if (r.status != FileStatus::Ok)
+        r.bytes.clear();
+    return r;
 }
 
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode) {
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    FileRead r = readFileChecked(file);
+    if (r.status != FileStatus::Ok)
+        return std::nullopt;
+    return std::move(r.bytes);
+}
+
+bool writeFileAtomic(const std::filesystem::path& named, std::string_view bytes, unsigned newFileMode) {
+    const std::optional<std::filesystem::path> resolved = followLinks(named);
+    if (!resolved)
+        return false;
+    const std::filesystem::path& file = *resolved;
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
@@ -243,15 +415,16 @@ std::string readValue(const std::filesystem::path& file, std::string_view sectio
 
 bool writeValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::string_view value, unsigned newFileMode) {
-    auto bytes = readFile(file);
-    // A file that exists but cannot be read is left alone: writing the one
-    // key into an empty document would replace everything else it holds.
+    // A file that is there but is not read is left alone: writing the one
+    // key into an empty document would replace everything else it holds, and
+    // a file in an encoding of its own would get lines in another.
+    const FileRead r = readFileChecked(file);
+    if (r.status != FileStatus::Ok && r.status != FileStatus::Missing)
+        return false;
     std::error_code ec;
-    if (!bytes && std::filesystem::exists(file, ec))
+    if (r.status == FileStatus::Missing && (std::filesystem::exists(file, ec) || ec))
         return false;
-    if (ec)
-        return false;
-    Document doc(bytes ? *bytes : std::string());
+    Document doc(r.bytes);
     doc.set(section, key, value);
     return writeFileAtomic(file, doc.serialize(), newFileMode);
 }

@@ -4,7 +4,8 @@
 // and writing a value keeps every other line of the file as it was.
 //
 // This unit has no Qt: the card-terminal library uses it too.  Values are byte
-// strings; callers decide the text encoding.
+// strings; callers decide the text encoding.  A UTF-16 file (with its
+// byte-order mark) is read as UTF-8 and written back as UTF-16.
 #pragma once
 
 #include <filesystem>
@@ -52,18 +53,46 @@ private:
     // One past the last line that belongs to the section at `header`.
     size_t sectionEnd(long header) const;
 
+    enum class Encoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
     std::vector<Line> lines_;
     std::string eol_ = "\n";
     bool finalEol_ = true;
+    Encoding encoding_ = Encoding::Utf8;
 };
 
-// Reads the whole file; nothing when it cannot be read.
+// The most a settings file may hold; a larger one is not read.
+inline constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+enum class FileStatus {
+    Ok,
+    Missing,       // no such file (or folder)
+    Unreadable,    // there, but opening or reading it failed (`error` says why)
+    NotRegular,    // a device, a pipe, a folder
+    TooLarge,      // over the limit
+    BadEncoding,   // UTF-16 cut short or with a broken pair, or NUL bytes
+                   // without a UTF-16 byte-order mark
+};
+
+struct FileRead {
+    FileStatus status = FileStatus::Missing;
+    std::string bytes;   // the whole file when Ok
+    int error = 0;       // errno for Unreadable
+};
+
+// Reads a whole settings file, at most `maxBytes` of it; never blocks on a
+// pipe or reads a device without end.
+FileRead readFileChecked(const std::filesystem::path& file, std::size_t maxBytes = kMaxFileBytes);
+
+// Reads the whole file; nothing when it cannot be read (any status but Ok).
 std::optional<std::string> readFile(const std::filesystem::path& file);
 
 // Writes the bytes to a temporary file in the same folder, flushes it to disk
 // and renames it over the target, so a reader sees either the old or the new
 // file and never half of one.  A new file gets `newFileMode`; an existing one
-// keeps its mode.  Creates missing parent folders.
+// keeps its mode.  Creates missing parent folders.  A symbolic link is
+// followed: the file it names is replaced and the link stays (false for a
+// loop of links).
 bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      unsigned newFileMode = 0644);
 
@@ -73,6 +102,7 @@ std::string readValue(const std::filesystem::path& file, std::string_view sectio
                       std::string_view key);
 
 // Writes one value (creating file, section or key as needed); true on success.
+// A file that is there but is not read (see FileStatus) is left as it is.
 bool writeValue(const std::filesystem::path& file, std::string_view section,
                 std::string_view key, std::string_view value, unsigned newFileMode = 0644);
 

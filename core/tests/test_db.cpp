@@ -8,7 +8,40 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+void setMode(const QString& path, int mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0); }
+
+// Runs as an ordinary user for a while: root may write anything, so a
+// folder or a file it may not write is only seen as another user.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : was_(::geteuid()) {
+        if (was_ == 0 && ::seteuid(65534) != 0)
+            qFatal("seteuid");
+    }
+    ~AsOrdinaryUser() {
+        if (was_ == 0 && ::seteuid(0) != 0)
+            qFatal("seteuid back");
+    }
+
+private:
+    uid_t was_;
+};
+
+const QStringList kDbFiles = {"vave.db", "custom.db", "zip.db", "rule.db"};
+
+}  // namespace
 
 class TestDb : public QObject {
     Q_OBJECT
@@ -245,6 +278,8 @@ private slots:
         QTest::newRow("bad port") << "[SYSTEM]\nDBSvrIP=h\nDBDSPort=90x1\n" << false << "" << 0 << "DBDSPort=90x1";
         QTest::newRow("explicit sqlite") << "[SYSTEM]\nDBSvrIP=h\nDBEngine=sqlite\n" << true << "SQLite" << 9001 << "";
         QTest::newRow("bad engine") << "[SYSTEM]\nDBEngine=oracle\n" << false << "" << 0 << "DBEngine=oracle";
+        QTest::newRow("file not read") << "[SYSTEM]\nDBSvrIP=h\n" + QString(1 << 20, ';') << false << "" << 0
+                                       << "Environment.ini";
     }
     void settingsChooseTheEngine() {
         QFETCH(QString, ini);
@@ -278,6 +313,83 @@ private slots:
         QString err;
         QVERIFY(!db.open(c, &err));
         QVERIFY2(err.contains("DBFolder=/nonexistent/vave-data"), qPrintable(err));
+    }
+
+    // The embedded database holds personal data: its folder and files are
+    // the owner's alone, and the program's own folder is tightened when an
+    // older version left it open.
+    void sqliteFilesOnlyForTheOwner() {
+        if (t->isPostgres())
+            QSKIP("files of the embedded engine");
+        QTemporaryDir home;
+        DbConfig c;
+        c.folder = home.filePath("data");
+        c.createFolder = true;
+        {
+            DbConnection db;
+            QString err;
+            QVERIFY2(db.open(c, &err), qPrintable(err));
+        }
+        QCOMPARE(modeOf(c.folder), 0700);
+        for (const QString& f : kDbFiles)
+            QCOMPARE(modeOf(c.folder + "/" + f), 0600);
+        setMode(c.folder, 0755);
+        for (const QString& f : kDbFiles)
+            setMode(c.folder + "/" + f, 0644);
+        DbConnection again;
+        QString err;
+        QVERIFY2(again.open(c, &err), qPrintable(err));
+        QCOMPARE(modeOf(c.folder), 0700);
+        for (const QString& f : kDbFiles)
+            QCOMPARE(modeOf(c.folder + "/" + f), 0600);
+    }
+
+    // A data folder that may not be made is reported as such, not as missing.
+    void dataFolderNotPermitted() {
+        if (t->isPostgres())
+            QSKIP("files of the embedded engine");
+        QTemporaryDir home;
+        setMode(home.path(), 0555);
+        DbConfig c;
+        c.folder = home.filePath("data");
+        c.createFolder = true;
+        DbConnection db;
+        QString err;
+        {
+            AsOrdinaryUser user;
+            QVERIFY(!db.open(c, &err));
+        }
+        setMode(home.path(), 0700);
+        QVERIFY2(err.contains("만들 수 없습니다") && err.contains("권한") && err.contains(c.folder), qPrintable(err));
+        QVERIFY(!err.contains("폴더가 없습니다"));
+    }
+
+    // A database the desk may not write is reported when it is opened (at
+    // the login), naming the file, not at the first save.
+    void readOnlyDatabaseReportedAtOpen() {
+        if (t->isPostgres())
+            QSKIP("files of the embedded engine");
+        QTemporaryDir home;
+        setMode(home.path(), 0755);
+        DbConfig c;
+        c.folder = home.filePath("data");
+        {
+            QVERIFY(QDir().mkpath(c.folder));
+            DbConnection db;
+            QString err;
+            QVERIFY2(db.open(c, &err), qPrintable(err));
+        }
+        setMode(c.folder, 0755);
+        for (const QString& f : kDbFiles)
+            setMode(c.folder + "/" + f, 0644);
+        setMode(c.folder + "/custom.db", 0444);
+        QString err;
+        {
+            AsOrdinaryUser user;
+            DbConnection db;
+            QVERIFY(!db.open(c, &err));
+        }
+        QVERIFY2(err.contains("읽기 전용") && err.contains("custom.db"), qPrintable(err));
     }
 
     void unreachableServerIsNamed() {

@@ -16,6 +16,17 @@ private slots:
         QCOMPARE(VerifyPassword(h, ""), PasswordCheck::Mismatch);
         QVERIFY(HashPassword("x", 1000) != HashPassword("x", 1000));   // salted
     }
+    // New hashes take 600,000 rounds; a stored hash with fewer, or a clear
+    // value, is due to be replaced.
+    void defaultStrengthAndRehash() {
+        const QString h = HashPassword("pw");
+        QCOMPARE(h.split('$').value(1), QString("600000"));
+        QCOMPARE(VerifyPassword(h, "pw"), PasswordCheck::Match);
+        QVERIFY(!PasswordNeedsRehash(h));
+        QVERIFY(PasswordNeedsRehash(HashPassword("pw", 120000)));
+        QVERIFY(PasswordNeedsRehash("clear"));
+        QVERIFY(!PasswordNeedsRehash(HashPassword("pw", 700000)));
+    }
     void legacyAndDamaged_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -34,7 +35,7 @@ class TestSettings : public QObject {
 private slots:
     void init() {
         SetAppPath(home.path());
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
             QFile::remove(home.filePath(f));
     }
 
@@ -130,6 +131,85 @@ private slots:
         QVERIFY(QFile::link(path, path));
         QVERIFY(!WriteIniValue("user", "Color", "1", "255"));
         QCOMPARE(QFileInfo(path).symLinkTarget(), path);
+        QFile::remove(path);
+    }
+
+    // A settings file shared through a link stays shared: the write goes to
+    // the file the link names (through a chain of links too).
+    void linkedFileWrittenThrough() {
+        QTemporaryDir shared;
+        const QString target = shared.filePath("Environment.ini");
+        writeFile(target, "[SYSTEM]\r\nDBSvrIP=10.0.0.1\r\n");
+        QVERIFY(QFile::link(target, home.filePath("middle.ini")));
+        QVERIFY(QFile::link("middle.ini", home.filePath("Environment.ini")));   // relative to its folder
+        QVERIFY(WriteIniValue("Environment.ini", "SYSTEM", "DBDSPort", "5432"));
+        QVERIFY(QFileInfo(home.filePath("Environment.ini")).isSymLink());
+        QVERIFY(QFileInfo(home.filePath("middle.ini")).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("[SYSTEM]\r\nDBSvrIP=10.0.0.1\r\nDBDSPort=5432\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBDSPort"), QString("5432"));
+        QCOMPARE(QDir(shared.path()).entryList(QDir::Files), QStringList{"Environment.ini"});
+    }
+
+    // A UTF-16 file (with its byte-order mark) is read, and a write keeps it
+    // UTF-16 from the first byte to the last.
+    void utf16FileReadAndKept_data() {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("little-endian") << false;
+        QTest::newRow("big-endian") << true;
+    }
+    void utf16FileReadAndKept() {
+        QFETCH(bool, bigEndian);
+        auto utf16 = [&](const QString& text) {
+            QStringEncoder enc(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                               QStringConverter::Flag::WriteBom);
+            return QByteArray(enc(text));
+        };
+        writeFile(home.filePath("Environment.ini"), utf16("[SYSTEMLogin]\r\nUSERID=홍길동\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEMLogin", "USERID"), QString("홍길동"));
+        QVERIFY(SettingsFileProblem("Environment.ini").isEmpty());
+        QVERIFY(WriteIniValue("Environment.ini", "SYSTEM", "DBSvrIP", "서버"));
+        QCOMPARE(readAll(home.filePath("Environment.ini")),
+                 utf16("[SYSTEMLogin]\r\nUSERID=홍길동\r\n\r\n[SYSTEM]\r\nDBSvrIP=서버\r\n"));
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("서버"));
+    }
+
+    // A CP949 file of the old desks gets its new values in CP949 too.
+    void cp949FileKeepsItsEncoding() {
+        const QByteArray before("[A]\nname=\xC8\xAB\xB1\xE6\xB5\xBF\n");   // 홍길동
+        writeFile(home.filePath("user.dat"), before);
+        QVERIFY(WriteIniValue("user", "A", "other", "김철수"));
+        QCOMPARE(readAll(home.filePath("user.dat")), before + QByteArray("other=\xB1\xE8\xC3\xB6\xBC\xF6\n"));
+        QCOMPARE(ReadIniValue("user", "A", "other"), QString("김철수"));
+    }
+
+    // Files that are not read: too large, not a file, or in no encoding a
+    // settings file has.  Each reads as missing, is never written, and gets
+    // one message that names it.
+    void refusedFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");   // empty: a link to /dev/zero
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("over 1 MiB") << QByteArray("[SYSTEM]\nDBSvrIP=h\n" + QByteArray(1 << 20, ';')) << "1 MiB";
+        QTest::newRow("/dev/zero") << QByteArray() << "일반 파일이 아닙니다";
+        QTest::newRow("UTF-16 cut short") << QByteArray("\xFF\xFE[\0S\0Y", 7) << "인코딩";
+        QTest::newRow("UTF-16 without its mark") << QByteArray("[\0S\0]\0\n\0", 8) << "인코딩";
+    }
+    void refusedFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = home.filePath("Environment.ini");
+        if (bytes.isEmpty())
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            writeFile(path, bytes);
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("Null"));
+        QVERIFY(!WriteIniValue("Environment.ini", "SYSTEM", "DBSvrIP", "x"));
+        const QString problem = SettingsFileProblem("Environment.ini");
+        QVERIFY2(problem.contains(path) && problem.contains(reason), qPrintable(problem));
+        if (bytes.isEmpty())
+            QVERIFY(QFileInfo(path).isSymLink());
+        else
+            QCOMPARE(readAll(path), bytes);
+        QVERIFY(SettingsFileProblem("user.dat").isEmpty());   // missing is no problem
         QFile::remove(path);
     }
 

@@ -49,6 +49,7 @@ class TestLogin : public QObject {
     Q_OBJECT
     TestDatabase* t = nullptr;
     QTemporaryDir config;
+    QString adminHash;
 
     void addLogin(const QString& code, const QString& stored, const QString& grade) {
         Query(t->db())
@@ -68,6 +69,7 @@ class TestLogin : public QObject {
 
 private slots:
     void initTestCase() {
+        adminHash = HashPassword("pass word");   // full strength: a login does not replace it
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         t = new TestDatabase;
     }
@@ -76,19 +78,41 @@ private slots:
         t->clearAll();
         QFile::remove(env());
         AnswerBoxes();
-        addLogin("0001", HashPassword("pass word"), "1");
+        addLogin("0001", adminHash, "1");
         Query(t->db())
             .sql("insert into 상담 (상담코드, 상담자, 전화) values ('0001', '김상담', '010-1234-5678')")
             .exec();
     }
 
-    void firstStartShowsNull() {
-        TLogForm d;
-        QCOMPARE(d.txtSWNO->text(), QString("Null"));
-        QCOMPARE(d.txtServerIP->text(), QString("Null"));
-        QCOMPARE(d.txtPW->text(), QString());
-        QVERIFY(!d.cbID->isChecked() && !d.cbPW->isChecked());
-        QVERIFY(!d.btnSelect->isDefault() && !d.mrCancel->isDefault());
+    // A missing key shows as an empty field, and a login leaves no "Null" in
+    // the file; one that an older desk wrote there is shown empty too.
+    void firstStartShowsEmptyFields_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("Null written by an older desk") << QByteArray("[SYSTEM]\nDBSvrIP=Null\n[SYSTEMLogin]\nUSERID=Null\n");
+    }
+    void firstStartShowsEmptyFields() {
+        QFETCH(QByteArray, before);
+        if (!before.isEmpty()) {
+            QFile f(env());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        {
+            TLogForm d;
+            QCOMPARE(d.txtSWNO->text(), QString());
+            QCOMPARE(d.txtServerIP->text(), QString());
+            QCOMPARE(d.txtPW->text(), QString());
+            QVERIFY(!d.cbID->isChecked() && !d.cbPW->isChecked());
+            QVERIFY(!d.btnSelect->isDefault() && !d.mrCancel->isDefault());
+        }
+        Driver driver;
+        driver.add(typeAndLogin("0001", "pass word"));
+        TfrmMain f(&t->db());
+        QVERIFY(f.FormCreate());
+        const QByteArray ini = fileBytes(env());
+        QVERIFY2(!ini.isEmpty() && !ini.contains("Null"), ini.constData());
+        QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString());
     }
 
     // The code typed with blanks matches without them and is remembered
@@ -216,6 +240,26 @@ private slots:
         verifyNoClearPasswords();
     }
 
+    // A hash made with fewer rounds than today's stays through a wrong try
+    // and is replaced by a full-strength one at the next successful login.
+    void weakHashReplacedAtLogin() {
+        const QString weak = HashPassword("pw4", 1000);
+        addLogin("0004", weak, "2");
+        Driver driver;
+        driver.add(typeAndLogin("0004", "wrong"));
+        driver.add(typeAndLogin("0004", "pw4"));
+        TfrmMain f(&t->db());
+        QVERIFY(f.FormCreate());
+        QCOMPARE(driver.shows(), 2);
+        QCOMPARE(f.UserGrade, 2);
+        Query q(t->db());
+        q.sql("select 비번 from 권한 where 담당코드 = :c").bind("c", "0004").open();
+        const QString stored = q.text(0);
+        QVERIFY(stored != weak);
+        QVERIFY(!PasswordNeedsRehash(stored));
+        QCOMPARE(VerifyPassword(stored, "pw4"), PasswordCheck::Match);
+    }
+
     void gradeNotOneToSix_data() {
         QTest::addColumn<QString>("grade");
         QTest::newRow("text") << "x";
@@ -258,6 +302,41 @@ private slots:
         QVERIFY(ShownTexts().first().contains("DBSvrIP=127.0.0.1"));
         QVERIFY(frame.endRequested());
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString("10.1.2.3"));
+    }
+
+    // user.dat is not needed to log in: one that is not read is named once,
+    // and the login goes on.
+    void unreadSettingsFileNamed() {
+        const QString userDat = t->appFolder() + "/user.dat";
+        QFile f(userDat);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2 << 20, ';'));
+        f.close();
+        Driver driver;
+        driver.add(typeAndLogin("0001", "pass word"));
+        TfrmMain frame(&t->db());
+        const bool loggedIn = frame.FormCreate();
+        QFile::remove(userDat);
+        QVERIFY(loggedIn);
+        QCOMPARE(ShownTexts().size(), 1);
+        QVERIFY2(ShownTexts().first().contains(userDat), qPrintable(ShownTexts().first()));
+    }
+
+    // A server that takes no writes is reported at the login, not at the
+    // first save.  (The embedded engine reports a file it may not write when
+    // it opens the database.)
+    void readOnlyServerReportedAtLogin() {
+        if (!t->isPostgres())
+            QSKIP("a read-only server");
+        DbConfig c = t->config();
+        c.options += QString(c.options.isEmpty() ? "" : ";") + "options=-cdefault_transaction_read_only=on";
+        DbConnection readOnly;
+        QString err;
+        QVERIFY2(readOnly.open(c, &err), qPrintable(err));
+        const LoginResult r = CheckLogin(readOnly, "0001", "pass word");
+        QCOMPARE(int(r.status), int(LoginResult::Failure));
+        QVERIFY2(r.message.contains("읽기 전용"), qPrintable(r.message));
+        QCOMPARE(int(CheckLogin(t->db(), "0001", "pass word").status), int(LoginResult::Granted));
     }
 
     void enterMovesThroughTheFields() {

@@ -6,6 +6,7 @@
 #include "shell/tests/shell_test_support.h"
 #include "testing/test_database.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,14 +205,57 @@ private slots:
         QVERIFY(stored("0001").first.isEmpty());
     }
 
+    // The form opens on the first consultant with that consultant's stored
+    // grade, and picking another one from the list shows that one's.
+    void opensShowingTheStoredGrade() {
+        TRegWrite form(*frame);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.cbAgent->currentText(), QString("관리자 [0001]"));
+        QCOMPARE(form.txtGrade->value(), 1);
+        form.cbAgent->setFocus();
+        QTest::keyClick(form.cbAgent, Qt::Key_Down);
+        QCOMPARE(form.cbAgent->currentText(), QString("김상담 [0003]"));
+        QCOMPARE(form.txtGrade->value(), 4);
+        QTest::keyClick(form.cbAgent, Qt::Key_Down);
+        QCOMPARE(form.cbAgent->currentText(), QString("박[대리] [0002]"));
+        QCOMPARE(form.txtGrade->value(), 6);
+    }
+
+    // F4 saves wherever the focus is on the form.
+    void f4SavesFromEveryControl_data() {
+        QTest::addColumn<QString>("control");
+        for (const char* name : {"cbAgent", "txtPW", "txtGrade", "btnSave", "btnDelete", "btnClose", "dbgPum"})
+            QTest::newRow(name) << QString(name);
+    }
+    void f4SavesFromEveryControl() {
+        QFETCH(QString, control);
+        TRegWrite form(*frame);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clickRow(form, "0003");
+        form.txtGrade->setValue(2);
+        QWidget* w = form.findChild<QWidget*>(control);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(ShownTexts(), QStringList{"중복된 코드입니다. 기존 자료를 입력된 내용으로 변경할까요?"});
+        QCOMPARE(stored("0003").second, QString("2"));
+        QVERIFY(!form.cbAgent->view()->isVisible());
+        QVERIFY(form.isVisible());
+    }
+
     void keys() {
         TRegWrite form(*frame);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         clickRow(form, "0002");
         form.cbAgent->setFocus();
-        QTest::keyClick(form.cbAgent->lineEdit(), Qt::Key_F4);   // F4 in the consultant field: nothing
-        QVERIFY(ZRSys->Dlg->shown().isEmpty());
+        QTest::keyClick(form.cbAgent->lineEdit(), Qt::Key_F4);   // F4 saves here too; no list opens
+        QCOMPARE(ShownTexts(), QStringList{"패스워드를 입력하십시오"});
+        QVERIFY(!form.cbAgent->view()->isVisible());
+        AnswerBoxes();
+        form.cbAgent->setFocus();
         QTest::keyClick(form.cbAgent->lineEdit(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.txtPW);
         QTest::keyClicks(form.txtPW, "k2");

@@ -5,7 +5,9 @@
 #include "shell/startup.h"
 #include "shell/tests/shell_test_support.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -88,6 +90,24 @@ private slots:
         QVERIFY2(box.button(QMessageBox::No)->text().startsWith("아니"), qPrintable(box.button(QMessageBox::No)->text()));
         QVERIFY2(box.button(QMessageBox::Cancel)->text().startsWith("취소"),
                  qPrintable(box.button(QMessageBox::Cancel)->text()));
+    }
+
+    // The calendar of a date picker names months and days in Korean on a
+    // desktop of another language, while the date text keeps its form.
+    void calendarSpeaksKorean() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(InstallKoreanQtTexts(*qApp));
+        ApplyDateSettings(*qApp);
+        QDateEdit edit(QDate(2024, 12, 5));
+        edit.setCalendarPopup(true);
+        edit.show();
+        QCOMPARE(edit.text(), QString("2024-12-05"));
+        QCalendarWidget* calendar = edit.calendarWidget();
+        QCOMPARE(calendar->locale().language(), QLocale::Korean);
+        auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+        QVERIFY(month);
+        QCOMPARE(month->text(), QString("12월"));
+        QLocale::setDefault(QLocale::c());
     }
 
     void datesWhateverTheLocale() {

@@ -80,6 +80,29 @@ void TestXlsxReader::packages_data()
                           "K1= a\rb & c |L1=1.23456789012346E16")
         << QString();
 
+    {
+        // XML's end-of-line rule: a CR LF or a lone CR in the text is one LF;
+        // a CR written as a reference stays.  The long text spans several
+        // reads of the part, so some CR LF pair falls across two of them.
+        std::string longText;
+        QString longExpect;
+        for (int i = 0; i < 200000; ++i) {
+            longText += "x\r\n";
+            longExpect += QStringLiteral("x\n");
+        }
+        QTest::newRow("line ends in cell texts")
+            << fixture::zip(fixture::package(
+                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                   "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>in\r\nline</t></is></c>"
+                   "<c r=\"E1\" t=\"str\"><f>A1</f><v>f\r\nv</v></c>"
+                   "<c r=\"F1\" t=\"inlineStr\"><is><t><![CDATA[c\rd]]></t></is></c>"
+                   "<c r=\"G1\" t=\"s\"><v>3</v></c></row>",
+                   "<si><t>Hello\r\nFoo</t></si><si><t>a\rb\r</t></si><si><t>ref&#13;\r\nx_x000D_</t></si>"
+                   "<si><t>" + longText + "</t></si>"))
+            << QStringLiteral("A1=Hello\nFoo|B1=a\nb\n|C1=ref\r\nx\r|D1=in\nline|E1=f\nv|F1=c\nd|G1=") + longExpect
+            << QString();
+    }
+
     QTest::newRow("rows start at 3")
         << fixture::zip(fixture::package("<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"D3\"><v>2</v></c></row>"))
         << "B3=1|D3=2" << QString();
