@@ -24,6 +24,7 @@ struct State {
     int colour = 0;
     int uc = 1;
     Qt::Alignment align = Qt::AlignLeft;
+    int lineHeight = 0;   // percent of the normal line; 0: normal
     bool inTable = false;
 };
 
@@ -315,7 +316,13 @@ void Reader::word(const QByteArray& name, bool hasParam, qint64 param) {
         st_.halfPoints = 24;
         st_.bold = st_.italic = st_.underline = false;
         st_.colour = 0;
+    } else if (name == "sl" || name == "slmult") {
+        // "\slN\slmult1": N/240 lines; an exact or at-least height reads the same way
+        if (name == "sl")
+            st_.lineHeight = p > 0 ? qBound(50, p * 100 / 240, 500) : 0;
+        applyBlockFormat();
     } else if (name == "pard") {
+        st_.lineHeight = 0;
         st_.align = Qt::AlignLeft;
         st_.inTable = false;
         applyBlockFormat();
@@ -462,8 +469,10 @@ void Reader::applyBlockFormat() {
     if (st_.dest != Dest::Text)
         return;
     QTextBlockFormat b = cur_.blockFormat();
-    if (b.alignment() != st_.align) {
+    const int height = st_.lineHeight > 0 ? st_.lineHeight : 100;
+    if (b.alignment() != st_.align || int(b.lineHeight()) != height) {
         b.setAlignment(st_.align);
+        b.setLineHeight(height, QTextBlockFormat::ProportionalHeight);
         cur_.setBlockFormat(b);
     }
 }
@@ -474,6 +483,7 @@ void Reader::paragraph() {
     enterCell();
     QTextBlockFormat b;
     b.setAlignment(st_.align);
+    b.setLineHeight(st_.lineHeight > 0 ? st_.lineHeight : 100, QTextBlockFormat::ProportionalHeight);
     cur_.insertBlock(b, charFormat());
 }
 

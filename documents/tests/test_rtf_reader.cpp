@@ -60,7 +60,7 @@ private slots:
     void runsCarryTheirFormat() {
         QTextDocument doc;
         QString error;
-        QVERIFY(ReadRtf(kHead + "\\f0\\fs24 plain {\\b\\fs32 bold}{\\i\\ul it}{\\cf2 red}{\\f1 arial}\\par\\qc mid\\line end}", &doc,
+        QVERIFY(ReadRtf(kHead + "\\f0\\fs24 plain {\\b\\fs32 bold}{\\i\\ul it}{\\cf2 red}{\\f1 arial}\\par\\qc\\sl360\\slmult1 mid\\line end}", &doc,
                         &error));
         const QVector<Run> runs = Runs(doc);
         QCOMPARE(runs.size(), 5);
@@ -76,6 +76,7 @@ private slots:
         QCOMPARE(runs[4].format.fontFamilies().toStringList(), QStringList{"Arial"});
         QCOMPARE(doc.findBlockByNumber(1).blockFormat().alignment(), Qt::AlignHCenter);
         QCOMPARE(doc.findBlockByNumber(0).blockFormat().alignment(), Qt::AlignLeft);
+        QCOMPARE(doc.findBlockByNumber(1).blockFormat().lineHeight(), 150.0);
         QCOMPARE(doc.blockCount(), 2);   // "\line" breaks the line, not the paragraph
     }
 
