@@ -89,3 +89,12 @@ std::optional<NoticeCustomer> LoadNoticeCustomer(DbConnection& db, const QString
         c.rows.push_back({q.text("예정일"), q.number("금액"), q.number("납부금액")});
     return c;
 }
+
+QStringList LoadConsultantItems(DbConnection& db) {
+    Query q(db);
+    q.sql("select 상담코드, 상담자 from 상담 order by 상담코드").open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.text("상담자").trimmed() + " [" + q.text("상담코드").trimmed() + "]";
+    return out;
+}

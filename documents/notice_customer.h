@@ -62,6 +62,10 @@ struct FirstUnpaid {
 };
 FirstUnpaid FindFirstUnpaid(const NoticeCustomer& customer);
 
+// The visitor list of the register application: one item per 상담 row,
+// "상담자 [상담코드]", in code order.  Throws DbError.
+QStringList LoadConsultantItems(DbConnection& db);
+
 // The customer ("1234567" or "123-4567"); nothing when no customer has the
 // number.  Throws DbError.
 std::optional<NoticeCustomer> LoadNoticeCustomer(DbConnection& db, const QString& number);
