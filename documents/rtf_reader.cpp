@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -52,7 +53,7 @@ QByteArray CodecForCharset(int charset, const QByteArray& fallback) {
 
 class Reader {
 public:
-    Reader(const QByteArray& in, QTextDocument* doc) : in_(in), doc_(doc), cur_(doc) {}
+    Reader(const QByteArray& in, QTextDocument* doc) : in_(in), cur_(doc) {}
     bool run(QString* error);
 
 private:
@@ -80,7 +81,6 @@ private:
 
     const QByteArray& in_;
     qsizetype pos_ = 0;
-    QTextDocument* doc_;
     QTextCursor cur_;
     QVector<State> stack_;
     State st_;
@@ -481,6 +481,8 @@ void Reader::paragraph() {
     if (st_.dest != Dest::Text)
         return;
     enterCell();
+    if (cur_.block().length() <= 1)   // an empty paragraph is as high as its font
+        cur_.setBlockCharFormat(charFormat());
     QTextBlockFormat b;
     b.setAlignment(st_.align);
     b.setLineHeight(st_.lineHeight > 0 ? st_.lineHeight : 100, QTextBlockFormat::ProportionalHeight);
