@@ -4,6 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -108,6 +109,15 @@ void PainterCanvas::draw(const DrawnItem& item) {
         const QSizeF size = TextSize(item.text, item.font);
         p_.drawText(QRectF(item.at, size + QSizeF(1, 1)),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, item.text);
+        break;
+    }
+    case DrawnItem::Kind::RichText: {
+        if (!item.rich)
+            break;
+        const QRectF page(0, double(item.richPage) * item.rect.height(), item.rect.width(), item.rect.height());
+        p_.translate(item.rect.topLeft() - page.topLeft());
+        p_.setClipRect(page);
+        const_cast<QTextDocument*>(item.rich.get())->drawContents(&p_, page);
         break;
     }
     }

@@ -16,7 +16,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QPainter;
+class QTextDocument;
 class QPagedPaintDevice;
 
 // A font as the documents name it: the family of the designed form ("바탕체",
@@ -47,7 +50,7 @@ QFont MakeFont(const PrintFont& font);
 QSizeF TextSize(const QString& text, const PrintFont& font);
 
 struct DrawnItem {
-    enum class Kind { Box, FilledBox, Text, Line };
+    enum class Kind { Box, FilledBox, Text, Line, RichText };
     Kind kind = Kind::Text;
     QRect rect;              // Box, FilledBox
     QLine line;              // Line
@@ -57,6 +60,10 @@ struct DrawnItem {
     QColor colour = Qt::black;
     int penPixels = 1;       // Box, Line: width in device pixels
     bool dashed = false;     // Line
+    // RichText: page `richPage` of a laid-out document, drawn into `rect`
+    // (print_rich_text.h).
+    std::shared_ptr<const QTextDocument> rich;
+    int richPage = 0;
 };
 
 using PrintPage = QVector<DrawnItem>;
