@@ -37,3 +37,19 @@ function(vave_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# Every form file stays as the form editor writes it (one element per line),
+# so that its changes can be reviewed.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  file(GLOB_RECURSE VAVE_FORM_FILES ${PROJECT_SOURCE_DIR}/*/*.ui ${PROJECT_SOURCE_DIR}/*/ui/*.ui)
+  list(FILTER VAVE_FORM_FILES EXCLUDE REGEX "/build[^/]*/")
+  list(REMOVE_DUPLICATES VAVE_FORM_FILES)
+  add_test(NAME form_files_formatted
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/format-ui --check ${VAVE_FORM_FILES})
+endif()
+
+# The floors of the house, read from the includes.
+if(Python3_FOUND)
+  add_test(NAME layout_floors COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layout ${PROJECT_SOURCE_DIR})
+endif()

@@ -1,6 +1,6 @@
 #include "core/helpers.h"
 #include "documents/ui/deposit_tab.h"
-#include "tab_test_support.h"
+#include "documents/ui/tests/tab_test_support.h"
 #include "ui_deposit_tab.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "core/helpers.h"
 #include "documents/giro_settings.h"
 #include "documents/ui/giro_tab.h"
-#include "tab_test_support.h"
+#include "documents/ui/tests/tab_test_support.h"
 #include "ui_giro_tab.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "core/app_paths.h"
 #include "core/helpers.h"
 #include "documents/ui/notice_tab.h"
-#include "tab_test_support.h"
+#include "documents/ui/tests/tab_test_support.h"
 #include "ui_notice_tab.h"
 
 #include <QCheckBox>
