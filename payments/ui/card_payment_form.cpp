@@ -65,9 +65,17 @@ TCARDGJForm::TCARDGJForm(DbConnection& db, QWidget* parent) : TPaymentForm(db, p
         else if (w == txtCARDNO)
             txtCARDNO->setCursorPosition(0);
     });
-    keys_->onKeyPress({this, txtCARDNO, txtYHY, txtYHM, txtTOTALAMT, txtMSAMT, txtHBMONTH, cbTAXMJ, cbTelSI, btnSIYC,
-                       cxButton1, btnOK, btnEsc, txtMSG},
-                      [this](QWidget* w, QKeyEvent* e) { return formKey(w, e) || enterKey(w, e); });
+    const QList<QWidget*> keyed = {txtCARDNO, txtYHY, txtYHM, txtTOTALAMT, txtMSAMT, txtHBMONTH, cbTAXMJ, cbTelSI, btnSIYC, cxButton1, btnOK, btnEsc, txtMSG};
+    keys_->onKeyPress({this}, [this, keyed](QWidget* w, QKeyEvent* e) {
+        // Keys that reach the form from a field outside the list (the
+        // customer number, the company, ...) do nothing.
+        QWidget* f = focusWidget();
+        if (f && f != this && !keyed.contains(f))
+            return false;
+        return formKey(w, e) || enterKey(w, e);
+    });
+    for (QWidget* k : keyed)
+        keys_->onKeyPress({k}, [this](QWidget* w, QKeyEvent* e) { return formKey(w, e) || enterKey(w, e); });
 }
 
 TCARDGJForm::~TCARDGJForm() = default;

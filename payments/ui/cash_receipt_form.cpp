@@ -41,9 +41,17 @@ TCASHYSJForm::TCASHYSJForm(DbConnection& db, QWidget* parent)
 
     connect(btnSIYC, &QPushButton::clicked, this, &TCASHYSJForm::btnSIYCClick);
     connect(ui->btnInput, &QPushButton::clicked, this, &TCASHYSJForm::btnInputClick);
-    keys_->onKeyPress({this, txtCARDNO, txtTOTALAMT, txtMSAMT, txtGGGAMT, txtTAXAMT, dtILJA, txtSINO, cbTAXMJ,
-                       btnSIYC, cxButton1, btnOK, btnEsc},
-                      [this](QWidget* w, QKeyEvent* e) { return formKey(w, e) || enterKey(w, e); });
+    const QList<QWidget*> keyed = {txtCARDNO, txtTOTALAMT, txtMSAMT, txtGGGAMT, txtTAXAMT, dtILJA, txtSINO, cbTAXMJ, btnSIYC, cxButton1, btnOK, btnEsc};
+    keys_->onKeyPress({this}, [this, keyed](QWidget* w, QKeyEvent* e) {
+        // Keys that reach the form from a field outside the list (the
+        // customer number, the company, ...) do nothing.
+        QWidget* f = focusWidget();
+        if (f && f != this && !keyed.contains(f))
+            return false;
+        return formKey(w, e) || enterKey(w, e);
+    });
+    for (QWidget* k : keyed)
+        keys_->onKeyPress({k}, [this](QWidget* w, QKeyEvent* e) { return formKey(w, e) || enterKey(w, e); });
 }
 
 TCASHYSJForm::~TCASHYSJForm() = default;
