@@ -186,6 +186,8 @@ private slots:
         QTest::mouseClick(form.cbCS, Qt::LeftButton);
         QVERIFY(form.cbCS->isChecked());
         QCOMPARE(form.txtTOTALAMT->text(), QString("-10,000"));
+        QCOMPARE(form.txtTAXAMT->text(), QString("-909"));
+        QCOMPARE(form.txtGGGAMT->text(), QString("-9,091"));
         QVERIFY(form.dtILJA->isEnabled());
         QVERIFY(form.txtSINO->isEnabled());
         form.dtILJA->setDate(QDate(2025, 1, 15));
