@@ -283,6 +283,28 @@ private slots:
         QCOMPARE(rows("select count(*) from 상황"), QStringList({"2"}));
     }
 
+    // "개시거래": the company's terminal and business number (dashes gone);
+    // the eight lines on success, the code's text on failure.
+    void terminalOpening() {
+        addCompany("본사", "T1234567", "0001");
+        TCASHYSJForm form(tdb.db());
+        form.FillOffices();
+        show(form);
+        QTest::mouseClick(form.cxButton1, Qt::LeftButton);
+        QCOMPARE(StandInVan::args(van->lines().value(0)),
+                 QStringList({"T1234567", "000001", "DEV001", "__TEST__", "1234567890", "1.0"}));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QString("정상승인"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes[0].text.count("\r\n"), 8);
+        tdb.exec("update 자사 set 사업자번호 = ''");
+        form.FillOffices();
+        QTest::mouseClick(form.cxButton1, Qt::LeftButton);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].caption, QString("개시거래 오류"));
+        QCOMPARE(boxes[1].text, QString("POS 다운로드 전문의 사업자 번호가 설정 안됨."));
+    }
+
     void missingVanLibrary() {
         addCompany("본사", "T1234567", "0001");
         WriteIniValue("Environment.ini", "VAN", "VanLibrary", "libnot-there.so");
