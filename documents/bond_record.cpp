@@ -73,10 +73,12 @@ bool DeleteLoaded(DbConnection& db, const QString& table, const QString& custome
 
 const QString kChanged = QStringLiteral("다른 자리에서 이 고객의 채권 정보를 바꾸었습니다. 다시 불러온 뒤 저장하십시오.");
 
-// Runs one save: the deletes and inserts in a transaction, then the reload.
-template <typename Insert>
+// Runs one save: the deletes and inserts in a transaction, then the reload
+// of that table only (the record's other tables stay as they were loaded, so
+// that their own saves replace what the screen showed).
+template <typename Insert, typename Keep>
 bool Replace(DbConnection& db, BondRecord& record, const QString& table, const QVector<qint64>& ids, Insert insert,
-             QString* message) {
+             Keep keep, QString* message) {
     message->clear();
     if (record.customer.isEmpty())
         return false;
@@ -88,7 +90,7 @@ bool Replace(DbConnection& db, BondRecord& record, const QString& table, const Q
         }
         insert();
         tx.commit();
-        record = LoadBondRecord(db, record.customer);
+        keep(LoadBondRecord(db, record.customer));
     } catch (const DbError& e) {
         *message = QStringLiteral("채권 정보를 저장하지 못했습니다: ") + e.message();
         return false;
@@ -156,6 +158,10 @@ bool SaveBondCases(DbConnection& db, BondRecord& record, const QString& office, 
                     .exec();
             }
         },
+        [&](const BondRecord& fresh) {
+            record.cases = fresh.cases;
+            record.caseIds = fresh.caseIds;
+        },
         message);
 }
 
@@ -182,6 +188,10 @@ bool SaveBondLimitations(DbConnection& db, BondRecord& record, const QString& of
                     .exec();
             }
         },
+        [&](const BondRecord& fresh) {
+            record.limitations = fresh.limitations;
+            record.limitationIds = fresh.limitationIds;
+        },
         message);
 }
 
@@ -203,6 +213,10 @@ bool SaveBondCosts(DbConnection& db, BondRecord& record, const QString& office, 
                     .bind("d", s.additional)
                     .bind("e", s.other)
                     .exec();
+        },
+        [&](const BondRecord& fresh) {
+            record.costs = fresh.costs;
+            record.costIds = fresh.costIds;
         },
         message);
 }

@@ -63,7 +63,8 @@ BondRecord LoadBondRecord(DbConnection& db, const QString& customer);
 // nothing changes; the loaded rows are deleted and the given ones inserted in
 // one transaction.  When a loaded row is gone (another desk saved the same
 // record meanwhile) nothing changes and the message says to load again.  On
-// success `record` holds what is stored now (reloaded, with the new ids).
+// success the saved table of `record` holds what is stored now (reloaded,
+// with the new ids); its other tables stay as they were loaded.
 // DbError is caught into the message.
 bool SaveBondCases(DbConnection& db, BondRecord& record, const QString& office, const QVector<BondCase>& cases,
                    QString* message);
