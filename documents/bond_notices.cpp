@@ -93,7 +93,7 @@ QString BondCompany::profileLine() const {
 
 QVector<BondCompany> LoadBondCompanies(DbConnection& db) {
     Query q(db);
-    q.sql("select 업체명, 대표자, 우편번호, 주소, DDD, 전화, 은행, 계좌, 예금주, 사업자번호, 사업장코드 from 자사 order by id")
+    q.sql("select 업체명, 대표자, 우편번호, 주소, DDD, 전화, 은행, 계좌, 예금주, 사업자번호, 사업장코드 from 자사 order by 업체명, 사업장코드")
         .open();
     QVector<BondCompany> out;
     for (q.first(); !q.eof(); q.next()) {

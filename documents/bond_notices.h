@@ -30,7 +30,7 @@ struct BondCompany {
     // The company line of the lists: the sixteen fields joined by " | ".
     QString profileLine() const;
 };
-// Every 자사 row, in the order of the table.  Throws DbError.
+// Every 자사 row, ordered by name (as the other company lists).  Throws DbError.
 QVector<BondCompany> LoadBondCompanies(DbConnection& db);
 
 // What the letters and the delay interest read of the customer.

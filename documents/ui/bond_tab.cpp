@@ -94,7 +94,12 @@ BondTab::BondTab(DbConnection& db, QWidget* parent)
     applyZoom();
 }
 
-BondTab::~BondTab() = default;
+BondTab::~BondTab() {
+    // the views outlive the grids the models read (the widget's children go
+    // after the members)
+    for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_, courtModel_})
+        m->setGrid(nullptr);
+}
 
 void BondTab::setUpGrids() {
     cases_ = CaseGrid({});
@@ -550,8 +555,9 @@ bool BondTab::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     auto* view = qobject_cast<QTableView*>(watched);
-    // keys of an open cell editor go to the editor, not to the grid
-    if (!view)
+    // Enter in an open cell editor reaches the grid too once the editor has
+    // let it pass: the editor's commit handles that cell
+    if (!view || !view->hasFocus())
         return QWidget::eventFilter(watched, event);
     const QModelIndex at = view->currentIndex();
     auto* model = static_cast<TextGridModel*>(view->model());
