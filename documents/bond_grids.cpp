@@ -82,11 +82,6 @@ TextGrid CostGrid(const QVector<BondCostStage>& stages) {
     }
     QString ignored;
     RecomputeCostSums(g, &ignored);
-    if (stages.isEmpty())
-        for (int c = 1; c < g.columnCount(); ++c)
-            g.setCell(kStageSumRow, c, QString());
-    if (stages.isEmpty())
-        g.setCell(kTotalRow, 1, QString());
     return g;
 }
 
@@ -132,21 +127,26 @@ QString CostStagesFromGrid(const TextGrid& g, QVector<BondCostStage>* stages) {
 
 bool RecomputeCostSums(TextGrid& g, QString* message) {
     QVector<qint64> sums;
+    QVector<bool> filled;
     qint64 total = 0;
     for (int c = 1; c < g.columnCount(); ++c) {
         qint64 sum = 0;
+        bool any = false;
         for (int r = kServiceRow; r <= kOtherRow; ++r) {
             qint64 v = 0;
             if (!ReadAmount(g.cell(r, c), &v, message, c, r))
                 return false;
             sum += v;
+            any = any || !Blank(g.cell(r, c));
         }
         sums << sum;
+        filled << any;
         total += sum;
     }
+    // a stage without amounts shows no sum; the total shows once any has one
     for (int c = 1; c < g.columnCount(); ++c)
-        g.setCell(kStageSumRow, c, Padded(sums[c - 1]));
-    g.setCell(kTotalRow, 1, Padded(total));
+        g.setCell(kStageSumRow, c, filled[c - 1] ? Padded(sums[c - 1]) : QString());
+    g.setCell(kTotalRow, 1, filled.contains(true) ? Padded(total) : QString());
     return true;
 }
 

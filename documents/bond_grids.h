@@ -27,8 +27,9 @@ TextGrid CostGrid(const QVector<BondCostStage>& stages);
 // passed over.  A stage with amounts but no 인지및송달료, or a cell that is
 // not a whole amount, gives the message naming it.
 QString CostStagesFromGrid(const TextGrid& grid, QVector<BondCostStage>* stages);
-// Rewrites the sums (rows 5 and 6) from rows 1-4; false with the message
-// when a cell is not a whole amount (the sums are left as they were).
+// Rewrites the sums (rows 5 and 6) from rows 1-4 (a stage without amounts
+// shows none; the total shows once a stage has amounts); false with the
+// message when a cell is not a whole amount (the sums are left as they were).
 bool RecomputeCostSums(TextGrid& grid, QString* message);
 // The sum of all stages as the grid shows it (row 6, column 1); false when empty.
 bool CostTotal(const TextGrid& grid, qint64* total);

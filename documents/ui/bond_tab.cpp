@@ -43,7 +43,9 @@ private:
     QString error_;
 };
 
-const int kCaseWidths[] = {80, 80, 100, 200, 70, 78, 78, 70};
+// The designed widths, the date and number columns widened to show a whole
+// "yyyy-mm-dd" in the installed font.
+const int kCaseWidths[] = {80, 92, 100, 200, 82, 88, 88, 70};
 
 bool IsCaseDate(int column) { return column >= kServedCol && column <= kEnteredCol; }
 
@@ -65,6 +67,7 @@ QTableView* MakeView(QTableView* view, TextGridModel* model, bool header) {
     view->horizontalHeader()->setVisible(header);
     view->verticalHeader()->setDefaultSectionSize(20);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     return view;
@@ -118,9 +121,12 @@ void BondTab::setUpGrids() {
     costsModel_ = new TextGridModel(&costs_, true, this);
     costsModel_->setEditable(true);
     automaticModel_ = new TextGridModel(&automatic_, true, this);
-    automaticModel_->setStyler([](int row, int, int role) { return RightAligned(row == 2, role); });
+    // figures stand right-aligned (the days as the design asks, the amounts
+    // as their padded texts would in the designed fixed-width font)
+    automaticModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column > 0, role); });
     manualModel_ = new TextGridModel(&manual_, true, this);
-    manualModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column == 1, role); });
+    manualModel_->setStyler([](int row, int, int role) { return RightAligned(row > 0, role); });
+    costsModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column > 0, role); });
     courtModel_ = new TextGridModel(&courtRows_, true, this);
 
     QFont gridFont(QStringLiteral("돋움"));
@@ -176,6 +182,14 @@ void BondTab::connectControls() {
     connect(ui_->dtMoneyDelay, &QDateEdit::dateChanged, this, [this] { dtMoneyDelayChange(); });
     connect(ui_->seMoneyRatio, &QDoubleSpinBox::valueChanged, this, [this] { dtMoneyDelayChange(); });
     connect(ui_->cboPreviewBondSize, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
+    // the company list and the deadline serve the notices: the data page
+    // covers them
+    connect(ui_->pcBond, &QTabWidget::currentChanged, this, [this](int page) {
+        for (QWidget* w : {static_cast<QWidget*>(ui_->lbOfficeBond), static_cast<QWidget*>(ui_->cbOfficeBond),
+                           static_cast<QWidget*>(ui_->lbBondDate), static_cast<QWidget*>(ui_->dtBond)})
+            w->setVisible(page != 0);
+    });
+    emit ui_->pcBond->currentChanged(ui_->pcBond->currentIndex());
     connect(ui_->btnZoomInBond, &QToolButton::clicked, this, [this] {
         ui_->cboPreviewBondSize->setCurrentIndex(qMin(6, ui_->cboPreviewBondSize->currentIndex() + 1));
     });
