@@ -38,6 +38,7 @@ private slots:
         const QDate today(2024, 3, 15);
         QTest::newRow("service 10 days ahead, judgement today") << today.addDays(10) << today << qint64(0) << qint64(1);
         QTest::newRow("tomorrow") << today.addDays(1) << today.addDays(1) << qint64(0) << qint64(0);
+        QTest::newRow("judgement ten days ahead") << today << today.addDays(10) << qint64(0) << qint64(0);
         QTest::newRow("a year ago") << today.addDays(-365) << today.addDays(-365) << qint64(365) << qint64(366);
     }
     void table() {
@@ -50,6 +51,10 @@ private slots:
         in.principal = 1000000;
         in.firstOverdue = in.today.addDays(-365);
         in.manualFrom = in.firstOverdue;
+        QCOMPARE(ComputeDelay(DelayInputs{in.principal, in.today.addDays(5), {}, {}, false, 0, in.today.addDays(5),
+                                          kAutomaticRate, in.today})
+                     .overdue.damages,
+                 qint64(0));    // a due date still ahead claims nothing
         in.manualRate = RateUnits(0.15);
         in.served = served;
         in.judged = judged;

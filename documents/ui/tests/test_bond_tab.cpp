@@ -298,6 +298,19 @@ private slots:
         t->exec("update 고객 set 보류 = '00' where 고객번호 = :p0", {list[1]});
     }
 
+    // With no customer shown the grids are empty and nothing prints.
+    void noCustomerShown() {
+        Type(tab->ui()->sgAccident, 1, kNumberCol, "2024차9");
+        answer = QMessageBox::No;
+        QVERIFY(tab->setShownCustomer(""));
+        QCOMPARE(tab->caseGrid(), CaseGrid({}));
+        QVERIFY(!tab->shownLetter());
+        QTest::mouseClick(tab->ui()->btnSaveAccident, Qt::LeftButton);
+        QTest::mouseClick(tab->ui()->btnPrintBond, Qt::LeftButton);
+        QCOMPARE(jobs.size(), 0);
+        QVERIFY(BoxTexts().last().contains("출력할 고객이 없습니다"));
+    }
+
     void zoom() {
         tab->ui()->cboPreviewBondSize->setCurrentIndex(5);
         QTest::mouseClick(tab->ui()->btnZoomInBond, Qt::LeftButton);
