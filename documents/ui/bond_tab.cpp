@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -73,6 +75,24 @@ QTableView* MakeView(QTableView* view, TextGridModel* model, bool header) {
     return view;
 }
 
+// The case grid's cell editor tells the tab every change of the court text,
+// so that the court list follows the typing.
+class CaseDelegate : public QStyledItemDelegate {
+public:
+    using Typed = std::function<void(int modelRow, const QString& text)>;
+    CaseDelegate(Typed typed, QObject* parent) : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == kCourtCol)
+            QObject::connect(line, &QLineEdit::textEdited, line,
+                             [typed = typed_, row = index.row()](const QString& text) { typed(row, text); });
+        return editor;
+    }
+
+private:
+    Typed typed_;
+};
+
 QVariant RightAligned(bool right, int role) {
     if (right && role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -132,6 +152,8 @@ void BondTab::setUpGrids() {
     QFont gridFont(QStringLiteral("돋움"));
     gridFont.setPixelSize(13);
     MakeView(ui_->sgAccident, casesModel_, true)->setFont(gridFont);
+    ui_->sgAccident->setItemDelegate(new CaseDelegate(
+        [this](int modelRow, const QString& text) { showCourts(casesModel_->gridRow(modelRow), text); }, this));
     MakeView(ui_->sgNoEffect, limitationsModel_, false);
     MakeView(ui_->sgRuleMoney, costsModel_, true);
     MakeView(ui_->sgDelayAuto, automaticModel_, true)->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -492,8 +514,10 @@ void BondTab::commitPicker() {
     }
 }
 
-void BondTab::showCourts(int row) {
-    const QString typed = cases_.cell(row, kCourtCol).trimmed();
+void BondTab::showCourts(int row) { showCourts(row, cases_.cell(row, kCourtCol)); }
+
+void BondTab::showCourts(int row, const QString& text) {
+    const QString typed = text.trimmed();
     if (typed.isEmpty()) {
         sgCourt_->hide();
         return;
@@ -569,13 +593,19 @@ bool BondTab::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     auto* view = qobject_cast<QTableView*>(watched);
-    // Enter in an open cell editor reaches the grid too once the editor has
-    // let it pass: the editor's commit handles that cell
-    if (!view || !view->hasFocus())
+    if (!view)
         return QWidget::eventFilter(watched, event);
     const QModelIndex at = view->currentIndex();
     auto* model = static_cast<TextGridModel*>(view->model());
     const int row = at.isValid() ? model->gridRow(at.row()) : -1, column = at.column();
+    if (view == ui_->sgAccident && press && key == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible()) {
+        sgCourt_->setFocus();     // an open editor commits its text on losing the focus
+        return true;
+    }
+    // Enter in an open cell editor reaches the grid too once the editor has
+    // let it pass: the editor's commit handles that cell
+    if (!view->hasFocus())
+        return QWidget::eventFilter(watched, event);
     if (view == ui_->sgAccident && release) {
         if (key == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible())
             sgCourt_->setFocus();

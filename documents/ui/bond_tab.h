@@ -95,6 +95,7 @@ private:
     void openPicker(QTableView* view, int row, int column, const QDate& date);
     void commitPicker();
     void showCourts(int row);
+    void showCourts(int row, const QString& text);
     void takeCourt(bool finish);
     void applyZoom();
     void renderPreview();

@@ -146,8 +146,22 @@ private slots:
         Type(cases, 1, kEnteredCol, "20240215");
         Type(cases, 2, kTitleCol, "판결");
         Type(cases, 2, kNumberCol, "2024가소202");
-        Type(cases, 2, kCourtCol, "서울");
+        // the list follows the typing; Down moves into it, Enter takes the court
+        cases->setCurrentIndex(cases->model()->index(1, kCourtCol));
+        cases->edit(cases->currentIndex());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : cases->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        QInputMethodEvent ime;
+        ime.setCommitString("서울");
+        QApplication::sendEvent(editor, &ime);
+        QVERIFY(tab->courtList()->isVisible());
+        QTest::keyClick(editor, Qt::Key_Down);
+        QVERIFY(tab->courtList()->hasFocus());
         QTest::keyClick(tab->courtList(), Qt::Key_Return);
+        QApplication::processEvents();
         QCOMPARE(tab->caseGrid().cell(1, kServedCol), QString("2024-03-05"));
         QCOMPARE(tab->caseGrid().cell(1, kEnteredCol), QString("2024-02-15"));
         QCOMPARE(tab->caseGrid().cell(2, kCourtCol), QString("서울중앙지방법원 서울중앙지방법원"));
