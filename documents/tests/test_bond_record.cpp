@@ -102,6 +102,20 @@ private slots:
         QCOMPARE(LoadBondRecord(t->db(), "1230001").cases.first().number, QString("2024차1"));
     }
 
+    // A save is one transaction: when the second loaded row is found gone,
+    // the first one's delete is undone too.
+    void aFailedSaveChangesNothing() {
+        AddCase("1230001", "2024차1");
+        AddCase("1230001", "2024차2");
+        BondRecord r = LoadBondRecord(t->db(), "1230001");
+        t->exec("delete from rule.사건 where 사건번호 = '2024차2'");
+        QString message;
+        QVERIFY(!SaveBondCases(t->db(), r, "0001", {Case("2024차5")}, &message));
+        QCOMPARE(Count("사건", "1230001"), 1);
+        QCOMPARE(LoadBondRecord(t->db(), "1230001").cases.first().number, QString("2024차1"));
+        QCOMPARE(t->db().transactionDepth(), 0);
+    }
+
     void limitations() {
         t->exec("insert into rule.시효 (사업장코드, 고객번호, 소멸일, 연장일) values ('0001', '1230001', :p0, null)",
                 {QDate(2029, 1, 1)});

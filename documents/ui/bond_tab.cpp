@@ -303,15 +303,17 @@ void BondTab::setCompanyIndex(int index) {
 
 // ------------------------------------------------------------ load and save
 
-void BondTab::LoadBondData() {
+bool BondTab::LoadBondData() {
     if (shown_.isEmpty())
-        return;
+        return true;
+    if (!maySwitchCustomer())
+        return false;
     try {
         customer_ = LoadBondCustomer(db_, shown_);
         record_ = LoadBondRecord(db_, shown_);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
-        return;
+        return false;
     }
     {
         QSignalBlocker block(ui_->dtMoneyDelay);
@@ -319,6 +321,7 @@ void BondTab::LoadBondData() {
                                                                                      : Today());
     }
     showRecord();
+    return true;
 }
 
 void BondTab::showRecord() {

@@ -53,8 +53,9 @@ public:
     void setOutputFactory(PrintOutputFactory factory) { outputFactory_ = std::move(factory); }
 
     // Reloads the shown customer's record, the delay interest and the preview
-    // (unsaved edits are dropped: ask maySwitchCustomer() first).
-    void LoadBondData();
+    // (when the tab is brought to the front, say); with unsaved edits it asks
+    // first and returns false, changing nothing, when the user cancels.
+    bool LoadBondData();
     void btnSaveAccidentClick(int tag);                   // 0 cases, 1 limitation, 2 legal costs
     void rdBondInfoClick();                               // redraws the preview
     void btnPrintBondClick(const ActiveCustomerList& list);

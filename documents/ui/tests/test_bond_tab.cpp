@@ -254,6 +254,11 @@ private slots:
         QVERIFY(ZRSys->Dlg->shown().first().text.contains("사건내역"));
         QCOMPARE(tab->caseGrid().cell(1, kNumberCol), switched ? QString() : QString("2024차9"));
         QCOMPARE(Count("사건", demo), stored);
+        // a reload (the tab brought to the front) asks as well
+        Type(tab->ui()->sgAccident, 1, kNameCol, "다시");
+        answer = QMessageBox::Cancel;
+        QVERIFY(!tab->LoadBondData());
+        QCOMPARE(tab->caseGrid().cell(1, kNameCol), QString("다시"));
     }
 
     // Enter on an empty date cell opens the picker over it; Enter in the
