@@ -75,7 +75,7 @@ void DrawFooter(PrintCanvas& canvas, const BondLetter& l, const PrintOffsets& o)
     QString contact = "담당자 연락처 : " + l.company.areaCode + "-" + l.company.phone;
     if (!l.consultantPhone.trimmed().isEmpty())
         contact += " / " + l.consultantPhone.trimmed();
-    PrintBoxText(canvas, 130, 2580, 1990, 2580 + h, LongDate(l.letterDate, 2), 2, kGothic, 10, false, o.left, o.top);
+    PrintBoxText(canvas, 130, 2580, 1990, 2580 + h, BondLongDate(l.letterDate, 2), 2, kGothic, 10, false, o.left, o.top);
     PrintBoxText(canvas, 130, 2640, 1990, 2640 + h, l.company.name + " 법무팀", 2, kGothic, 10, true, o.left, o.top);
     PrintBoxText(canvas, 130, 2700, 1990, 2700 + h, contact, 2, kGothic, 10, false, o.left, o.top);
 }
@@ -125,7 +125,7 @@ QString BondCustomer::letterPostalCode() const {
 }
 
 std::optional<BondCustomer> LoadBondCustomer(DbConnection& db, const QString& number) {
-    const QString stored = StoredCustomerNumber(number);
+    const QString stored = BondCustomerNumber(number);
     Query q(db);
     q.sql("select 고객번호, 고객명, 사업장코드, 주소1, 주소2, 주소3, 주소1우편, 주소2우편, 주소3우편, 우송지, 보류, 잔액 "
           "from 고객 where 고객번호 = :n")
@@ -155,7 +155,7 @@ std::optional<BondCustomer> LoadBondCustomer(DbConnection& db, const QString& nu
     return c;
 }
 
-QString LongDate(const QDate& date, int blanks) {
+QString BondLongDate(const QDate& date, int blanks) {
     if (!date.isValid())
         return QString();
     const QString gap(qMax(0, blanks), ' ');
@@ -178,7 +178,7 @@ void DrawBondNotice(PrintCanvas& canvas, const BondLetter& l, const PrintOffsets
     for (const BondTextSlot* slot = kBondSlots[k]; slot->y; ++slot) {
         switch (slot->what) {
         case kClaimTable: DrawClaimTable(canvas, l, slot->y, o); break;
-        case kDeadlineLine: Text(canvas, slot->x, slot->y, "※ 납입기한 : " + LongDate(l.deadline, 1), 10, false, o); break;
+        case kDeadlineLine: Text(canvas, slot->x, slot->y, "※ 납입기한 : " + BondLongDate(l.deadline, 1), 10, false, o); break;
         case kBankLine:
             Text(canvas, slot->x, slot->y,
                  l.company.bank + " : " + l.company.account + " 예금주 : " + l.company.name, 10, true, o);

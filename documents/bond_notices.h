@@ -63,7 +63,7 @@ struct BondLetter {
 };
 
 // "2024년  3월  5일" (two blanks) or "2024년 3월 5일" (one blank).
-QString LongDate(const QDate& date, int blanks);
+QString BondLongDate(const QDate& date, int blanks);
 
 // The total claimed: principal + damages, and the legal costs too on the
 // kinds 2 and 3 (whose table shows them).

@@ -17,11 +17,11 @@ qint64 BondRecord::totalCosts() const {
     return total;
 }
 
-QString StoredCustomerNumber(const QString& number) { return QString(number).remove('-').trimmed(); }
+QString BondCustomerNumber(const QString& number) { return QString(number).remove('-').trimmed(); }
 
 BondRecord LoadBondRecord(DbConnection& db, const QString& customer) {
     BondRecord r;
-    r.customer = StoredCustomerNumber(customer);
+    r.customer = BondCustomerNumber(customer);
     Query q(db);
     q.setDatabase("rule");
     q.sql("select id, 채무명의, 사건번호, 사건명, 법원, 송달일, 확정일, 기재일, 기타 from rule.사건 "

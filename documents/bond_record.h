@@ -53,7 +53,7 @@ struct BondRecord {
 };
 
 // The customer number as stored: digits without "-".
-QString StoredCustomerNumber(const QString& number);
+QString BondCustomerNumber(const QString& number);
 
 // Every row of the customer in the three tables.  Throws DbError.
 BondRecord LoadBondRecord(DbConnection& db, const QString& customer);

@@ -258,7 +258,7 @@ bool BondTab::saveDirty() {
 bool BondTab::setShownCustomer(const QString& number) {
     if (!maySwitchCustomer())
         return false;
-    shown_ = StoredCustomerNumber(number);
+    shown_ = BondCustomerNumber(number);
     customer_.reset();
     record_ = BondRecord();
     record_.customer = shown_;

@@ -312,7 +312,7 @@ private slots:
         jobs.clear();
         QTest::mouseClick(tab->ui()->btnPrintBond, Qt::LeftButton);
         QCOMPARE(jobs.size(), 3);
-        QVERIFY(FindText(jobs[1], StoredCustomerNumber(list[1]).left(3) + "-" + list[1].mid(3)));
+        QVERIFY(FindText(jobs[1], BondCustomerNumber(list[1]).left(3) + "-" + list[1].mid(3)));
         QCOMPARE(CountRows(*t, "상황"), logged);      // bond notices are not logged
         t->exec("update 고객 set 보류 = '00' where 고객번호 = :p0", {list[1]});
     }
