@@ -2,7 +2,7 @@
 #include "documents/bond_grids.h"
 #include "documents/ui/bond_tab.h"
 #include "print/print_output.h"
-#include "tab_test_support.h"
+#include "documents/ui/tests/tab_test_support.h"
 #include "tools/demo-data/demo_data.h"
 #include "ui_bond_tab.h"
 
