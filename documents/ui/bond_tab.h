@@ -1,0 +1,128 @@
+// The bond tab ("채권관리") of the inquiry screen as a panel of its own: the
+// shown customer's court cases, limitation dates and legal costs (each grid
+// with its save button), the automatic and manual delay interest, and the
+// four bond notices with their preview and printing for the shown customer or
+// every customer of the active list (one print job a customer).
+//
+// The hosting screen tells it the shown customer (which loads the record),
+// the print offsets, the logged-in user's mobile number and how to read its
+// active list; before it shows another customer it asks maySwitchCustomer().
+#pragma once
+
+#include "core/text_grid.h"
+#include "documents/bond_notices.h"
+#include "documents/bond_record.h"
+#include "documents/slip_run.h"
+#include "documents/ui/slip_tab_parts.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class DbConnection;
+class QDateEdit;
+class QTableView;
+class TextGridModel;
+
+namespace Ui {
+class BondTab;
+}
+
+class BondTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BondTab(DbConnection& db, QWidget* parent = nullptr);
+    ~BondTab() override;
+    Ui::BondTab* ui() const { return ui_.get(); }
+
+    // The hosting screen's part.  setShownCustomer loads the customer's record
+    // ("" shows none); with unsaved edits it first asks whether to save them
+    // and returns false, showing the old record still, when the user cancels.
+    bool setShownCustomer(const QString& number);
+    // True when nothing is unsaved or the user chose to save (and it was
+    // saved) or to drop the edits.
+    bool maySwitchCustomer();
+    bool hasUnsavedEdits() const;
+    void setPrintOffsets(const PrintOffsets& offsets);
+    void setConsultantPhone(const QString& phone);       // the frame's lbConsultHP
+    void setActiveListProvider(std::function<ActiveCustomerList()> provider);
+    // Fills cbOfficeBond from 자사 (again after a change of the companies).
+    void loadCompanies();
+    void setOutputFactory(PrintOutputFactory factory) { outputFactory_ = std::move(factory); }
+
+    // Reloads the shown customer's record, the delay interest and the preview
+    // (when the tab is brought to the front, say); with unsaved edits it asks
+    // first and returns false, changing nothing, when the user cancels.
+    bool LoadBondData();
+    void btnSaveAccidentClick(int tag);                   // 0 cases, 1 limitation, 2 legal costs
+    void rdBondInfoClick();                               // redraws the preview
+    void btnPrintBondClick(const ActiveCustomerList& list);
+    void dtMoneyDelayChange();
+
+    // The letter the preview shows (nothing while no customer is shown).
+    std::optional<BondLetter> shownLetter() const;
+    BondNoticeKind noticeKind() const;
+    DelayBasis delayBasis() const;
+    const TextGrid& caseGrid() const { return cases_; }
+    const TextGrid& limitationGrid() const { return limitations_; }
+    const TextGrid& costGrid() const { return costs_; }
+    const TextGrid& automaticDelayGrid() const { return automatic_; }
+    const TextGrid& manualDelayGrid() const { return manual_; }
+    QTableView* courtList() const { return sgCourt_; }
+    QDateEdit* datePicker() const { return dtSend_; }
+
+signals:
+    // cbOfficeBond changed: the host keeps the notice tab's company list in step.
+    void companyIndexChanged(int index);
+
+public slots:
+    void setCompanyIndex(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpGrids();
+    void connectControls();
+    void showRecord();
+    void refreshGrids();
+    void recomputeDelay();
+    void caseEdited(int row, int column, const QString& text);
+    void limitationEdited(int row, int column, const QString& text);
+    void costEdited(int row, int column, const QString& text);
+    bool enterOnDateCell(QTableView* view, TextGrid& grid, int row, int column);
+    void openPicker(QTableView* view, int row, int column, const QDate& date);
+    void commitPicker();
+    void showCourts(int row);
+    void showCourts(int row, const QString& text);
+    void takeCourt(bool finish);
+    void applyZoom();
+    void renderPreview();
+    bool saveDirty();
+    BondRunSettings runSettings() const;
+    BondCompany company() const;
+
+    std::unique_ptr<Ui::BondTab> ui_;
+    DbConnection& db_;
+    QString shown_;
+    std::optional<BondCustomer> customer_;
+    BondRecord record_;
+    TextGrid cases_, limitations_, costs_, automatic_, manual_, courtRows_;
+    DelayTable delay_;
+    TextGridModel *casesModel_, *limitationsModel_, *costsModel_, *automaticModel_, *manualModel_, *courtModel_;
+    bool casesDirty_ = false, limitationsDirty_ = false, costsDirty_ = false;
+    QVector<Court> courts_;
+    int courtRow_ = -1;                  // the case row the court list was opened for
+    QTableView* sgCourt_ = nullptr;
+    QDateEdit* dtSend_ = nullptr;
+    QTableView* pickerView_ = nullptr;   // the grid and cell the picker was opened over
+    int pickerRow_ = -1, pickerColumn_ = -1;
+    QVector<BondCompany> companies_;
+    PrintOffsets offsets_;
+    QString consultantPhone_;
+    std::function<ActiveCustomerList()> activeList_;
+    PrintOutputFactory outputFactory_;
+    bool loading_ = false;
+};
