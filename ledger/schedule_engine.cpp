@@ -64,23 +64,8 @@ bool zeroOrEmpty(const QString& text) {
     return t.isEmpty() || t == u"0";
 }
 
-// Rows per insert statement: well under the parameter limits of both engines.
-constexpr int kRowsPerInsert = 200;
-constexpr int kInsertParams = 14;
 // keys of the kept statements
-constexpr int kLoadStatement = 1, kUpdateStatement = 2, kDeleteStatement = 3, kInsertStatement = 100;
-
-QString insertSql(int rows) {
-    QString sql = QStringLiteral(
-        "insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
-        "추가, 수금자코드, 통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료) values ");
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += ',';
-        sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
-    }
-    return sql;
-}
+constexpr int kLoadStatement = 1, kUpdateStatement = 2;
 
 }  // namespace
 
@@ -292,46 +277,6 @@ void ScheduleEngine::FillEmptyCells(TextGrid& grid, int firstRow) {
             if (QStringView(grid.cell(r, c)).trimmed().isEmpty())
                 grid(r, c) = FalseText();
     }
-}
-
-void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                 const QVector<ScheduleLineValues>& lines, LedgerStatements* statements) {
-    LedgerStatements local;
-    LedgerStatements& st = statements ? *statements : local;
-    QSqlQuery& del = st.get(db, kDeleteStatement, "delete from 고객할부 where 고객번호 = ?");
-    del.bindValue(0, customerNo);
-    LedgerStatements::exec(del);
-    const QVariant office = TextParam(officeCode);
-    const QVariant number = TextParam(customerNo);
-    const QVariant noNull(QMetaType::fromType<qlonglong>());
-    // PostgreSQL: few statements of many rows (each statement is a round
-    // trip).  SQLite: one prepared single-row statement run per line (its
-    // parser is slow on statements with hundreds of parameters).
-    const int perStatement = db.isPostgres() ? kRowsPerInsert : 1;
-    for (int start = 0; start < lines.size(); start += perStatement) {
-        const int count = std::min(perStatement, int(lines.size()) - start);
-        QSqlQuery& q = st.get(db, kInsertStatement + count, insertSql(count));
-        int p = 0;
-        for (int i = start; i < start + count; ++i) {
-            const ScheduleLineValues& v = lines[i];
-            q.bindValue(p++, office);
-            q.bindValue(p++, number);
-            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : noNull);
-            q.bindValue(p++, DateParam(v.due));
-            q.bindValue(p++, qlonglong(v.amount));
-            q.bindValue(p++, DateParam(v.paidDate));
-            q.bindValue(p++, DateParam(v.postDate));
-            q.bindValue(p++, qlonglong(v.paid));
-            q.bindValue(p++, qlonglong(v.discount));
-            q.bindValue(p++, qlonglong(v.extra));
-            q.bindValue(p++, TextParam(v.collectorCode));
-            q.bindValue(p++, v.paidMark);
-            q.bindValue(p++, v.closed);
-            q.bindValue(p++, qlonglong(v.fee));
-        }
-        LedgerStatements::exec(q);
-    }
-    static_assert(kInsertParams == 14);
 }
 
 LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {

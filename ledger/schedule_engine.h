@@ -102,11 +102,16 @@ public:
     static QVector<ScheduleLineValues> ReadLines(const TextGrid& grid, int firstRow, ScheduleTotals* totals);
     // Empty amount cells become "0", empty marks "False".
     static void FillEmptyCells(TextGrid& grid, int firstRow);
-    // Deletes the customer's 고객할부 rows and inserts `lines` (inside the
-    // caller's transaction), with statements kept in `statements` when given.
-    // Throws DbError.
+    // Makes the customer's 고객할부 rows hold `lines` (inside the caller's
+    // transaction), with the stored result of deleting every row and
+    // inserting the lines in order (the same rows, loaded in the same order)
+    // but writing only what changed: rows that differ are updated, missing
+    // ones inserted, extra ones deleted.  Throws DbError.
     static void ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                             const QVector<ScheduleLineValues>& lines, LedgerStatements* statements = nullptr);
+    // Inserts `lines` for the customer, in order.  Throws DbError.
+    static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                           const QVector<ScheduleLineValues>& lines);
     // Releases the prepared statements (before the connection closes).
     void releaseStatements() { statements_.clear(); }
     // The messages of a refused save.
