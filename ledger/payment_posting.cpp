@@ -2,14 +2,41 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/customer_numbers.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/schedule_grid.h"
 
+#include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
+
 using namespace sched;
 
-LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
+namespace {
+
+// A deadlock or a serialization failure is tried again this many times in
+// all before the payment is reported as not posted.
+constexpr int kAttempts = 5;
+
+// Locks the customer's row for the rest of the transaction, before anything
+// of the customer is read: postings and saves of one customer queue here
+// instead of failing each other's row-version check.  SQLite's transaction
+// holds the write lock from its start.
+void lockCustomer(DbConnection& db, const QString& customerNo) {
+    if (!db.isPostgres())
+        return;
+    QSqlQuery& q = db.prepared("select 행버전 from 고객 where 고객번호 = ? for update");
+    q.bindValue(0, StoredCustomerNumber(customerNo));
+    db.run(q);
+    q.finish();
+}
+
+LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
     try {
-        Transaction tx(db);
+        // inside a caller's transaction a savepoint: a payment that fails
+        // takes back its own writes only
+        Transaction tx(db, Transaction::Kind::Savepoint);
+        lockCustomer(db, p.customerNo);
         engine.ScheduleOfficeCode = p.officeCode;
         LedgerResult r = engine.LoadSchedule(db, grid, p.customerNo);
         if (!r.ok())
@@ -47,10 +74,53 @@ LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& gri
         if (r.ok())
             r = engine.SaveSchedule(db, grid, p.customerNo, 1);
         if (r.status == LedgerResult::Status::Failed)
-            return r;   // rolls back (and spoils an outer transaction)
+            return r;   // rolls back this payment's writes
         tx.commit();
         return r;
     } catch (const DbError& e) {
         return ScheduleEngine::ServerFailure("입금을 기록하지 못했습니다", e.message());
     }
+}
+
+}  // namespace
+
+LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
+    for (int attempt = 1;; ++attempt) {
+        const LedgerResult r = postOnce(db, engine, grid, p);
+        if (r.status != LedgerResult::Status::Failed || attempt >= kAttempts ||
+            !DbError::IsRetryableState(db.lastErrorState()))
+            return r;
+    }
+}
+
+QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, TextGrid& grid,
+                                   const QVector<PaymentToPost>& payments, int chunk) {
+    chunk = std::max(chunk, 1);
+    QVector<int> order(payments.size());
+    std::iota(order.begin(), order.end(), 0);
+    QStringList keys;
+    for (const PaymentToPost& p : payments)
+        keys << StoredCustomerNumber(p.customerNo);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    QVector<LedgerResult> results(payments.size());
+    for (int start = 0; start < order.size(); start += chunk) {
+        const int end = std::min(int(order.size()), start + chunk);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Transaction tx(db);
+                for (int k = start; k < end; ++k)
+                    results[order[k]] = PostPayment(db, engine, grid, payments[order[k]]);
+                tx.commit();
+                break;
+            } catch (const DbError& e) {
+                // the chunk as a whole failed (its commit, a lost connection)
+                if (e.retryable() && attempt < kAttempts)
+                    continue;
+                for (int k = start; k < end; ++k)
+                    results[order[k]] = ScheduleEngine::ServerFailure("입금을 기록하지 못했습니다", e.message());
+                break;
+            }
+        }
+    }
+    return results;
 }
