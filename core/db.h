@@ -35,7 +35,11 @@ public:
     bool retryable() const { return IsRetryableState(state_); }
     bool connectionLost() const { return state_ == LostConnectionState(); }
 
-    static bool IsRetryableState(const QString& state) { return state == "40P01" || state == "40001"; }
+    // PostgreSQL's deadlock and serialization failure; SQLite's busy
+    // database (its lock not had within the busy timeout).
+    static bool IsRetryableState(const QString& state) {
+        return state == "40P01" || state == "40001" || state == "5";
+    }
     static QString LostConnectionState() { return QStringLiteral("08006"); }
 
 private:
