@@ -278,6 +278,7 @@ void DbConnection::close() {
             db.close();
     }
     QSqlDatabase::removeDatabase(name_);
+    broken_ = false;
     depth_ = 0;
     failed_ = false;
     lost_ = false;
@@ -303,6 +304,8 @@ void DbConnection::dropStatements() {
 bool DbConnection::connectionBroken() const {
     if (!isPostgres() || !QSqlDatabase::contains(name_))
         return false;
+    if (broken_)
+        return true;
     PGconn* pg = pgConnection(database());
     return !pg || PQstatus(pg) == CONNECTION_BAD;
 }
@@ -334,6 +337,11 @@ void DbConnection::ensureConnected() {
 
 void DbConnection::fail(const QSqlError& error, const QString& sql) {
     lastState_ = error.nativeErrorCode();
+    // the server ended the session (terminated backend, shutdown): libpq
+    // may not have seen the socket close yet
+    if (isPostgres() && (lastState_.startsWith("08") || lastState_ == "57P01" || lastState_ == "57P02" ||
+                         lastState_ == "57P03"))
+        broken_ = true;
     if (connectionBroken()) {
         lastState_ = DbError::LostConnectionState();
         // the cached statements went with the session

@@ -139,6 +139,7 @@ private:
     int depth_ = 0;
     bool failed_ = false;    // an inner level rolled back: the outer must too
     bool lost_ = false;      // the open transaction went with the connection
+    bool broken_ = false;    // the server ended the session
     // The levels that are savepoints, innermost last, with the failed_
     // flag as it stood when each was opened.
     QVector<QPair<int, bool>> savepoints_;
