@@ -31,11 +31,12 @@ void lockCustomer(DbConnection& db, const QString& customerNo) {
     q.finish();
 }
 
-LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
+LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p,
+                      Transaction::Kind kind) {
     try {
         // inside a caller's transaction a savepoint: a payment that fails
         // takes back its own writes only
-        Transaction tx(db, Transaction::Kind::Savepoint);
+        Transaction tx(db, kind);
         lockCustomer(db, p.customerNo);
         engine.ScheduleOfficeCode = p.officeCode;
         LedgerResult r = engine.LoadSchedule(db, grid, p.customerNo);
@@ -86,7 +87,7 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
 
 LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
     for (int attempt = 1;; ++attempt) {
-        const LedgerResult r = postOnce(db, engine, grid, p);
+        const LedgerResult r = postOnce(db, engine, grid, p, Transaction::Kind::Savepoint);
         if (r.status != LedgerResult::Status::Failed || attempt >= kAttempts ||
             !DbError::IsRetryableState(db.lastErrorState()))
             return r;
@@ -105,6 +106,25 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
     QVector<LedgerResult> results(payments.size());
     for (int start = 0; start < order.size(); start += chunk) {
         const int end = std::min(int(order.size()), start + chunk);
+        // First the whole chunk without savepoints (each is a round trip on
+        // PostgreSQL); when a payment fails, the chunk is taken back and
+        // posted again with a savepoint per payment.
+        if (db.transactionDepth() == 0) {
+            bool clean = true;
+            try {
+                Transaction tx(db);
+                for (int k = start; k < end && clean; ++k) {
+                    results[order[k]] = postOnce(db, engine, grid, payments[order[k]], Transaction::Kind::Nested);
+                    clean = results[order[k]].status != LedgerResult::Status::Failed;
+                }
+                if (clean)
+                    tx.commit();
+            } catch (const DbError&) {
+                clean = false;
+            }
+            if (clean)
+                continue;
+        }
         for (int attempt = 1;; ++attempt) {
             try {
                 Transaction tx(db);
