@@ -207,6 +207,13 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
                     // smaller cache spills changed pages to the file before
                     // the commit (a journal sync each time).
                     execute("pragma custom.cache_size = -32000");
+                    // The ledger's rollback journal is kept between
+                    // transactions (its header zeroed) instead of being
+                    // created and deleted by each one: a commit then needs
+                    // no sync of the folder, which more than doubles the
+                    // rate of one-payment commits on a slow disk.  Atomic
+                    // commits, across attached files too, stay as they are.
+                    execute("pragma custom.journal_mode = persist");
                 } catch (const DbError& e) {
                     err = QString("SQLite 데이터베이스를 열 수 없습니다 (%1): %2").arg(config.folder, e.message());
                 }
