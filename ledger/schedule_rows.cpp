@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -35,14 +36,45 @@ QString insertSql(int rows) {
     return sql;
 }
 
-const QChar kSep(0x1f);
-const QString kNull = QStringLiteral("\x01");
+// ----- canonical forms: equal bytes mean equal stored values
 
-// ----- canonical texts: equal texts mean equal stored values
+// One field after another: numbers, dates (as day numbers) and flags as 8
+// bytes, texts with their length; Null as a value of its own.
+class Canon {
+public:
+    void number(qint64 v) { out_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void null() { number(std::numeric_limits<qint64>::min()); }
+    void date(const QDate& d) { d.isValid() ? number(d.toJulianDay()) : null(); }
+    void text(const QString& t) {
+        number(t.size());
+        out_.append(reinterpret_cast<const char*>(t.constData()), t.size() * qsizetype(sizeof(QChar)));
+    }
+    void nullText() { number(-1); }
+    void fail() { ok_ = false; }
+    // empty when a field was not in the form a save writes
+    QByteArray result() const { return ok_ ? out_ : QByteArray(); }
+    int size() const { return int(out_.size()); }
 
-QString lineDate(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : kNull; }
+private:
+    QByteArray out_;
+    bool ok_ = true;
+};
 
-QString storedText(const QVariant& v) { return v.isNull() ? kNull : "t" + v.toString(); }
+// "yyyy-mm-dd" of a valid date, read without Qt's general parser.
+QDate isoDate(const QString& t) {
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return QDate();
+            parts[k] = parts[k] * 10 + (c - u'0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
 
 bool integral(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -56,79 +88,87 @@ bool integral(const QVariant& v) {
     }
 }
 
-// Empty when the stored value is not in the form a save writes.
-QString storedNumber(const QVariant& v, bool nullable) {
+void storedNumber(Canon& c, const QVariant& v, bool nullable) {
     if (v.isNull())
-        return nullable ? kNull : QString();
-    return integral(v) ? QString::number(v.toLongLong()) : QString();
+        nullable ? c.null() : c.fail();
+    else if (integral(v))
+        c.number(v.toLongLong());
+    else
+        c.fail();
 }
 
-QString storedDate(const QVariant& v) {
-    if (v.isNull())
-        return kNull;
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    const QString t = v.toString();
-    const QDate d = QDate::fromString(t, Qt::ISODate);
-    return d.isValid() && t.size() == 10 && d.toString(Qt::ISODate) == t ? t : QString();
+void storedDate(Canon& c, const QVariant& v) {
+    if (v.isNull()) {
+        c.null();
+        return;
+    }
+    const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : isoDate(v.toString());
+    d.isValid() ? c.date(d) : c.fail();
 }
 
-QString storedFlag(const QVariant& v) {
-    if (v.isNull())
-        return QString();
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool() ? "1" : "0";
-    if (integral(v) && (v.toLongLong() == 0 || v.toLongLong() == 1))
-        return QString::number(v.toLongLong());
-    return QString();
+void storedFlag(Canon& c, const QVariant& v) {
+    if (v.metaType().id() == QMetaType::Bool && !v.isNull())
+        c.number(v.toBool() ? 1 : 0);
+    else if (!v.isNull() && integral(v) && (v.toLongLong() == 0 || v.toLongLong() == 1))
+        c.number(v.toLongLong());
+    else
+        c.fail();
 }
+
+void storedText(Canon& c, const QVariant& v) { v.isNull() ? c.nullText() : c.text(v.toString()); }
 
 struct Target {
-    QString full;   // every stored column
-    QString key;    // the load's sort key
+    QByteArray full;   // every stored column, the sort key first
+    QByteArray key;    // the load's sort key
 };
 
+// The fields of the load's sort key: 회수, 납부, 정리일자, 납부일자, 납부금액.
+constexpr int kKeyBytes = 5 * 8;
+
 Target targetOf(const QString& office, const ScheduleLineValues& v) {
-    const QString no = v.no ? QString::number(*v.no) : kNull;
-    const QString paidMark = v.paidMark ? "1" : "0";
-    const QString key = QStringList{no, paidMark, lineDate(v.postDate), lineDate(v.paidDate),
-                                    QString::number(v.paid)}
-                            .join(kSep);
-    const QString full = QStringList{key,
-                                     "t" + office,
-                                     lineDate(v.due),
-                                     QString::number(v.amount),
-                                     QString::number(v.discount),
-                                     QString::number(v.extra),
-                                     "t" + v.collectorCode,
-                                     "0",
-                                     "0",
-                                     "0",
-                                     "0",
-                                     v.closed ? "1" : "0",
-                                     QString::number(v.fee)}
-                             .join(kSep);
-    return {full, key};
+    Canon c;
+    v.no ? c.number(*v.no) : c.null();
+    c.number(v.paidMark ? 1 : 0);
+    c.date(v.postDate);
+    c.date(v.paidDate);
+    c.number(v.paid);
+    c.text(office);
+    c.date(v.due);
+    c.number(v.amount);
+    c.number(v.discount);
+    c.number(v.extra);
+    c.text(v.collectorCode);
+    for (int k = 0; k < 4; ++k)
+        c.number(0);
+    c.number(v.closed ? 1 : 0);
+    c.number(v.fee);
+    const QByteArray full = c.result();
+    return {full, full.left(kKeyBytes)};
 }
 
 // The stored row in the same form; empty when a column is not in the form a
 // save writes (the row is then rewritten).
-QString storedOf(const QSqlQuery& q) {
+QByteArray storedOf(const QSqlQuery& q) {
     // columns: 0 id, 1 사업장코드, 2 회수, 3 예정일, 4 금액, 5 납부일자,
     // 6 정리일자, 7 납부금액, 8 할인, 9 추가, 10 수금자코드, 11-14 상태,
     // 15 납부, 16 마감, 17 수수료
-    const QStringList parts{storedNumber(q.value(2), true), storedFlag(q.value(15)), storedDate(q.value(6)),
-                            storedDate(q.value(5)),          storedNumber(q.value(7), false),
-                            storedText(q.value(1)),          storedDate(q.value(3)),
-                            storedNumber(q.value(4), false), storedNumber(q.value(8), false),
-                            storedNumber(q.value(9), false), storedText(q.value(10)),
-                            storedNumber(q.value(11), false), storedNumber(q.value(12), false),
-                            storedNumber(q.value(13), false), storedNumber(q.value(14), false),
-                            storedFlag(q.value(16)),         storedNumber(q.value(17), false)};
-    for (const QString& p : parts)
-        if (p.isEmpty())
-            return QString();
-    return parts.join(kSep);
+    Canon c;
+    storedNumber(c, q.value(2), true);
+    storedFlag(c, q.value(15));
+    storedDate(c, q.value(6));
+    storedDate(c, q.value(5));
+    storedNumber(c, q.value(7), false);
+    storedText(c, q.value(1));
+    storedDate(c, q.value(3));
+    storedNumber(c, q.value(4), false);
+    storedNumber(c, q.value(8), false);
+    storedNumber(c, q.value(9), false);
+    storedText(c, q.value(10));
+    for (int k = 11; k <= 14; ++k)
+        storedNumber(c, q.value(k), false);
+    storedFlag(c, q.value(16));
+    storedNumber(c, q.value(17), false);
+    return c.result();
 }
 
 void bindLine(QSqlQuery& q, int& p, const QString& office, const ScheduleLineValues& v) {
@@ -187,7 +227,7 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
                                  const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
     struct Stored {
         qint64 id;
-        QString full;
+        QByteArray full;
     };
     QVector<Stored> stored;
     {
@@ -210,7 +250,7 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
     constexpr int kInsert = -1;
     QVector<int> rowOf(n, kInsert);   // index into `stored`, or kInsert
     QVector<bool> used(stored.size(), false);
-    QHash<QString, std::deque<int>> byValues;
+    QHash<QByteArray, std::deque<int>> byValues;
     for (int j = 0; j < stored.size(); ++j)
         if (!stored[j].full.isEmpty())
             byValues[stored[j].full].push_back(j);
@@ -239,7 +279,7 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
     //    in id order, so indexes into `stored` rise with the ids; inserted
     //    rows come after all of them); where not, the group's rows are dealt
     //    out again in line order
-    QHash<QString, QVector<int>> groups;
+    QHash<QByteArray, QVector<int>> groups;
     for (int i = 0; i < n; ++i)
         groups[targets[i].key].append(i);
     for (const QVector<int>& g : std::as_const(groups)) {
