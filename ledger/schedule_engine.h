@@ -18,8 +18,8 @@
 // LoadSchedule of that customer: when another desk or an import changed the
 // customer in between, nothing is written and the result is Conflict.
 //
-// The engine keeps its prepared statements between calls: destroy it (or
-// call releaseStatements()) before the connection closes.
+// The engine's statements are the connection's own (prepared once per
+// connection, released when it closes).
 #pragma once
 
 #include "core/text_grid.h"
@@ -112,7 +112,7 @@ public:
     // Inserts `lines` for the customer, in order.  Throws DbError.
     static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                            const QVector<ScheduleLineValues>& lines);
-    // Releases the prepared statements (before the connection closes).
+    // Nothing to release any more: the connection owns the statements.
     void releaseStatements() { statements_.clear(); }
     // The messages of a refused save.
     static LedgerResult ConflictResult(const QString& customerNo);
