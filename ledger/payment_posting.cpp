@@ -15,8 +15,11 @@ using namespace sched;
 namespace {
 
 // A deadlock or a serialization failure is tried again this many times in
-// all before the payment is reported as not posted.
+// all before the payment is reported as not posted; a busy SQLite database
+// (its write lock not had within the busy timeout, when many desks queue
+// for it) more often.
 constexpr int kAttempts = 5;
+constexpr int kBusyAttempts = 20;
 
 // Locks the customer's row for the rest of the transaction, before anything
 // of the customer is read: postings and saves of one customer queue here
@@ -88,8 +91,9 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
 LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
     for (int attempt = 1;; ++attempt) {
         const LedgerResult r = postOnce(db, engine, grid, p, Transaction::Kind::Savepoint);
-        if (r.status != LedgerResult::Status::Failed || attempt >= kAttempts ||
-            !DbError::IsRetryableState(db.lastErrorState()))
+        const QString state = db.lastErrorState();
+        if (r.status != LedgerResult::Status::Failed || !DbError::IsRetryableState(state) ||
+            attempt >= (state == "5" ? kBusyAttempts : kAttempts))
             return r;
     }
 }

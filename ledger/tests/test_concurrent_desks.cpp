@@ -49,7 +49,7 @@ struct Tally {
         default:
             if (++failed == 1) {
                 QMutexLocker l(&lock);
-                firstFailure = r.message.text;
+                firstFailure = QString(r.message.text).replace("\r\n", " ").replace('\n', ' ');
             }
             if (r.message.text.contains("deadlock", Qt::CaseInsensitive) ||
                 r.message.text.contains("교착", Qt::CaseInsensitive))
