@@ -42,6 +42,12 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         Transaction tx(db, kind);
         lockCustomer(db, p.customerNo);
         engine.ScheduleOfficeCode = p.officeCode;
+        // locked before the load: the save may take the rows as loaded
+        struct Held {
+            ScheduleEngine& e;
+            explicit Held(ScheduleEngine& engine) : e(engine) { e.setRowsHeldFromLoad(true); }
+            ~Held() { e.setRowsHeldFromLoad(false); }
+        } held(engine);
         LedgerResult r = engine.LoadSchedule(db, grid, p.customerNo);
         if (!r.ok())
             return r;

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QVarLengthArray>
+#include <utility>
 
 using namespace sched;
 
@@ -79,13 +80,15 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
     if (grid.rowCount() > 0)
         fresh.setRow(0, grid.row(0));
     std::optional<qint64> version;
+    QVector<StoredScheduleRow> stored;
     try {
         // the customer's row version comes with every row
         QSqlQuery& q = statements_.get(
             db, kLoadStatement,
             "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
             "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
-            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전 "
+            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전, "
+            "h.id, h.사업장코드, h.통화여부, h.대기상태, h.발송상태, h.통화상태 "
             "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
             "where h.고객번호 = ? "
             "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
@@ -114,6 +117,11 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
             cells[PaidMark] = markCell(q.value(10));
             cells[Closed] = markCell(q.value(11));
             cells[Fee] = amountCell(q.value(12));
+            const QVariant columns[17] = {q.value(15), v,           q.value(1),  q.value(2),  q.value(3),
+                                          q.value(4),  q.value(5),  q.value(6),  q.value(7),  q.value(9),
+                                          q.value(16), q.value(17), q.value(18), q.value(19), q.value(10),
+                                          q.value(11), q.value(12)};
+            stored.append(StoredRow(q.value(14).toLongLong(), columns));
             if (!versionRead) {
                 const QVariant ver = q.value(13);
                 if (!ver.isNull())
@@ -135,6 +143,7 @@ LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, cons
         grid.setColumnCount(fresh.columnCount());
     grid = fresh;
     setSeenVersion(no, version);
+    loadedRows_ = std::move(stored);
     return LedgerResult::done();
 }
 
@@ -314,7 +323,11 @@ LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, cons
             tx.commit();
             return refused;
         }
-        ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
+        if (rowsHeld_ && seenCustomer_ == no)
+            ReplaceKnownRows(db, no, ScheduleOfficeCode, lines, std::exchange(loadedRows_, {}));
+        else
+            ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
+        loadedRows_.clear();
         tx.commit();
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());
@@ -339,6 +352,8 @@ std::optional<qint64> ScheduleEngine::seenVersion(const QString& customerNo) con
 }
 
 void ScheduleEngine::setSeenVersion(const QString& customerNo, std::optional<qint64> version) {
+    if (customerKey(customerNo) != seenCustomer_)
+        loadedRows_.clear();
     seenCustomer_ = customerKey(customerNo);
     seenVersion_ = version;
 }

@@ -26,6 +26,7 @@
 #include "ledger/ledger_result.h"
 #include "ledger/ledger_sql.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -33,6 +34,13 @@
 #include <optional>
 
 class DbConnection;
+
+// A stored 고객할부 row: its id and its values in the row writer's compact
+// form (empty when a value is not in the form a save writes).
+struct StoredScheduleRow {
+    qint64 id = 0;
+    QByteArray values;
+};
 
 // The values of one schedule line as they are stored.
 struct ScheduleLineValues {
@@ -87,6 +95,11 @@ public:
     // the grid's empty amount cells with "0" and empty marks with "False".
     LedgerResult SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
 
+    // For a caller that locks the customer before the load and saves in the
+    // same transaction (the payment posting): the save then takes the rows
+    // as the load read them instead of reading them again.
+    void setRowsHeldFromLoad(bool held) { rowsHeld_ = held; }
+
     // The row version read by the last load (or save) of this customer.
     std::optional<qint64> seenVersion(const QString& customerNo) const;
     // For a caller that filled the grid by its own query: the row version it
@@ -109,6 +122,14 @@ public:
     // ones inserted, extra ones deleted.  Throws DbError.
     static void ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                             const QVector<ScheduleLineValues>& lines, LedgerStatements* statements = nullptr);
+    // The same with the customer's rows as they are stored (by id), known to
+    // the caller (read under the lock that the save holds).
+    static void ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                 const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored);
+    // A stored row from its columns in the order 사업장코드, 회수, 예정일,
+    // 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, 통화여부,
+    // 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료.
+    static StoredScheduleRow StoredRow(qint64 id, const QVariant (&columns)[17]);
     // Inserts `lines` for the customer, in order.  Throws DbError.
     static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                            const QVector<ScheduleLineValues>& lines);
@@ -124,4 +145,6 @@ private:
     LedgerStatements statements_;
     QString seenCustomer_;
     std::optional<qint64> seenVersion_;
+    QVector<StoredScheduleRow> loadedRows_;   // of seenCustomer_, by id
+    bool rowsHeld_ = false;
 };

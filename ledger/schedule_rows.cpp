@@ -146,31 +146,6 @@ Target targetOf(const QString& office, const ScheduleLineValues& v) {
     return {full, full.left(kKeyBytes)};
 }
 
-// The stored row in the same form; empty when a column is not in the form a
-// save writes (the row is then rewritten).
-QByteArray storedOf(const QSqlQuery& q) {
-    // columns: 0 id, 1 사업장코드, 2 회수, 3 예정일, 4 금액, 5 납부일자,
-    // 6 정리일자, 7 납부금액, 8 할인, 9 추가, 10 수금자코드, 11-14 상태,
-    // 15 납부, 16 마감, 17 수수료
-    Canon c;
-    storedNumber(c, q.value(2), true);
-    storedFlag(c, q.value(15));
-    storedDate(c, q.value(6));
-    storedDate(c, q.value(5));
-    storedNumber(c, q.value(7), false);
-    storedText(c, q.value(1));
-    storedDate(c, q.value(3));
-    storedNumber(c, q.value(4), false);
-    storedNumber(c, q.value(8), false);
-    storedNumber(c, q.value(9), false);
-    storedText(c, q.value(10));
-    for (int k = 11; k <= 14; ++k)
-        storedNumber(c, q.value(k), false);
-    storedFlag(c, q.value(16));
-    storedNumber(c, q.value(17), false);
-    return c.result();
-}
-
 void bindLine(QSqlQuery& q, int& p, const QString& office, const ScheduleLineValues& v) {
     q.bindValue(p++, TextParam(office));
     q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
@@ -223,23 +198,51 @@ void ScheduleEngine::InsertRows(DbConnection& db, const QString& customerNo, con
     }
 }
 
+StoredScheduleRow ScheduleEngine::StoredRow(qint64 id, const QVariant (&v)[17]) {
+    // v: 0 사업장코드, 1 회수, 2 예정일, 3 금액, 4 납부일자, 5 정리일자,
+    // 6 납부금액, 7 할인, 8 추가, 9 수금자코드, 10-13 상태, 14 납부,
+    // 15 마감, 16 수수료; the form of targetOf()
+    Canon c;
+    storedNumber(c, v[1], true);
+    storedFlag(c, v[14]);
+    storedDate(c, v[5]);
+    storedDate(c, v[4]);
+    storedNumber(c, v[6], false);
+    storedText(c, v[0]);
+    storedDate(c, v[2]);
+    storedNumber(c, v[3], false);
+    storedNumber(c, v[7], false);
+    storedNumber(c, v[8], false);
+    storedText(c, v[9]);
+    for (int k = 10; k <= 13; ++k)
+        storedNumber(c, v[k], false);
+    storedFlag(c, v[15]);
+    storedNumber(c, v[16], false);
+    return {id, c.result()};
+}
+
 void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                  const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
-    struct Stored {
-        qint64 id;
-        QByteArray full;
-    };
-    QVector<Stored> stored;
-    {
-        QSqlQuery& q = db.prepared(
-            "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
-            "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
-        q.bindValue(0, customerNo);
-        db.run(q);
-        while (q.next())
-            stored.append({q.value(0).toLongLong(), storedOf(q)});
-        q.finish();
+    QVector<StoredScheduleRow> stored;
+    QSqlQuery& q = db.prepared(
+        "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
+        "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
+    q.bindValue(0, customerNo);
+    db.run(q);
+    while (q.next()) {
+        QVariant columns[17];
+        for (int k = 0; k < 17; ++k)
+            columns[k] = q.value(k + 1);
+        stored.append(StoredRow(q.value(0).toLongLong(), columns));
     }
+    q.finish();
+    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
+}
+
+void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                      const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored) {
+    std::sort(stored.begin(), stored.end(),
+              [](const StoredScheduleRow& a, const StoredScheduleRow& b) { return a.id < b.id; });
     const int n = int(lines.size());
     QVector<Target> targets(n);
     for (int i = 0; i < n; ++i)
@@ -252,8 +255,8 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
     QVector<bool> used(stored.size(), false);
     QHash<QByteArray, std::deque<int>> byValues;
     for (int j = 0; j < stored.size(); ++j)
-        if (!stored[j].full.isEmpty())
-            byValues[stored[j].full].push_back(j);
+        if (!stored[j].values.isEmpty())
+            byValues[stored[j].values].push_back(j);
     for (int i = 0; i < n; ++i) {
         auto it = byValues.find(targets[i].full);
         if (it != byValues.end() && !it->empty()) {
@@ -315,8 +318,8 @@ void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, co
             inserts.append(lines[i]);
             continue;
         }
-        const Stored& row = stored[rowOf[i]];
-        if (row.full == targets[i].full)
+        const StoredScheduleRow& row = stored[rowOf[i]];
+        if (row.values == targets[i].full)
             continue;
         QSqlQuery& u = db.prepared(
             "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "

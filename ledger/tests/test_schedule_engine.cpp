@@ -331,6 +331,8 @@ private slots:
             if (rng() % 5 == 0)
                 std::shuffle(next.begin(), next.end(), rng);
             e.ScheduleOfficeCode = round % 7 == 6 ? "0003" : "0002";
+            // every other round the save takes the rows as the load read them
+            e.setRowsHeldFromLoad(round % 2 == 1);
             TextGrid g = MakeGrid();
             QVERIFY(e.LoadSchedule(t->db(), g, "1010021").ok());
             g = GridOf(next);
