@@ -27,6 +27,54 @@ QString sqlError(const QSqlError& e) {
 
 bool isNullSetting(const QString& v) { return v == "Null" || v.trimmed().isEmpty(); }
 
+// Statements kept per connection; more distinct texts than this start over.
+constexpr size_t kStatementCacheSize = 400;
+
+PGconn* pgConnection(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// The named placeholders (":name") of an SQL text, outside quoted text.
+QStringList placeholderNames(const QString& sql) {
+    QStringList names;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && (i == 0 || sql[i - 1] != u':') && i + 1 < sql.size() &&
+                   (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
+            int j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString name = sql.mid(i, j - i);
+            if (!names.contains(name))
+                names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+// The open connections of this thread by their driver, for a statement run
+// without its connection at hand.
+thread_local std::map<const QSqlDriver*, DbConnection*> t_owners;
+
+QString LostConnectionMessage() {
+    return QStringLiteral("데이터 서버와의 연결이 끊어졌습니다. 마지막 작업은 실행되지 않았습니다.\r\n"
+                          "다시 연결하니 그 작업을 다시 하십시오.");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- DbConfig
@@ -160,6 +208,13 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
                     // smaller cache spills changed pages to the file before
                     // the commit (a journal sync each time).
                     execute("pragma custom.cache_size = -32000");
+                    // The ledger's rollback journal is kept between
+                    // transactions (its header zeroed) instead of being
+                    // created and deleted by each one: a commit then needs
+                    // no sync of the folder, which more than doubles the
+                    // rate of one-payment commits on a slow disk.  Atomic
+                    // commits, across attached files too, stay as they are.
+                    execute("pragma custom.journal_mode = persist");
                     err = CheckSqliteWritable(db, config.folder);
                 } catch (const DbError& e) {
                     err = QString("SQLite 데이터베이스를 열 수 없습니다 (%1): %2").arg(config.folder, e.message());
@@ -202,22 +257,156 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
             *error = err;
         return false;
     }
+    t_owners[database().driver()] = this;
     if (error)
         error->clear();
     return true;
 }
 
+void DbConnection::Run(QSqlQuery& query) {
+    const auto it = t_owners.find(query.driver());
+    if (it != t_owners.end()) {
+        it->second->run(query);
+        return;
+    }
+    if (!query.exec()) {
+        const QSqlError e = query.lastError();
+        query.finish();
+        throw DbError(sqlError(e), e.nativeErrorCode());
+    }
+}
+
 void DbConnection::close() {
+    dropStatements();
     if (!QSqlDatabase::contains(name_))
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
+        t_owners.erase(db.driver());
         if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(name_);
+    broken_ = false;
     depth_ = 0;
     failed_ = false;
+    lost_ = false;
+    savepoints_.clear();
+}
+
+void DbConnection::dropStatements() {
+    // On PostgreSQL each one is deallocated on the server: end a failed
+    // transaction first, or the server refuses and the statement stays.
+    if (!statements_.empty() && isPostgres() && !connectionBroken()) {
+        PGconn* pg = pgConnection(database());
+        if (pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
+            PGresult* r = PQexec(pg, "rollback");
+            PQclear(r);
+            depth_ = 0;
+            failed_ = false;
+            savepoints_.clear();
+        }
+    }
+    statements_.clear();
+}
+
+bool DbConnection::connectionBroken() const {
+    if (!isPostgres() || !QSqlDatabase::contains(name_))
+        return false;
+    if (broken_)
+        return true;
+    PGconn* pg = pgConnection(database());
+    return !pg || PQstatus(pg) == CONNECTION_BAD;
+}
+
+// A lost PostgreSQL connection (a restarted server, a dropped network, a
+// terminated backend) is opened again with the same settings at the next use
+// outside a transaction.  Inside the transaction it broke, nothing runs: the
+// transaction is gone, and what it wrote is not written again.
+void DbConnection::ensureConnected() {
+    if (lost_ && depth_ > 0)
+        throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+    const bool broken = connectionBroken();
+    if (isOpen() && !broken)
+        return;
+    if (broken && depth_ > 0) {
+        lost_ = true;
+        statements_.clear();
+        throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+    }
+    if (config_.engine == DbConfig::Engine::PostgreSQL && !config_.database.isEmpty() && depth_ == 0) {
+        const DbConfig config = config_;
+        QString err;
+        if (open(config, &err))
+            return;
+        throw DbError(err, DbError::LostConnectionState());
+    }
+    throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+}
+
+void DbConnection::fail(const QSqlError& error, const QString& sql) {
+    lastState_ = error.nativeErrorCode();
+    // the server ended the session (terminated backend, shutdown): libpq
+    // may not have seen the socket close yet
+    if (isPostgres() && (lastState_.startsWith("08") || lastState_ == "57P01" || lastState_ == "57P02" ||
+                         lastState_ == "57P03"))
+        broken_ = true;
+    if (connectionBroken()) {
+        lastState_ = DbError::LostConnectionState();
+        // the cached statements went with the session
+        statements_.clear();
+        if (depth_ > 0)
+            lost_ = true;
+        throw DbError(LostConnectionMessage(), lastState_);
+    }
+    QString text = sqlError(error);
+    if (!sql.isEmpty())
+        text += "\n" + sql;
+    throw DbError(text, lastState_);
+}
+
+QSqlQuery& DbConnection::prepared(const QString& sql) {
+    ensureConnected();
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        // no value of the last run stays bound
+        QSqlQuery& q = *it->second.query;
+        for (const QString& name : it->second.names)
+            q.bindValue(name, QVariant());
+        return q;
+    }
+    if (statements_.size() >= kStatementCacheSize) {
+        PGconn* pg = isPostgres() ? pgConnection(database()) : nullptr;
+        if (!pg || PQtransactionStatus(pg) != PQTRANS_INERROR)
+            statements_.clear();
+    }
+    auto q = std::make_unique<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QSqlError e = q->lastError();
+        q.reset();
+        fail(e, sql);
+    }
+    Statement& st = statements_[sql];
+    st.query = std::move(q);
+    st.names = placeholderNames(sql);
+    return *st.query;
+}
+
+void DbConnection::finishStatements() {
+    for (auto& [sql, st] : statements_)
+        if (st.query && st.query->isActive())
+            st.query->finish();
+}
+
+void DbConnection::run(QSqlQuery& query) {
+    if (!query.exec()) {
+        const QSqlError e = query.lastError();
+        const QString sql = query.lastQuery();
+        query.finish();
+        fail(e, sql);
+    }
+    lastState_.clear();
 }
 
 QString DbConnection::mapSql(const QString& sql) const {
@@ -232,19 +421,31 @@ QString DbConnection::mapSql(const QString& sql) const {
 }
 
 void DbConnection::execute(const QString& sql) {
+    ensureConnected();
     QSqlQuery q(database());
-    if (!q.exec(sql))
-        throw DbError(sqlError(q.lastError()));
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        fail(e);
+    }
 }
 
 void DbConnection::begin() {
-    if (depth_++ > 0)
+    if (depth_ > 0) {
+        if (lost_)
+            throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+        ++depth_;
         return;
+    }
+    ensureConnected();
+    depth_ = 1;
     failed_ = false;
+    lost_ = false;
+    savepoints_.clear();
     if (isPostgres()) {
         if (!database().transaction()) {
             depth_ = 0;
-            throw DbError(sqlError(database().lastError()));
+            fail(database().lastError());
         }
     } else {
         // Take the write lock of "custom" now: two desks that both read and
@@ -275,20 +476,80 @@ void DbConnection::begin() {
     }
 }
 
+void DbConnection::beginImmediate() {
+    if (depth_ > 0)
+        throw DbError("an immediate transaction cannot nest");
+    if (isPostgres()) {
+        begin();
+        return;
+    }
+    ensureConnected();
+    execute("begin immediate");
+    depth_ = 1;
+    failed_ = false;
+    lost_ = false;
+    savepoints_.clear();
+}
+
+void DbConnection::beginSavepoint() {
+    if (depth_ == 0) {
+        begin();
+        return;
+    }
+    if (lost_)
+        throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+    if (failed_)
+        throw DbError("an inner step of the transaction failed; nothing was saved");
+    execute(QString("savepoint vave_%1").arg(depth_ + 1));
+    ++depth_;
+    savepoints_.append({depth_, failed_});
+}
+
+// Ends the savepoint at the current level: released when `keep`, else
+// rolled back to (its own changes undone, the outer transaction kept).
+void DbConnection::endSavepointLevel(bool keep) {
+    const QPair<int, bool> level = savepoints_.takeLast();
+    const QString name = QString("vave_%1").arg(level.first);
+    --depth_;
+    if (lost_)
+        return;
+    if (!keep) {
+        execute("rollback to savepoint " + name);
+        failed_ = level.second;
+    }
+    execute("release savepoint " + name);
+}
+
 void DbConnection::commit() {
     if (depth_ <= 0)
         throw DbError("commit without a transaction");
+    if (!savepoints_.isEmpty() && savepoints_.last().first == depth_) {
+        if (failed_ || lost_) {
+            endSavepointLevel(false);
+            if (lost_)
+                throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+            throw DbError("an inner step of the transaction failed; nothing was saved");
+        }
+        endSavepointLevel(true);
+        return;
+    }
     if (--depth_ > 0)
         return;
+    if (lost_) {
+        lost_ = false;
+        throw DbError(LostConnectionMessage(), DbError::LostConnectionState());
+    }
     if (failed_) {
+        depth_ = 1;
         rollback();
         throw DbError("an inner step of the transaction failed; nothing was saved");
     }
     if (isPostgres()) {
         if (!database().commit()) {
-            QString e = sqlError(database().lastError());
-            database().rollback();
-            throw DbError(e);
+            const QSqlError e = database().lastError();
+            if (!connectionBroken())
+                database().rollback();
+            fail(e);
         }
     } else {
         try {
@@ -304,6 +565,18 @@ void DbConnection::commit() {
 }
 
 void DbConnection::rollback() {
+    if (depth_ <= 0)
+        return;
+    if (!savepoints_.isEmpty() && savepoints_.last().first == depth_) {
+        try {
+            endSavepointLevel(false);
+        } catch (const DbError&) {
+            // the savepoint could not be rolled back to: the whole
+            // transaction must go
+            failed_ = true;
+        }
+        return;
+    }
     if (depth_ > 1) {
         --depth_;
         failed_ = true;
@@ -311,7 +584,12 @@ void DbConnection::rollback() {
     }
     depth_ = 0;
     failed_ = false;
-    if (!isOpen())
+    savepoints_.clear();
+    if (lost_) {
+        lost_ = false;
+        return;
+    }
+    if (!isOpen() || connectionBroken())
         return;
     if (isPostgres()) {
         database().rollback();
@@ -380,22 +658,17 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-void Query::run(QSqlQuery& q) {
-    if (!conn_->isOpen())
-        throw DbError("데이터 서버에 연결되어 있지 않습니다.");
-    q.setForwardOnly(true);
-    if (!q.prepare(sql_))
-        throw DbError(sqlError(q.lastError()) + "\n" + sql_);
+QSqlQuery& Query::run() {
+    QSqlQuery& q = conn_->prepared(sql_);
     for (const auto& p : params_)
         q.bindValue(p.first, p.second);
-    if (!q.exec())
-        throw DbError(sqlError(q.lastError()) + "\n" + sql_);
+    conn_->run(q);
+    return q;
 }
 
 Query& Query::open() {
     close();
-    QSqlQuery q(conn_->database());
-    run(q);
+    QSqlQuery& q = run();
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         columns_ << rec.fieldName(i);
@@ -411,18 +684,21 @@ Query& Query::open() {
     // A step that failed ends the loop like the last row: not a result.
     if (q.lastError().isValid()) {
         const QString e = sqlError(q.lastError());
+        q.finish();
         close();
         throw DbError(e + "\n" + sql_);
     }
+    q.finish();
     pos_ = 0;
     return *this;
 }
 
 int Query::exec() {
     close();
-    QSqlQuery q(conn_->database());
-    run(q);
-    return q.numRowsAffected();
+    QSqlQuery& q = run();
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 void Query::close() {
@@ -541,7 +817,13 @@ bool Query::isNull(const QString& name) const { return value(name).isNull(); }
 
 // ------------------------------------------------------------ Transaction
 
-Transaction::Transaction(DbConnection& connection) : conn_(connection) { conn_.begin(); }
+Transaction::Transaction(DbConnection& connection, Kind kind) : conn_(connection) {
+    switch (kind) {
+    case Kind::Nested: conn_.begin(); break;
+    case Kind::Immediate: conn_.beginImmediate(); break;
+    case Kind::Savepoint: conn_.beginSavepoint(); break;
+    }
+}
 
 Transaction::~Transaction() {
     if (!done_)

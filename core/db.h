@@ -16,19 +16,35 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
 class QSqlQuery;
+class QSqlError;
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message, const QString& state = QString())
+        : std::runtime_error(message.toStdString()), message_(message), state_(state) {}
     QString message() const { return message_; }
+    // The server's SQLSTATE ("40P01"), or empty.
+    QString state() const { return state_; }
+    // A deadlock or a serialization failure: the same work may succeed when
+    // run again from the start of its transaction (or savepoint).
+    bool retryable() const { return IsRetryableState(state_); }
+    bool connectionLost() const { return state_ == LostConnectionState(); }
+
+    // PostgreSQL's deadlock and serialization failure; SQLite's busy
+    // database (its lock not had within the busy timeout).
+    static bool IsRetryableState(const QString& state) {
+        return state == "40P01" || state == "40001" || state == "5";
+    }
+    static QString LostConnectionState() { return QStringLiteral("08006"); }
 
 private:
     QString message_;
+    QString state_;
 };
 
 struct DbConfig {
@@ -81,15 +97,61 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
+    // A transaction that holds the write lock of every database from its
+    // start (SQLite "begin immediate"); on PostgreSQL a plain one.
+    void beginImmediate();
+    // A savepoint inside the open transaction (a transaction when none is
+    // open): rolling it back undoes its own changes only, and the outer
+    // transaction goes on.  Levels opened with begin() inside it that rolled
+    // back spoil it, not the outer one.
+    void beginSavepoint();
 
     // Runs a statement without parameters (DDL, pragmas); throws DbError.
     void execute(const QString& sql);
 
+    // The statement of an SQL text, prepared once on this connection and
+    // kept (on PostgreSQL a server-side prepared statement) until the
+    // connection closes or fails; its bound values are reset to Null.  Run
+    // it with run() and finish() it before the next statement of the same
+    // text.  Throws DbError.
+    QSqlQuery& prepared(const QString& sql);
+    // Executes a statement from prepared(); throws DbError.
+    void run(QSqlQuery& query);
+    // run() on the connection of this thread that the statement belongs to.
+    static void Run(QSqlQuery& query);
+    int preparedStatementCount() const { return int(statements_.size()); }
+    // Finishes every kept statement that still holds a result, so that the
+    // connection is free for a statement sent past Qt (the streamed read).
+    void finishStatements();
+    // Throws the DbError of a failed statement.  A failure that lost the
+    // server connection throws DbError with LostConnectionState() and a
+    // message saying that the action did not run; the next use connects
+    // again with the same settings (never inside the lost transaction).
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql = QString());
+    // The SQLSTATE of the last failed statement (kept until the next one).
+    QString lastErrorState() const { return lastState_; }
+
 private:
+    void ensureConnected();
+    bool connectionBroken() const;
+    void dropStatements();
+    void endSavepointLevel(bool keep);
+
     QString name_;
     DbConfig config_;
     int depth_ = 0;
     bool failed_ = false;    // an inner level rolled back: the outer must too
+    bool lost_ = false;      // the open transaction went with the connection
+    bool broken_ = false;    // the server ended the session
+    // The levels that are savepoints, innermost last, with the failed_
+    // flag as it stood when each was opened.
+    QVector<QPair<int, bool>> savepoints_;
+    struct Statement {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList names;   // its named placeholders, reset before each use
+    };
+    std::map<QString, Statement> statements_;
+    QString lastState_;
 };
 
 // A LIKE pattern that finds `text` anywhere, with %, _ and \ escaped; use it
@@ -148,7 +210,7 @@ public:
 private:
     QString asText(int column, const QVariant& v) const;
     int indexOf(const QString& name) const;        // throws when absent
-    void run(QSqlQuery& q);
+    QSqlQuery& run();
 
     DbConnection* conn_;
     QString database_;
@@ -183,7 +245,8 @@ private:
 // before it (an exception, an early return) rolls back.
 class Transaction {
 public:
-    explicit Transaction(DbConnection& connection);
+    enum class Kind { Nested, Immediate, Savepoint };
+    explicit Transaction(DbConnection& connection, Kind kind = Kind::Nested);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

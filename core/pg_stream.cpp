@@ -137,6 +137,10 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
         if (!found)
             throw DbError(QString("no value for the parameter %1\n%2").arg(names[k], sql));
     }
+    // Results a finished statement left unread would make the connection
+    // refuse the next command ("another command is already in progress").
+    while (PGresult* left = PQgetResult(conn_))
+        PQclear(left);
     if (!PQsendQueryParams(conn_, text.constData(), int(names.size()), nullptr, pointers.constData(), nullptr,
                            nullptr, 0))
         throw DbError(resultError(nullptr, conn_) + "\n" + sql);

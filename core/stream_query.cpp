@@ -34,6 +34,9 @@ StreamQuery& StreamQuery::open() {
     close();
     if (!conn_->isOpen())
         throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+    // A kept statement that was read only in part still holds its result
+    // (on PostgreSQL the connection stays busy until it is finished).
+    conn_->finishStatements();
     if (conn_->isPostgres()) {
         const QVariant handle = conn_->database().driver()->handle();
         if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)

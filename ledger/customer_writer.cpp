@@ -16,6 +16,10 @@ using namespace sheet;
 
 namespace {
 
+// The advisory locks of customer-number prefixes (PostgreSQL): a number of
+// its own beside the prefix's hash.
+constexpr int kNumberLockSpace = 0x76617601;
+
 // A value of the form that is not what its cell needs (thrown as a
 // LedgerInputError before anything is written, like a bad schedule cell)
 // refuses the save.
@@ -159,6 +163,17 @@ LedgerResult prefixFull() {
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
+
+// SQLite: the transaction holds the write lock from its start already.
+void CustomerWriter::lockPrefix(const QString& prefix) {
+    if (!db_.isPostgres())
+        return;
+    Query q(db_);
+    q.sql("select pg_advisory_xact_lock(:space, hashtext(:prefix))")
+        .bind("space", kNumberLockSpace)
+        .bind("prefix", prefix)
+        .open();
+}
 
 bool CustomerWriter::exists(const QString& number) {
     Query q(db_);
@@ -318,12 +333,26 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         return out;
     }
 
-    // Another desk may take the number between the check and the insert: the
-    // insert then fails on the unique number, nothing of this save stays, and
-    // a proposed number moves on to the next free one.
+    // New numbers under one prefix are given out one desk at a time: the
+    // save holds the prefix's lock from the check of a proposed number to
+    // its commit.  A desk that inserts without the lock may still take the
+    // number between the check and the insert: the insert then fails on the
+    // unique number, nothing of this save stays, and a proposed number moves
+    // on to the next free one.
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction tx(db_);
+            lockPrefix(prefix);
+            if ((proposed || !movedFrom.isEmpty()) && exists(number)) {
+                const NumberProposal p = CustomerNumbers(db_).propose(prefix);
+                if (p.prefixFull || p.sequence.isEmpty()) {
+                    out.result = prefixFull();
+                    return out;
+                }
+                if (movedFrom.isEmpty())
+                    movedFrom = number;
+                number = prefix + p.sequence;
+            }
             step("고객");
             insertCustomer(f, c, number, newCall, written.contract);
             replaceExtras(f, number, c.registeredOffice, false);

@@ -93,6 +93,8 @@ private:
             hook_(name);
     }
     bool exists(const QString& number);
+    // Serializes new numbers under a prefix until the transaction ends.
+    void lockPrefix(const QString& prefix);
     void insertCustomer(const CustomerRecord& f, const EntryContext& c, const QString& number, bool newCall,
                         const ContractAmounts& contract);
     void replaceExtras(const CustomerRecord& f, const QString& number, const QString& office, bool deleteFirst);

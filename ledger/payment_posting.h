@@ -1,8 +1,15 @@
 // Posting one received payment into a customer's schedule the way the batch
-// imports do it (OCR giro receipts, card purchases): load the schedule, write
-// the payment into the first open line, spread the payments, save.  All of it
-// is one transaction, which nests inside the caller's (an import may hold one
-// transaction for a whole file).
+// imports do it (OCR giro receipts, card purchases): lock the customer, load
+// the schedule, write the payment into the first open line, spread the
+// payments, save.  All of it is one transaction, or a savepoint inside the
+// caller's: a payment that fails takes back its own writes and the caller's
+// transaction goes on.  A deadlock or a serialization failure is tried again
+// a few times before the payment is reported as not posted.
+//
+// Several desks and imports post at once without deadlocking as long as each
+// transaction takes its customers in customer-number order: one payment per
+// transaction, or PostPayments(), which sorts each chunk.  A transaction that
+// holds customers in another order may lose a payment to a deadlock.
 #pragma once
 
 #include "core/text_grid.h"
@@ -10,6 +17,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 class DbConnection;
 class ScheduleEngine;
@@ -35,3 +43,9 @@ struct PaymentToPost {
 // by another desk between load and save gives Conflict; nothing is written
 // unless the result is Ok.
 LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& payment);
+
+// Posts a batch: the payments in customer-number order (a customer's own in
+// the batch's order), `chunk` payments per transaction, each payment in a
+// savepoint of its own.  The results come back in the batch's order.
+QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, TextGrid& grid,
+                                   const QVector<PaymentToPost>& payments, int chunk = 50);

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QVarLengthArray>
+#include <utility>
 
 using namespace sched;
 
@@ -59,23 +60,8 @@ bool zeroOrEmpty(const QString& text) {
     return t.isEmpty() || t == u"0";
 }
 
-// Rows per insert statement: well under the parameter limits of both engines.
-constexpr int kRowsPerInsert = 200;
-constexpr int kInsertParams = 14;
 // keys of the kept statements
-constexpr int kLoadStatement = 1, kDeleteStatement = 3, kInsertStatement = 100;
-
-QString insertSql(int rows) {
-    QString sql = QStringLiteral(
-        "insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
-        "추가, 수금자코드, 통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료) values ");
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += ',';
-        sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
-    }
-    return sql;
-}
+constexpr int kLoadStatement = 1, kUpdateStatement = 2;
 
 }  // namespace
 
@@ -96,13 +82,15 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
     const QString no = customerKey(customerNo);
     QVector<ScheduleLineValues> lines;
     std::optional<qint64> version;
+    QVector<StoredScheduleRow> stored;
     try {
         // the customer's row version comes with every row
         QSqlQuery& q = statements_.get(
             db, kLoadStatement,
             "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
             "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
-            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전 "
+            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전, "
+            "h.id, h.사업장코드, h.통화여부, h.대기상태, h.발송상태, h.통화상태 "
             "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
             "where h.고객번호 = ? "
             "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
@@ -132,6 +120,11 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
             v.paidMark = storedMark(q.value(10));
             v.closed = storedMark(q.value(11));
             v.fee = storedAmount(q.value(12));
+            const QVariant columns[17] = {q.value(15), n,           q.value(1),  q.value(2),  q.value(3),
+                                          q.value(4),  q.value(5),  q.value(6),  q.value(7),  q.value(9),
+                                          q.value(16), q.value(17), q.value(18), q.value(19), q.value(10),
+                                          q.value(11), q.value(12)};
+            stored.append(StoredRow(q.value(14).toLongLong(), columns));
             if (!versionRead) {
                 const QVariant ver = q.value(13);
                 if (!ver.isNull())
@@ -150,6 +143,7 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
     }
     *out = std::move(lines);
     setSeenVersion(no, version);
+    loadedRows_ = std::move(stored);
     return LedgerResult::done();
 }
 
@@ -371,46 +365,6 @@ void ScheduleEngine::FillEmptyCells(TextGrid& grid, int firstRow) {
     }
 }
 
-void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                 const QVector<ScheduleLineValues>& lines, LedgerStatements* statements) {
-    LedgerStatements local;
-    LedgerStatements& st = statements ? *statements : local;
-    QSqlQuery& del = st.get(db, kDeleteStatement, "delete from 고객할부 where 고객번호 = ?");
-    del.bindValue(0, customerNo);
-    LedgerStatements::exec(del);
-    const QVariant office = TextParam(officeCode);
-    const QVariant number = TextParam(customerNo);
-    const QVariant noNull(QMetaType::fromType<qlonglong>());
-    // PostgreSQL: few statements of many rows (each statement is a round
-    // trip).  SQLite: one prepared single-row statement run per line (its
-    // parser is slow on statements with hundreds of parameters).
-    const int perStatement = db.isPostgres() ? kRowsPerInsert : 1;
-    for (int start = 0; start < lines.size(); start += perStatement) {
-        const int count = std::min(perStatement, int(lines.size()) - start);
-        QSqlQuery& q = st.get(db, kInsertStatement + count, insertSql(count));
-        int p = 0;
-        for (int i = start; i < start + count; ++i) {
-            const ScheduleLineValues& v = lines[i];
-            q.bindValue(p++, office);
-            q.bindValue(p++, number);
-            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : noNull);
-            q.bindValue(p++, DateParam(v.due));
-            q.bindValue(p++, qlonglong(v.amount));
-            q.bindValue(p++, DateParam(v.paidDate));
-            q.bindValue(p++, DateParam(v.postDate));
-            q.bindValue(p++, qlonglong(v.paid));
-            q.bindValue(p++, qlonglong(v.discount));
-            q.bindValue(p++, qlonglong(v.extra));
-            q.bindValue(p++, TextParam(v.collectorCode));
-            q.bindValue(p++, v.paidMark);
-            q.bindValue(p++, v.closed);
-            q.bindValue(p++, qlonglong(v.fee));
-        }
-        LedgerStatements::exec(q);
-    }
-    static_assert(kInsertParams == 14);
-}
-
 LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {
     if (firstRow < 1)
         firstRow = 1;
@@ -443,7 +397,11 @@ LedgerResult ScheduleEngine::SaveLines(DbConnection& db, const QString& customer
             tx.commit();
             return refused;
         }
-        ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
+        if (rowsHeld_ && seenCustomer_ == no)
+            ReplaceKnownRows(db, no, ScheduleOfficeCode, lines, std::exchange(loadedRows_, {}));
+        else
+            ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
+        loadedRows_.clear();
         tx.commit();
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());
@@ -467,6 +425,8 @@ std::optional<qint64> ScheduleEngine::seenVersion(const QString& customerNo) con
 }
 
 void ScheduleEngine::setSeenVersion(const QString& customerNo, std::optional<qint64> version) {
+    if (customerKey(customerNo) != seenCustomer_)
+        loadedRows_.clear();
     seenCustomer_ = customerKey(customerNo);
     seenVersion_ = version;
 }

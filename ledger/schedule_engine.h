@@ -18,14 +18,15 @@
 // LoadSchedule of that customer: when another desk or an import changed the
 // customer in between, nothing is written and the result is Conflict.
 //
-// The engine keeps its prepared statements between calls: destroy it (or
-// call releaseStatements()) before the connection closes.
+// The engine's statements are the connection's own (prepared once per
+// connection, released when it closes).
 #pragma once
 
 #include "core/text_grid.h"
 #include "ledger/ledger_result.h"
 #include "ledger/ledger_sql.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -33,6 +34,13 @@
 #include <optional>
 
 class DbConnection;
+
+// A stored 고객할부 row: its id and its values in the row writer's compact
+// form (empty when a value is not in the form a save writes).
+struct StoredScheduleRow {
+    qint64 id = 0;
+    QByteArray values;
+};
 
 // The values of one schedule line as they are stored.
 struct ScheduleLineValues {
@@ -89,6 +97,11 @@ public:
     // The lines as the grid shows them (amounts "#,#0"), under its header row.
     static void ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>& lines);
 
+    // For a caller that locks the customer before the load and saves in the
+    // same transaction (the payment posting): the save then takes the rows
+    // as the load read them instead of reading them again.
+    void setRowsHeldFromLoad(bool held) { rowsHeld_ = held; }
+
     // The row version read by the last load (or save) of this customer.
     std::optional<qint64> seenVersion(const QString& customerNo) const;
     // For a caller that filled the grid by its own query: the row version it
@@ -104,12 +117,25 @@ public:
     static QVector<ScheduleLineValues> ReadLines(const TextGrid& grid, int firstRow);
     // Empty amount cells become "0", empty marks "False".
     static void FillEmptyCells(TextGrid& grid, int firstRow);
-    // Deletes the customer's 고객할부 rows and inserts `lines` (inside the
-    // caller's transaction), with statements kept in `statements` when given.
-    // Throws DbError.
+    // Makes the customer's 고객할부 rows hold `lines` (inside the caller's
+    // transaction), with the stored result of deleting every row and
+    // inserting the lines in order (the same rows, loaded in the same order)
+    // but writing only what changed: rows that differ are updated, missing
+    // ones inserted, extra ones deleted.  Throws DbError.
     static void ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                             const QVector<ScheduleLineValues>& lines, LedgerStatements* statements = nullptr);
-    // Releases the prepared statements (before the connection closes).
+    // The same with the customer's rows as they are stored (by id), known to
+    // the caller (read under the lock that the save holds).
+    static void ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                 const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored);
+    // A stored row from its columns in the order 사업장코드, 회수, 예정일,
+    // 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, 통화여부,
+    // 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료.
+    static StoredScheduleRow StoredRow(qint64 id, const QVariant (&columns)[17]);
+    // Inserts `lines` for the customer, in order.  Throws DbError.
+    static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                           const QVector<ScheduleLineValues>& lines);
+    // Nothing to release any more: the connection owns the statements.
     void releaseStatements() { statements_.clear(); }
     // The messages of a refused save.
     static LedgerResult ConflictResult(const QString& customerNo);
@@ -121,4 +147,6 @@ private:
     LedgerStatements statements_;
     QString seenCustomer_;
     std::optional<qint64> seenVersion_;
+    QVector<StoredScheduleRow> loadedRows_;   // of seenCustomer_, by id
+    bool rowsHeld_ = false;
 };

@@ -221,6 +221,10 @@ const std::vector<Migration>& migrations() {
     return list;
 }
 
+// The advisory lock of schema changes (PostgreSQL): any fixed number that
+// nothing else of the program uses.
+constexpr qint64 kMigrationLock = 0x7661766500000001LL;
+
 void ensureVersionTable(DbConnection& db) {
     db.execute("create table if not exists custom.schema_version (version integer not null, applied text)");
 }
@@ -304,13 +308,20 @@ bool OpenDatabase(DbConnection& db, QString* error) {
 
 bool Migrate(DbConnection& db, QString* error) {
     try {
-        if (db.isPostgres())
-            db.execute("create schema if not exists custom");
-        int installed = InstalledVersion(db);
+        // Each migration under a lock that every desk takes, with the
+        // version read inside it: of several desks starting at once on an
+        // empty database one applies it and the others find it applied.
         for (const Migration& m : migrations()) {
-            if (m.version <= installed)
+            Transaction tx(db, Transaction::Kind::Immediate);
+            if (db.isPostgres()) {
+                Query lock(db);
+                lock.sql("select pg_advisory_xact_lock(:key)").bind("key", kMigrationLock).open();
+                db.execute("create schema if not exists custom");
+            }
+            if (InstalledVersion(db) >= m.version) {
+                tx.commit();
                 continue;
-            Transaction tx(db);
+            }
             for (const QString& s : m.statements(db.isPostgres()))
                 db.execute(s);
             Query q(db);

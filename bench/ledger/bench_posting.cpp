@@ -9,7 +9,8 @@
 // already holds N customers).  PostgreSQL uses the server of --pg (default
 // $VAVE_BENCH_PG, else $VAVE_TEST_PG) and a database vave_bench_ledger of its
 // own, dropped at the end unless --keep.  --batch B posts B payments per
-// transaction (default 1: one transaction per payment, as a desk does).
+// transaction through PostPayments (in customer-number order, a savepoint
+// each); the default 1 gives each payment its own transaction, as a desk.
 // The customers paid are drawn at random (--seed fixes the draw; the default
 // differs per run, so that reruns on a kept database spread their payments).
 #include "core/db.h"
@@ -172,6 +173,19 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        // PostgreSQL: rows left dead by the postings, counted as every update
+        // and delete of the two tables (whatever autovacuum cleans meanwhile)
+        auto deadRows = [&]() -> qint64 {
+            if (!postgres)
+                return 0;
+            db.execute("select pg_stat_force_next_flush()");
+            Query q(db);
+            q.sql("select coalesce(sum(n_tup_upd + n_tup_del), 0) from pg_stat_user_tables "
+                  "where schemaname = 'custom' and relname in ('고객', '고객할부')")
+                .open();
+            return q.number(0);
+        };
+        const qint64 deadBefore = deadRows();
         std::mt19937 rng(seedValue);
         std::uniform_int_distribution<int> pick(1, customers);
         ScheduleEngine scheduleEngine;
@@ -180,32 +194,50 @@ int main(int argc, char** argv) {
         micros.reserve(payments);
         QElapsedTimer total, one;
         total.start();
+        auto paymentOf = [&](int i) {
+            PaymentToPost p;
+            p.customerNo = QString::number(1000000 + i);
+            p.officeCode = kOffices[i % 4];
+            p.paidOn = QDate(2025, 6, 18);
+            p.paid = 49700;
+            p.fee = 300;
+            p.collector = "지로";
+            p.collectorCode = "0001";
+            return p;
+        };
         for (int done = 0; done < payments;) {
-          try {
-            Transaction tx(db);
-            for (int k = 0; k < batch && done < payments; ++k, ++done) {
-                const int i = pick(rng);
-                PaymentToPost p;
-                p.customerNo = QString::number(1000000 + i);
-                p.officeCode = kOffices[i % 4];
-                p.paidOn = QDate(2025, 6, 18);
-                p.paid = 49700;
-                p.fee = 300;
-                p.collector = "지로";
-                p.collectorCode = "0001";
+            if (batch == 1) {
                 one.start();
-                const LedgerResult r = PostPayment(db, scheduleEngine, grid, p);
+                const LedgerResult r = PostPayment(db, scheduleEngine, grid, paymentOf(pick(rng)));
                 micros.push_back(one.nsecsElapsed() / 1000.0);
+                ++done;
+                if (!r.ok() && ++failures <= 3)
+                    say("not posted: " + r.message.text);
+                continue;
+            }
+            // a chunk as an import posts it: one transaction, in customer-number order
+            QVector<PaymentToPost> chunk;
+            for (int k = 0; k < batch && done < payments; ++k, ++done)
+                chunk.append(paymentOf(pick(rng)));
+            one.start();
+            const QVector<LedgerResult> results = PostPayments(db, scheduleEngine, grid, chunk, batch);
+            const double each = one.nsecsElapsed() / 1000.0 / chunk.size();
+            for (const LedgerResult& r : results) {
+                micros.push_back(each);
                 if (!r.ok() && ++failures <= 3)
                     say("not posted: " + r.message.text);
             }
-            tx.commit();
-          } catch (const DbError& e) {
-            say("transaction failed: " + e.message());
-            ++failures;
-          }
         }
         const double seconds = total.nsecsElapsed() / 1e9;
+        if (postgres) {
+            const qint64 dead = deadRows() - deadBefore;
+            Query q(db);
+            q.sql("select pg_total_relation_size('custom.고객할부')").open();
+            say(QString("postgresql: %1 rows updated or deleted = %2 dead rows per payment; 고객할부 %3 MB")
+                    .arg(dead)
+                    .arg(double(dead) / payments, 0, 'f', 2)
+                    .arg(q.number(0) / 1048576.0, 0, 'f', 1));
+        }
         std::sort(micros.begin(), micros.end());
         auto pct = [&](double p) { return micros[std::min(micros.size() - 1, size_t(p * micros.size()))] / 1000.0; };
         say(QString("%1: %2 payments, %3 per transaction, in %4 s = %5 payments/s "

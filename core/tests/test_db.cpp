@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,34 @@ class TestDb : public QObject {
             .bind("total", qint64(1234567890123))
             .bind("legal", true)
             .exec();
+    }
+
+    int customers(DbConnection& db, const QString& number) {
+        Query q(db);
+        q.sql("select count(*) from 고객 where 고객번호 = :no").bind("no", number).open();
+        return int(q.number(0));
+    }
+    qint64 backendOf(DbConnection& db) {
+        Query q(db);
+        q.sql("select pg_backend_pid()").open();
+        return q.number(0);
+    }
+    // The server drops the backend of `db` (as a restart or a lost network
+    // would) and this waits until it is gone.
+    void dropBackend(DbConnection& db) {
+        const qint64 pid = backendOf(db);
+        Query q(t->db());
+        q.sql("select pg_terminate_backend(:pid)").bind("pid", pid).open();
+        for (int i = 0; i < 500; ++i) {
+            q.sql("select count(*) from pg_stat_activity where pid = :pid").bind("pid", pid).open();
+            if (q.number(0) == 0)
+                return;
+            QThread::msleep(10);
+        }
+        QFAIL("the backend did not go");
+    }
+    static bool saysNotRun(const DbError& e) {
+        return e.connectionLost() && e.message().contains("마지막 작업은 실행되지 않았습니다");
     }
 
 private slots:
@@ -402,6 +431,122 @@ private slots:
         QVERIFY(!db.open(c, &err));
         QVERIFY2(err.contains("DBSvrIP=127.0.0.1") && err.contains("DBDSPort=1"), qPrintable(err));
         QVERIFY_THROWS_EXCEPTION(DbError, Query(db).sql("select 1").open());
+    }
+
+    // A statement text is prepared once per connection and reused; no value
+    // of an earlier run stays bound; a failed statement leaves nothing
+    // behind on the server.
+    void oneStatementPerSqlText() {
+        DbConnection& db = t->db();
+        insertCustomer(db, "4040001", "갑");
+        const int before = db.preparedStatementCount();
+        const QString sql = "select count(*) from 고객 where 고객번호 = :a or 고객명 = :b";
+        for (int i = 0; i < 50; ++i) {
+            Query q(db);
+            q.sql(sql).bind("a", QString::number(i)).bind("b", i % 2 ? "갑" : "을").open();
+            QCOMPARE(q.number(0), qint64(i % 2));
+        }
+        QCOMPARE(db.preparedStatementCount(), before + 1);
+        Query q(db);
+        q.sql(sql).bind("a", "x").open();   // :b unbound: Null, not "갑" from before
+        QCOMPARE(q.number(0), qint64(0));
+        for (int i = 0; i < 20; ++i) {
+            try {
+                Transaction tx(db);
+                insertCustomer(db, "4040001", "중복");
+                tx.commit();
+                QFAIL("a second customer under one number");
+            } catch (const DbError&) {
+            }
+        }
+        QCOMPARE(customers(db, "4040001"), 1);
+        if (db.isPostgres()) {
+            q.sql("select count(*) from pg_prepared_statements").open();
+            QCOMPARE(q.number(0), qint64(db.preparedStatementCount()));
+        }
+    }
+
+    // The server drops the connection: the next action fails once, saying
+    // that it did not run; nothing of it is written, and the action after
+    // it runs on a new connection with the same settings.
+    void lostConnectionReportedOnceAndOpenedAgain() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        std::unique_ptr<DbConnection> desk = t->openAnother();
+        insertCustomer(*desk, "5050001", "전");
+        const qint64 backend = backendOf(*desk);
+        dropBackend(*desk);
+        try {
+            insertCustomer(*desk, "5050002", "끊김");
+            QFAIL("a write on a dropped connection cannot succeed");
+        } catch (const DbError& e) {
+            QVERIFY2(saysNotRun(e), qPrintable(e.message()));
+        }
+        QCOMPARE(customers(t->db(), "5050002"), 0);
+        insertCustomer(*desk, "5050003", "후");
+        QVERIFY(backendOf(*desk) != backend);
+        QCOMPARE(customers(t->db(), "5050003"), 1);
+        QCOMPARE(customers(t->db(), "5050002"), 0);   // never written again
+        Query q(*desk);
+        q.sql("select count(*) from pg_prepared_statements").open();
+        QCOMPARE(q.number(0), qint64(desk->preparedStatementCount()));
+    }
+
+    // Inside a transaction the loss ends it: nothing more of it runs (not on
+    // the new connection either), its commit fails, and the next
+    // transaction works.
+    void lostConnectionInsideATransaction() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        std::unique_ptr<DbConnection> desk = t->openAnother();
+        {
+            Transaction tx(*desk);
+            insertCustomer(*desk, "5050011", "하나");
+            dropBackend(*desk);
+            for (const char* number : {"5050012", "5050013"}) {
+                try {
+                    insertCustomer(*desk, number, "둘");
+                    QFAIL("a write of a lost transaction ran");
+                } catch (const DbError& e) {
+                    QVERIFY2(saysNotRun(e), qPrintable(e.message()));
+                }
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QCOMPARE(desk->transactionDepth(), 0);
+        {
+            Transaction tx(*desk);
+            insertCustomer(*desk, "5050014", "넷");
+            tx.commit();
+        }
+        for (const char* gone : {"5050011", "5050012", "5050013"})
+            QCOMPARE(customers(t->db(), gone), 0);
+        QCOMPARE(customers(t->db(), "5050014"), 1);
+    }
+
+    // A savepoint takes back its own writes only; the outer transaction
+    // goes on and commits the rest.
+    void savepointKeepsTheOuterTransaction() {
+        DbConnection& db = t->db();
+        {
+            Transaction outer(db);
+            insertCustomer(db, "6060001", "갑");
+            {
+                Transaction step(db, Transaction::Kind::Savepoint);
+                insertCustomer(db, "6060002", "을");
+                QVERIFY_THROWS_EXCEPTION(DbError, insertCustomer(db, "6060001", "중복"));
+                // no commit: the step is taken back
+            }
+            {
+                Transaction step(db, Transaction::Kind::Savepoint);
+                insertCustomer(db, "6060003", "병");
+                step.commit();
+            }
+            outer.commit();
+        }
+        QCOMPARE(customers(db, "6060001"), 1);
+        QCOMPARE(customers(db, "6060002"), 0);
+        QCOMPARE(customers(db, "6060003"), 1);
     }
 };
 

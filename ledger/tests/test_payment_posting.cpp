@@ -166,6 +166,59 @@ private slots:
         }
         QCOMPARE(total("1010005", "수금액"), qint64(100000));
     }
+
+    // A payment the server refuses (here a trigger on one customer) is
+    // reported as not posted and takes back only its own writes: the other
+    // payments of the batch, or of the caller's transaction, stay posted.
+    void failingPaymentSpoilsNoOther_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("batch") << true;
+        QTest::newRow("caller's transaction") << false;
+    }
+    void failingPaymentSpoilsNoOther() {
+        QFETCH(bool, batch);
+        for (const char* no : {"1010011", "1010012", "1010013"})
+            addCustomer(no, {"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
+        if (t->isPostgres()) {
+            t->db().execute("create function custom.refuse_1010012() returns trigger language plpgsql as $$ "
+                            "begin if new.\"고객번호\" = '1010012' then raise exception 'refused'; end if; "
+                            "return new; end $$");
+            t->db().execute("create trigger refuse_1010012 before update on custom.\"고객\" "
+                            "for each row execute function custom.refuse_1010012()");
+        } else {
+            t->db().execute("create trigger custom.refuse_1010012 before update on \"고객\" "
+                            "when new.\"고객번호\" = '1010012' begin select raise(abort, 'refused'); end");
+        }
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        const QVector<PaymentToPost> payments{Giro("1010013", 100000, 0), Giro("1010012", 100000, 0),
+                                              Giro("1010011", 100000, 0)};
+        QVector<LedgerResult> results;
+        if (batch) {
+            results = PostPayments(t->db(), e, g, payments);
+        } else {
+            Transaction file(t->db());
+            for (const PaymentToPost& p : payments)
+                results.append(PostPayment(t->db(), e, g, p));
+            file.commit();
+        }
+        if (t->isPostgres()) {
+            t->db().execute("drop trigger refuse_1010012 on custom.\"고객\"");
+            t->db().execute("drop function custom.refuse_1010012()");
+        } else {
+            t->db().execute("drop trigger custom.refuse_1010012");
+        }
+        QCOMPARE(results.size(), 3);
+        QVERIFY(results[0].ok());
+        QCOMPARE(results[1].status, LedgerResult::Status::Failed);
+        QVERIFY(results[1].message.text.contains("refused"));
+        QVERIFY(results[2].ok());
+        QCOMPARE(t->db().transactionDepth(), 0);
+        QCOMPARE(total("1010011", "수금액"), qint64(100000));
+        QCOMPARE(total("1010012", "수금액"), qint64(0));
+        QCOMPARE(total("1010013", "수금액"), qint64(100000));
+        QCOMPARE(stored("1010012"), QStringList{"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPaymentPosting)

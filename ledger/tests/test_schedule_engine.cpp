@@ -9,6 +9,7 @@
 #include "testing/test_database.h"
 
 #include <QtTest>
+#include <random>
 
 using namespace sched;
 using namespace scheduletest;
@@ -19,7 +20,7 @@ class TestScheduleEngine : public QObject {
 
     Query customer(const QString& no) {
         Query q(t->db());
-        q.sql("select 잔액, 수금액, 할인액, 추가, 수수료, 완납일, 행버전 from 고객 where 고객번호 = :no")
+        q.sql("select 잔액, 수금액, 할인액, 추가, 수수료, 완납일, 행버전, 총금액 from 고객 where 고객번호 = :no")
             .bind("no", no)
             .open();
         q.first();
@@ -39,6 +40,37 @@ class TestScheduleEngine : public QObject {
         for (int i = 1; i <= n; ++i)
             lines << QString("%1|%2|10,000|||0|0|0|||0|False|False").arg(i).arg(DateText(MonthsAfter(QDate(2020, 1, 5), i - 1)));
         return lines;
+    }
+
+    // The stored rows of a customer in the load's order, every column but
+    // the id and the number.
+    QStringList storedRows(const QString& no) {
+        Query q(t->db());
+        q.sql("select 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, 통화여부, "
+              "대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = :no "
+              "order by 회수, 납부, 정리일자 nulls first, 납부일자 nulls first, 납부금액 desc nulls last, id")
+            .bind("no", no)
+            .open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cells << q.text(c);
+            rows << cells.join("|");
+        }
+        return rows;
+    }
+    // A random line from few values, so that equal sort keys are common.
+    static QString randomLine(std::mt19937& rng) {
+        auto pick = [&](const QStringList& from) { return from[int(rng() % from.size())]; };
+        const bool paid = rng() % 2;
+        const QString collector = paid && rng() % 2 ? "지로|0001" : "|";
+        return QStringList{pick({"1", "2", "3", ""}), pick({"2025-01-10", "2025-02-10", ""}),
+                           pick({"10,000", "20,000", "0"}), paid ? pick({"2025-01-09", "2025-01-12"}) : "",
+                           paid ? pick({"2025-01-10", ""}) : "", paid ? pick({"10,000", "5,000"}) : "0",
+                           pick({"0", "500"}), pick({"0", "1,000"}), collector, pick({"0", "300"}),
+                           pick({"True", "False"}), pick({"True", "False"})}
+            .join("|");
     }
 
 private slots:
@@ -280,6 +312,66 @@ private slots:
         const LedgerResult r = e.SaveSchedule(t->db(), g, "9990001", 1);
         QCOMPARE(r.status, LedgerResult::Status::Refused);
         QCOMPARE(scheduleRows("9990001"), 0);
+    }
+
+    // A save writes the lines that changed; what it stores is what deleting
+    // every row and inserting the lines would store: the same rows, loaded
+    // in the same order, the same totals.  Customer A goes through the
+    // engine, customer B through delete-and-insert, with the same lines.
+    void changedLinesSaveAsDeleteAndInsert() {
+        AddCustomer(t->db(), "1010021");
+        AddCustomer(t->db(), "1010022");
+        std::mt19937 rng(20251218);
+        ScheduleEngine e;
+        QStringList lines;
+        for (int round = 0; round < 60; ++round) {
+            // from the loaded lines: some changed, some removed, some added
+            // (copies among them), the order shuffled now and then
+            QStringList next;
+            for (const QString& line : lines) {
+                const int r = int(rng() % 10);
+                if (r == 0)
+                    continue;
+                next << (r == 1 ? randomLine(rng) : line);
+                if (r == 2)
+                    next << line;
+            }
+            for (int k = int(rng() % 4); k > 0; --k)
+                next.insert(int(rng() % (next.size() + 1)), randomLine(rng));
+            if (rng() % 5 == 0)
+                std::shuffle(next.begin(), next.end(), rng);
+            e.ScheduleOfficeCode = round % 7 == 6 ? "0003" : "0002";
+            // every other round the save takes the rows as the load read them
+            e.setRowsHeldFromLoad(round % 2 == 1);
+            TextGrid g = MakeGrid();
+            QVERIFY(e.LoadSchedule(t->db(), g, "1010021").ok());
+            g = GridOf(next);
+            const LedgerResult r = e.SaveSchedule(t->db(), g, "1010021", 1);
+            QVERIFY2(r.ok(), qPrintable(r.message.text));
+            {
+                Transaction tx(t->db());
+                t->exec("delete from 고객할부 where 고객번호 = :p0", {"1010022"});
+                ScheduleEngine::InsertRows(t->db(), "1010022", e.ScheduleOfficeCode,
+                                           ScheduleEngine::ReadLines(GridOf(next), 1));
+                tx.commit();
+            }
+            QCOMPARE(storedRows("1010021"), storedRows("1010022"));
+            TextGrid a = MakeGrid(), b = MakeGrid();
+            QVERIFY(e.LoadSchedule(t->db(), b, "1010022").ok());
+            QVERIFY(e.LoadSchedule(t->db(), a, "1010021").ok());
+            QCOMPARE(LinesOf(a), LinesOf(b));
+            Query sums(t->db());
+            sums.sql("select coalesce(sum(납부금액 + 수수료), 0), coalesce(sum(납부금액 + 수수료 + 할인 + 추가), 0), "
+                     "coalesce(sum(수수료), 0) from 고객할부 where 고객번호 = :no")
+                .bind("no", "1010022")
+                .open();
+            Query c = customer("1010021");
+            QCOMPARE(c.number("수금액"), sums.number(0));
+            // the balance is the contract's (총금액 here) less what the lines took
+            QCOMPARE(c.number("잔액"), c.number("총금액") - sums.number(1));
+            QCOMPARE(c.number("수수료"), sums.number(2));
+            lines = LinesOf(a);
+        }
     }
 };
 

@@ -1,0 +1,336 @@
+// Writing a customer's schedule lines into 고객할부.
+//
+// A save stores exactly what deleting every row and inserting the lines in
+// order would store, but writes only the rows that change: a posting of one
+// payment updates one or two rows instead of rewriting all of them (fewer
+// statements, and on PostgreSQL far fewer dead rows).
+//
+// The load orders rows by 회수, 납부, 정리일자, 납부일자, 납부금액 and then
+// by id, so among lines with the same sort key the ids must rise in the
+// lines' order, as fresh inserts would make them.  Kept rows are matched to
+// lines so that this holds; new rows get ids above every existing one.
+#include "ledger/schedule_engine.h"
+
+#include "core/db.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+namespace {
+
+// Rows per insert statement on PostgreSQL: well under its parameter limit.
+constexpr int kRowsPerInsert = 200;
+
+QString insertSql(int rows) {
+    QString sql = QStringLiteral(
+        "insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
+        "추가, 수금자코드, 통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료) values ");
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += ',';
+        sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
+    }
+    return sql;
+}
+
+// ----- canonical forms: equal bytes mean equal stored values
+
+// One field after another: numbers, dates (as day numbers) and flags as 8
+// bytes, texts with their length; Null as a value of its own.
+class Canon {
+public:
+    void number(qint64 v) { out_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void null() { number(std::numeric_limits<qint64>::min()); }
+    void date(const QDate& d) { d.isValid() ? number(d.toJulianDay()) : null(); }
+    void text(const QString& t) {
+        number(t.size());
+        out_.append(reinterpret_cast<const char*>(t.constData()), t.size() * qsizetype(sizeof(QChar)));
+    }
+    void nullText() { number(-1); }
+    void fail() { ok_ = false; }
+    // empty when a field was not in the form a save writes
+    QByteArray result() const { return ok_ ? out_ : QByteArray(); }
+    int size() const { return int(out_.size()); }
+
+private:
+    QByteArray out_;
+    bool ok_ = true;
+};
+
+// "yyyy-mm-dd" of a valid date, read without Qt's general parser.
+QDate isoDate(const QString& t) {
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return QDate();
+            parts[k] = parts[k] * 10 + (c - u'0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+bool integral(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void storedNumber(Canon& c, const QVariant& v, bool nullable) {
+    if (v.isNull())
+        nullable ? c.null() : c.fail();
+    else if (integral(v))
+        c.number(v.toLongLong());
+    else
+        c.fail();
+}
+
+void storedDate(Canon& c, const QVariant& v) {
+    if (v.isNull()) {
+        c.null();
+        return;
+    }
+    const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : isoDate(v.toString());
+    d.isValid() ? c.date(d) : c.fail();
+}
+
+void storedFlag(Canon& c, const QVariant& v) {
+    if (v.metaType().id() == QMetaType::Bool && !v.isNull())
+        c.number(v.toBool() ? 1 : 0);
+    else if (!v.isNull() && integral(v) && (v.toLongLong() == 0 || v.toLongLong() == 1))
+        c.number(v.toLongLong());
+    else
+        c.fail();
+}
+
+void storedText(Canon& c, const QVariant& v) { v.isNull() ? c.nullText() : c.text(v.toString()); }
+
+struct Target {
+    QByteArray full;   // every stored column, the sort key first
+    QByteArray key;    // the load's sort key
+};
+
+// The fields of the load's sort key: 회수, 납부, 정리일자, 납부일자, 납부금액.
+constexpr int kKeyBytes = 5 * 8;
+
+Target targetOf(const QString& office, const ScheduleLineValues& v) {
+    Canon c;
+    v.no ? c.number(*v.no) : c.null();
+    c.number(v.paidMark ? 1 : 0);
+    c.date(v.postDate);
+    c.date(v.paidDate);
+    c.number(v.paid);
+    c.text(office);
+    c.date(v.due);
+    c.number(v.amount);
+    c.number(v.discount);
+    c.number(v.extra);
+    c.text(v.collectorCode);
+    for (int k = 0; k < 4; ++k)
+        c.number(0);
+    c.number(v.closed ? 1 : 0);
+    c.number(v.fee);
+    const QByteArray full = c.result();
+    return {full, full.left(kKeyBytes)};
+}
+
+void bindLine(QSqlQuery& q, int& p, const QString& office, const ScheduleLineValues& v) {
+    q.bindValue(p++, TextParam(office));
+    q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
+    q.bindValue(p++, DateParam(v.due));
+    q.bindValue(p++, qlonglong(v.amount));
+    q.bindValue(p++, DateParam(v.paidDate));
+    q.bindValue(p++, DateParam(v.postDate));
+    q.bindValue(p++, qlonglong(v.paid));
+    q.bindValue(p++, qlonglong(v.discount));
+    q.bindValue(p++, qlonglong(v.extra));
+    q.bindValue(p++, TextParam(v.collectorCode));
+}
+
+void bindMarks(QSqlQuery& q, int& p, const ScheduleLineValues& v) {
+    q.bindValue(p++, v.paidMark);
+    q.bindValue(p++, v.closed);
+    q.bindValue(p++, qlonglong(v.fee));
+}
+
+}  // namespace
+
+void ScheduleEngine::InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                const QVector<ScheduleLineValues>& lines) {
+    // PostgreSQL: few statements of many rows (each statement is a round
+    // trip).  SQLite: one prepared single-row statement run per line (its
+    // parser is slow on statements with hundreds of parameters).
+    const int perStatement = db.isPostgres() ? kRowsPerInsert : 1;
+    const QVariant number = TextParam(customerNo);
+    for (int start = 0; start < lines.size(); start += perStatement) {
+        const int count = std::min(perStatement, int(lines.size()) - start);
+        QSqlQuery& q = db.prepared(insertSql(count));
+        int p = 0;
+        for (int i = start; i < start + count; ++i) {
+            const ScheduleLineValues& v = lines[i];
+            q.bindValue(p++, TextParam(officeCode));
+            q.bindValue(p++, number);
+            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
+            q.bindValue(p++, DateParam(v.due));
+            q.bindValue(p++, qlonglong(v.amount));
+            q.bindValue(p++, DateParam(v.paidDate));
+            q.bindValue(p++, DateParam(v.postDate));
+            q.bindValue(p++, qlonglong(v.paid));
+            q.bindValue(p++, qlonglong(v.discount));
+            q.bindValue(p++, qlonglong(v.extra));
+            q.bindValue(p++, TextParam(v.collectorCode));
+            bindMarks(q, p, v);
+        }
+        db.run(q);
+        q.finish();
+    }
+}
+
+StoredScheduleRow ScheduleEngine::StoredRow(qint64 id, const QVariant (&v)[17]) {
+    // v: 0 사업장코드, 1 회수, 2 예정일, 3 금액, 4 납부일자, 5 정리일자,
+    // 6 납부금액, 7 할인, 8 추가, 9 수금자코드, 10-13 상태, 14 납부,
+    // 15 마감, 16 수수료; the form of targetOf()
+    Canon c;
+    storedNumber(c, v[1], true);
+    storedFlag(c, v[14]);
+    storedDate(c, v[5]);
+    storedDate(c, v[4]);
+    storedNumber(c, v[6], false);
+    storedText(c, v[0]);
+    storedDate(c, v[2]);
+    storedNumber(c, v[3], false);
+    storedNumber(c, v[7], false);
+    storedNumber(c, v[8], false);
+    storedText(c, v[9]);
+    for (int k = 10; k <= 13; ++k)
+        storedNumber(c, v[k], false);
+    storedFlag(c, v[15]);
+    storedNumber(c, v[16], false);
+    return {id, c.result()};
+}
+
+void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                 const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
+    QVector<StoredScheduleRow> stored;
+    QSqlQuery& q = db.prepared(
+        "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
+        "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
+    q.bindValue(0, customerNo);
+    db.run(q);
+    while (q.next()) {
+        QVariant columns[17];
+        for (int k = 0; k < 17; ++k)
+            columns[k] = q.value(k + 1);
+        stored.append(StoredRow(q.value(0).toLongLong(), columns));
+    }
+    q.finish();
+    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
+}
+
+void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                      const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored) {
+    std::sort(stored.begin(), stored.end(),
+              [](const StoredScheduleRow& a, const StoredScheduleRow& b) { return a.id < b.id; });
+    const int n = int(lines.size());
+    QVector<Target> targets(n);
+    for (int i = 0; i < n; ++i)
+        targets[i] = targetOf(officeCode, lines[i]);
+
+    // 1. lines kept as they are: each to the first unused row (by id) of
+    //    the same values
+    constexpr int kInsert = -1;
+    QVector<int> rowOf(n, kInsert);   // index into `stored`, or kInsert
+    QVector<bool> used(stored.size(), false);
+    QHash<QByteArray, std::deque<int>> byValues;
+    for (int j = 0; j < stored.size(); ++j)
+        if (!stored[j].values.isEmpty())
+            byValues[stored[j].values].push_back(j);
+    for (int i = 0; i < n; ++i) {
+        auto it = byValues.find(targets[i].full);
+        if (it != byValues.end() && !it->empty()) {
+            rowOf[i] = it->front();
+            used[it->front()] = true;
+            it->pop_front();
+        }
+    }
+    // 2. the other lines take the other rows in id order; more lines are
+    //    inserted, more rows deleted
+    int free = 0;
+    for (int i = 0; i < n; ++i) {
+        if (rowOf[i] != kInsert)
+            continue;
+        while (free < stored.size() && used[free])
+            ++free;
+        if (free < stored.size()) {
+            rowOf[i] = free;
+            used[free] = true;
+        }
+    }
+    // 3. among lines of one sort key the ids rise in line order (rows are
+    //    in id order, so indexes into `stored` rise with the ids; inserted
+    //    rows come after all of them); where not, the group's rows are dealt
+    //    out again in line order
+    QHash<QByteArray, QVector<int>> groups;
+    for (int i = 0; i < n; ++i)
+        groups[targets[i].key].append(i);
+    for (const QVector<int>& g : std::as_const(groups)) {
+        bool rising = true;
+        for (int k = 1; k < g.size() && rising; ++k) {
+            const int a = rowOf[g[k - 1]], b = rowOf[g[k]];
+            if (a == kInsert ? b != kInsert : (b != kInsert && b < a))
+                rising = false;
+        }
+        if (rising)
+            continue;
+        QVector<int> rows;
+        for (int i : g)
+            if (rowOf[i] != kInsert)
+                rows.append(rowOf[i]);
+        std::sort(rows.begin(), rows.end());
+        for (int k = 0; k < g.size(); ++k)
+            rowOf[g[k]] = k < rows.size() ? rows[k] : kInsert;
+    }
+
+    // write: deletes, updates, then inserts in line order
+    for (int j = 0; j < stored.size(); ++j) {
+        if (used[j])
+            continue;
+        QSqlQuery& d = db.prepared("delete from 고객할부 where id = ?");
+        d.bindValue(0, stored[j].id);
+        db.run(d);
+        d.finish();
+    }
+    QVector<ScheduleLineValues> inserts;
+    for (int i = 0; i < n; ++i) {
+        if (rowOf[i] == kInsert) {
+            inserts.append(lines[i]);
+            continue;
+        }
+        const StoredScheduleRow& row = stored[rowOf[i]];
+        if (row.values == targets[i].full)
+            continue;
+        QSqlQuery& u = db.prepared(
+            "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "
+            "납부금액 = ?, 할인 = ?, 추가 = ?, 수금자코드 = ?, 통화여부 = 0, 대기상태 = 0, 발송상태 = 0, "
+            "통화상태 = 0, 납부 = ?, 마감 = ?, 수수료 = ? where id = ?");
+        int p = 0;
+        bindLine(u, p, officeCode, lines[i]);
+        bindMarks(u, p, lines[i]);
+        u.bindValue(p++, row.id);
+        db.run(u);
+        u.finish();
+    }
+    InsertRows(db, customerNo, officeCode, inserts);
+}
