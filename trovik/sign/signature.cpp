@@ -168,6 +168,8 @@ void SignpadDlg::readerLoop()
             result_ = kTimedOut;
             phase_ = 0;
             if (!cashierWindow_) {
+                // Nobody to re-enter or cancel: the capture ends timed out.
+                result_ = kRcPadTimeout;
                 finished_ = true;
                 close();
             }
