@@ -23,6 +23,16 @@ public:
         if (!van.start(extraConfig) || !van.openTerminal())
             return false;
         std::string ini = van.settings();
+        // The terminal's own sections, as a start through the per-terminal
+        // exports leaves them: a copy of [CommInfo].
+        size_t comm = ini.find("[CommInfo]");
+        if (comm == std::string::npos)
+            return false;
+        size_t next = ini.find('[', comm + 1);
+        std::string section = ini.substr(comm, next == std::string::npos ? std::string::npos : next - comm);
+        ini += "[10000001_CommInfo]" + section.substr(10);
+        if (!section.empty() && section.back() != '\n')
+            ini += "\r\n";
         if (withPad) {
             pad.masterKey = std::string(trovik::Library_Keys().masterKey, 16);
             sim = std::make_unique<signpad::Simulator>(pad);
@@ -33,8 +43,8 @@ public:
                 return false;
             ini.replace(at, 11, "SIGN_PORT=3");
             ini += "[Ports]\r\nCOM3=" + sim->devicePath() + "\r\n";
-            writeAll(van.path("TrovikCfg.ini"), ini);
         }
+        writeAll(van.path("TrovikCfg.ini"), ini);
         trovik::Set_Pad_Time_Scale(10);
         return true;
     }

@@ -149,8 +149,8 @@ private slots:
     void cardKeys_data() {
         QTest::addColumn<std::string>("card");
         QTest::addColumn<std::string>("keyText");
-        QTest::newRow("16 digits and track data") << std::string("1234567890123456=2512") << "567890123456";
-        QTest::newRow("10 characters") << std::string("0101234567   ") << "0101234567  ";
+        QTest::newRow("16 digits and track data") << std::string("1234567890123456=2512") << std::string("567890123456");
+        QTest::newRow("10 characters") << std::string("0101234567   ") << std::string("0101234567  ");
     }
 
     void cardKeys() {

@@ -39,7 +39,7 @@ private slots:
         // The request carries "SIGN", the key index and the pad's VAN block.
         QCOMPARE(fx_.van.host->signBlocks().back(), std::string("SIGN07010016VANSIGNATUREDATA"));
         // Header: signature option "S" (a pad is set).
-        QCOMPARE(fx_.van.host->requests().back()[5 + 25 + 4], 'S');
+        QCOMPARE(fx_.van.host->requests().back()[5 + 25], 'S');
         // The bitmap beside the library: 120 x 32, mode 0600.
         const std::string bmp = readAll(fx_.van.path("trv_sign.bmp"));
         QCOMPARE(bmp.size(), size_t(574));
@@ -60,70 +60,70 @@ private slots:
         QTest::addColumn<std::string>("sentCode");
         QTest::addColumn<int>("rc");
         const std::string pin18 = std::string("99") + std::string(16, '\x11');
-        QTest::newRow("credit 020010") << 0 << creditLike("020010") << "" << "020010" << 2;
-        QTest::newRow("credit cancel 042010") << 0 << creditLike("042010") << "" << "042010" << 2;
-        QTest::newRow("credit 020012 (no capture)") << 0 << creditLike("020012") << "" << "020012" << 2;
-        QTest::newRow("credit 020016") << 0 << creditLike("020016") << "" << "020016" << 2;
-        QTest::newRow("credit 020013") << 0 << makeRequest("020013", 18, {{14, "0000"}}) << "" << "020013" << 2;
+        QTest::newRow("credit 020010") << 0 << creditLike("020010") << std::string("") << std::string("020010") << 2;
+        QTest::newRow("credit cancel 042010") << 0 << creditLike("042010") << std::string("") << std::string("042010") << 2;
+        QTest::newRow("credit 020012 (no capture)") << 0 << creditLike("020012") << std::string("") << std::string("020012") << 2;
+        QTest::newRow("credit 020016") << 0 << creditLike("020016") << std::string("") << std::string("020016") << 2;
+        QTest::newRow("credit 020013") << 0 << makeRequest("020013", 18, {{14, "0000"}}) << std::string("") << std::string("020013") << 2;
         QTest::newRow("credit with points 020011")
             << 0
             << makeRequest("020011", 183, {{14, "0000"}, {18, kCard}, {56, "@01012345678"}, {94, "00"},
                                            {96, "000000001000"}, {108, "000000000091"}, {120, "000000000000"},
                                            {164, "00"}})
-            << "" << "020011" << 2;
+            << std::string("") << std::string("020011") << 2;
         QTest::newRow("cheque 020015")
             << 0 << makeRequest("020015", 54, {{14, "123456789012345"}, {29, "11"}, {31, "100000000"},
                                                {40, "123456"}, {46, "20251217"}})
-            << "" << "020015" << 1;
+            << std::string("") << std::string("020015") << 1;
         QTest::newRow("China bank 020017 (PIN and signature on the pad)")
-            << 0 << creditLike("020017") << "" << "020017" << 2;
-        QTest::newRow("China bank SIGN with PIN data") << 1 << creditLike("020017") << pin18 << "020017" << 2;
-        QTest::newRow("China bank SIGN2") << 2 << creditLike("020017") << pin18 << "020017" << 2;
+            << 0 << creditLike("020017") << std::string("") << std::string("020017") << 2;
+        QTest::newRow("China bank SIGN with PIN data") << 1 << creditLike("020017") << pin18 << std::string("020017") << 2;
+        QTest::newRow("China bank SIGN2") << 2 << creditLike("020017") << pin18 << std::string("020017") << 2;
         QTest::newRow("points 020030")
-            << 0 << makeRequest("020030", 108, {{14, "0000"}, {18, "9410123412341234"}, {89, "00"}}) << ""
-            << "020030" << 1;
+            << 0 << makeRequest("020030", 108, {{14, "0000"}, {18, "9410123412341234"}, {89, "00"}}) << std::string("")
+            << std::string("020030") << 1;
         QTest::newRow("points 020031")
             << 0 << makeRequest("020031", 108, {{14, "0000"}, {18, "9410123412341234"}, {56, "000000001000"},
                                                {68, "1"}, {89, "99"}})
-            << "" << "020031" << 1;
+            << std::string("") << std::string("020031") << 1;
         QTest::newRow("points 020032 PIN on the pad")
             << 0 << makeRequest("020032", 108, {{14, "0000"}, {18, "9410123412341234"}, {56, "000000001000"},
                                                {68, "1"}, {89, "99"}})
-            << "" << "020032" << 1;
+            << std::string("") << std::string("020032") << 1;
         QTest::newRow("points 020032 caller PIN")
             << 1 << makeRequest("020032", 108, {{14, "0000"}, {18, "9410123412341234"}, {56, "000000001000"},
                                                {68, "1"}, {89, "99"}})
-            << pin18 << "020032" << 1;
+            << pin18 << std::string("020032") << 1;
         QTest::newRow("membership 020033")
-            << 0 << makeRequest("020033", 86, {{14, "0000"}, {18, "9410123412341234"}, {68, "0001"}}) << ""
-            << "020033" << 1;
-        QTest::newRow("receipt 020040") << 0 << receiptRequest() << "" << "020040" << 1;
+            << 0 << makeRequest("020033", 86, {{14, "0000"}, {18, "9410123412341234"}, {68, "0001"}}) << std::string("")
+            << std::string("020033") << 1;
+        QTest::newRow("receipt 020040") << 0 << receiptRequest() << std::string("") << std::string("020040") << 1;
         QTest::newRow("receipt with points 020041")
             << 0
             << makeRequest("020041", 164, {{14, "0000"}, {18, "@01012345678"}, {56, "@01099998888"}, {94, "1"},
                                            {95, "000000005000"}, {107, "000000000455"}, {119, "000000000000"}})
-            << "" << "020041" << 1;
-        QTest::newRow("prepaid 050057") << 0 << makeRequest("050057", 24, {{14, "0006"}, {18, "ABCDEF"}}) << ""
-                                        << "050057" << 1;
+            << std::string("") << std::string("020041") << 1;
+        QTest::newRow("prepaid 050057") << 0 << makeRequest("050057", 24, {{14, "0006"}, {18, "ABCDEF"}}) << std::string("")
+                                        << std::string("050057") << 1;
         std::string partner = creditLike("0200B1");
         partner.resize(143, ' ');
         partner.replace(139, 4, "0005");
         partner += "P-DAT";
-        QTest::newRow("partner credit 0200B1") << 0 << partner << "" << "0200B1" << 2;
-        QTest::newRow("partner credit SIGN") << 1 << partner << hexOf(std::string(40, '\x33')) << "0200B1" << 2;
+        QTest::newRow("partner credit 0200B1") << 0 << partner << std::string("") << std::string("0200B1") << 2;
+        QTest::newRow("partner credit SIGN") << 1 << partner << hexOf(std::string(40, '\x33')) << std::string("0200B1") << 2;
         QTest::newRow("partner data 0200B2")
             << 0 << makeRequest("0200B2", 85, {{18, kCard}, {56, "000000001000"}, {68, "20251217"},
                                                {76, "0005"}, {80, "P-DAT"}})
-            << "" << "0200B2" << 1;
+            << std::string("") << std::string("0200B2") << 1;
         QTest::newRow("credit SIGN with signature") << 1 << creditLike("020010") << hexOf(std::string(64, '\x21'))
-                                                    << "020010" << 2;
+                                                    << std::string("020010") << 2;
         QTest::newRow("credit SIGN2 with signature") << 2 << creditLike("020010") << hexOf(std::string(64, '\x21'))
-                                                     << "020010" << 2;
+                                                     << std::string("020010") << 2;
         QTest::newRow("EMV credit 010010") << 3 << creditLike("010010") << std::string("9F2608AABBCCDDEEFF0011")
-                                           << "010010" << 2;
+                                           << std::string("010010") << 2;
         QTest::newRow("EMV certificate 010078")
             << 3 << makeRequest("010078", 46, {{14, "000000001000"}, {26, "000000000091"}, {38, "87654321"}})
-            << std::string("9F2608AABBCCDDEEFF0011") << "010078" << 1;
+            << std::string("9F2608AABBCCDDEEFF0011") << std::string("010078") << 1;
     }
 
     void kinds() {
@@ -202,7 +202,7 @@ private slots:
         char out[2048];
         QCOMPARE(trv_POS_SIGN(creditLike("020012").c_str(), "AABB", 4, out), 2);
         QCOMPARE(fx_.van.host->signBlocks().back(), std::string());
-        QCOMPARE(fx_.van.host->requests().back()[5 + 25 + 4], 'A');
+        QCOMPARE(fx_.van.host->requests().back()[5 + 25], 'A');
     }
 
     void chinaBankPinDataMustBeginWith99() {
