@@ -77,8 +77,10 @@ int getSign(SignOutput what, int logFlag, int comPort, int amount, int autoFlag,
         Log_Text_If(kRcInvalid, "rc=[%d] Error [%s] ! (Make_Bitmap_File)", kRcInvalid, file.c_str());
     std::vector<uint8_t> result;
     if (what == SignOutput::VanData) {
-        result.assign(data.index, data.index + 2);
-        result.insert(result.end(), data.vanBlock.begin(), data.vanBlock.end());
+        result.resize(2 + data.vanBlock.size());
+        std::memcpy(result.data(), data.index, 2);
+        if (!data.vanBlock.empty())
+            std::memcpy(result.data() + 2, data.vanBlock.data(), data.vanBlock.size());
     } else {
         if (!written)
             return kRcInvalid;
