@@ -181,6 +181,16 @@ private slots:
         QCOMPARE(Read_Orvel_File(card, r), -1);
     }
 
+    void keysFileClosedToOthers() {
+        QVERIFY(fx_.start(false));
+        const std::string keys = fx_.van.path("TrovikKeys.ini");
+        writeAll(keys, readAll(keys) + "\n");
+        QVERIFY(::chmod(keys.c_str(), 0644) == 0);
+        QVERIFY(Library_Keys().pointsFileKey[0] != 0);
+        QCOMPARE(PosFixture::mode(keys), 0600);
+        QVERIFY(has(fx_.van.log(), "TrovikKeys.ini was readable by others"));
+    }
+
     void pointsInquiryDialogAndStore() {
         // ORVEL_POINT with the inquiry: the VAN's number is stored, the
         // cardholder keys another on the pad, the credit goes out as 020011
