@@ -89,7 +89,9 @@ private slots:
 
     void portThatDoesNotOpenKeepsItsError() {
         QVERIFY(fx_.start(false));
-        // COM9 maps to nothing: the close path must not turn -41 into success.
+        writeAll(fx_.van.path("TrovikCfg.ini"),
+                 fx_.van.settings() + "[Ports]\r\nCOM9=" + fx_.van.path("no-such-pad") + "\r\n");
+        // COM9 does not open: the close path must not turn -41 into success.
         QCOMPARE(Run_Sign_Dialog(9, Sign_Prompt("1000"), SignOptions{}), -41);
     }
 

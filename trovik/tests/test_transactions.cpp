@@ -236,6 +236,21 @@ private slots:
         QCOMPARE(fx_.van.host->connections(), 0);
     }
 
+    void frameBuilderFailureEndsTheFlow() {
+        // Partner data that makes the request frame longer than the link's
+        // 2048 bytes: the builder refuses it and nothing goes to the host.
+        QVERIFY(fx_.start(false));
+        std::string partner = creditLike("0200B1");
+        partner.resize(143, ' ');
+        partner.replace(139, 4, "1900");
+        partner += std::string(1900, 'P');
+        char out[2048];
+        QCOMPARE(trv_POS(partner.c_str(), out), -1);
+        QCOMPARE(fx_.van.host->connections(), 0);
+        QVERIFY(has(fx_.van.log(), "Card Security Error ! (Proc_Royalty_Credit_Msg)"));
+        QCOMPARE(out[0], '\0');
+    }
+
     void pinOnPadWithoutPort() {
         QVERIFY(fx_.start(false));
         char out[2048];
