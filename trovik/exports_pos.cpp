@@ -154,7 +154,7 @@ bool convertsSignature(Export which, std::string_view code)
     return which == Export::Sign2 && isOneOf(code, {"020017", "042017"});
 }
 
-int dispatch(const Call& c, std::string_view request, const std::string& logged)
+int dispatch(const Call& c, std::string_view request, const std::string& logged, bool& refused)
 {
     const std::string_view code = request.substr(0, std::min<size_t>(6, request.size()));
     char* out = c.output;
@@ -166,8 +166,10 @@ int dispatch(const Call& c, std::string_view request, const std::string& logged)
             return kRcInvalid;
         }
         int n = hexArgument(c.signData, c.signLen, 512, "Emv", bytes);
-        if (n < 0)
+        if (n < 0) {
+            refused = true;
             return n;
+        }
         CallerData emv{bytes.data(), n};
         int rc = code == "010078" ? Proc_EMV_TcIssuer_ScriptResult_Msg(request, out, emv)
                                   : Proc_EMV_Credit_Msg(request, out, emv, c.issuerData, c.issuerLen);
@@ -179,8 +181,10 @@ int dispatch(const Call& c, std::string_view request, const std::string& logged)
     if (c.which != Export::Pos) {
         if (convertsSignature(c.which, code) && c.signLen > 0) {
             int n = hexArgument(c.signData, c.signLen, 1024, "Sign", bytes);
-            if (n < 0)
+            if (n < 0) {
+                refused = true;
                 return n;
+            }
             sign = {bytes.data(), n};
         } else if (kind == Kind::Credit || kind == Kind::RoyaltyCredit) {
             sign = {nullptr, c.signLen};  // not converted: no signature bytes
@@ -260,10 +264,11 @@ int runExport(const Call& c)
                     logged.c_str(), c.signLen);
         break;
     }
-    rc = dispatch(c, request, logged);
+    bool refused = false;  // an argument refused before the handler: no result line
+    rc = dispatch(c, request, logged, refused);
     // A reversal still pending goes back to the file for the next call.
     Write_Incomplete_Info();
-    if (Log_Flag()) {
+    if (Log_Flag() && !refused) {
         // The card number a host returns (credit output 73-91) only masked.
         std::string shown(c.output, strnlen(c.output, kVanFrameSize));
         const Kind k = kindOf(request.substr(0, 6));
