@@ -433,6 +433,8 @@ void Simulator::handleFrame(const std::string& frame)
             pen = std::string(3, ESC);
         } else if (cfg.penPoints >= 0) {
             for (int i = 0; i < cfg.penPoints; ++i) {
+                if (i == cfg.penCorrectAfter)
+                    pen += "\xFA\xFE\xFE";
                 pen += static_cast<char>(0xFA);
                 pen += static_cast<char>(1 + i % 120);
                 pen += static_cast<char>(i % 32);

@@ -78,6 +78,7 @@ struct Config {
     // the cancel run (three ESC) when penCancels.  penPoints < 0: nothing.
     int penPoints = 25;
     bool penCancels = false;
+    int penCorrectAfter = -1;   // the correction key (0xFA 0xFE 0xFE) after that many points
     int penDelayMs = 20;
 
     // S110 / P110: the key index and 128-byte block the pad reports back.

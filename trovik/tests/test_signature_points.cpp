@@ -43,22 +43,29 @@ private slots:
     void penStream_data() {
         QTest::addColumn<int>("points");
         QTest::addColumn<bool>("cancels");
+        QTest::addColumn<int>("correctAfter");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("lastStatus");
-        QTest::newRow("21 points complete") << 21 << false << 1 << "싸인패드 전자서명 입력 완료";
+        QTest::newRow("21 points complete") << 21 << false << -1 << 1 << "싸인패드 전자서명 입력 완료";
         QTest::newRow("20 points are too few, then the time-out")
-            << 20 << false << -46 << "전자서명 입력시간 초과 [전자서명 재입력 요망]";
-        QTest::newRow("cancel on the pad") << 5 << true << -4 << "싸인패드 전자서명 입력 대기";
+            << 20 << false << -1 << -46 << "전자서명 입력시간 초과 [전자서명 재입력 요망]";
+        QTest::newRow("cancel on the pad") << 5 << true << -1 << -4 << "싸인패드 전자서명 입력 대기";
+        // 30 points with a correction after 10: the 20 after it are too few.
+        QTest::newRow("correction restarts the count")
+            << 30 << false << 10 << -46 << "전자서명 입력시간 초과 [전자서명 재입력 요망]";
+        QTest::newRow("correction, then enough points") << 32 << false << 10 << 1 << "싸인패드 전자서명 입력 완료";
     }
 
     void penStream() {
         QFETCH(int, points);
         QFETCH(bool, cancels);
+        QFETCH(int, correctAfter);
         QFETCH(int, result);
         QFETCH(QString, lastStatus);
         signpad::Config pad;
         pad.penPoints = points;
         pad.penCancels = cancels;
+        pad.penCorrectAfter = correctAfter;
         QVERIFY(fx_.start(true, "", pad));
         SignOptions o;
         o.minPoints = 20;
@@ -70,6 +77,9 @@ private slots:
         QCOMPARE(rc, result);
         const auto texts = dialog.statusTexts();
         QCOMPARE(Cp949_To_Utf8(texts.back()), lastStatus.toStdString());
+        if (correctAfter >= 0)
+            QVERIFY(std::find(texts.begin(), texts.end(), Utf8_To_Cp949("싸인패드 싸인 정정 [재입력 대기]")) !=
+                    texts.end());
         if (points == 20)
             QVERIFY(std::find(texts.begin(), texts.end(),
                               Utf8_To_Cp949("전자서명 데이터 크기 오류 [전자서명 재입력 요망]")) != texts.end());
