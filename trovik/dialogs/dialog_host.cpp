@@ -103,6 +103,7 @@ public:
         };
         s.cancel = [](void* ctx) { static_cast<PadSession*>(ctx)->cancel(); };
         s.finish = [](void* ctx) { static_cast<PadSession*>(ctx)->finish(); };
+        s.done = [](void* ctx) { static_cast<PadSession*>(ctx)->done(); };
         api_->runModal(&s);
     }
 
