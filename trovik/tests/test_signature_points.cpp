@@ -240,6 +240,23 @@ private slots:
         QCOMPARE(r.phone1, std::string("01012345678"));
     }
 
+    void pointsDialogEscapeAtTheDesk() {
+        // "사용 안함": the cashier closes the points dialog while the
+        // cardholder keys nothing; the credit goes out without points.
+        signpad::Config pad;
+        pad.keyDelayMs = -1;
+        pad.signatureImage = std::string(480, '\x5A');
+        QVERIFY(fx_.start(true, "ORVEL_POINT=Y\r\n", pad));
+        ScriptedDialogHost host;
+        host.push(ScriptedDialogHost::Action::Escape, std::chrono::milliseconds(100));
+        Set_Dialog_Host(&host);
+        char out[2048];
+        QCOMPARE(trv_POS(creditRequest().c_str(), out), 2);
+        QCOMPARE(fx_.van.host->requests().back().substr(5, 6), std::string("020010"));
+        QCOMPARE(host.modalRuns(), 2);  // the points dialog, then the signature
+        QVERIFY(has(Cp949_To_Utf8(host.prompts().front()), "정보없음"));
+    }
+
     void pointsDialogRefusedMeansNoPoints() {
         // The pad's number of 9 digits is no number: the credit stays 020010.
         signpad::Config pad;
