@@ -1,5 +1,4 @@
-// The VAN exports: trv_POS (the terminal start, credit approval and cancel,
-// cash receipt) and trvKeyChange.
+// The key change export trvKeyChange.
 #include "trovik/include/trovik.h"
 
 #include "trovik/security/card_security.h"
@@ -42,58 +41,9 @@ std::string loggedRequest(std::string_view r) {
     return copy;
 }
 
-bool isOneOf(std::string_view code, std::initializer_list<std::string_view> list) {
-    for (std::string_view c : list)
-        if (code == c)
-            return true;
-    return false;
-}
-
-int registrationExchange(const char* request) { return Proc_RSA_Msg(request); }
-
 }  // namespace
 
 extern "C" {
-
-TRV_API int trv_POS(const char* input_msg, char* output_msg) {
-    if (output_msg)
-        std::memset(output_msg, 0, 4);
-    Clear_Card_Security_States();
-    if (Check_Port_In_Use() < 0)
-        return kRcPortInUse;
-    if (!input_msg || !output_msg)
-        return kRcInvalid;
-    const std::string_view request(input_msg, strnlen(input_msg, kVanFrameSize));
-    int rc = Read_Inifile(request);
-    if (rc < 0)
-        return rc;
-    Reversal_Owner().clear();
-    Register_Pos_Security(input_msg, registrationExchange);
-    const std::string logged = loggedRequest(request);
-    Log_Text_If(0, "POS_RECV: system=%s, sign_port=%d, input_msg=%s", Library_Settings().system.c_str(),
-                Library_Settings().signPort, logged.c_str());
-    const std::string_view code = request.substr(0, 6);
-    if (isOneOf(code, {"020010", "042010", "020012", "042012", "020016"}))
-        rc = Proc_Credit_Msg(request, output_msg);
-    else if (isOneOf(code, {"020040", "042040"}))
-        rc = Proc_Receipt_Msg(request, output_msg);
-    else if (code == "020090")
-        rc = Proc_Start_Msg(request, output_msg);
-    else {
-        Log_Text_If(kRcInvalid, "(Error) Invalid POS Request Msg ! (HelmcorTran) [%s]", logged.c_str());
-        rc = kRcInvalid;
-    }
-    // A reversal still pending goes back to the file for the next call.
-    Write_Incomplete_Info();
-    if (Log_Flag()) {
-        // The card number a host returns (credit output 73-91) only masked.
-        std::string shown(output_msg, strnlen(output_msg, kVanFrameSize));
-        if (code.substr(4, 2) != "90" && code.substr(4, 2) != "40")
-            Mask_Card_Bytes(shown.data(), shown.size(), 73, 19);
-        Log_Text(0, "POS_SEND: rc=%d, output_msg=%s", rc, shown.c_str());
-    }
-    return rc;
-}
 
 TRV_API int trvKeyChange(int log_flag, int com_port, const char* input_msg, char* output_msg) {
     if (output_msg)

@@ -4,7 +4,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=${VAVE_ASAN_BUILD_DIR:-$ROOT/build-asan}
-JOBS=$(nproc 2>/dev/null || echo 4)
+JOBS=${VAVE_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVAVE_SANITIZE=ON -DVAVE_ONLY=trovik >/dev/null

@@ -1,6 +1,7 @@
 // signpad-sim: a simulated sign pad on a pseudo-terminal.
 //
 //   signpad-sim [--link PATH] [--trace FILE] [--digits TEXT] [--delay MS]
+//               [--pen POINTS] [--sign-image BYTES]
 //               [--caps YYY] [--keys 0101] [--sign-index 01] [--sign-end Y]
 //               [--master-key KEY16] [--cancel] [--fault CMD=FAULT]...
 //
@@ -25,6 +26,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: signpad-sim [--link PATH] [--trace FILE] [--digits TEXT] [--delay MS]\n"
+                 "                   [--pen POINTS] [--sign-image BYTES]\n"
                  "                   [--caps YYY] [--keys 0101] [--sign-index 01] [--sign-end Y]\n"
                  "                   [--master-key KEY16] [--cancel] [--fault CMD=FAULT]...\n");
     return 2;
@@ -56,6 +58,10 @@ int main(int argc, char** argv)
             cfg.keyedDigits = v;
         } else if (arg == "--delay") {
             cfg.keyDelayMs = std::atoi(v.c_str());
+        } else if (arg == "--pen") {
+            cfg.penPoints = std::atoi(v.c_str());
+        } else if (arg == "--sign-image") {
+            cfg.signatureImage = std::string(static_cast<size_t>(std::atoi(v.c_str())), '\x5A');
         } else if (arg == "--caps") {
             cfg.capabilities = v;
         } else if (arg == "--keys") {

@@ -428,7 +428,21 @@ void Simulator::handleFrame(const std::string& frame)
     } else if (command == "S300") {
         answer(command, signatureReply(), fault, 0);
     } else if (command == "S400") {
-        answer(command, std::string(), fault, 0);
+        std::string pen;
+        if (cfg.penCancels) {
+            pen = std::string(3, ESC);
+        } else if (cfg.penPoints >= 0) {
+            for (int i = 0; i < cfg.penPoints; ++i) {
+                if (i == cfg.penCorrectAfter)
+                    pen += "\xFA\xFE\xFE";
+                pen += static_cast<char>(0xFA);
+                pen += static_cast<char>(1 + i % 120);
+                pen += static_cast<char>(i % 32);
+            }
+            pen += "\xFA\xFF\xFF";
+        }
+        // The stream follows the ACK run like a reply the cardholder makes.
+        answer(command, pen, fault, cfg.penDelayMs);
     } else if (command == "D800") {
         // The QR display is shown; nothing is answered.
     } else {

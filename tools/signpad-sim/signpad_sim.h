@@ -73,6 +73,14 @@ struct Config {
     std::string vanSignKind = "01";
     std::string vanSignData = "VANSIGNATUREDATA";
 
+    // After S400 (signature input): the pen stream the cardholder draws,
+    // penPoints points (0xFA x y) then the end marker 0xFA 0xFF 0xFF; or
+    // the cancel run (three ESC) when penCancels.  penPoints < 0: nothing.
+    int penPoints = 25;
+    bool penCancels = false;
+    int penCorrectAfter = -1;   // the correction key (0xFA 0xFE 0xFE) after that many points
+    int penDelayMs = 20;
+
     // S110 / P110: the key index and 128-byte block the pad reports back.
     std::string padSignIndex = "02";
     std::string padPinIndex = "03";

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tools/van-sim/van_sim.h"
 
 #include "trovik/security/crypto.h"
@@ -287,6 +288,7 @@ struct Parsed {
     char kind = 0;
     std::string cipher;
     std::string reversal;
+    std::string sign;
 };
 
 bool takeText(const std::string& fr, size_t& pos, size_t end, std::string& out) {
@@ -324,9 +326,17 @@ std::optional<Parsed> parse(const std::string& fr, const std::string& cardKey) {
         return std::nullopt;
     if (p.code == "020091" ? !takeFixed(fr, pos, end, 130, p.f[2]) : !takeText(fr, pos, end, p.f[2]))
         return std::nullopt;
+    static const char* const kPlainCard[] = {"050057", "050058", "050059", "020030", "020031",
+                                             "042031", "020032", "042032", "050030"};
+    bool plainCard = false;
+    for (const char* c : kPlainCard)
+        plainCard = plainCard || p.code == c;
     if (fr[pos] == FS) {
         ++pos;
-    } else if (p.code.substr(0, 2) == "02" || p.code.substr(0, 2) == "04") {
+    } else if (plainCard) {
+        if (!takeText(fr, pos, end, p.f[3]))
+            return std::nullopt;
+    } else if (p.code.substr(0, 2) == "02" || p.code.substr(0, 2) == "04" || p.code.substr(0, 2) == "01") {
         // Kind letter and cipher text: the length that is followed by FS
         // and deciphers to a properly padded text.
         p.kind = fr[pos];
@@ -357,8 +367,21 @@ std::optional<Parsed> parse(const std::string& fr, const std::string& cardKey) {
         return std::nullopt;
     }
     if (fr.compare(pos, 4, "SIGN") == 0) {
-        size_t fs = fr.find(FS, pos);
-        pos = fs == std::string::npos ? end : fs + 1;
+        // "SIGN", key index, kind, four length digits and the data: by its
+        // length; a caller's block (no such layout) up to the last FS.
+        size_t stop = std::string::npos;
+        if (pos + 12 <= end && std::all_of(fr.begin() + long(pos) + 8, fr.begin() + long(pos) + 12,
+                                           [](char c) { return c >= '0' && c <= '9'; })) {
+            size_t n = size_t(std::stoi(fr.substr(pos + 8, 4)));
+            if (pos + 12 + n < end && fr[pos + 12 + n] == FS)
+                stop = pos + 12 + n;
+        }
+        if (stop == std::string::npos)
+            stop = fr.rfind(FS, end - 1);
+        if (stop == std::string::npos || stop < pos)
+            return std::nullopt;
+        p.sign = fr.substr(pos, stop - pos);
+        pos = stop + 1;
     }
     p.reversal = fr.substr(pos, end - pos);
     return p;
@@ -381,6 +404,8 @@ std::string Host::answer(const std::string& frame, const Script& s) {
             cardFields_.push_back(p.f[3]);
         if (p.code == "042099")
             cancels_.push_back(frame);
+        signs_.push_back(p.sign);
+        fields_.push_back(p.f);
     }
     const std::string& rc = s.replyCode;
     const std::string message = std::string("0000") + RS + (rc == "0000" ? "APPROVED" : "  REFUSED  BY   HOST");
@@ -426,10 +451,34 @@ std::string Host::answer(const std::string& frame, const Script& s) {
     if (p.code == "042099")
         return buildReply("043099", p.tid, rc, {p.tid, "", "", "", "", "", "", "", "", "", "", "", "", "",
                                                  message, "", ""});
-    std::string type = p.code.substr(0, 2) == "04" ? "0430" : "0210";
-    std::string replyType = type + p.code.substr(4, 2);
+    // The reply type: the request type with its third digit raised (0200 ->
+    // 0210, 0420 -> 0430, 0100 -> 0110, 0500 -> 0510).
+    std::string replyType = p.code;
+    replyType[2] = char(replyType[2] + 1);
     const std::string lines = std::string("HEAD") + RS + "THANK YOU" + RS + "TROVIK MART";
-    if (p.code.substr(4, 2) == "40")
+    const std::string tcode = p.code.substr(4, 2);
+    if (p.code == "050030")  // points inquiry: the number known for the card
+        return buildReply(replyType, p.tid, rc, {p.tid, "", "", "", "", "", "", "", pointsPhone, pointsText, "",
+                                                 "", "", "", message, "", ""});
+    if (tcode == "30" || tcode == "31" || tcode == "32" || tcode == "33" || tcode == "34")
+        return buildReply(replyType, p.tid, rc, {p.tid, p.f[2], "P1234567", "0100001234", "", "4518******1234",
+                                                 "", "MEMBER", "", pointsText, "000000000100", "000000001000",
+                                                 "000000000000", "000000000000", message, "S", lines});
+    if (tcode == "41")
+        return buildReply(replyType, p.tid, rc, {p.tid, p.f[2], "R1234567", "0100001234", "87654321", "", "", "",
+                                                 "", pointsText, "000000000100", "", "", "", message, "S", lines});
+    if (tcode == "15" || tcode == "57" || tcode == "58" || tcode == "59" || tcode == "78")
+        return buildReply(replyType, p.tid, rc, {p.tid, "", "C1234567", "CHEQUE OK", "", "", "", "", "", "", "",
+                                                 "", "", "", message, "", lines});
+    if (p.code[4] >= 'A' && p.code[4] <= 'Z')  // partner kinds: partner data in field 14
+        return buildReply(replyType, p.tid, rc, {p.tid, p.f[2], "A1234567", "45184412", "87654321",
+                                                 "451844******1234", "TROVIK CARD", "M000111222", "", "", "", "",
+                                                 "", "PARTNERDATA", message, "S", lines});
+    if (tcode == "11")
+        return buildReply(replyType, p.tid, rc, {p.tid, p.f[2], "A1234567", "45184412", "87654321",
+                                                 "451844******1234", "TROVIK CARD", "M000111222", "", pointsText,
+                                                 "0000000001", "000000000100", "", "", message, "S", lines});
+    if (tcode == "40")
         return buildReply(replyType, p.tid, rc, {p.tid, p.f[2], "R1234567", "0100001234", "87654321", "", "", "",
                                                  "", "", "", "", "", "", message, "S", lines});
     return buildReply(replyType, p.tid, rc,
@@ -442,6 +491,8 @@ std::vector<std::string> Host::requests() const { std::lock_guard lock(mutex_); 
 std::vector<std::string> Host::cardFields() const { std::lock_guard lock(mutex_); return cardFields_; }
 std::vector<std::string> Host::reversals() const { std::lock_guard lock(mutex_); return reversals_; }
 std::vector<std::string> Host::cancels() const { std::lock_guard lock(mutex_); return cancels_; }
+std::vector<std::string> Host::signBlocks() const { std::lock_guard lock(mutex_); return signs_; }
+std::vector<std::vector<std::string>> Host::requestFields() const { std::lock_guard lock(mutex_); return fields_; }
 std::string Host::sessionKey() const { std::lock_guard lock(mutex_); return sessionKey_; }
 int Host::connections() const { std::lock_guard lock(mutex_); return connections_; }
 

@@ -64,6 +64,12 @@ public:
     std::vector<std::string> cardFields() const;      // deciphered card fields (kind letter first)
     std::vector<std::string> reversals() const;       // pending reversals carried by requests
     std::vector<std::string> cancels() const;         // 042099 frames
+    std::vector<std::string> signBlocks() const;      // signature block of each request ("" without)
+    // Fields 1-9 of each request as the host read them (field 3 deciphered).
+    std::vector<std::vector<std::string>> requestFields() const;
+    // What the points inquiry and the points replies carry (fields 9, 10).
+    std::string pointsPhone = "01099998888";
+    std::string pointsText = "PT100";
     std::string sessionKey() const;                   // recovered from 020091
     int connections() const;
 
@@ -84,7 +90,8 @@ private:
     mutable std::mutex mutex_;
     std::deque<Script> scripts_;
     std::vector<Event> events_;
-    std::vector<std::string> requests_, cardFields_, reversals_, cancels_;
+    std::vector<std::string> requests_, cardFields_, reversals_, cancels_, signs_;
+    std::vector<std::vector<std::string>> fields_;
     std::string sessionKey_;
     int connections_ = 0;
     bool stopping_ = false;

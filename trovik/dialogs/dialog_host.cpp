@@ -103,6 +103,7 @@ public:
         };
         s.cancel = [](void* ctx) { static_cast<PadSession*>(ctx)->cancel(); };
         s.finish = [](void* ctx) { static_cast<PadSession*>(ctx)->finish(); };
+        s.done = [](void* ctx) { static_cast<PadSession*>(ctx)->done(); };
         api_->runModal(&s);
     }
 
@@ -166,7 +167,10 @@ void ScriptedDialogHost::runModal(PadSession& session)
     session.start([signal] { signal->post(); });
     if (step.action != Action::None &&
         !signal->waitUntil(std::chrono::steady_clock::now() + step.after)) {
-        session.cancel();   // Escape and a click on the prompt do the same
+        if (step.action == Action::Done)
+            session.done();
+        else
+            session.cancel();   // Escape and a click on the prompt do the same
     }
     signal->wait();
     session.finish();

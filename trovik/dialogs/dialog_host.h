@@ -33,6 +33,8 @@ public:
     virtual void start(std::function<void()> postClose) = 0;
     // Escape pressed or the prompt clicked (any thread).
     virtual void cancel() = 0;
+    // The dialog's confirm key (Enter, the done button); by default nothing.
+    virtual void done() {}
     // On the dialog's thread when the modal run ends.
     virtual void finish() = 0;
 };
@@ -53,7 +55,7 @@ public:
 // the session runs as headless).  Popups are recorded and return at once.
 class ScriptedDialogHost : public DialogHost, public PopupPresenter {
 public:
-    enum class Action { None, Escape, Click };
+    enum class Action { None, Escape, Click, Done };
     struct Step {
         Action action = Action::None;
         std::chrono::milliseconds after{0};

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define TRV_QT_API_VERSION 1
+#define TRV_QT_API_VERSION 2
 
 /* One modal pad session, seen from the window. */
 struct TrvQtSession {
@@ -25,6 +25,8 @@ struct TrvQtSession {
     void (*cancel)(void* context);
     /* On the dialog's thread after the modal run. */
     void (*finish)(void* context);
+    /* Enter: the dialog's confirm key (the pad input ignores it). */
+    void (*done)(void* context);
 };
 
 struct TrvQtApi {

@@ -120,15 +120,54 @@ TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out);
 
 /* ---- VAN transactions --------------------------------------------------- */
 
-/* One VAN transaction from the fixed-position request input_msg: the terminal start "020090", the credit
- * approval and cancel ("020010", "042010", "020012", "042012", "020016") and the cash receipt ("020040",
- * "042040").  output_msg (2048 bytes) receives the output text.
+/* One VAN transaction from the fixed-position request input_msg (the first six characters select the
+ * kind: credit "020010".."020016", cheque "020015", China bank "020017", points "02003x", membership
+ * "020033".."042034", cash receipt "02004x", terminal start "020090", prepaid "05005x", partner credit
+ * "0200x1" and partner data).  output_msg (2048 bytes) receives the output text.
  * Returns: 1; 2 for a credit approval flagged "S" or "T"; TRV_NO_EOT after a reversal; another negative code. */
 TRV_API int trv_POS(const char* input_msg, char* output_msg);
+
+/* As trv_POS with the caller's signature (sign_data: hexadecimal text of at most 1024 bytes, sign_len its
+ * characters) for the credit and partner credit kinds; for the China bank and points kinds sign_data is the
+ * PIN data (18 bytes as trvGetPass gives them).
+ * Returns: as trv_POS; TRV_DATA_TOO_LONG for a signature over 1024 bytes. */
+TRV_API int trv_POS_SIGN(const char* input_msg, const char* sign_data, int sign_len, char* output_msg);
+
+/* As trv_POS_SIGN with the PIN data apart (pass_data, pass_len) for the China bank and points kinds.
+ * Returns: as trv_POS_SIGN. */
+TRV_API int trv_POS_SIGN2(const char* input_msg, const char* sign_data, int sign_len, const char* pass_data,
+                          int pass_len, char* output_msg);
+
+/* IC-card transactions "010010", "040010" and "010078" with the card's EMV data (hexadecimal text of at most
+ * 512 bytes).  issuer_data receives the reply's issuer data bytes and issuer_len their count as text.
+ * Returns: as trv_POS; TRV_DATA_TOO_LONG for EMV data over 512 bytes. */
+TRV_API int trv_POS_EMV(const char* input_msg, const char* emv_data, int emv_len, char* output_msg,
+                        unsigned char* issuer_data, char* issuer_len);
 
 /* Renews the sign pad's keys on com_port with the host of the system named at input_msg characters 14-17.
  * Returns: 1 (a refusal is in output_msg); TRV_BAD_PORT, TRV_INVALID, TRV_PORT_IN_USE, a pad or link code. */
 TRV_API int trvKeyChange(int log_flag, int com_port, const char* input_msg, char* output_msg);
+
+/* ---- Signatures and QR ------------------------------------------------- */
+
+/* Captures a signature on the pad at com_port showing input_amt; writes the bitmap
+ * <input_sign_path>/<input_sign_name>.bmp (empty path: the library's folder; empty name: trv_sign.bmp) and
+ * puts the pad's enciphered VAN signature data (key index and block) into output_msg as upper-case hex.
+ * input_auto_flag 1 closes the dialog when the signature is complete; input_sign_size 1 = 128x64, else 120x32.
+ * Returns: the hex text's length; TRV_BAD_PORT, TRV_CANCELLED, TRV_PORT_IN_USE or a pad code. */
+TRV_API int trvGetSign(int log_flag, int com_port, int input_amt, int input_auto_flag, int input_sign_size,
+                       const char* input_sign_path, const char* input_sign_name, char* output_msg);
+
+/* As trvGetSign, with the bitmap file's bytes as the hex text (input_sign_size 2: the pad's data as 128x64).
+ * Returns: the hex text's length; TRV_INVALID when the bitmap cannot be written; as trvGetSign. */
+TRV_API int trvGetSignImage(int log_flag, int com_port, int input_amt, int input_auto_flag, int input_sign_size,
+                            const char* input_sign_path, const char* input_sign_name, char* output_msg);
+
+/* Shows text as a QR code on the sign pad (SIGN_PORT) for seconds (0: 30, negative: 10, at most 180); the
+ * QR bitmap is written to bmp_name ("" = tmpqr.bmp in the current folder).  Texts whose symbol would not fit
+ * the pad's 48 x 48 image (over 17 bytes of UTF-8) are refused with TRV_QR_IMAGE.
+ * Returns: 1; TRV_SETTINGS_FILE, TRV_BAD_PORT, TRV_QR_NO_TEXT, TRV_QR_IMAGE, TRV_PORT_IN_USE or a pad code. */
+TRV_API int trv_QRCODE(const char* text, int seconds, const char* bmp_name);
 
 #ifdef __cplusplus
 }

@@ -834,6 +834,10 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     if (reply.bLength < 4 || !digitsAt(reply.B, 4))
         return kRcPadReply;
     const int n = digitsValue(reply.B, 4);
+    if (4 + n > reply.bLength) {
+        PAD_LOG(kRcPadReply, "(Error) sign_data length over its field ! (Sign_Signpad)");
+        return kRcPadReply;
+    }
 
     uint8_t sessionKey[16];
     Xor_Block16(sessionKey, reply.A, reinterpret_cast<const uint8_t*>(keys.masterKey));
@@ -856,6 +860,10 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     if (reply.dLength < 6 || !digitsAt(reply.D + 2, 4))
         return kRcPadReply;
     const int m = digitsValue(reply.D + 2, 4);
+    if (m + 6 > reply.dLength) {
+        PAD_LOG(kRcPadReply, "(Error) sign_data2 length over its field ! (Sign_Signpad)");
+        return kRcPadReply;
+    }
     if (m < 1) {
         PAD_LOG(kRcPadReply, "(Error) sign_len is under 1 ! (Sign_Signpad)");
         return kRcPadReply;

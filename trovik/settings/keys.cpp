@@ -8,6 +8,7 @@
 #include "core/ini/ini_file.h"
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace trovik {
 
@@ -108,6 +109,12 @@ LibraryKeys Library_Keys() {
     off_t size = exists ? st.st_size : -1;
     if (!g_loaded || file != g_path || size != g_size || (exists && (st.st_mtim.tv_sec != g_mtime.tv_sec ||
                                                    st.st_mtim.tv_nsec != g_mtime.tv_nsec))) {
+        // The keys are secrets: a file others may read is closed to them
+        // (when it is ours) before it is read.
+        if (exists && (st.st_mode & 077) && st.st_uid == ::geteuid() && ::chmod(file.c_str(), 0600) == 0) {
+            Log_Text(0, "(Warning) %s was readable by others; its mode is now 0600 (Library_Keys)", kKeysFileName);
+            ::stat(file.c_str(), &st);
+        }
         g_keys = load(file);
         g_loaded = true;
         g_path = file;

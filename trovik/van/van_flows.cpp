@@ -177,55 +177,6 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
     return 1;
 }
 
-namespace {
-
-// The common steps of the two minimal handlers.
-template <typename Decoder, typename Encoder>
-int runKind(std::string_view request, char* out, const char* name, Decoder decode, Encoder encode,
-            std::string_view amount) {
-    char header[kHeaderTextSize + 1];
-    Make_Van_Header(request, header);
-    auto rec = std::make_unique<VanRequestRecord>();
-    int rc = decode(request, header, *rec);
-    if (rc < 0) {
-        Log_Text_If(rc, "(Error) POS Request Message error ! (%s)", name);
-        return rc;
-    }
-    VanFrame frame;
-    rc = Decode_Request_Msg(frame, *rec);
-    if (rc < 0) {
-        Log_Text_If(rc, "Card Security Error ! (%s)", name);
-        return rc;
-    }
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
-    int length = 0;
-    rc = Com_Helmcor(frame, reply.get(), &length);
-    auto replyRec = std::make_unique<VanReplyRecord>();
-    if (rc < 0) {
-        Log_Text_If(rc, "Com_Helmcor Error ! (%s)", name);
-        if (rc == kRcNoEot)
-            Proc_Reversal_Msg(reply.get(), length, rec->header, *rec, *replyRec);
-        return rc;
-    }
-    Decode_Response_Msg(reply.get(), size_t(rc), *replyRec);
-    return encode(amount, out, *replyRec);
-}
-
-}  // namespace
-
-int Proc_Credit_Msg(std::string_view request, char* out) {
-    return runKind(request, out, "Proc_Credit_Msg", Decode_020010_Msg, Encode_Credit_Msg, at(request, 58, 12));
-}
-
-int Proc_Receipt_Msg(std::string_view request, char* out) {
-    return runKind(request, out, "Proc_Receipt_Msg", Decode_020040_Msg,
-                   [](std::string_view amount, char* o, const VanReplyRecord& r) {
-                       Encode_Receipt_Msg(amount, o, r);
-                       return 1;
-                   },
-                   at(request, 57, 12));
-}
-
 int Key_Change(int comPort, std::string_view request, char* out) {
     char caps[6] = "  XXX";
     int rc = Check_SignPad(comPort, caps);

@@ -37,12 +37,6 @@ void Proc_Reversal_Msg(const uint8_t* reply, int length, const char* header36, c
 // EOT did not come.
 bool Reversed_Kind(std::string_view typeCode);
 
-// The credit approval and cancel ("020010", "042010", "020012", "042012",
-// "020016") and the cash receipt ("020040", "042040") without pad steps.
-// 1, 2 (approved with flag "S" or "T") or a negative code.
-int Proc_Credit_Msg(std::string_view request, char* out);
-int Proc_Receipt_Msg(std::string_view request, char* out);
-
 // trvKeyChange's work after the port-in-use check.
 int Key_Change(int comPort, std::string_view request, char* out);
 

@@ -58,7 +58,7 @@ struct VanRequestRecord {
     VanField<16> f7;
     VanField<512> f8;
     VanField<2048> f9;
-    VanField<1024> sign;
+    VanField<4 + 1024> sign;  // "SIGN" and up to 1024 signature bytes
     VanField<kReversalSlot> reversal;
 };
 

@@ -213,7 +213,8 @@ SecretSpans Reply_Secret_Spans(const uint8_t* frame, size_t length) {
     Split_Reply(frame, length, *rec, &spans);
     const std::string_view code = rec->typeCode().substr(4);
     const bool startReply = code == "90" || code == "91" || code == "96";
-    // Field 6 (the card number of an approval) and field 10 (issuer data):
+    // Field 6 (the card number of an approval), field 9 (a points phone
+    // number) and field 10 (issuer data):
     // located again by counting FS bytes outside the binary blocks.
     int field = 0;
     size_t start = 1;
@@ -223,7 +224,7 @@ SecretSpans Reply_Secret_Spans(const uint8_t* frame, size_t length) {
             inBlock = inBlock || (i >= off && i < off + n);
         if (inBlock || frame[i] != kFS)
             continue;
-        if ((field == 6 || field == 10) && i > start && !startReply)
+        if ((field == 6 || field == 9 || field == 10) && i > start && !startReply)
             spans.emplace_back(start, i - start);
         ++field;
         start = i + 1;

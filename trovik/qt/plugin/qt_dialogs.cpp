@@ -129,8 +129,13 @@ void PadDialog::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         session_->cancel(session_->context);
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (session_->done)
+            session_->done(session_->context);   // nothing for the pad input
+        break;
     default:
-        break;   // Enter and everything else are swallowed
+        break;   // everything else is swallowed
     }
     event->accept();
 }
