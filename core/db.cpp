@@ -406,6 +406,12 @@ Query& Query::open() {
             row[i] = q.value(i);
         rows_.append(std::move(row));
     }
+    // A step that failed ends the loop like the last row: not a result.
+    if (q.lastError().isValid()) {
+        const QString e = sqlError(q.lastError());
+        close();
+        throw DbError(e + "\n" + sql_);
+    }
     pos_ = 0;
     return *this;
 }

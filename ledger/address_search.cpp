@@ -20,6 +20,8 @@ QVector<PostRow> SearchPostalCodes(DbConnection& db, const QString& text) {
     QVector<PostRow> rows;
     Query q(db);
     q.setDatabase("zip");
+    // A search for the text anywhere in the address: no index serves it, so
+    // this reads the whole postal table (a scan by design).
     q.sql("select zipcode, sido, gugun, dongri, 번지, ddd from zip.post "
           "where addr like :p escape '\\' order by zipcode, dongri, 번지")
         .bind("p", LikeContains(text))

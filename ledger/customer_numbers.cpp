@@ -1,6 +1,8 @@
 #include "ledger/customer_numbers.h"
 
 #include "core/db.h"
+#include "core/prefix_range.h"
+#include "core/stream_query.h"
 
 QString DisplayCustomerNumber(const QString& stored) {
     const QString s = stored.trimmed();
@@ -30,9 +32,9 @@ NumberProposal CustomerNumbers::propose(const QString& prefix) {
     if (prefix.size() != 3)
         return result;
     Query q(db_);
-    q.sql("select 고객번호 from 고객 where 고객번호 like :p escape '\\' order by 고객번호")
-        .bind("p", LikeStartsWith(prefix))
-        .open();
+    q.sql("select 고객번호 from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix));
+    BindPrefix(q, "p", prefix);
+    q.open();
     // The highest numeric sequence: a stray number with letters or another
     // length under the prefix cannot push the proposal onto a used number.
     int highest = 0;
@@ -63,37 +65,55 @@ std::optional<NumberLookup> CustomerNumbers::find(const QString& number) {
 }
 
 QVector<NumberSearchRow> CustomerNumbers::searchByPrefix(const QString& prefix) {
+    // Up to a tenth of all customers under a 3-character prefix: walked once
+    // and read by position, not held twice.  Sorted by code point (on
+    // PostgreSQL a C-collation sort, several times faster than the
+    // database's collation, and the order SQLite gives).
     QVector<NumberSearchRow> rows;
-    Query q(db_);
+    StreamQuery q(db_);
+    q.bounded();
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액 "
-          "from 고객 where 고객번호 like :p escape '\\' order by 고객명, 고객번호")
-        .bind("p", LikeStartsWith(prefix.trimmed()))
-        .open();
-    for (q.first(); !q.eof(); q.next())
-        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
-                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드"),
-                     q.number("총금액")});
+          "from 고객 where " + PrefixCondition(db_, "고객번호", "p", prefix.trimmed()) + " order by " +
+          PrefixColumn(db_, "고객명") + ", " + PrefixColumn(db_, "고객번호"));
+    BindPrefix(q, "p", prefix.trimmed());
+    q.open();
+    while (q.next())
+        rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7),
+                     q.number(8)});
     return rows;
+}
+
+PagedSelect CustomerNumbers::searchByPrefixPaged(const QString& prefix) const {
+    const PrefixBounds b = PrefixBoundsOf(prefix.trimmed());
+    PagedSelect s;
+    s.select = "select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드, 총금액, " +
+               PrefixColumn(db_, "coalesce(고객명, '')") + " as 정렬명 from 고객 where " +
+               PrefixCondition(db_, "고객번호", "p", prefix.trimmed());
+    s.keys = {"정렬명", "고객번호"};
+    s.params = {{"p_lo", TextParam(b.low)}};
+    if (b.bounded)
+        s.params.append({"p_hi", b.high});
+    return s;
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text,
                                                const QString& order) {
     QVector<CustomerPickRow> rows;
-    Query q(db_);
+    StreamQuery q(db_);
+    q.bounded();
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
-          "where " + column + " like :p escape '\\' order by " + order)
-        .bind("p", LikeStartsWith(text.trimmed()))
-        .open();
-    for (q.first(); !q.eof(); q.next())
-        rows.append({q.text("고객번호"), q.text("고객명"), q.text("주민번호"), q.text("세대주"),
-                     q.text("직장명"), q.text("휴대폰"), q.text("주소1"), q.text("사업장코드")});
+          "where " + PrefixCondition(db_, column, "p", text.trimmed()) + " order by " + order);
+    BindPrefix(q, "p", text.trimmed());
+    q.open();
+    while (q.next())
+        rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7)});
     return rows;
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pickByNumber(const QString& prefix) {
-    return pick("고객번호", prefix, "고객번호");
+    return pick("고객번호", prefix, PrefixColumn(db_, "고객번호"));
 }
 
 QVector<CustomerPickRow> CustomerNumbers::pickByName(const QString& name) {
-    return pick("고객명", name, "고객명, 고객번호");
+    return pick("고객명", name, PrefixColumn(db_, "고객명") + ", " + PrefixColumn(db_, "고객번호"));
 }

@@ -4,10 +4,13 @@
 //
 // A customer number is a 3-character prefix and a 4-digit sequence, stored
 // joined ("1230001") and shown with a "-" ("123-0001").  Every typed text
-// travels as a bound parameter; in LIKE patterns its % and _ are escaped.
+// travels as a bound parameter; "begins with" is a range of the indexed
+// column (core/prefix_range.h), so % and _ are plain characters.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -47,6 +50,14 @@ struct CustomerPickRow {
     QString name, resident, head, workplace, mobile, address, officeCode;
 };
 
+// A select for a grid that reads in pages (widgets/paged_query_model.h): the
+// statement without an order, its key columns (never Null) and parameters.
+struct PagedSelect {
+    QString select;
+    QStringList keys;
+    QVector<QPair<QString, QVariant>> params;
+};
+
 class CustomerNumbers {
 public:
     explicit CustomerNumbers(DbConnection& db) : db_(db) {}
@@ -59,9 +70,14 @@ public:
     // The customer of a complete number (with or without "-").
     std::optional<NumberLookup> find(const QString& number);
 
-    // The customers whose number begins with the prefix, by name: one pass,
-    // each customer once.
+    // The customers whose number begins with the prefix, by name (code
+    // point order) and number: one pass, each customer once.
     QVector<NumberSearchRow> searchByPrefix(const QString& prefix);
+    // The same search for a paged grid: the columns of NumberSearchRow, then
+    // 정렬명 (the name, "" without one), in the order of 정렬명 and 고객번호.
+    // A 3-character prefix holds up to 9,999 customers: the first page is
+    // shown without reading them all.
+    PagedSelect searchByPrefixPaged(const QString& prefix) const;
 
     // Pick lists: numbers beginning with the prefix, ordered by number; names
     // beginning with the text, ordered by name.

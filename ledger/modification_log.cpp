@@ -1,6 +1,7 @@
 #include "ledger/modification_log.h"
 
 #include "core/db.h"
+#include "core/prefix_range.h"
 #include "core/helpers.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_numbers.h"
@@ -92,8 +93,11 @@ QVector<ModificationRow> Search(DbConnection& db, const HistoryFilter& f) {
     const QString ts = f.toPrefix.trimmed(), tl = f.toSequence.trimmed();
     if (f.byNumber && !(fs.isEmpty() && fl.isEmpty() && ts.isEmpty() && tl.isEmpty())) {
         if (fs == ts && fl == tl) {
-            where << "고객번호 like :same escape '\\'";
-            params.append({"same", LikeStartsWith(fs + fl)});
+            const PrefixBounds same = PrefixBoundsOf(fs + fl);
+            where << PrefixCondition(db, "고객번호", "same", fs + fl);
+            params.append({"same_lo", same.low});
+            if (same.bounded)
+                params.append({"same_hi", same.high});
         } else {
             // From: the whole number, or every number from the prefix upward.
             if (!fs.isEmpty()) {

@@ -2,6 +2,10 @@
 
 #include "core/db.h"
 
+// The master tables (담당, 섭외, 품목) hold tens of rows: their name pick
+// lists keep LIKE with the typed text escaped (a scan of a small table), and
+// keep SQLite's case-insensitive match of Latin letters in product names.
+
 namespace {
 
 QVector<PickRow> readPicks(Query& q, const QString& nameColumn) {

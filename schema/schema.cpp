@@ -185,9 +185,38 @@ QStringList migration1(bool pg) {
     return out;
 }
 
+// Indexes of the ledger's hot reads at many customers.
+// - Customers by name with the number as the tie: the name pick list, the
+//   number search's order and stepping by name read it in this order.  It
+//   replaces the index of the name alone.
+// - On PostgreSQL, customer numbers and names in the C collation: prefix
+//   ranges and stepping compare in code-point order (core/prefix_range.h),
+//   the order SQLite's binary indexes keep, whatever the database's
+//   collation is.
+// - Unpaid instalment lines by customer and due date, partial (both engines
+//   support it): a query reaches it with the same "납부 is not true" term.
+QStringList migration2(bool pg) {
+    QStringList out;
+    if (pg) {
+        out << "create index if not exists \"고객_고객명번호\" on custom.\"고객\" "
+               "(\"고객명\" collate \"C\", \"고객번호\" collate \"C\")"
+            << "create index if not exists \"고객_고객번호_c\" on custom.\"고객\" (\"고객번호\" collate \"C\")"
+            << "drop index if exists custom.\"고객_고객명\""
+            << "create index if not exists \"고객할부_미납\" on custom.\"고객할부\" (\"고객번호\", \"예정일\") "
+               "where \"납부\" is not true";
+    } else {
+        out << "create index if not exists custom.\"고객_고객명번호\" on \"고객\" (\"고객명\", \"고객번호\")"
+            << "drop index if exists custom.\"고객_고객명\""
+            << "create index if not exists custom.\"고객할부_미납\" on \"고객할부\" (\"고객번호\", \"예정일\") "
+               "where \"납부\" is not true";
+    }
+    return out;
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {1, migration1},
+        {2, migration2},
     };
     return list;
 }

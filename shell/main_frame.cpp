@@ -232,8 +232,8 @@ void TfrmMain::clearRegistrations() {
 TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
     : QMainWindow(parent),
       acSocket(connection ? *connection : *(ownSocket_ = std::make_unique<DbConnection>())),
-      qryCode(acSocket),
-      qryName(acSocket),
+      qryCode(acSocket, CustomerCursor::ByNumber),
+      qryName(acSocket, CustomerCursor::ByName),
       qryTemp(acSocket),
       sgHalbu(13, 2),
       ScheduleOfficeCode(engine_.ScheduleOfficeCode) {
@@ -777,8 +777,8 @@ void TfrmMain::loadColors() {
 
 void TfrmMain::openSharedCursors() {
     try {
-        qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
-        qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
+        qryCode.open();
+        qryName.open();
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }

@@ -19,6 +19,7 @@
 
 #include "core/db.h"
 #include "core/text_grid.h"
+#include "ledger/customer_stepping.h"
 #include "ledger/schedule_engine.h"
 
 #include <QHash>
@@ -82,8 +83,8 @@ public:
     QLabel* lbOfficeCode;     // hidden; the default workplace code
     QLabel* lbConsultName;    // hidden; the user's name (상담.상담자)
     QLabel* lbConsultHP;      // hidden; the user's mobile number (상담.전화)
-    Query qryCode;            // all customers by number: 고객번호, 사업장코드
-    Query qryName;            // all customers by name: 고객명, 고객번호, 사업장코드
+    CustomerCursor qryCode;   // customers by number: 고객번호, 사업장코드 of the current one
+    CustomerCursor qryName;   // customers by name: 고객명, 고객번호, 사업장코드 of the current one
     Query qryTemp;            // scratch query of the frame's routines
     QFrame* pnColor;          // hidden carrier of the four colour panels
     QFrame* Panel1;           // "O자료": rows of old data

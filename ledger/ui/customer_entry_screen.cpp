@@ -387,7 +387,7 @@ void TfrmRNCustom::LoadCustomer(int source) {
         }
         case FrameByNumber:
         case FrameByName: {
-            Query* cursor = source == FrameByNumber ? ctx_.qryCode : ctx_.qryName;
+            CustomerCursor* cursor = source == FrameByNumber ? ctx_.qryCode : ctx_.qryName;
             if (!cursor || cursor->isEmpty() || cursor->eof())
                 return;
             no = cursor->text("고객번호");
@@ -460,7 +460,7 @@ void TfrmRNCustom::ComputeOverdue() {
 }
 
 void TfrmRNCustom::sbStep(bool byName, int direction) {
-    Query* cursor = byName ? ctx_.qryName : ctx_.qryCode;
+    CustomerCursor* cursor = byName ? ctx_.qryName : ctx_.qryCode;
     if (!cursor)
         return;
     const auto stepped = StepCustomerCursor(*cursor, number(), direction);

@@ -14,6 +14,7 @@
 #include "ledger/collection_entry.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_loader.h"
+#include "ledger/customer_stepping.h"
 #include "ledger/customer_writer.h"
 
 #include <QDate>
@@ -61,8 +62,8 @@ struct RNCustomContext {
     DbConnection* db = nullptr;     // acSocket
     int grade = 6;                  // TfrmMain.UserGrade
     QString officeCode;             // the frame's lbOfficeCode caption
-    Query* qryCode = nullptr;       // shared cursor by number
-    Query* qryName = nullptr;       // shared cursor by name
+    CustomerCursor* qryCode = nullptr;   // shared cursor by number
+    CustomerCursor* qryName = nullptr;   // shared cursor by name
     // The frame's close contract (registry, bottom button).
     std::function<void(QWidget*)> closing;
 };

@@ -9,10 +9,10 @@
 
 // The cursors by number and by name are (re)opened first, as the frame does
 // before it opens the screen.  The screen is sized but not shown.
-inline std::unique_ptr<TfrmRNCustom> MakeCustomerScreen(DbConnection& db, Query& qryCode, Query& qryName,
-                                                        int grade) {
-    qryCode.sql("select 고객번호, 사업장코드 from 고객 order by 고객번호").open();
-    qryName.sql("select 고객명, 고객번호, 사업장코드 from 고객 order by 고객명").open();
+inline std::unique_ptr<TfrmRNCustom> MakeCustomerScreen(DbConnection& db, CustomerCursor& qryCode,
+                                                        CustomerCursor& qryName, int grade) {
+    qryCode.open();
+    qryName.open();
     auto s = std::make_unique<TfrmRNCustom>(RNCustomContext{&db, grade, "0002", &qryCode, &qryName, {}});
     s->resize(1280, 740);
     return s;

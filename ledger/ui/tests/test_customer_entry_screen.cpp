@@ -36,8 +36,8 @@ class TestCustomerEntryScreen : public QObject {
     Q_OBJECT
 
     TestDatabase tdb;
-    Query qryCode{tdb.db()};
-    Query qryName{tdb.db()};
+    CustomerCursor qryCode{tdb.db(), CustomerCursor::ByNumber};
+    CustomerCursor qryName{tdb.db(), CustomerCursor::ByName};
 
     std::unique_ptr<TfrmRNCustom> open(int grade = 1) {
         auto s = MakeCustomerScreen(tdb.db(), qryCode, qryName, grade);
