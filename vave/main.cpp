@@ -2,6 +2,7 @@
 //
 // The composition root: screens of the subsystems register their factories
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
+#include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
@@ -37,6 +38,7 @@ bool haveDisplay() {
 // Every subsystem with screens registers them with the frame here.
 void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
+    RegisterInquiryScreens(frame);    // "ViewCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
 }
 
