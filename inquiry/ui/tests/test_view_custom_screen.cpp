@@ -9,6 +9,7 @@
 #include "inquiry/ui/view_custom_screen.h"
 #include "ledger/customer_stepping.h"
 #include "testing/test_database.h"
+#include "tools/demo-data/demo_data.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
 #include "widgets/msgbox.h"
@@ -29,6 +30,8 @@ class TestViewCustomScreen : public QObject {
         auto s = std::make_unique<TfrmViewCustom>(c);
         s->resize(1600, 900);
         s->show();
+        s->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(s.get())); }();
         return s;
     }
     // Searches the name and opens the first row with a double click.
@@ -154,6 +157,91 @@ private slots:
                              one("select count(*) from 고객할부 where 고객번호 = '1230001'") +
                              one("select count(*) from 통화 where 고객번호 = '1230001'");
         QCOMPARE(left, deleted ? QString("000") : QString("121"));
+    }
+
+    // A new call and the customer's state in one save; a picked call gets
+    // its text rewritten (found by number, date and time); a call deleted
+    // from its popup is gone.
+    void callsSavedAndRewritten() {
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        u.cbUserState->setCurrentIndex(4);
+        QTest::keyClicks(u.txtCallNY, "no`answer");
+        QTest::mouseClick(u.cmdSaveCall, Qt::LeftButton);
+        QCOMPARE(one("select 통화결과 from 고객 where 고객번호 = '1230001'"), QString("4"));
+        QCOMPARE(one("select count(*) from 통화 where 고객번호 = '1230001'"), QString("2"));
+        QCOMPARE(one("select 통화시간 from 통화 where 통화내용 = 'noanswer'"), QString("10:00"));
+        QCOMPARE(s->detail()->calls().cell(1, 3), QString("noanswer"));
+
+        const QRect old = u.sgCall->visualRect(u.sgCall->model()->index(1, 3));
+        QTest::mouseClick(u.sgCall->viewport(), Qt::LeftButton, {}, old.center());
+        QCOMPARE(u.txtCallNY->toPlainText(), QString("hello"));
+        u.txtCallNY->setPlainText("hello again");
+        QTest::mouseClick(u.cmdSaveCall, Qt::LeftButton);
+        QCOMPARE(one("select 통화내용 from 통화 where 통화시간 = '09:30'"), QString("hello again"));
+        QCOMPARE(one("select count(*) from 통화 where 고객번호 = '1230001'"), QString("2"));
+
+        const QRect first = u.sgCall->visualRect(u.sgCall->model()->index(0, 3));
+        QTest::mouseClick(u.sgCall->viewport(), Qt::LeftButton, {}, first.center());
+        s->findChild<QMenu*>("pmCall")->actions().first()->trigger();
+        QCOMPARE(one("select count(*) from 통화 where 고객번호 = '1230001'"), QString("1"));
+        QCOMPARE(s->detail()->calls().cell(1, 3), QString("hello again"));
+    }
+
+    // Entering the seller field lists the agents above "0010" by name; Enter
+    // in the list writes the pick, which the search takes as the code.
+    void sellerPicker() {
+        t->exec("insert into 담당 (담당코드, 담당명) values ('0003', 'Bank'), ('0012', 'Another')");
+        auto s = screen(1);
+        auto& u = *s->ui();
+        u.txtAgent->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return u.txtAgent->hasFocus(); }));
+        auto* list = s->findChild<QTableView*>("sgAgent");
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QString("Another [0012]"));
+        QTest::keyClick(u.txtAgent, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(u.txtAgent->text(), QString("Seller [0011]"));
+        QVERIFY(!list->isVisible());
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QCOMPARE(s->results()->rowCount(), 1);
+        QCOMPARE(s->results()->text(0, "고객번호"), QString("1230001"));
+    }
+
+    // ------------------------------------------------------------ pictures
+    // The screen after a search over demo data with one customer shown.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("VAVE_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("set VAVE_SCREENSHOTS to a folder to take the pictures");
+        t->clearAll();
+        SetClockForTests({});
+        DemoOptions o;
+        o.customers = 60;
+        GenerateDemoData(t->db(), o);
+        // Some long-term non-payers and some customers with extra sellers.
+        t->exec("update 고객 set 통화결과 = '5' where 고객번호 in (select 고객번호 from 고객 where 잔액 > 0 "
+                "order by 고객번호 limit 6)");
+        t->exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) select 사업장코드, 고객번호, 판매자코드 "
+                "from 고객 where 고객번호 in (select 고객번호 from 고객 order by 고객명 limit 8 offset 2)");
+        t->exec("update 고객 set 추가담당 = '1' where 고객번호 in (select 고객번호 from 추가담당)");
+        auto s = screen(1);
+        s->resize(1920, 1080);
+        QTest::mouseClick(s->ui()->cmdSearch, Qt::LeftButton);
+        Query q(t->db());
+        q.sql("select 고객번호 from 고객 c where 수금액 > 0 and 잔액 > 0 and exists "
+              "(select 1 from 고객할부 h where h.고객번호 = c.고객번호) order by 고객명").open();
+        QVERIFY(q.first());
+        const QString number = q.text(0);
+        for (int r = 0; r < s->results()->rowCount(); ++r)
+            if (s->results()->text(r, "고객번호") == number)
+                s->ui()->cdbgSearchName->setCurrentIndex(s->ui()->cdbgSearchName->model()->index(r, 2));
+        s->cdbgSearchNameDblClick();
+        QTest::qWait(100);
+        QVERIFY(s->grab().save(dir + "/inquiry_1920x1080.png"));
     }
 };
 
