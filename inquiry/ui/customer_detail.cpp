@@ -71,7 +71,7 @@ void CustomerDetail::buildGrids() {
     ui_.sgHalbu->verticalHeader()->hide();
     const int sw[13] = {18, 70, 70, 70, 70, 70, 70, 70, 70, 0, 50, 0, 0};
     for (int c = 0; c < 13; ++c) {
-        ui_.sgHalbu->setColumnWidth(c, sw[c]);
+        ui_.sgHalbu->setColumnWidth(c, sw[c] * 5 / 4);
         ui_.sgHalbu->setColumnHidden(c, sw[c] == 0);
     }
 

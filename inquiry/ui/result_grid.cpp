@@ -25,8 +25,21 @@ class ResultDelegate : public QStyledItemDelegate {
 public:
     ResultDelegate(const ResultGrid* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
 
-    QString displayText(const QVariant& value, const QLocale& locale) const override {
-        return QStyledItemDelegate::displayText(value, locale);
+    // Amounts "#,##0" on the right, the number as prefix-sequence.
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        if (isAmount(index.column())) {
+            qint64 v = 0;
+            if (TryAmountValue(opt->text, &v))
+                opt->text = FormatAmount(v);
+            opt->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        if (index.column() == col("고객번호") && opt->text.size() == 7)
+            opt->text = opt->text.left(3) + "-" + opt->text.mid(3);
+        if (index.column() == col("상태"))
+            opt->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (!owner_->searching() || index.row() < 50)
+            opt->backgroundBrush = Qt::NoBrush;
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -34,16 +47,6 @@ public:
         const bool coloured = !owner_->searching() || row < 50;
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        if (isAmount(index.column())) {
-            qint64 v = 0;
-            if (TryAmountValue(opt.text, &v))
-                opt.text = FormatAmount(v);
-            opt.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        if (index.column() == col("고객번호") && opt.text.size() == 7)
-            opt.text = opt.text.left(3) + "-" + opt.text.mid(3);
-        if (index.column() == col("상태"))
-            opt.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         const bool selected = opt.state & QStyle::State_Selected;
         if (coloured && !selected) {
             const auto& c = owner_->colours();
@@ -61,9 +64,8 @@ public:
                 const QString office = owner_->text(row, "사업장코드").trimmed();
                 p->fillRect(upper, office.isEmpty() || office == "0001" ? c.oldOffice : c.newOffice);
             }
-            opt.backgroundBrush = Qt::NoBrush;
         }
-        QStyledItemDelegate::paint(p, opt, index);
+        QStyledItemDelegate::paint(p, option, index);
     }
 
 private:
@@ -140,7 +142,7 @@ void ResultGrid::layoutColumns() {
             h->moveSection(from, visual);
         grid_->setColumnHidden(logical, kShown[visual].width == 0);
         if (kShown[visual].width > 0)
-            grid_->setColumnWidth(logical, kShown[visual].width);
+            grid_->setColumnWidth(logical, kShown[visual].width * 5 / 4);   // the widths are for a smaller font
     }
 }
 

@@ -94,6 +94,10 @@ void TfrmViewCustom::FormCreate() {
     PrintLeft = saved.left;
     PrintTop = saved.top;
     u.btnUserSave->setEnabled(false);
+    u.layRoot->setStretch(0, 5);
+    u.layRoot->setStretch(1, 4);
+    u.sgUserNY->verticalHeader()->setDefaultSectionSize(22);
+    u.sgUserNY->setFixedHeight(6 * 22 + 4);
 }
 
 void TfrmViewCustom::placeInTab(QWidget* tab, QWidget* page) {
