@@ -13,6 +13,7 @@
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
 #include "widgets/msgbox.h"
+#include "widgets/pick_list.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -209,6 +210,43 @@ private slots:
         QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
         QCOMPARE(s->results()->rowCount(), 1);
         QCOMPARE(s->results()->text(0, "고객번호"), QString("1230001"));
+    }
+
+    // A long-term non-payer with extra sellers: silver above, red below; the
+    // state cell's upper half in the colour of its workplace.
+    void resultRowsPainted() {
+        t->exec("update 고객 set 추가담당 = '1' where 고객번호 = '1230002'");
+        auto s = screen(1);
+        auto& u = *s->ui();
+        u.txtViewCustom->setText("Kim");
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QCOMPARE(s->results()->text(1, "고객번호"), QString("1230002"));
+        const QImage shot = u.cdbgSearchName->viewport()->grab().toImage();
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(1, 3));
+        QCOMPARE(QColor(shot.pixel(cell.left() + 2, cell.top() + 2)), QColor(192, 192, 192));
+        QCOMPARE(QColor(shot.pixel(cell.left() + 2, cell.bottom() - 2)), QColor(Qt::red));
+        const QRect state = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(1, 2));
+        QCOMPARE(QColor(shot.pixel(state.left() + 2, state.top() + 2)), QColor(200, 255, 200));
+        QCOMPARE(QColor(shot.pixel(state.left() + 2, state.bottom() - 2)), QColor(Qt::white));
+    }
+
+    // Enter in a one-word address line looks up the postal table; Enter in
+    // the list fills the line's code, address and area code.
+    void postalLookup() {
+        t->exec("insert into zip.post (zipcode, sido, gugun, dongri, 번지, ddd, addr) values "
+                "('100-010', 'Seoul', 'Jung', 'Myeong', '1', '02', 'Seoul Jung Myeong 1')");
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        u.txtRegAdd2->setFocus();
+        QTest::keyClicks(u.txtRegAdd2, "Myeong");
+        QTest::keyClick(u.txtRegAdd2, Qt::Key_Return);
+        QVERIFY(s->detail()->zipList()->isVisible());
+        QTest::keyClick(s->detail()->zipList(), Qt::Key_Return);
+        QCOMPARE(u.txtRegZip2->text(), QString("100-010"));
+        QCOMPARE(u.txtRegAdd2->text(), QString("Seoul Jung Myeong 1"));
+        QCOMPARE(u.txtRegDDD2->text(), QString("02"));
+        QVERIFY(!s->detail()->zipList()->isVisible());
     }
 
     // ------------------------------------------------------------ pictures
