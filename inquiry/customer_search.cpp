@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/prefix_range.h"
 
 #include <functional>
 
@@ -70,7 +71,11 @@ void numberRange(Conditions& c, const SearchOptions& o) {
     if (p1.isEmpty() && s1.isEmpty() && p2.isEmpty() && s2.isEmpty())
         return;
     if (p1 == p2 && s1 == s2) {
-        c.like("a.고객번호", escaped(p1 + s1) + "%");
+        // "Begins with" as a range, so that the number's index serves it.
+        const PrefixBounds b = PrefixBoundsOf(p1 + s1);
+        c.compare("a.고객번호", ">=", b.low);
+        if (b.bounded)
+            c.compare("a.고객번호", "<", b.high);
         return;
     }
     if (!p1.isEmpty())
@@ -170,7 +175,12 @@ SearchStatement BuildSearch(const SearchOptions& o) {
     const QString seller = PickedCode(o.seller);
     if (sellerGiven) {
         Conditions x(st.params);
-        x.like("a.고객명", escaped(o.name.trimmed()) + "%");
+        // "Begins with" as a range, so that the name's index can serve it.
+        const PrefixBounds b = PrefixBoundsOf(o.name.trimmed());
+        if (!b.low.isEmpty())
+            x.compare("a.고객명", ">=", b.low);
+        if (b.bounded)
+            x.compare("a.고객명", "<", b.high);
         if (!canvasser.isEmpty())
             x.compare("a.섭외자코드", "=", canvasser);
         if (!collector.isEmpty())

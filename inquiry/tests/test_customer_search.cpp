@@ -4,6 +4,7 @@
 // without product or seller, and typed wildcards taken literally.
 #include "core/db.h"
 #include "inquiry/customer_search.h"
+#include "inquiry/streamed_result_model.h"
 #include "testing/test_database.h"
 
 #include <QtTest>
@@ -45,13 +46,13 @@ private slots:
         t->exec("insert into 담당 (담당코드, 담당명) values ('0001', '은행'), ('0011', '김판매'), ('0012', '이판매')");
         t->exec("insert into 품목 (품명코드, 품목명, 제조회사) values ('P1', '냉장고', '가전')");
         t->exec("insert into 섭외 (섭외코드, 섭외자) values ('S1', '정섭외')");
-        add({"1230001", "김철수", "0001", "P1", "0011", "8001011234567", "010-1234-5678", "", "", "", "", 100, 0});
+        add({"1230001", "김철수", "0001", "P1", "0011", "8001011234567", "010-1234-5678", "", "", "", "", 100, 0, "", "0"});
         add({"1230002", "김영희", "0002", "P1", "0012", "9002022345678", "", "", "02", "555-1234", "서울", 0, 500,
              "", "5"});
-        add({"1240001", "박민수", "0002", "P1", "0011", "", "", "011-9999-0000", "", "", "", 0, 300});
-        add({"1250001", "이택배", "0001", "", "", "", "", "", "", "", "", 0, 0});
-        add({"1250002", "최%희", "0001", "P1", "0012", "", "", "", "", "", "", 0, 10});
-        add({"1260001", "홍김동", "0001", "P1", "0011", "", "", "", "", "", "", 50, 0, "2024-01-01"});
+        add({"1240001", "박민수", "0002", "P1", "0011", "", "", "011-9999-0000", "", "", "", 0, 300, "", "0"});
+        add({"1250001", "이택배", "0001", "", "", "", "", "", "", "", "", 0, 0, "", "0"});
+        add({"1250002", "최%희", "0001", "P1", "0012", "", "", "", "", "", "", 0, 10, "", "0"});
+        add({"1260001", "홍김동", "0001", "P1", "0011", "", "", "", "", "", "", 50, 0, "2024-01-01", "0"});
         t->exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values "
                 "('0002', '1230002', '0011'), ('0001', '1230001', '0011'), ('0001', '1260001', '0011')");
     }
@@ -163,6 +164,30 @@ private slots:
         QCOMPARE(q.text("품목명"), QString());
         QCOMPARE(q.text("판매자"), QString());
         QCOMPARE(q.text("전화번호"), QString());
+    }
+
+    // The grid's model: the first rows at once, the rest in chunks, in the
+    // order of the buffered read, every column's text kept.
+    void streamedRows() {
+        SearchOptions o;
+        o.seller = "김판매 [0011]";
+        const SearchStatement st = BuildSearch(o);
+        StreamedResultModel m(t->db());
+        m.open(st.orderedSql(), st.params, 2);
+        QCOMPARE(m.rowCount(), 2);
+        QVERIFY(m.filling());
+        QVERIFY(m.readMore(3));
+        QCOMPARE(m.rowCount(), 5);
+        m.finish();
+        QVERIFY(!m.filling());
+        Query q(t->db());
+        OpenSearch(q, o);
+        QCOMPARE(m.rowCount(), q.rowCount());
+        int row = 0;
+        for (q.first(); !q.eof(); q.next(), ++row)
+            for (int c = 0; c < q.columnCount(); ++c)
+                QCOMPARE(m.text(row, c), q.text(c));
+        QCOMPARE(m.columns(), q.columns());
     }
 
     void pickedCode_data() {

@@ -3,11 +3,14 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "widgets/check_box_grid.h"
-#include "widgets/paged_query_model.h"
+#include "inquiry/streamed_result_model.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -100,28 +103,36 @@ ResultGrid::ResultGrid(DbConnection& db, TCheckBoxGrid* grid, QObject* parent)
 
 bool ResultGrid::run(const SearchStatement& st, QString* error) {
     clear();
-    auto* model = new PagedQueryModel(db_, st.select, SearchStatement::OrderKeys(), st.params, 500, this);
-    QString failure;
-    connect(model, &PagedQueryModel::failed, this, [&failure, this](const QString& m) {
-        failure = m;
-        emit failed(m);
-    });
-    if (model->canFetchMore())
-        model->fetchMore();
-    if (!failure.isEmpty()) {
+    auto* model = new StreamedResultModel(db_, this);
+    try {
+        model->open(st.orderedSql(), st.params, 200);
+    } catch (const DbError& e) {
         delete model;
         if (error)
-            *error = failure;
+            *error = e.message();
         return false;
     }
-    disconnect(model, &PagedQueryModel::failed, this, nullptr);
-    connect(model, &PagedQueryModel::failed, this, &ResultGrid::failed);
+    connect(model, &StreamedResultModel::failed, this, &ResultGrid::failed);
     model_ = model;
     grid_->setModel(model_);
     layoutColumns();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, col("상태")));
+    // The rest in chunks from the event loop.
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, model, step] {
+        if (model_ != model || !model->filling())
+            return;
+        if (model->readMore(5000))
+            QTimer::singleShot(0, this, *step);
+    };
+    QTimer::singleShot(0, this, *step);
     return true;
+}
+
+void ResultGrid::finishFill() {
+    if (model_)
+        model_->finish();
 }
 
 void ResultGrid::clear() {
@@ -168,8 +179,7 @@ QStringList ResultGrid::numbers() {
     QStringList out;
     if (!model_)
         return out;
-    while (model_->canFetchMore())
-        model_->fetchMore();
+    model_->finish();
     for (int r = 0; r < model_->rowCount(); ++r)
         out << text(r, "고객번호").trimmed();
     return out;

@@ -1,6 +1,6 @@
 // The search result grid of the inquiry screen (cdbgSearchName): the rows of
-// the search read a page at a time as the grid scrolls (a paged model over
-// the select), painted by the customer's state, extra sellers and
+// the search read by the streamed read, the first page at once and the rest
+// in chunks while the screen stays responsive, painted by the customer's state, extra sellers and
 // workplace, numbered in the row header.
 #pragma once
 
@@ -9,10 +9,11 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 class DbConnection;
-class PagedQueryModel;
+class StreamedResultModel;
 class TCheckBoxGrid;
 
 struct ResultRow {
@@ -44,7 +45,10 @@ public:
     // Every customer number of the result in order (reads the rest).
     QStringList numbers();
     QString text(int row, const QString& column) const;
-    PagedQueryModel* model() const { return model_; }
+    StreamedResultModel* model() const { return model_; }
+    // Reads the rest of the result now (before the screen runs another
+    // statement on the connection).
+    void finishFill();
 
     // While a search runs only the first 50 rows are painted in colour.
     void setSearching(bool on) { searching_ = on; }
@@ -57,7 +61,7 @@ private:
     void layoutColumns();
     DbConnection& db_;
     TCheckBoxGrid* grid_;
-    PagedQueryModel* model_ = nullptr;
+    StreamedResultModel* model_ = nullptr;
     Colours colours_;
     bool searching_ = false;
 };

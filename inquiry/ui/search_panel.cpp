@@ -128,6 +128,8 @@ void SearchPanel::place(QLineEdit* field, TextPickList* list) {
 }
 
 void SearchPanel::fillSellerList() {
+    if (beforeQuery_)
+        beforeQuery_();
     const QString typed = ui_.txtAgent->text();
     if (typed.contains('['))
         return;
@@ -146,6 +148,8 @@ void SearchPanel::fillSellerList() {
 }
 
 void SearchPanel::fillCanvasserList() {
+    if (beforeQuery_)
+        beforeQuery_();
     const QString typed = ui_.txtContact->text();
     if (typed.contains('['))
         return;

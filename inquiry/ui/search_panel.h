@@ -7,6 +7,7 @@
 #include "inquiry/customer_search.h"
 
 #include <QObject>
+#include <functional>
 
 class DbConnection;
 class KeyRouter;
@@ -31,6 +32,8 @@ public:
     TextPickList* canvasserList() const { return sgContact_; }
     void fillSellerList();
     void fillCanvasserList();
+    // Run before the lists read (the result may still hold the connection).
+    void setBeforeQuery(std::function<void()> f) { beforeQuery_ = std::move(f); }
 
 private:
     void connectCopies();
@@ -45,4 +48,5 @@ private:
     TextGrid agents_{1, 1}, contacts_{1, 1};
     TextPickList* sgAgent_;
     TextPickList* sgContact_;
+    std::function<void()> beforeQuery_;
 };

@@ -41,6 +41,7 @@ TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent
     OfficeCode = context.officeCode;
     search_ = new SearchPanel(db_, *ui_, this);
     results_ = new ResultGrid(db_, ui_->cdbgSearchName, this);
+    search_->setBeforeQuery([this] { results_->finishFill(); });
     results_->setColours({context.oldOffice, context.newOffice});
     detail_ = new CustomerDetail(db_, *ui_, this, {context.grade, context.consultCode, context.oldOffice, context.newOffice});
     FormCreate();
@@ -217,10 +218,10 @@ void TfrmViewCustom::actSearchExecute() {
     u.btnUserSave->setEnabled(false);
     u.btnReview->setChecked(true);
     ClearCustomerDetail();
+    LoadCompanyProfiles(2);
     QString error;
     if (!results_->run(BuildSearch(search_->options()), &error))
         ZRSys->Dlg->ErrorMsg(error, QStringLiteral("Error"));
-    LoadCompanyProfiles(2);
     results_->setSearching(false);
     u.cmdSearch->setEnabled(true);
     u.cdbgSearchName->viewport()->update();
@@ -238,6 +239,7 @@ void TfrmViewCustom::ClearCustomerDetail() {
 void TfrmViewCustom::cdbgSearchNameDblClick() {
     if (!ui_->btnReview->isChecked() || !results_->hasRows())
         return;   // the send and assigned lists are not kept on this screen yet
+    results_->finishFill();   // the connection is the customer's from here
     const auto row = results_->current();
     if (!row)
         return;
@@ -264,6 +266,7 @@ void TfrmViewCustom::ShowCustomer(const QString& number) {
 }
 
 void TfrmViewCustom::NavigateCustomer(bool byNumber, int direction) {
+    results_->finishFill();
     const QString shown = detail_->shownNumber();
     CustomerCursor* cursor = byNumber ? context_.qryCode : context_.qryName;
     if (shown.isEmpty() || !cursor)
