@@ -14,6 +14,9 @@
 #include "widgets/check_box_grid.h"
 #include "widgets/msgbox.h"
 #include "widgets/pick_list.h"
+#include "widgets/spin_button.h"
+
+#include <QToolButton>
 
 #include <QMenu>
 #include <QtTest>
@@ -23,8 +26,9 @@ class TestViewCustomScreen : public QObject {
     TestDatabase* t = nullptr;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
 
-    std::unique_ptr<TfrmViewCustom> screen(int grade) {
+    std::unique_ptr<TfrmViewCustom> screen(int grade, CustomerCursor* byNumber = nullptr) {
         ViewCustomContext c;
+        c.qryCode = byNumber;
         c.db = &t->db();
         c.grade = grade;
         c.officeCode = "0002";
@@ -247,6 +251,21 @@ private slots:
         QCOMPARE(u.txtRegAdd2->text(), QString("Seoul Jung Myeong 1"));
         QCOMPARE(u.txtRegDDD2->text(), QString("02"));
         QVERIFY(!s->detail()->zipList()->isVisible());
+    }
+
+    // The spin button steps through the shared cursor by number.
+    void stepsByNumber() {
+        CustomerCursor byNumber(t->db(), CustomerCursor::ByNumber);
+        byNumber.open();
+        auto s = screen(1, &byNumber);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        QTest::mouseClick(u.sbCCode->downButton(), Qt::LeftButton);
+        QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), QString("1230002"));
+        QCOMPARE(u.txtRegCName->text(), QString("Kimberly"));
+        QCOMPARE(u.lbRegOffice->text(), QString("0002"));
+        QTest::mouseClick(u.sbCCode->upButton(), Qt::LeftButton);
+        QCOMPARE(u.txtRegCName->text(), QString("Kim"));
     }
 
     // ------------------------------------------------------------ pictures
