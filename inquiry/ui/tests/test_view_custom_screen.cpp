@@ -253,6 +253,31 @@ private slots:
         QVERIFY(!s->detail()->zipList()->isVisible());
     }
 
+    // A result longer than its first page: the rest comes in while the
+    // screen runs; a double click before that still shows the customer (the
+    // rest is read first), and the grid ends with every row.
+    void longResult() {
+        Query ins(t->db());
+        t->db().begin();
+        for (int i = 1; i <= 700; ++i)
+            ins.sql("insert into 고객 (고객번호, 고객명, 사업장코드, 통화결과) values (:n, :name, '0001', '0')")
+                .bind("n", QString("130%1").arg(i, 4, 10, QChar('0')))
+                .bind("name", QString("Lee%1").arg(i, 4, 10, QChar('0')))
+                .exec();
+        t->db().commit();
+        auto s = screen(1);
+        auto& u = *s->ui();
+        u.txtViewCustom->setText("Lee");
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QVERIFY(s->results()->rowCount() < 700);
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(0, 2));
+        QTest::mouseClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), QString("1300001"));
+        QCOMPARE(s->results()->rowCount(), 700);
+        QCOMPARE(s->results()->text(699, "고객성명"), QString("Lee0700"));
+    }
+
     // The spin button steps through the shared cursor by number.
     void stepsByNumber() {
         CustomerCursor byNumber(t->db(), CustomerCursor::ByNumber);
