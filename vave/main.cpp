@@ -2,6 +2,7 @@
 //
 // The composition root: screens of the subsystems register their factories
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
+#include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
 #include "payments/ui/register_screen.h"
@@ -38,6 +39,7 @@ bool haveDisplay() {
 // Every subsystem with screens registers them with the frame here.
 void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
+    RegisterInquiryScreens(frame);    // "ViewCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
 }

@@ -1,0 +1,180 @@
+// bench_inquiry (--sqlite DATAFOLDER | --pg CONNINFO) [--runs R]
+//
+// On a database filled by tools/demo-data (100,000 customers, 24 lines
+// each): the search of one number range of 5,000 customers and the search of
+// every customer, each shown through the streamed result model (first page,
+// then every page), beside the same SQL run by sqlite3 or psql; opening one
+// customer; and the plans of the number and name prefix searches.
+#include "core/db.h"
+#include "inquiry/customer_search.h"
+#include "inquiry/customer_view.h"
+#include "inquiry/streamed_result_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void say(const QString& s) {
+    std::printf("%s\n", s.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+double rssMiB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timed(const std::function<void()>& op) {
+    QElapsedTimer t;
+    t.start();
+    op();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The statement with its values written in, for the command-line clients
+// (the values are the bench's own: digits and the empty pattern).
+QString literal(const SearchStatement& st, bool pg) {
+    QString sql = st.orderedSql();
+    QVector<QPair<QString, QVariant>> params = st.params;
+    std::sort(params.begin(), params.end(), [](auto& a, auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : params)
+        sql.replace(":" + name, "'" + value.toString().replace("'", "''") + "'");
+    if (pg)
+        sql = "set search_path to custom, zip, rule, public; " + sql;
+    return sql;
+}
+
+double client(const DbConfig& c, const QString& sqliteFolder, const QString& pgInfo, const QString& sql) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    if (c.engine == DbConfig::Engine::SQLite)
+        p.start("sqlite3", {sqliteFolder + "/custom.db", sql});
+    else
+        p.start("psql", {pgInfo, "-X", "-A", "-t", "-q", "-c", sql});
+    p.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (p.exitCode() != 0)
+        say("client failed: " + QString::fromUtf8(p.readAllStandardError()));
+    return ms;
+}
+
+void plan(DbConnection& db, const QString& pgInfo, const QString& label, const SearchStatement& st) {
+    say("-- plan: " + label);
+    if (db.isPostgres()) {   // explain is not preparable: psql with the values written in
+        QProcess p;
+        p.start("psql", {pgInfo, "-X", "-A", "-t", "-q", "-c",
+                         literal(st, true).replace("; select", "; explain select")});
+        p.waitForFinished(-1);
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            say("   " + line);
+        return;
+    }
+    Query q(db);
+    q.sql((db.isPostgres() ? "explain " : "explain query plan ") + st.orderedSql());
+    for (const auto& [name, value] : st.params)
+        q.bind(name, value);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        say("   " + q.text(q.columnCount() - 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString sqlite, pg;
+    int runs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--sqlite" && i + 1 < args.size())
+            sqlite = args[++i];
+        else if (args[i] == "--pg" && i + 1 < args.size())
+            pg = args[++i];
+        else if (args[i] == "--runs" && i + 1 < args.size())
+            runs = args[++i].toInt();
+    }
+    DbConfig config;
+    if (!pg.isEmpty()) {
+        config = DbConfig::fromConnInfo(pg);
+    } else if (!sqlite.isEmpty()) {
+        config.folder = sqlite;
+    } else {
+        say("usage: bench_inquiry (--sqlite DATAFOLDER | --pg CONNINFO) [--runs R]");
+        return 2;
+    }
+    DbConnection db;
+    QString error;
+    if (!db.open(config, &error)) {
+        say(error);
+        return 1;
+    }
+
+    SearchOptions five;
+    five.fromPrefix = five.toPrefix = "101";
+    five.fromSequence = "0001";
+    five.toSequence = "5000";
+    const SearchOptions all;
+
+    for (const auto& [label, options] : {std::pair{QString("5,000 customers"), five}, {QString("every customer"), all}}) {
+        const SearchStatement st = BuildSearch(options);
+        QVector<double> first, whole, peer, growth;
+        int rows = 0;
+        for (int r = 0; r <= runs; ++r) {
+            const double before = rssMiB();
+            StreamedResultModel model(db);
+            const double f = timed([&] { model.open(st.orderedSql(), st.params, 200); });
+            const double w = f + timed([&] { model.finish(); });
+            rows = model.rowCount();
+            const double g = rssMiB() - before;
+            const double c = client(config, sqlite, pg, literal(st, db.isPostgres()));
+            if (r == 1)
+                growth << g;   // the first run after the warm-up: later runs reuse freed memory
+            if (r == 0)
+                continue;   // warm-up
+            first << f, whole << w, peer << c;
+        }
+        say(QString("%1 (%2 rows): first page %3 ms, whole grid %4 ms, %5 client %6 ms, memory +%7 MiB")
+                .arg(label)
+                .arg(rows)
+                .arg(median(first), 0, 'f', 1)
+                .arg(median(whole), 0, 'f', 1)
+                .arg(db.isPostgres() ? "psql" : "sqlite3")
+                .arg(median(peer), 0, 'f', 1)
+                .arg(median(growth), 0, 'f', 1));
+    }
+
+    QVector<double> open;
+    for (int r = 0; r <= runs; ++r) {
+        const QString number = QString("10%1%2").arg(1 + r % 9).arg(1000 + r * 37, 4, 10, QChar('0'));
+        const double ms = timed([&] { LoadInquiryCustomer(db, number); });
+        if (r > 0)
+            open << ms;
+    }
+    say(QString("open one customer: %1 ms").arg(median(open), 0, 'f', 1));
+
+    SearchOptions byNumber;
+    byNumber.fromPrefix = byNumber.toPrefix = "105";
+    plan(db, pg, "number prefix 105", BuildSearch(byNumber));
+    SearchOptions byName;
+    byName.name = "김";
+    byName.seller = "0011";
+    plan(db, pg, "name with a seller (the extra-seller half: name prefix)", BuildSearch(byName));
+    return 0;
+}

@@ -1,0 +1,295 @@
+#include "inquiry/ui/view_custom_screen.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "documents/slip_run.h"
+#include "documents/ui/deposit_tab.h"
+#include "documents/ui/giro_tab.h"
+#include "inquiry/company_profiles.h"
+#include "inquiry/ui/customer_detail.h"
+#include "inquiry/ui/result_grid.h"
+#include "inquiry/ui/search_panel.h"
+#include "ledger/customer_stepping.h"
+#include "ui_view_custom_screen.h"
+#include "widgets/check_box_grid.h"
+#include "widgets/key_router.h"
+#include "widgets/msgbox.h"
+#include "widgets/spin_button.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* laterVersion(const QString& name) {
+    auto* l = new QLabel(QStringLiteral("이 탭의 문서는 다음 버전에서 제공됩니다."));
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+}  // namespace
+
+TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmViewCustom>()), context_(context), db_(*context.db),
+      keys_(new KeyRouter(this)) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    UserCode = context.userCode;
+    OfficeCode = context.officeCode;
+    search_ = new SearchPanel(db_, *ui_, this);
+    results_ = new ResultGrid(db_, ui_->cdbgSearchName, this);
+    search_->setBeforeQuery([this] { results_->finishFill(); });
+    results_->setColours({context.oldOffice, context.newOffice});
+    detail_ = new CustomerDetail(db_, *ui_, this, {context.grade, context.consultCode, context.oldOffice, context.newOffice});
+    FormCreate();
+    buildDocumentTabs();
+    connectControls();
+}
+
+TfrmViewCustom::~TfrmViewCustom() = default;
+
+void TfrmViewCustom::FormCreate() {
+    auto& u = *ui_;
+    u.cmdSearch->setText(QStringLiteral("N자료\n조  회"));
+    u.btnReview->setChecked(true);
+    auto legend = [](QLabel* l, const QColor& c) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, c);
+        l->setPalette(p);
+    };
+    legend(u.pnAddAgent, results_->colours().extraSeller);
+    legend(u.pnOldCustom, results_->colours().longTerm);
+    legend(u.pnNabbu, QColor(186, 183, 241));
+    for (QLabel* title : {u.Panel6, u.Panel9, u.Panel10, u.Panel11}) {
+        title->setAutoFillBackground(true);
+        legend(title, QColor(245, 141, 219));
+    }
+    u.pnNabbu->setAutoFillBackground(true);
+    for (QWidget* hidden : {static_cast<QWidget*>(u.lbSeller), static_cast<QWidget*>(u.lbContact),
+                            static_cast<QWidget*>(u.dtCallDate), static_cast<QWidget*>(u.dtCallTime),
+                            static_cast<QWidget*>(u.seSendRow), static_cast<QWidget*>(u.sgBaedang)})
+        hidden->hide();
+    const QDate today = Today();
+    for (QDateEdit* d : {u.dtPresentSend, u.dtCallDate, u.dtCallPromise, u.dtTSale, u.dtViewRegDate2})
+        d->setDate(today);
+    u.dtCallTime->setDateTime(Now());
+    const QDate first = TextDate(TodayText().left(8) + "01");
+    for (QDateEdit* d : {u.dtFSale, u.dtViewRegDate1})
+        d->setDate(first);
+    u.cbSaleDate->setChecked(false);
+    u.cbRegDate->setChecked(false);
+    u.lstUState->setCurrentIndex(0);
+    u.cbWork->setCurrentIndex(0);
+    try {
+        search_->fillCollectors();
+        search_->fillCompanies(SearchCompanyItems(::LoadCompanyProfiles(db_)));
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
+    }
+    const PrintOffsets saved = LoadPrintOffsets();
+    u.spLeft->setValue(saved.left);
+    u.spTop->setValue(saved.top);
+    PrintLeft = saved.left;
+    PrintTop = saved.top;
+    u.btnUserSave->setEnabled(false);
+    u.layRoot->setStretch(0, 5);
+    u.layRoot->setStretch(1, 4);
+    u.sgUserNY->verticalHeader()->setDefaultSectionSize(22);
+    u.sgUserNY->setFixedHeight(6 * 22 + 4);
+}
+
+void TfrmViewCustom::placeInTab(QWidget* tab, QWidget* page) {
+    QLayout* lay = tab->layout();
+    while (QLayoutItem* item = lay->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    lay->addWidget(page);
+}
+
+void TfrmViewCustom::buildDocumentTabs() {
+    auto& u = *ui_;
+    placeInTab(u.tsHalbu, laterVersion("lbNoticeLater"));
+    placeInTab(u.tsBond, laterVersion("lbBondLater"));
+    giro_ = new GiroSlipTab(db_);
+    deposit_ = new DepositSlipTab(db_);
+    placeInTab(u.tsGiro, giro_);
+    placeInTab(u.tsPost, deposit_);
+    auto provider = [this] { return activeList(); };
+    giro_->setActiveListProvider(provider);
+    deposit_->setActiveListProvider(provider);
+    giro_->setPrintOffsets(offsets());
+    deposit_->setPrintOffsets(offsets());
+    giro_->setUserCode(UserCode);
+    LoadCompanyProfiles(3);
+    connect(deposit_, &DepositSlipTab::printed, this, [&u] { u.pcSangse->setCurrentWidget(u.tsHalbu); });
+}
+
+void TfrmViewCustom::setNoticeTab(QWidget* page) { placeInTab(ui_->tsHalbu, page); }
+void TfrmViewCustom::setBondTab(QWidget* page) { placeInTab(ui_->tsBond, page); }
+
+void TfrmViewCustom::LoadCompanyProfiles(int mode) {
+    try {
+        const auto companies = ::LoadCompanyProfiles(db_);
+        if (giro_)
+            giro_->setCompanyLines(ProfileLines(companies, mode));
+        if (deposit_)
+            deposit_->loadCompanies();
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
+    }
+}
+
+ActiveCustomerList TfrmViewCustom::activeList() const {
+    ActiveCustomerList list;
+    if (ui_->btnBaedang->isChecked())
+        list.kind = ActiveCustomerList::Kind::Assigned;
+    else if (ui_->btnBalsong->isChecked())
+        list.kind = ActiveCustomerList::Kind::Send;
+    else
+        list.numbers = results_->numbers();
+    return list;
+}
+
+void TfrmViewCustom::connectControls() {
+    auto& u = *ui_;
+    connect(u.cmdSearch, &QPushButton::clicked, this, [this] { actSearchExecute(); });
+    connect(u.btnExit, &QPushButton::clicked, this, [this] { close(); });
+    keys_->onKeyPress({u.cmdSearch}, [this](QWidget*, QKeyEvent* k) {
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return false;
+        actSearchExecute();
+        return true;
+    });
+    connect(u.cdbgSearchName, &QTableView::doubleClicked, this, [this] { cdbgSearchNameDblClick(); });
+    keys_->onKeyRelease({u.cdbgSearchName}, [this](QWidget*, QKeyEvent* k) {
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)
+            cdbgSearchNameDblClick();
+        return false;
+    });
+    connect(results_, &ResultGrid::failed, this,
+            [](const QString& m) { ZRSys->Dlg->ErrorMsg(m, QStringLiteral("Error")); });
+    connect(u.sbCCode, &TSpinButton::upClick, this, [this] { NavigateCustomer(true, -1); });
+    connect(u.sbCCode, &TSpinButton::downClick, this, [this] { NavigateCustomer(true, +1); });
+    connect(u.sbCName, &TSpinButton::upClick, this, [this] { NavigateCustomer(false, -1); });
+    connect(u.sbCName, &TSpinButton::downClick, this, [this] { NavigateCustomer(false, +1); });
+    connect(u.btnVisible, &QPushButton::clicked, this, [this] { btnVisibleClick(); });
+    connect(detail_, &CustomerDetail::saved, this, [&u] { u.cdbgSearchName->setFocus(); });
+    connect(u.cbAddAgent, qOverload<int>(&QComboBox::activated), this, [&u] {
+        u.txtAgent->raise();
+        u.txtAgent->setFocus();
+    });
+    auto offsetsChanged = [this, &u] {
+        PrintLeft = u.spLeft->value();
+        PrintTop = u.spTop->value();
+        giro_->setPrintOffsets(offsets());
+        deposit_->setPrintOffsets(offsets());
+    };
+    connect(u.spLeft, qOverload<int>(&QSpinBox::valueChanged), this, offsetsChanged);
+    connect(u.spTop, qOverload<int>(&QSpinBox::valueChanged), this, offsetsChanged);
+    connect(u.btnSavePrintSet, &QPushButton::clicked, this, [this] {
+        if (!SavePrintOffsets(offsets()))
+            ZRSys->Dlg->Warning(QStringLiteral("인쇄 위치를 저장하지 못했습니다 (user.dat)."));
+    });
+    // Popups of the call and gift lists.
+    auto* pmCall = new QMenu(this);
+    pmCall->setObjectName("pmCall");
+    pmCall->addAction(QStringLiteral("삭제"), this, [this] { detail_->deleteCurrentCall(); })->setObjectName("N2");
+    u.sgCall->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.sgCall, &QWidget::customContextMenuRequested, this,
+            [pmCall, &u](const QPoint& p) { pmCall->popup(u.sgCall->viewport()->mapToGlobal(p)); });
+    auto* pmPresent = new QMenu(this);
+    pmPresent->setObjectName("pmPresent");
+    pmPresent->addAction(QStringLiteral("삭제"), this, [this] { detail_->deleteCurrentGift(); })->setObjectName("N1");
+    u.dbgPresent->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.dbgPresent, &QWidget::customContextMenuRequested, this,
+            [pmPresent, &u](const QPoint& p) { pmPresent->popup(u.dbgPresent->viewport()->mapToGlobal(p)); });
+}
+
+void TfrmViewCustom::actSearchExecute() {
+    auto& u = *ui_;
+    u.cmdSearch->setEnabled(false);
+    results_->setSearching(true);
+    OfficeCode = context_.officeCode;
+    u.btnUserSave->setEnabled(false);
+    u.btnReview->setChecked(true);
+    ClearCustomerDetail();
+    LoadCompanyProfiles(2);
+    QString error;
+    if (!results_->run(BuildSearch(search_->options()), &error))
+        ZRSys->Dlg->ErrorMsg(error, QStringLiteral("Error"));
+    results_->setSearching(false);
+    u.cmdSearch->setEnabled(true);
+    u.cdbgSearchName->viewport()->update();
+    u.cdbgSearchName->setFocus();
+}
+
+void TfrmViewCustom::ClearCustomerDetail() {
+    detail_->ClearCustomerDetail();
+    if (giro_)
+        giro_->setShownCustomer(QString());
+    if (deposit_)
+        deposit_->setShownCustomer(QString());
+}
+
+void TfrmViewCustom::cdbgSearchNameDblClick() {
+    if (!ui_->btnReview->isChecked() || !results_->hasRows())
+        return;   // the send and assigned lists are not kept on this screen yet
+    results_->finishFill();   // the connection is the customer's from here
+    const auto row = results_->current();
+    if (!row)
+        return;
+    ClearCustomerDetail();
+    OfficeCode = row->office;
+    CustomerNo = row->number;
+    ui_->lbSeller->setText(row->seller);
+    ui_->txtRegCName->setText(row->name);
+    ShowCustomer(CustomerNo);
+    ui_->btnUserSave->setEnabled(true);
+}
+
+void TfrmViewCustom::ShowCustomer(const QString& number) {
+    if (!detail_->LoadCustomer(number))
+        return;
+    OfficeCode = detail_->OfficeCode;
+    SaleDate = detail_->summary().cell(0, 1);
+    SellerCode = detail_->summary().cell(0, 4);
+    const QString shown = detail_->shownNumber();
+    giro_->setShownCustomer(shown);
+    deposit_->setShownCustomer(shown);
+    if (shownHook_)
+        shownHook_(shown);
+}
+
+void TfrmViewCustom::NavigateCustomer(bool byNumber, int direction) {
+    results_->finishFill();
+    const QString shown = detail_->shownNumber();
+    CustomerCursor* cursor = byNumber ? context_.qryCode : context_.qryName;
+    if (shown.isEmpty() || !cursor)
+        return;
+    const auto stepped = StepCustomerCursor(*cursor, shown, direction);
+    if (!stepped)
+        return;
+    OfficeCode = stepped->officeCode;
+    if (!byNumber)
+        CustomerNo = stepped->number;
+    ClearCustomerDetail();
+    ShowCustomer(stepped->number);
+}
+
+void TfrmViewCustom::btnVisibleClick() {
+    auto& u = *ui_;
+    const bool hide = u.pcSangse->isVisible();
+    u.pcSangse->setVisible(!hide);
+    u.btnVisible->setText(hide ? QStringLiteral("보이기") : QStringLiteral("감추기"));
+}
+
+void TfrmViewCustom::closeEvent(QCloseEvent* event) {
+    if (context_.closing)
+        context_.closing(this);
+    event->accept();
+}

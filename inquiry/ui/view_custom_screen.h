@@ -1,0 +1,96 @@
+// The customer inquiry screen (TfrmViewCustom, "고객 조회"): the option group
+// and the search result, the shown customer with its tabs, and the document
+// tabs.  The screen is thin: the option group, the result grid and the shown
+// customer are panels of their own; the giro and deposit tabs come from the
+// documents; the notice and bond tabs are plugged in by their owners
+// (setNoticeTab, setBondTab, setCustomerShownHook).
+#pragma once
+
+#include "print/print_offsets.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CustomerDetail;
+class DbConnection;
+class DepositSlipTab;
+class GiroSlipTab;
+class KeyRouter;
+class CustomerCursor;
+class ResultGrid;
+class SearchPanel;
+struct ActiveCustomerList;
+namespace Ui {
+class TfrmViewCustom;
+}
+
+// What the frame hands the screen.
+struct ViewCustomContext {
+    DbConnection* db = nullptr;
+    int grade = 6;
+    QString userCode;          // TfrmMain.UserCode
+    QString consultCode;       // lbConsultCode
+    QString consultName;       // lbConsultName
+    QString officeCode;        // lbOfficeCode: the default workplace
+    CustomerCursor* qryCode = nullptr;   // the shared customer cursors
+    CustomerCursor* qryName = nullptr;
+    QColor oldOffice = QColor(255, 255, 200), newOffice = QColor(200, 255, 200);   // pnOld, pnNew
+    std::function<void(QWidget*)> closing;
+};
+
+class TfrmViewCustom : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmViewCustom(const ViewCustomContext& context, QWidget* parent = nullptr);
+    ~TfrmViewCustom() override;
+    Ui::TfrmViewCustom* ui() const { return ui_.get(); }
+
+    QString UserCode, OfficeCode, CustomerNo, SaleDate, SellerCode;
+    int PrintLeft = 0, PrintTop = 0;
+
+    void actSearchExecute();
+    void cdbgSearchNameDblClick();
+    void ShowCustomer(const QString& number);
+    void ClearCustomerDetail();
+    void NavigateCustomer(bool byNumber, int direction);
+    void btnVisibleClick();
+    void LoadCompanyProfiles(int mode);
+    ActiveCustomerList activeList() const;
+
+    ResultGrid* results() const { return results_; }
+    CustomerDetail* detail() const { return detail_; }
+    GiroSlipTab* giroTab() const { return giro_; }
+    DepositSlipTab* depositTab() const { return deposit_; }
+
+    // The document tabs that other parts of the program fill: the widget
+    // takes the place of the tab's "later version" page.
+    void setNoticeTab(QWidget* page);
+    void setBondTab(QWidget* page);
+    // Called with the shown number after every customer shown (the notice
+    // and bond data follow the shown customer).
+    void setCustomerShownHook(std::function<void(const QString&)> hook) { shownHook_ = std::move(hook); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildDocumentTabs();
+    void connectControls();
+    void placeInTab(QWidget* tab, QWidget* page);
+    PrintOffsets offsets() const { return {PrintLeft, PrintTop}; }
+
+    std::unique_ptr<Ui::TfrmViewCustom> ui_;
+    ViewCustomContext context_;
+    DbConnection& db_;
+    KeyRouter* keys_;
+    SearchPanel* search_;
+    ResultGrid* results_;
+    CustomerDetail* detail_;
+    GiroSlipTab* giro_ = nullptr;
+    DepositSlipTab* deposit_ = nullptr;
+    std::function<void(const QString&)> shownHook_;
+};
