@@ -19,6 +19,8 @@ class DbConnection;
 class DepositSlipTab;
 class GiroSlipTab;
 class KeyRouter;
+class ListCommands;
+class WorkListPanel;
 class CustomerCursor;
 class ResultGrid;
 class SearchPanel;
@@ -39,6 +41,7 @@ struct ViewCustomContext {
     CustomerCursor* qryName = nullptr;
     QColor oldOffice = QColor(255, 255, 200), newOffice = QColor(200, 255, 200);   // pnOld, pnNew
     std::function<void(QWidget*)> closing;
+    std::function<void()> chooseShareFolder;   // TfrmMain.mnuShareClick
 };
 
 class TfrmViewCustom : public QWidget {
@@ -64,6 +67,8 @@ public:
     CustomerDetail* detail() const { return detail_; }
     GiroSlipTab* giroTab() const { return giro_; }
     DepositSlipTab* depositTab() const { return deposit_; }
+    WorkListPanel* workList() const { return workList_; }
+    ListCommands* listCommands() const { return lists_; }
 
     // The document tabs that other parts of the program fill: the widget
     // takes the place of the tab's "later version" page.
@@ -79,6 +84,7 @@ protected:
 private:
     void FormCreate();
     void buildDocumentTabs();
+    void buildLists();
     void connectControls();
     void placeInTab(QWidget* tab, QWidget* page);
     PrintOffsets offsets() const { return {PrintLeft, PrintTop}; }
@@ -92,5 +98,7 @@ private:
     CustomerDetail* detail_;
     GiroSlipTab* giro_ = nullptr;
     DepositSlipTab* deposit_ = nullptr;
+    WorkListPanel* workList_ = nullptr;
+    ListCommands* lists_ = nullptr;
     std::function<void(const QString&)> shownHook_;
 };
