@@ -12,6 +12,7 @@
 #include "inquiry/ui/work_list_panel.h"
 #include "print/print_output.h"
 #include "testing/test_database.h"
+#include "tools/demo-data/demo_data.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
@@ -256,6 +257,25 @@ private slots:
         });
         s->findChild<QAction*>("mnuToExcel")->trigger();
         QCOMPARE(shownTexts().last(), QString("Excel이 설치되어 있지 않습니다."));
+    }
+
+    // The customer list of the whole demo data as a PDF of two pages
+    // (VAVE_CUSTOMER_LIST_PDF keeps it).
+    void customerListOfDemoDataToPdf() {
+        DemoOptions o;
+        o.customers = 60;
+        GenerateDemoData(t->db(), o);
+        auto s = screen();
+        auto& u = *s->ui();
+        QTemporaryDir dir;
+        const QString path = qEnvironmentVariable("VAVE_CUSTOMER_LIST_PDF", dir.filePath("customers.pdf"));
+        s->listCommands()->setPrintOutput(std::make_unique<PdfOutput>(path));
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QTest::mouseClick(u.btnCPrint, Qt::LeftButton);
+        QCOMPARE(shownTexts().last(), QString("전체 2 페이지를 참으로 출력할까요?"));
+        const QByteArray pdf = readBytes(path);
+        QVERIFY(pdf.startsWith("%PDF"));
+        QVERIFY(pdf.contains("/Count 2"));
     }
 };
 
