@@ -151,6 +151,7 @@ private:
 
 void paintLegend(QLabel* label, const QString& text, const QColor& colour) {
     label->setText(text);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text + "(0000)") + 8);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
     p.setColor(QPalette::Window, colour);
@@ -335,8 +336,8 @@ void WorkListPanel::updateLegend() {
     if (list_.rowCount() == 0 && list_.loadedText().isEmpty())
         return;
     const int done = list_.doneCount();
-    u_.pnAddAgent->setText(QString("관리완료(%1)").arg(done));
-    u_.pnOldCustom->setText(QString("관리미완료(%1)").arg(list_.rowCount() - done));
+    paintLegend(u_.pnAddAgent, QString("관리완료(%1)").arg(done), kDone);
+    paintLegend(u_.pnOldCustom, QString("관리미완료(%1)").arg(list_.rowCount() - done), kNotDone);
 }
 
 void WorkListPanel::enableSave(bool on) {

@@ -132,6 +132,8 @@ private slots:
         QTest::mouseClick(u.sgBaedang->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(u.sgBaedang->model()->index(0, 2).data().toString(), QString("123-0003"));
         QCOMPARE(u.sgBaedang->model()->index(2, 2).data().toString(), QString("123-0002"));
+        if (qEnvironmentVariableIsSet("VAVE_WORK_LIST_PNG"))   // a picture of the painted list
+            s->grab().save(qEnvironmentVariable("VAVE_WORK_LIST_PNG"));
         QTest::mouseClick(u.btnSaveShare, Qt::LeftButton);
         QCOMPARE(shownTexts(), QStringList());
         QCOMPARE(readBytes(folder() + "2026-12-02.~dat"), dayFile());
