@@ -46,6 +46,9 @@ struct ViewCustomContext {
 
 class TfrmViewCustom : public QWidget {
     Q_OBJECT
+    // The frame hands these over every time it shows the screen.
+    Q_PROPERTY(QString UserCode MEMBER UserCode)
+    Q_PROPERTY(QString OfficeCode MEMBER OfficeCode)
 public:
     explicit TfrmViewCustom(const ViewCustomContext& context, QWidget* parent = nullptr);
     ~TfrmViewCustom() override;
