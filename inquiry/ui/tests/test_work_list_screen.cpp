@@ -261,6 +261,33 @@ private slots:
         QCOMPARE(shownTexts().last(), QString("Excel이 설치되어 있지 않습니다."));
     }
 
+    // The shown customer's calls: the caption row and one row a call, six
+    // columns (not the hidden call time), "=" written as "-".
+    void callListExport() {
+        t->exec("insert into 고객 (고객번호, 고객명, 사업장코드, 잔액, 수금액, 총금액) values "
+                "('1230001', 'Kim', '0001', 16000, 4000, 20000)");
+        t->exec("insert into 통화 (고객번호, 통화날자, 통화시간, 통화내용) values "
+                "('1230001', '2024-06-01', '09:30', 'a=b'), ('1230001', '2024-06-02', '10:00', 'later')");
+        auto s = screen();
+        s->ShowCustomer("1230001");
+        QString opened;
+        SetDesktopOpener([&](const QUrl& url) {
+            opened = url.toLocalFile();
+            return true;
+        });
+        s->findChild<QAction*>("N3")->trigger();
+        QString error;
+        auto reader = workbook::openWorkbook(opened, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->rowCount(), 3);
+        QCOMPARE(reader->columnCount(), 6);
+        QStringList contents;
+        for (int r = 1; r < 3; ++r)
+            contents << reader->cellText(r, 3);
+        QVERIFY2(contents.contains("a-b"), qPrintable(contents.join('|')));
+        QFile::remove(opened);
+    }
+
     // The customer list of the whole demo data as a PDF of two pages
     // (VAVE_CUSTOMER_LIST_PDF keeps it).
     void customerListOfDemoDataToPdf() {
