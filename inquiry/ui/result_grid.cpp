@@ -5,7 +5,9 @@
 #include "widgets/check_box_grid.h"
 #include "inquiry/streamed_result_model.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -119,12 +121,17 @@ bool ResultGrid::run(const SearchStatement& st, QString* error) {
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, col("상태")));
     // The rest in chunks from the event loop.
+    qApp->installEventFilter(this);
     auto step = std::make_shared<std::function<void()>>();
     *step = [this, model, step] {
-        if (model_ != model || !model->filling())
+        if (model_ != model || !model->filling()) {
+            qApp->removeEventFilter(this);
             return;
+        }
         if (model->readMore(5000))
             QTimer::singleShot(0, this, *step);
+        else
+            qApp->removeEventFilter(this);
     };
     QTimer::singleShot(0, this, *step);
     return true;
@@ -133,9 +140,32 @@ bool ResultGrid::run(const SearchStatement& st, QString* error) {
 void ResultGrid::finishFill() {
     if (model_)
         model_->finish();
+    qApp->removeEventFilter(this);
+}
+
+bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool inGrid = w && (w == grid_ || grid_->isAncestorOf(w));
+        const bool moving = event->type() == QEvent::KeyPress && inGrid &&
+                            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return &&
+                            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Enter;
+        if (!moving && !(inGrid && event->type() == QEvent::MouseButtonPress))
+            finishFill();
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ResultGrid::clear() {
+    qApp->removeEventFilter(this);
     grid_->setModel(nullptr);
     delete model_;
     model_ = nullptr;

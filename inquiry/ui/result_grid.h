@@ -57,6 +57,11 @@ public:
 signals:
     void failed(const QString& message);
 
+protected:
+    // While the rest is read, input anywhere but in the grid first reads
+    // the rest, so that whatever the input starts finds the connection free.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void layoutColumns();
     DbConnection& db_;

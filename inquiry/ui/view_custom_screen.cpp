@@ -158,8 +158,10 @@ void TfrmViewCustom::setBondTab(QWidget* page) { placeInTab(ui_->tsBond, page); 
 void TfrmViewCustom::LoadCompanyProfiles(int mode) {
     try {
         const auto companies = ::LoadCompanyProfiles(db_);
+        companyLines_ = ProfileLines(companies, mode);
         if (giro_)
-            giro_->setCompanyLines(ProfileLines(companies, mode));
+            giro_->setCompanyLines(companyLines_);
+        emit companyLinesChanged(companyLines_);
         if (deposit_)
             deposit_->loadCompanies();
     } catch (const DbError& e) {

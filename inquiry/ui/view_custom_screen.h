@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -80,6 +81,12 @@ public:
     // Called with the shown number after every customer shown (the notice
     // and bond data follow the shown customer).
     void setCustomerShownHook(std::function<void(const QString&)> hook) { shownHook_ = std::move(hook); }
+    // The company profile lines of the last fill (the notice and bond tabs'
+    // company lists take them; companyLinesChanged tells of every refill).
+    const QStringList& companyLines() const { return companyLines_; }
+
+signals:
+    void companyLinesChanged(const QStringList& lines);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,4 +111,5 @@ private:
     WorkListPanel* workList_ = nullptr;
     ListCommands* lists_ = nullptr;
     std::function<void(const QString&)> shownHook_;
+    QStringList companyLines_;
 };

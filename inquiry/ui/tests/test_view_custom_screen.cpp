@@ -7,6 +7,8 @@
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/result_grid.h"
 #include "inquiry/ui/view_custom_screen.h"
+#include "documents/ui/deposit_tab.h"
+#include "documents/ui/giro_tab.h"
 #include "ledger/customer_stepping.h"
 #include "testing/test_database.h"
 #include "tools/demo-data/demo_data.h"
@@ -18,6 +20,7 @@
 
 #include <QToolButton>
 
+#include <QLabel>
 #include <QMenu>
 #include <QtTest>
 
@@ -83,7 +86,10 @@ private slots:
     // schedule's sum and the overdue amount without the line due today.
     void showsCustomer() {
         auto s = screen(1);
+        QString hooked;
+        s->setCustomerShownHook([&hooked](const QString& number) { hooked = number; });
         searchAndOpen(*s, "Kim");
+        QCOMPARE(hooked, QString("1230001"));
         auto& u = *s->ui();
         QCOMPARE(s->results()->rowCount(), 2);
         QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), QString("1230001"));
@@ -95,6 +101,23 @@ private slots:
         QCOMPARE(s->detail()->schedule().rowCount(), 3);
         QCOMPARE(s->detail()->calls().cell(1, 3), QString("hello"));
         QVERIFY(u.btnUserSave->isEnabled());
+    }
+
+    // The giro and deposit tabs are hosted; the notice and bond tabs say
+    // that their documents come later until a page is plugged in.
+    void documentTabs() {
+        auto s = screen(1);
+        auto& u = *s->ui();
+        QCOMPARE(s->giroTab()->parentWidget(), u.tsGiro);
+        QCOMPARE(s->depositTab()->parentWidget(), u.tsPost);
+        QVERIFY(u.tsHalbu->findChild<QLabel*>("lbNoticeLater"));
+        QVERIFY(u.tsBond->findChild<QLabel*>("lbBondLater"));
+        auto* notice = new QLabel("notices");
+        s->setNoticeTab(notice);
+        QCOMPARE(notice->parentWidget(), u.tsHalbu);
+        QTRY_VERIFY(!u.tsHalbu->findChild<QLabel*>("lbNoticeLater"));
+        QCOMPARE(u.pcSangse->count(), 7);
+        QCOMPARE(u.pcSangse->tabText(4), QString("입금용지"));
     }
 
     // Add two gifts, delete the first, add again: Rows 2 and 3 remain.
@@ -251,6 +274,31 @@ private slots:
         QCOMPARE(u.txtRegAdd2->text(), QString("Seoul Jung Myeong 1"));
         QCOMPARE(u.txtRegDDD2->text(), QString("02"));
         QVERIFY(!s->detail()->zipList()->isVisible());
+    }
+
+    // A result longer than its first page: the rest comes in while the
+    // screen runs; a double click before that still shows the customer (the
+    // rest is read first), and the grid ends with every row.
+    void longResult() {
+        Query ins(t->db());
+        t->db().begin();
+        for (int i = 1; i <= 700; ++i)
+            ins.sql("insert into 고객 (고객번호, 고객명, 사업장코드, 통화결과) values (:n, :name, '0001', '0')")
+                .bind("n", QString("130%1").arg(i, 4, 10, QChar('0')))
+                .bind("name", QString("Lee%1").arg(i, 4, 10, QChar('0')))
+                .exec();
+        t->db().commit();
+        auto s = screen(1);
+        auto& u = *s->ui();
+        u.txtViewCustom->setText("Lee");
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QVERIFY(s->results()->rowCount() < 700);
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(0, 2));
+        QTest::mouseClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), QString("1300001"));
+        QCOMPARE(s->results()->rowCount(), 700);
+        QCOMPARE(s->results()->text(699, "고객성명"), QString("Lee0700"));
     }
 
     // The spin button steps through the shared cursor by number.
