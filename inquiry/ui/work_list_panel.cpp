@@ -365,7 +365,8 @@ void WorkListPanel::setDone(bool done) {
         last = std::max(last, i.row());
     }
     list_.setDone(first, last, done);
-    model_->reset();
+    for (int row = first; row <= last; ++row)   // the selection stays
+        model_->changed(row);
     enableSave(list_.rowCount() > 0);
 }
 

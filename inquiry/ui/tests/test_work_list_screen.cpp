@@ -120,12 +120,30 @@ private slots:
         QCOMPARE(u.sgBaedang->model()->rowCount(), 3);
         QCOMPARE(u.pnAddAgent->text(), QString("관리완료(1)"));
         QVERIFY(!u.btnSaveShare->isEnabled());
+        const auto colour = [&](int row, int column) {
+            return u.sgBaedang->model()->index(row, column).data(Qt::BackgroundRole).value<QColor>();
+        };
+        QCOMPARE(colour(0, 4), QColor(245, 220, 205));
+        QCOMPARE(colour(2, 4), QColor(205, 232, 158));
+        QCOMPARE(colour(2, 1), QColor(224, 224, 224));
         clickCell(u.sgBaedang, 1, 1);
         QCOMPARE(u.pnAddAgent->text(), QString("관리완료(2)"));
         QCOMPARE(u.pnOldCustom->text(), QString("관리미완료(1)"));
         QVERIFY(u.btnSaveShare->isEnabled());
         u.sgBaedang->setCurrentIndex(u.sgBaedang->model()->index(0, 1));
         QTest::keyClick(u.sgBaedang, Qt::Key_Space);
+        QCOMPARE(s->workList()->list().doneCount(), 3);
+        // The popup over a range of rows.
+        u.sgBaedang->selectionModel()->select(
+            QItemSelection(u.sgBaedang->model()->index(0, 2), u.sgBaedang->model()->index(1, 4)),
+            QItemSelectionModel::ClearAndSelect);
+        for (QAction* a : s->workList()->menu()->actions())
+            if (a->objectName() == "mnuDoing")
+                a->trigger();
+        QCOMPARE(s->workList()->list().doneCount(), 1);
+        for (QAction* a : s->workList()->menu()->actions())
+            if (a->objectName() == "mnuDone")
+                a->trigger();
         QCOMPARE(s->workList()->list().doneCount(), 3);
         // The balance header: numbers ascending (-5,000, 1,200, 10,000).
         const int x = u.sgBaedang->horizontalHeader()->sectionViewportPosition(7) + 10;
