@@ -267,8 +267,10 @@ void TfrmViewCustom::ClearCustomerDetail() {
 }
 
 void TfrmViewCustom::cdbgSearchNameDblClick() {
-    if (!ui_->btnReview->isChecked() || !results_->hasRows())
-        return;   // the send and assigned lists are not kept on this screen yet
+    // The result stays in sight while the send list is active; the assigned
+    // list opens its customers itself.
+    if (ui_->btnBaedang->isChecked() || !results_->hasRows())
+        return;
     results_->finishFill();   // the connection is the customer's from here
     const auto row = results_->current();
     if (!row)

@@ -251,6 +251,11 @@ private slots:
         QTest::mouseClick(u.btnBalsong, Qt::LeftButton);
         QVERIFY(u.cdbgSearchName->isVisible());
         QCOMPARE(s->activeList().numbers, (QStringList{"1230001", "1230003"}));
+        // The result in sight opens its customers while the send list is active.
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(0, 2));
+        QTest::mouseClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(!s->detail()->shownNumber().isEmpty());
         answer = QMessageBox::No;
         QTest::mouseClick(u.btnCPrint, Qt::LeftButton);
         QVERIFY(printed.isEmpty());
