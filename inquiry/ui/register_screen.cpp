@@ -19,6 +19,7 @@ void RegisterInquiryScreens(TfrmMain&) {
         context.oldOffice = TfrmMain::PanelColor(frame.pnOld);
         context.newOffice = TfrmMain::PanelColor(frame.pnNew);
         context.closing = [&frame](QWidget* screen) { frame.ScreenClosing(screen); };
+        context.chooseShareFolder = [&frame] { frame.mnuShareClick(); };
         return new TfrmViewCustom(context);
     });
 }

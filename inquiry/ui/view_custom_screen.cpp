@@ -1,5 +1,6 @@
 #include "inquiry/ui/view_custom_screen.h"
 
+#include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "documents/slip_run.h"
@@ -7,8 +8,10 @@
 #include "documents/ui/giro_tab.h"
 #include "inquiry/company_profiles.h"
 #include "inquiry/ui/customer_detail.h"
+#include "inquiry/ui/list_commands.h"
 #include "inquiry/ui/result_grid.h"
 #include "inquiry/ui/search_panel.h"
+#include "inquiry/ui/work_list_panel.h"
 #include "ledger/customer_stepping.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
@@ -47,6 +50,26 @@ TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent
     FormCreate();
     buildDocumentTabs();
     connectControls();
+    buildLists();
+}
+
+void TfrmViewCustom::buildLists() {
+    const auto& c = results_->colours();
+    workList_ = new WorkListPanel(*ui_, {[] { return ShareFolder(); }, context_.chooseShareFolder, context_.consultCode,
+                                         UserCode, context_.oldOffice, context_.newOffice, c.extraSeller, c.longTerm},
+                                  this);
+    lists_ = new ListCommands(*ui_, *results_, *workList_, this);
+    lists_->setOffsets([this] { return offsets(); });
+    connect(workList_, &WorkListPanel::openCustomer, this,
+            [this](const QString& number, const QString& office, const QString& seller) {
+                ClearCustomerDetail();
+                OfficeCode = office;
+                CustomerNo = number;
+                ui_->lbSeller->setText(seller);
+                ShowCustomer(number);
+                ui_->btnUserSave->setEnabled(true);
+            });
+    workList_->LoadShareDates(true);
 }
 
 TfrmViewCustom::~TfrmViewCustom() = default;
@@ -148,11 +171,13 @@ void TfrmViewCustom::LoadCompanyProfiles(int mode) {
 
 ActiveCustomerList TfrmViewCustom::activeList() const {
     ActiveCustomerList list;
-    if (ui_->btnBaedang->isChecked())
+    if (ui_->btnBaedang->isChecked()) {
         list.kind = ActiveCustomerList::Kind::Assigned;
-    else if (ui_->btnBalsong->isChecked())
+        list.numbers = workList_->numbers();
+    } else if (ui_->btnBalsong->isChecked()) {
         list.kind = ActiveCustomerList::Kind::Send;
-    else
+        list.numbers = lists_->sendNumbers();
+    } else
         list.numbers = results_->numbers();
     return list;
 }
@@ -219,12 +244,15 @@ void TfrmViewCustom::actSearchExecute() {
     OfficeCode = context_.officeCode;
     u.btnUserSave->setEnabled(false);
     u.btnReview->setChecked(true);
+    if (lists_)
+        lists_->btnReviewClick();
     ClearCustomerDetail();
     LoadCompanyProfiles(2);
     QString error;
     if (!results_->run(BuildSearch(search_->options()), &error))
         ZRSys->Dlg->ErrorMsg(error, QStringLiteral("Error"));
     results_->setSearching(false);
+    u.btnCPrint->setEnabled(results_->model() != nullptr);
     u.cmdSearch->setEnabled(true);
     u.cdbgSearchName->viewport()->update();
     u.cdbgSearchName->setFocus();
@@ -239,8 +267,10 @@ void TfrmViewCustom::ClearCustomerDetail() {
 }
 
 void TfrmViewCustom::cdbgSearchNameDblClick() {
-    if (!ui_->btnReview->isChecked() || !results_->hasRows())
-        return;   // the send and assigned lists are not kept on this screen yet
+    // The result stays in sight while the send list is active; the assigned
+    // list opens its customers itself.
+    if (ui_->btnBaedang->isChecked() || !results_->hasRows())
+        return;
     results_->finishFill();   // the connection is the customer's from here
     const auto row = results_->current();
     if (!row)

@@ -20,6 +20,8 @@ class DbConnection;
 class DepositSlipTab;
 class GiroSlipTab;
 class KeyRouter;
+class ListCommands;
+class WorkListPanel;
 class CustomerCursor;
 class ResultGrid;
 class SearchPanel;
@@ -40,6 +42,7 @@ struct ViewCustomContext {
     CustomerCursor* qryName = nullptr;
     QColor oldOffice = QColor(255, 255, 200), newOffice = QColor(200, 255, 200);   // pnOld, pnNew
     std::function<void(QWidget*)> closing;
+    std::function<void()> chooseShareFolder;   // TfrmMain.mnuShareClick
 };
 
 class TfrmViewCustom : public QWidget {
@@ -68,6 +71,8 @@ public:
     CustomerDetail* detail() const { return detail_; }
     GiroSlipTab* giroTab() const { return giro_; }
     DepositSlipTab* depositTab() const { return deposit_; }
+    WorkListPanel* workList() const { return workList_; }
+    ListCommands* listCommands() const { return lists_; }
 
     // The document tabs that other parts of the program fill: the widget
     // takes the place of the tab's "later version" page.
@@ -89,6 +94,7 @@ protected:
 private:
     void FormCreate();
     void buildDocumentTabs();
+    void buildLists();
     void connectControls();
     void placeInTab(QWidget* tab, QWidget* page);
     PrintOffsets offsets() const { return {PrintLeft, PrintTop}; }
@@ -102,6 +108,8 @@ private:
     CustomerDetail* detail_;
     GiroSlipTab* giro_ = nullptr;
     DepositSlipTab* deposit_ = nullptr;
+    WorkListPanel* workList_ = nullptr;
+    ListCommands* lists_ = nullptr;
     std::function<void(const QString&)> shownHook_;
     QStringList companyLines_;
 };
