@@ -92,6 +92,10 @@ QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
             return int(Qt::AlignCenter);
         return int((right_.contains(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (background_) {
+            const QColor colour = background_(r, c);
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
         if (c == markColumn_)
             return QColor(224, 224, 224);
         if (kindColumn_ >= 0) {

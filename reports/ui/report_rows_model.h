@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class ReportRowsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     void setKindColumn(int column, const QColor& oldColour, const QColor& newColour);
     // Grids with a totals row keep their last row in place when sorting.
     void setKeepLastRow(bool keep) { keepLast_ = keep; }
+    // A painter of its own: the background of a cell (invalid: the default).
+    void setBackground(std::function<QColor(int row, int column)> f) { background_ = std::move(f); }
 
     bool isMarked(int row) const { return row >= 0 && row < marks_.size() && marks_[row]; }
     void setMarked(int row, bool on);
@@ -56,4 +59,5 @@ private:
     int kindColumn_ = -1;
     QColor oldColour_, newColour_;
     bool keepLast_ = false;
+    std::function<QColor(int, int)> background_;
 };

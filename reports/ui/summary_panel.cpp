@@ -20,6 +20,17 @@ SummaryPanel::SummaryPanel(TfrmReportAPay& window) : QObject(&window), w_(window
         right.insert(c);
     model_->setRightAligned(right);
     model_->setRows(SummaryTitles(SummaryVariant::Ordinary));
+    // Title rows, the group blocks in two alternating colours, the totals.
+    model_->setBackground([this](int r, int c) {
+        const bool key = (c >= 1 && c <= 3) || c == 14 || c == 15;
+        if (r < 3)
+            return key ? QColor(128, 203, 246) : (c >= 4 && c <= 13 ? QColor(192, 192, 0) : QColor(159, 209, 237));
+        if (r >= model_->rowCount() - 3 && model_->rowCount() > 6)
+            return key ? QColor(Qt::yellow) : QColor(246, 234, 128);
+        if ((r / 3) % 2 == 1)
+            return key ? QColor(223, 159, 231) : QColor(243, 218, 246);
+        return key ? QColor(109, 227, 212) : QColor(198, 244, 239);
+    });
     u->sgHap->setModel(model_);
     u->sgHap->horizontalHeader()->hide();
     u->sgHap->verticalHeader()->hide();
