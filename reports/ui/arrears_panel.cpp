@@ -84,7 +84,7 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     connect(u->btnLongImcom, &QPushButton::clicked, this, &ArrearsPanel::btnLongImcomClick);
     connect(u->BitBtn17, &QPushButton::clicked, this, &ArrearsPanel::BitBtn17Click);
     connect(u->btnSendSMS, &QPushButton::clicked, this, &ArrearsPanel::btnSendSMSClick);
-    connect(u->BitBtn18, &QPushButton::clicked, &w_, &QWidget::close);
+    connect(u->BitBtn18, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
     connect(u->btnShare, &QPushButton::clicked, this, &ArrearsPanel::btnShareClick);
     connect(u->btnSaveBaedang, &QPushButton::clicked, this, &ArrearsPanel::btnSaveBaedangClick);
     connect(u->btnDelBaedang, &QPushButton::clicked, this, &ArrearsPanel::btnDelBaedangClick);
