@@ -98,8 +98,10 @@ void ArrearsPanel::connectFields() {
     connect(u->txtFSMisu, &QLineEdit::textChanged, u->txtLSMisu, &QLineEdit::setText);
     connect(u->txtFLMisu, &QLineEdit::textChanged, u->txtLLMisu, &QLineEdit::setText);
     connect(u->seF, &QSpinBox::valueChanged, u->seL, &QSpinBox::setValue);
-    for (QLineEdit* e : {u->txtFSMisu, u->txtFLMisu, u->txtLSMisu, u->txtLLMisu})
-        connect(e, &QLineEdit::returnPressed, u->btnSearchMisu, [u] { u->btnSearchMisu->setFocus(); });
+    // Enter moves on: from seF to seL, from the other fields to the search button.
+    for (QWidget* e : std::initializer_list<QWidget*>{u->txtFSMisu, u->txtFLMisu, u->txtLSMisu, u->txtLLMisu, u->seF,
+                                                      u->seL, u->cbMisu, u->cbRule})
+        e->installEventFilter(this);
 }
 
 void ArrearsPanel::btnSearchMisuClick() {
@@ -313,6 +315,13 @@ bool ArrearsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == u->Label69 && event->type() == QEvent::MouseButtonRelease) {
         u->rbRandom->setChecked(true);
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched != grid_ && watched->isWidgetType()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            (watched == u->seF ? static_cast<QWidget*>(u->seL) : static_cast<QWidget*>(u->btnSearchMisu))->setFocus();
+            return true;
+        }
     }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);

@@ -129,6 +129,16 @@ private slots:
         TfrmReportAPay* w = open(*f);
         w->ui()->seF->setValue(300);
         QCOMPARE(w->ui()->seL->value(), 300);   // the from-value is copied
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        w->ui()->seF->setFocus();
+        QTest::keyClick(w->ui()->seF, Qt::Key_Return);
+        QVERIFY(w->ui()->seL->hasFocus());
+        QTest::keyClick(w->ui()->seL, Qt::Key_Return);
+        QVERIFY(w->ui()->btnSearchMisu->hasFocus());
+        QTest::keyClicks(w->ui()->txtFSMisu, "101");
+        QCOMPARE(w->ui()->txtLSMisu->text(), QString("101"));
+        w->ui()->txtFSMisu->clear();
         search(w);
         ReportRowsModel* m = w->arrears()->model();
         QCOMPARE(m->rowCount(), 4);
