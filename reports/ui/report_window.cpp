@@ -9,6 +9,7 @@
 #include "reports/ui/summary_panel.h"
 #include "ui_report_window.h"
 #include "widgets/desktop_open.h"
+#include "widgets/keys.h"
 #include "widgets/msgbox.h"
 
 #include <QCloseEvent>
@@ -241,6 +242,7 @@ void TfrmReportAPay::checkShareFolder() {
     }
     share_ = path;
     arrears_->refreshAssignCounts();
+    SetHangulInput(this, true);
 }
 
 void TfrmReportAPay::actExit() {
