@@ -73,15 +73,26 @@ QVector<Consultant> Consultants(DbConnection& db) {
 QDate DefaultPeriodStart(const QDate& today) { return QDate(today.year(), today.month(), 1); }
 
 QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amount) {
-    QVector<int> order(rows.size());
+    QVector<QString> cells, texts;
+    cells.reserve(rows.size());
+    texts.reserve(rows.size());
+    for (const QStringList& r : rows) {
+        cells << r.value(column);
+        texts << r.join('\n');
+    }
+    return SortOrder(cells, texts, amount);
+}
+
+QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& texts, bool amount) {
+    QVector<int> order(cells.size());
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
     QVector<qint64> values;
     if (amount) {
-        values.resize(rows.size());
-        for (int i = 0; i < rows.size(); ++i) {
+        values.resize(cells.size());
+        for (int i = 0; i < cells.size(); ++i) {
             qint64 v = 0;
-            TryAmountValue(rows[i].value(column), &v);
+            TryAmountValue(cells[i], &v);
             values[i] = v;
         }
     }
@@ -91,12 +102,12 @@ QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amount
         if (amount && values[a] != values[b])
             return values[a] < values[b];
         if (!amount) {
-            const int c = coll.compare(rows[a].value(column), rows[b].value(column));
+            const int c = coll.compare(cells[a], cells[b]);
             if (c != 0)
                 return c < 0;
         }
         // equal cells: by the rest of the row
-        return coll.compare(rows[a].join('\n'), rows[b].join('\n')) < 0;
+        return coll.compare(texts[a], texts[b]) < 0;
     };
     QVector<int> sorted = order;
     std::stable_sort(sorted.begin(), sorted.end(), less);

@@ -51,3 +51,5 @@ ReportGridLayout GridLayoutOf(const QString& gridName);
 // that order they are reversed.  Returns the new order as indexes into
 // `rows`.  Amount texts that are no number sort as 0.
 QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amountColumn);
+// The same over the column's cells and each row's whole text (for equal cells).
+QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& rowTexts, bool amountColumn);

@@ -119,15 +119,13 @@ void ArrearsPanel::btnSearchMisuClick() {
     f.legalOnly = u->cbRule->isChecked();
     f.officeCode = CompanyFilterCode(u->cbMisuZasa->currentText());
     try {
-        const QVector<ArrearsRow> rows = RunArrearsReport(w_.db(), f, Today(), [this](int n) {
-            if (n % 5000 == 0)
-                w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1").arg(n));
+        QVector<QString> packed;
+        RunArrearsReport(w_.db(), f, Today(), [&](const ArrearsRow& r) {
+            packed.append(ReportRowsModel::PackRow(r.cells(int(packed.size()) + 1)));
+            if (packed.size() % 5000 == 0)
+                w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1").arg(packed.size()));
         });
-        QVector<QStringList> cells;
-        cells.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            cells.append(rows[i].cells(i + 1));
-        misu_->setRows(std::move(cells));
+        misu_->setPackedRows(std::move(packed));
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
@@ -227,7 +225,7 @@ void ArrearsPanel::sgBaedangStateClick(int row) {
         if (!code.isEmpty()) {
             QVector<QStringList> rows;
             for (int r : misu_->markedRows())
-                rows << misu_->rows()[r];
+                rows << misu_->row(r);
             const AssignOutcome o = AssignToOne(w_.shareFolder(), code, rows);
             if (!o.ok)
                 ZRSys->Dlg->ShowError(o.message);
