@@ -332,6 +332,13 @@ private slots:
         QCOMPARE(m->cell(1, 6), QString("지로"));
         QTest::mouseClick(w->ui()->btnSearchHap, Qt::LeftButton);
         QCOMPARE(m->cell(1, 6), QString("우체국"));
+        // the export writes the three title rows as the grid shows them
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QString error;
+        auto book = workbook::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->cellText(0, 0), QString("번호"));
+        QCOMPARE(book->cellText(3, 0), QString("101"));
     }
 };
 
