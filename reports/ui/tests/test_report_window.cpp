@@ -304,6 +304,24 @@ private slots:
         QCOMPARE(m->cell(2, 2), QString("합 계"));
     }
 
+    void gradeThreeAssignsNothing() {
+        QDir(share.path()).removeRecursively();
+        QDir().mkpath(share.path());
+        auto f = frame(3);
+        TfrmReportAPay* w = open(*f);
+        search(w);
+        w->ui()->rbRandom->setChecked(true);
+        w->arrears()->model()->setMarked(0, true);
+        click(w->ui()->sgBaedangState, 0, 3);   // the tick still toggles
+        QVERIFY(w->arrears()->consultantModel()->isMarked(0));
+        QCOMPARE(w->arrears()->model()->rowCount(), 4);
+        QVERIFY(QDir(share.path()).entryList(QDir::Files).isEmpty());
+        w->ui()->rbTurn->setChecked(true);
+        w->ui()->spTurnNum->setValue(2);
+        QTest::mouseClick(w->ui()->btnShare, Qt::LeftButton);
+        QVERIFY(QDir(share.path()).entryList(QDir::Files).isEmpty());
+    }
+
     void shareFolderUnset() {
         QVERIFY(WriteIniValue("user", "Path", "ConDB", ""));
         int chooser = 0;
