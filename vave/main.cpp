@@ -7,6 +7,7 @@
 #include "ledger/ui/register_screen.h"
 #include "payments/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
+#include "reports/ui/register_screens.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -42,6 +43,7 @@ void registerScreens(TfrmMain& frame) {
     RegisterInquiryScreens(frame);    // "ViewCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
+    RegisterReportScreens(frame);     // "ReportAPay"
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with
