@@ -25,8 +25,8 @@ BandedTable RunFees(DbConnection& db, const FeeFilter& f, const QVector<Collecti
     WhereClause b;
     if (failed) {
         if (!f.companyCode.isEmpty())
-            b.add("u.사업장코드 = :company", {{"company", f.companyCode}});
-        b.add("n.정리일자 between :f and :t", {{"f", DateParam(f.from)}, {"t", DateParam(f.to)}});
+            b.add("u.사업장코드 = :company2", {{"company2", f.companyCode}});
+        b.add("n.정리일자 between :f2 and :t2", {{"f2", DateParam(f.from)}, {"t2", DateParam(f.to)}});
         AddNumberRange(b, db, "n.고객번호", f.numbers, "fnum");
         sql += " union all select n.고객번호, u.고객명, n.납부금액, n.납부일자, n.정리일자, u.총금액, u.잔액, "
                "'0000', u.납부자번호, n.수수료, 0 from 수금불능 n left join 고객 u on u.고객번호 = n.고객번호" +
@@ -113,9 +113,10 @@ BandedTable RunLedgerInstalments(DbConnection& db, const LedgerFilter& f, int mi
     const WhereClause w = ledgerWhere(db, f);
     Query q(db);
     q.sql(QString("select h.사업장코드, u.고객번호, u.고객명, u.접수일, p.품목명, u.총금액, a.담당명, h.회수, h.예정일, "
-                  "h.금액, h.납부일자, h.납부금액 from 고객할부 h join %1 on u.고객번호 = h.고객번호%2 "
+                  "h.금액, h.납부일자, h.납부금액 from 고객할부 h join 고객 u on u.고객번호 = h.고객번호 "
+                  "join 품목 p on p.품명코드 = u.품명코드 join 담당 a on a.담당코드 = u.판매자코드%1 "
                   "order by u.접수일, u.고객번호, h.회수")
-              .arg(kCustomers, w.text()));
+              .arg(w.text()));
     w.bindTo(q);
     q.open();
     BandedTable t;
