@@ -1,0 +1,230 @@
+#include "reports/arrears_report.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/stream_query.h"
+
+#include <QHash>
+
+namespace {
+
+QString shownNumber(const QString& plain) { return plain.left(3) + "-" + plain.mid(3, 4); }
+
+QString shownResident(const QString& r) { return r.isEmpty() ? QString() : r.left(6) + "-" + r.mid(6, 7); }
+
+// The instalment condition of the per-customer aggregate and its values.
+QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>>* params) {
+    const QString fs = f.fromPrefix.trimmed(), fl = f.fromSequence.trimmed();
+    const QString ls = f.toPrefix.trimmed(), ll = f.toSequence.trimmed();
+    if (fs.isEmpty() && fl.isEmpty() && ls.isEmpty() && ll.isEmpty())
+        return {};
+    if (fs == ls && fl == ll) {
+        params->append({":nlike", LikeStartsWith(fs + fl)});
+        return "h.고객번호 like :nlike escape '\\'";
+    }
+    QStringList parts;
+    if (!fs.isEmpty()) {
+        parts << "h.고객번호 >= :nlo";
+        params->append({":nlo", fl.isEmpty() ? fs + "%" : fs + fl});
+    }
+    if (!ls.isEmpty()) {
+        parts << "h.고객번호 <= :nhi";
+        params->append({":nhi", ll.isEmpty() ? ls + "zzzz" : ls + ll});
+    }
+    return parts.join(" and ");
+}
+
+}  // namespace
+
+QStringList ArrearsRow::cells(int number) const {
+    return {QString::number(number), QString(), shownNumber(customerNo), name, shownResident(residentNo), address,
+            FormatAmount(collected), FormatAmount(balance), FormatAmount(monthly), saleDate, dueDate, paidDate,
+            FormatAmount(round), FormatAmount(overdueDays), sellerName, sellerCode, officeCode, extraSellers,
+            canvasser, "New", mobile};
+}
+
+QStringList ArrearsTitles() {
+    return {"No",     "선택",   "고객번호", "성  명",   "주민번호", "주  소", "수금액",
+            "잔  액", "월약정액", "판매일", "예정일",   "납부일자", "납부회차", "연체일수",
+            "담당명", "담당코드", "사업장코드", "추가담당", "섭외자", "구분",   "휴대폰"};
+}
+
+QVector<int> ArrearsWidths() {
+    return {35, 50, 55, 90, 90, 350, 70, 70, 70, 70, 70, 70, 60, 60, 120, 0, 0, 100, 70, 0, 80};
+}
+
+bool IsArrearsAmountColumn(int c) {
+    return c == acCollected || c == acBalance || c == acMonthly || c == acRound || c == acOverdue;
+}
+
+QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& today,
+                                     const std::function<void(int)>& progress) {
+    QVector<QPair<QString, QVariant>> params;
+    QStringList lineConds;
+    if (f.unpaidOnly) {
+        lineConds << "h.납부 = :unpaid";
+        params.append({":unpaid", false});
+    }
+    const QString number = numberCondition(f, &params);
+    if (!number.isEmpty())
+        lineConds << number;
+
+    QStringList where{"b.잔액 <> 0"};
+    if (!f.officeCode.isEmpty()) {
+        where << "b.사업장코드 = :office";
+        params.append({":office", f.officeCode});
+    }
+    if (f.legalOnly) {
+        where << "b.법처리 = :legal";
+        params.append({":legal", true});
+    }
+    // Unpaid only: the overdue days are today minus the earliest due date,
+    // so the day range is a range of that date.
+    if (f.unpaidOnly) {
+        where << "a.예정일 <= :duehi";
+        params.append({":duehi", DateParam(today.addDays(-f.fromDays))});
+        if (f.toDays >= f.fromDays) {
+            where << "a.예정일 >= :duelo";
+            params.append({":duelo", DateParam(today.addDays(-f.toDays))});
+        }
+    }
+    const QString sql =
+        "select b.고객번호, b.고객명, b.주민번호, b.주소1, b.수금액, b.잔액, b.월정액, b.판매일, a.예정일, "
+        "a.납부일자, a.회수, c.담당명, c.담당코드, b.사업장코드, b.추가담당, b.섭외자코드, b.휴대폰, b.삐삐 "
+        "from (select h.고객번호, min(h.회수) as 회수, min(h.예정일) as 예정일, min(h.납부일자) as 납부일자 "
+        "from 고객할부 h" +
+        (lineConds.isEmpty() ? QString() : " where " + lineConds.join(" and ")) +
+        " group by h.고객번호) a join 고객 b on b.고객번호 = a.고객번호 "
+        "join 담당 c on c.담당코드 = b.판매자코드 where " +
+        where.join(" and ") + " order by b.고객번호";
+
+    // The canvassers (a small master table) and the additional sellers of
+    // every customer that may be listed, each in one statement.
+    QHash<QString, QString> canvassers;
+    {
+        StreamQuery q(db);
+        q.sql("select 섭외코드, 섭외자 from 섭외").open();
+        while (q.next())
+            canvassers.insert(q.text(0), q.text(1));
+    }
+    QHash<QString, QStringList> extras;
+    {
+        StreamQuery q(db);
+        q.sql("select x.고객번호, d.담당명 from 추가담당 x join 고객 b on b.고객번호 = x.고객번호 "
+              "and b.사업장코드 = x.사업장코드 join 담당 d on d.담당코드 = x.담당코드 "
+              "where b.잔액 <> 0 and b.추가담당 in (:t1, :t2, :t3) order by x.고객번호, x.담당코드")
+            .bind(":t1", "True")
+            .bind(":t2", "true")
+            .bind(":t3", "1")
+            .open();
+        while (q.next())
+            extras[q.text(0)] << q.text(1);
+    }
+
+    QVector<ArrearsRow> rows;
+    StreamQuery q(db);
+    q.sql(sql).bounded();
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.open();
+    while (q.next()) {
+        ArrearsRow r;
+        r.dueDate = q.text(8);
+        r.paidDate = q.text(9);
+        const QDate due = TextDate(r.dueDate);
+        if (f.unpaidOnly || r.paidDate.isEmpty())
+            r.overdueDays = due.isValid() ? due.daysTo(today) : 0;
+        else
+            r.overdueDays = due.isValid() ? due.daysTo(TextDate(r.paidDate)) : 0;
+        if (!f.unpaidOnly) {
+            if (r.overdueDays < f.fromDays || (f.toDays >= f.fromDays && r.overdueDays > f.toDays))
+                continue;
+        }
+        r.customerNo = q.text(0);
+        r.name = q.text(1);
+        r.residentNo = q.text(2);
+        r.address = q.text(3);
+        r.collected = q.number(4);
+        r.balance = q.number(5);
+        r.monthly = q.number(6);
+        r.saleDate = q.text(7);
+        r.round = q.number(10);
+        r.sellerName = q.text(11);
+        r.sellerCode = q.text(12);
+        r.officeCode = q.text(13);
+        const QString flag = q.text(14);
+        if (flag.compare("True", Qt::CaseInsensitive) == 0 || flag == "1")
+            r.extraSellers = extras.value(r.customerNo).join(", ");
+        const QString canvasser = q.text(15);
+        if (!canvasser.isEmpty())
+            r.canvasser = canvassers.value(canvasser);
+        r.mobile = !q.text(16).isEmpty() ? q.text(16) : q.text(17);
+        rows.append(std::move(r));
+        if (progress)
+            progress(int(rows.size()));
+    }
+    return rows;
+}
+
+QString PlainCustomerNo(const QString& shown) {
+    const QString t = shown.trimmed();
+    if (t.size() == 8 && t[3] == '-')
+        return t.left(3) + t.mid(4);
+    return t;
+}
+
+int MarkLongTermNonpayers(DbConnection& db, const QStringList& customerNumbers) {
+    Transaction tx(db);
+    Query q(db);
+    int changed = 0;
+    for (const QString& n : customerNumbers) {
+        if (n.trimmed().isEmpty())
+            continue;
+        changed += q.sql("update 고객 set 통화결과 = :r where 고객번호 = :n")
+                       .bind(":r", "5")
+                       .bind(":n", PlainCustomerNo(n))
+                       .exec();
+    }
+    tx.commit();
+    return changed;
+}
+
+QVector<SmsRecord> BuildSmsRecords(const QVector<QStringList>& gridRows) {
+    QVector<SmsRecord> out;
+    out.reserve(gridRows.size());
+    for (const QStringList& r : gridRows) {
+        if (r.size() < acColumnCount)
+            continue;
+        SmsRecord s;
+        s.name = r[acName];
+        s.customerNo = r[acCustomerNo];
+        s.mobile = r[acMobile];
+        s.dueDate = r[acDueDate];
+        s.amount = r[acMonthly];
+        s.officeCode = r[acOfficeCode];
+        out.append(s);
+    }
+    return out;
+}
+
+QStringList OwnCompanyLines(DbConnection& db, const QString& officeCode, int* chosen) {
+    Query q(db);
+    q.sql("select * from 자사").open();
+    QStringList lines;
+    static const int cols[] = {1, 2, 3, 8, 5, 6, 15, 16, 17, 18, 19, 11};
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList f;
+        for (int c : cols)
+            f << (c - 1 < q.columnCount() ? q.text(c - 1) : QString());
+        lines.prepend(f.join(" | "));
+    }
+    if (chosen) {
+        *chosen = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (GetDelimitedField(lines[i], '|', 11) == officeCode) {
+                *chosen = i;
+                break;
+            }
+    }
+    return lines;
+}

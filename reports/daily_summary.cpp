@@ -1,0 +1,316 @@
+#include "reports/daily_summary.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/stream_query.h"
+
+#include <QHash>
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+constexpr int kCols = 23;
+
+struct Block {
+    QString group;
+    QString cell[3][kCols];
+};
+
+qint64 num(const QString& t) {
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = UnformatAmount(t).toDouble(&ok);
+    return ok ? qint64(std::llround(v)) : 0;
+}
+bool emptyOrZero(const QString& t) { return t.isEmpty() || t == "0"; }
+
+QString percentText(double percent) { return QString::number(percent, 'g', 12); }
+
+// One grouped statement; calls `row` with the group and the statement's row.
+template <typename F>
+void eachGroupRow(DbConnection& db, const QString& sql, const QVector<QPair<QString, QVariant>>& params, F row) {
+    StreamQuery q(db);
+    q.sql(sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.open();
+    while (q.next())
+        row(q);
+}
+
+}  // namespace
+
+QString AmountRateText(qint64 collected, qint64 expected) {
+    if (expected == 0)
+        return {};
+    const double ratio = double(collected) / double(expected);
+    std::fesetround(FE_TONEAREST);
+    const double k = std::nearbyint(ratio * 10000.0);   // ties to even
+    return percentText(k / 100.0);
+}
+
+QString CountRateText(qint64 collected, qint64 expected) {
+    if (expected == 0)
+        return {};
+    const double ratio = double(collected) / double(expected);
+    if (ratio == 0)
+        return "0";
+    const int digits = int(std::floor(std::log10(std::fabs(ratio))));
+    const double scale = std::pow(10.0, 4 - digits);
+    std::fesetround(FE_TONEAREST);
+    return percentText(std::nearbyint(ratio * scale) / scale * 100.0);
+}
+
+int SummaryChannelColumn(const QString& code, SummaryVariant v) {
+    if (code == "0000")
+        return 4;
+    if (v == SummaryVariant::Ordinary) {
+        if (code == "0001")
+            return 6;
+        if (code == "0002" || code == "0004")
+            return 8;
+    } else {
+        if (code == "0002")
+            return 6;
+        if (code == "0004")
+            return 8;
+    }
+    if (code == "0005")
+        return 10;
+    return 12;
+}
+
+QVector<int> SummaryWidths() {
+    return {35, 95, 45, 60, 85, 45, 85, 45, 85, 45, 85, 45, 85, 45, 85, 55, 35, 85, 30, 85, 30, 70, 30};
+}
+
+static QVector<QStringList> summaryTitles(SummaryVariant v) {
+    QVector<QStringList> t(3, QStringList(QVector<QString>(kCols)));
+    const bool other = v == SummaryVariant::Other;
+    const QString ch = other ? "우체국" : "지로";
+    const char* r0[] = {"번호", "판매금액", "매수", "계약금", "수금사항(예정)"};
+    for (int c = 0; c < 5; ++c)
+        t[0][c] = r0[c];
+    t[0][14] = "예정수금계";
+    t[0][15] = "예정매수";
+    const QStringList r1{"", "실판매금액", "", "", "실수금 CMS", "매수", ch, "매수", "은행", "매수", "카드", "매수",
+                         "기타", "매수", "실수금계", "매수", "완불", "반입액", "매수", "반반입액", "매수", "할인", "매수"};
+    t[1] = r1;
+    const QStringList r2{"", "잔액", "매수", "", "CMS수금율", "매수율", ch + "수금률", "매수율", "은행수금률", "매수율",
+                         "카드수금률", "매수율", "기타수금률", "매수율", "실수금률", "매수율", "", "", "", "", "", "", ""};
+    t[2] = r2;
+    return t;
+}
+
+DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant v,
+                             const QString& officeCode) {
+    const bool other = v == SummaryVariant::Other;
+    const QString office = other ? QString() : officeCode.trimmed();
+    const QVector<QPair<QString, QVariant>> period{{":f", DateParam(from)}, {":t", DateParam(to)}};
+    auto withOffice = [&](QVector<QPair<QString, QVariant>> p) {
+        if (!office.isEmpty())
+            p.append({":o", office});
+        return p;
+    };
+    const QString wB = office.isEmpty() ? QString() : " and b.사업장코드 = :o";
+    const QString wH = office.isEmpty() ? QString() : " and h.사업장코드 = :o";
+    const QString g = "substr(b.고객번호, 1, 3)";
+    const QString gh = "substr(h.고객번호, 1, 3)";
+
+    QVector<Block> blocks;
+    QHash<QString, int> at;
+    eachGroupRow(db,
+                 "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
+                 withOffice({}), [&](StreamQuery& q) {
+                     at.insert(q.text(0), int(blocks.size()));
+                     Block b;
+                     b.group = q.text(0);
+                     b.cell[0][0] = b.group;
+                     b.cell[0][2] = "0";   // a count over no row
+                     b.cell[0][12] = b.cell[0][13] = b.cell[1][12] = b.cell[1][13] = "0";
+                     blocks.append(b);
+                 });
+    auto block = [&](const QString& group) -> Block* {
+        auto it = at.find(group);
+        return it == at.end() ? nullptr : &blocks[*it];
+    };
+
+    // Pass 0: sales of the contracts registered in the period.
+    eachGroupRow(db,
+                 "select " + g + ", sum(b.총금액), count(*), sum(b.계약금) from 고객 b "
+                 "where b.접수일 between :f and :t" + wB + " group by " + g,
+                 withOffice(period), [&](StreamQuery& q) {
+                     if (Block* b = block(q.text(0))) {
+                         b->cell[0][1] = q.text(1);
+                         b->cell[0][2] = q.text(2);
+                         b->cell[0][3] = q.text(3);
+                     }
+                 });
+    // Passes 1 and 2: expected and collected per channel.
+    for (int pass = 1; pass <= 2; ++pass) {
+        const int R = pass - 1;
+        const QString sql =
+            pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
+                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH + " group by " + gh +
+                            ", b.수금자코드"
+                      : "select " + gh + ", h.수금자코드, sum(" +
+                            (other ? QString("h.납부금액") : QString("h.납부금액 + coalesce(h.수수료, 0)")) +
+                            "), count(*) from 고객할부 h where h.정리일자 between :f and :t" + wH + " group by " + gh +
+                            ", h.수금자코드";
+        QHash<int, std::pair<qint64, qint64>> totals;   // block index → amount, count
+        eachGroupRow(db, sql, withOffice(period), [&](StreamQuery& q) {
+            Block* b = block(q.text(0));
+            if (!b)
+                return;
+            const int c = SummaryChannelColumn(q.text(1), v);
+            const bool several = c == 12 || (c == 8 && !other);
+            const qint64 amount = q.number(2), count = q.number(3);
+            if (several) {
+                b->cell[R][c] = QString::number(num(b->cell[R][c]) + amount);
+                b->cell[R][c + 1] = QString::number(num(b->cell[R][c + 1]) + count);
+            } else {
+                b->cell[R][c] = QString::number(amount);
+                b->cell[R][c + 1] = QString::number(count);
+            }
+            auto& t = totals[int(b - blocks.data())];
+            t.first += amount;
+            t.second += count;
+            if (pass == 2 && !emptyOrZero(b->cell[0][c])) {
+                b->cell[2][c] = AmountRateText(num(b->cell[1][c]), num(b->cell[0][c]));
+                b->cell[2][c + 1] = CountRateText(num(b->cell[1][c + 1]), num(b->cell[0][c + 1]));
+            }
+        });
+        for (auto it = totals.begin(); it != totals.end(); ++it) {
+            Block& b = blocks[it.key()];
+            b.cell[R][14] = QString::number(it->first);
+            b.cell[R][15] = QString::number(it->second);
+            if (pass == 2 && !emptyOrZero(b.cell[0][14])) {
+                b.cell[2][14] = AmountRateText(it->first, num(b.cell[0][14]));
+                b.cell[2][15] = CountRateText(it->second, num(b.cell[0][15]));
+            }
+        }
+    }
+    // The open balance at the end date.
+    const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
+    eachGroupRow(
+        db,
+        "select " + g + ", sum(case when b.반반입일 > :t then b.총금액 - " + cb +
+            " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
+            cb + " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
+                 "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
+                 "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
+                 "on s.고객번호 = b.고객번호 where b.접수일 <= :t" +
+            wB + " group by " + g,
+        withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
+            if (Block* b = block(q.text(0))) {
+                b->cell[2][1] = q.text(1);
+                b->cell[2][2] = q.text(2);
+            }
+        });
+    struct Side {
+        QString select, where;
+        int col;
+        bool sum;
+    };
+    const Side sides[] = {
+        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false},
+        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true},
+        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true},
+        {"sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)), count(*)",
+         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true},
+    };
+    for (const Side& s : sides)
+        eachGroupRow(db, "select " + g + ", " + s.select + " from 고객 b where " + s.where + wB + " group by " + g,
+                     withOffice(period), [&](StreamQuery& q) {
+                         if (Block* b = block(q.text(0))) {
+                             b->cell[1][s.col] = q.text(1);
+                             if (s.sum)
+                                 b->cell[1][s.col + 1] = q.text(2);
+                         }
+                     });
+    // Real sales.
+    for (Block& b : blocks) {
+        for (QString* c : {&b.cell[0][1], &b.cell[1][17], &b.cell[1][19]})
+            if (c->isEmpty())
+                *c = "0";
+        b.cell[1][1] = QString::number(num(b.cell[0][1]) - num(b.cell[1][17]) - num(b.cell[1][19]));
+    }
+    // Groups without any figure go, except the last.
+    auto rowEmpty = [](const QString* row) {
+        for (int c = 1; c < kCols; ++c)
+            if (!emptyOrZero(row[c]))
+                return false;
+        return true;
+    };
+    for (int i = int(blocks.size()) - 2; i >= 0; --i)
+        if (rowEmpty(blocks[i].cell[0]) && rowEmpty(blocks[i].cell[1]) && rowEmpty(blocks[i].cell[2]))
+            blocks.remove(i);
+
+    DailySummary out;
+    out.titles = summaryTitles(v);
+    // Totals.
+    QString tot[3][kCols];
+    for (int c = 1; c < kCols; ++c) {
+        qint64 s[3] = {0, 0, 0};
+        for (const Block& b : blocks)
+            for (int r = 0; r < (c <= 3 ? 3 : 2); ++r)
+                s[r] += num(b.cell[r][c]);
+        tot[0][c] = QString::number(s[0]);
+        tot[1][c] = QString::number(s[1]);
+        if (c <= 3)
+            tot[2][c] = QString::number(s[2]);
+        else if (s[0] != 0)
+            tot[2][c] = AmountRateText(s[1], s[0]);
+    }
+    // Formatting: amounts "#,#0", rates as they are.
+    auto emitRows = [&](QString (*rows)[kCols]) {
+        for (int r = 0; r < 3; ++r) {
+            QStringList line;
+            for (int c = 0; c < kCols; ++c) {
+                QString t = rows[r][c];
+                if (c >= 1 && !t.isEmpty() && !(r == 2 && c >= 4))
+                    t = FormatAmount(num(t)).trimmed();
+                line << t;
+            }
+            out.rows.append(line);
+        }
+    };
+    for (Block& b : blocks)
+        emitRows(b.cell);
+    for (int c : {2, 3})
+        tot[1][c].clear();
+    for (int c = 16; c <= 22; ++c)
+        tot[0][c].clear();
+    emitRows(tot);
+    return out;
+}
+
+QStringList SummaryPresetNames() {
+    return {"당일", "당월", "1주일", "1개월", "2개월", "3개월", "4개월", "5개월", "6개월", "1년", "전월", "전전월", "3달전", "4달전"};
+}
+
+bool SummaryPreset(const QString& name, const QDate& currentTo, const QDate& today, QDate* from, QDate* to) {
+    *to = today;
+    if (name == "당일")
+        *from = today;
+    else if (name == "당월")
+        *from = QDate(today.year(), today.month(), 1);
+    else if (name == "1주일")
+        *from = currentTo.addDays(-7);
+    else if (name == "1년")
+        *from = currentTo.addMonths(-12);
+    else if (name.endsWith("개월") && name.size() == 3)
+        *from = currentTo.addMonths(-name.left(1).toInt());
+    else {
+        static const QStringList ago{"전월", "전전월", "3달전", "4달전"};
+        const int n = int(ago.indexOf(name)) + 1;
+        if (n == 0)
+            return false;
+        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-n);
+        *from = first;
+        *to = first.addMonths(1).addDays(-1);
+    }
+    return true;
+}

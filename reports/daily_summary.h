@@ -1,0 +1,45 @@
+// The daily business summary: per customer group (the first three
+// characters of the customer number) the period's sales, the instalments
+// expected and collected per collection channel with their rates, fully
+// paid contracts, returns, double returns, discounts and the open balance,
+// and a totals block.  Two variants: the ordinary run (with a workplace
+// filter, fees counted as collected) and the "O" run (no filter, another
+// channel mapping, fees not counted).
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class DbConnection;
+
+enum class SummaryVariant { Ordinary, Other };
+
+struct DailySummary {
+    QVector<QStringList> titles;   // the three title rows, 23 cells each
+    QVector<QStringList> rows;     // three rows per group, then three totals rows
+};
+
+// The channel column (4, 6, 8, 10 or 12) of a collection code.
+int SummaryChannelColumn(const QString& code, SummaryVariant variant);
+
+// The column widths of the grid.
+QVector<int> SummaryWidths();
+
+// Runs the summary over `from`..`to` (both included); `officeCode` (empty:
+// all) applies to the ordinary run only.  Sums are 64-bit.  Throws DbError.
+DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant variant,
+                             const QString& officeCode);
+
+// Rate texts: collected / expected as percent; the amount rate rounded to
+// two decimals of a percent (ties to even), the count rate to five
+// significant digits of the ratio.
+QString AmountRateText(qint64 collected, qint64 expected);
+QString CountRateText(qint64 collected, qint64 expected);
+
+// The preset periods of the summary page: "당일", "당월", "1주일", "1개월".."6개월",
+// "1년", "전월", "전전월", "3달전", "4달전".  The relative ones count back from
+// `currentTo` (the "to" date shown before the choice); false for another name.
+bool SummaryPreset(const QString& name, const QDate& currentTo, const QDate& today, QDate* from, QDate* to);
+QStringList SummaryPresetNames();

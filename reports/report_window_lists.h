@@ -1,0 +1,41 @@
+// The lookup lists of the report window and the rules every report shares:
+// the item texts of the company, seller, canvasser, product, collection-kind
+// and consultant lists, the default periods and the sort of a report grid.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class DbConnection;
+
+// "모두", then one CompanyFilterLine (업체명 | 대표자 | 사업장코드) per 자사 row,
+// bottom-up (each line was inserted at the top).
+QStringList CompanyFilterLines(DbConnection& db);
+// The workplace code a company line filters on; empty for "모두" or no code.
+QString CompanyFilterCode(const QString& line);
+// "모두", then 담당명 [코드] of the sellers (codes above "0004") by name.
+QStringList SellerLines(DbConnection& db);
+// "모두", then 섭외자 [코드] by name.
+QStringList CanvasserLines(DbConnection& db);
+// "모두", then 품목명 : 금액 [품명코드] by name.
+QStringList ProductLines(DbConnection& db);
+// "모두", then 코드 - 명칭[담당코드] of the collection kinds.
+QStringList CollectionKindLines(DbConnection& db);
+struct Consultant {
+    QString code;
+    QString name;
+};
+// The consultants (상담) by code.
+QVector<Consultant> Consultants(DbConnection& db);
+
+// The default period: the first of the month of `today` to `today`.
+QDate DefaultPeriodStart(const QDate& today);
+
+// Sorting a report grid by one column.  The rows taking part are sorted by
+// the column's text (amount columns by value); when they already stand in
+// that order they are reversed.  Returns the new order as indexes into
+// `rows`.  Amount texts that are no number sort as 0.
+QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amountColumn);

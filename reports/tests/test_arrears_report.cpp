@@ -1,0 +1,193 @@
+// The arrears list on a small fixture, the long-term marking and the
+// printout, on both engines.
+#include "core/db.h"
+#include "core/helpers.h"
+#include "reports/arrears_printout.h"
+#include "reports/arrears_report.h"
+#include "testing/test_database.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ArrearsFilter)
+
+class TestArrearsReport : public QObject {
+    Q_OBJECT
+    TestDatabase tdb;
+    const QDate today{2025, 6, 15};
+
+    void customer(const QString& no, const QString& name, const QString& seller, qint64 balance,
+                  const QString& office = "0002", const QString& extra = "0", const QString& canvasser = "",
+                  bool legal = false) {
+        tdb.exec("insert into 고객 (고객번호, 고객명, 주민번호, 주소1, 수금액, 잔액, 월정액, 판매일, 판매자코드, "
+                 "사업장코드, 추가담당, 섭외자코드, 휴대폰, 삐삐, 법처리) values (:p0, :p1, :p2, :p3, :p4, :p5, :p6, "
+                 ":p7, :p8, :p9, :p10, :p11, :p12, :p13, :p14)",
+                 {no, name, "8001011234567", "서울 중구 1번지", qint64(1000), balance, qint64(50000),
+                  DateParam(QDate(2024, 1, 5)), seller, office, extra, canvasser, "", "010-1111-2222", legal});
+    }
+    void line(const QString& no, int round, const QDate& due, bool paid, const QDate& paidOn = {}) {
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 납부) values "
+                 "(:p0, :p1, :p2, :p3, :p4, :p5, :p6)",
+                 {"0002", no, round, DateParam(due), qint64(50000), DateParam(paidOn), paid});
+    }
+
+    QStringList numbers(const ArrearsFilter& f) {
+        QStringList out;
+        for (const ArrearsRow& r : RunArrearsReport(tdb.db(), f, today))
+            out << r.customerNo + ":" + QString::number(r.overdueDays);
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        tdb.exec("insert into 담당 (담당코드, 담당명) values ('0011', '김영업'), ('0012', '이판매'), ('0013', '박수금')");
+        tdb.exec("insert into 섭외 (섭외코드, 섭외자) values ('S1', '최섭외')");
+        // 1010001: first open instalment one day ago
+        customer("1010001", "가나다", "0011", 100000, "0002", "1", "S1");
+        line("1010001", 1, today.addDays(-40), true, today.addDays(-35));
+        line("1010001", 2, today.addDays(-1), false);
+        tdb.exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values ('0002', '1010001', '0013'), "
+                 "('0002', '1010001', '0012'), ('0009', '1010001', '0011')");
+        // 1010002: 300 days overdue, under legal action
+        customer("1010002", "라마바", "0012", 300000, "0003", "0", "", true);
+        line("1010002", 1, today.addDays(-300), false);
+        // 1010003: balance 0, never listed
+        customer("1010003", "사아자", "0011", 0);
+        line("1010003", 1, today.addDays(-1), false);
+        // 2020001: seller without a 담당 row, never listed
+        customer("2020001", "차카타", "0099", 5000);
+        line("2020001", 1, today.addDays(-1), false);
+        // 2020002: paid 5 days after its first due date, now settled ahead
+        customer("2020002", "파하", "0011", 7000);
+        line("2020002", 1, today.addDays(-60), true, today.addDays(-55));
+        line("2020002", 2, today.addDays(20), false);
+    }
+
+    void filters_data() {
+        QTest::addColumn<ArrearsFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        ArrearsFilter f;
+        QTest::newRow("default: one day") << f << QStringList{"1010001:1"};
+        f.fromDays = 300;
+        f.toDays = 100;   // below the from: no upper end
+        QTest::newRow("300 and more") << f << QStringList{"1010002:300"};
+        f.fromDays = 1;
+        f.toDays = 400;
+        f.legalOnly = true;
+        QTest::newRow("legal only") << f << QStringList{"1010002:300"};
+        f.legalOnly = false;
+        f.officeCode = "0002";
+        QTest::newRow("workplace") << f << QStringList{"1010001:1"};
+        ArrearsFilter a;
+        a.unpaidOnly = false;
+        a.fromDays = 1;
+        a.toDays = 10;
+        QTest::newRow("all lines: first payment 5 days late") << a << QStringList{"1010001:5", "2020002:5"};
+        ArrearsFilter r;
+        r.fromDays = 1;
+        r.toDays = 1000;
+        r.fromPrefix = r.toPrefix = "101";
+        QTest::newRow("number prefix") << r << QStringList{"1010001:1", "1010002:300"};
+        r.fromSequence = r.toSequence = "0002";
+        QTest::newRow("one number") << r << QStringList{"1010002:300"};
+        r.fromPrefix = "101";
+        r.fromSequence = "0002";
+        r.toPrefix = "202";
+        r.toSequence = "";
+        QTest::newRow("range") << r << QStringList{"1010002:300"};
+    }
+    void filters() {
+        QFETCH(ArrearsFilter, filter);
+        QFETCH(QStringList, expected);
+        QCOMPARE(numbers(filter), expected);
+    }
+
+    void rowCells() {
+        ArrearsFilter f;
+        const QVector<ArrearsRow> rows = RunArrearsReport(tdb.db(), f, today);
+        QCOMPARE(rows.size(), 1);
+        const QStringList c = rows[0].cells(1);
+        QCOMPARE(c.size(), int(acColumnCount));
+        QCOMPARE(c[acCustomerNo], QString("101-0001"));
+        QCOMPARE(c[acResidentNo], QString("800101-1234567"));
+        QCOMPARE(c[acBalance], QString("100,000"));
+        QCOMPARE(c[acRound], QString("2"));
+        QCOMPARE(c[acDueDate], DateText(today.addDays(-1)));
+        QCOMPARE(c[acSellerName], QString("김영업"));
+        // additional sellers of the same workplace only, in code order
+        QCOMPARE(c[acExtraSellers], QString("이판매, 박수금"));
+        QCOMPARE(c[acCanvasser], QString("최섭외"));
+        QCOMPARE(c[acKind], QString("New"));
+        QCOMPARE(c[acMobile], QString("010-1111-2222"));   // 삐삐 when 휴대폰 is empty
+    }
+
+    void longTermMarkingOneListed() {
+        // One listed customer is marked too; an unknown number changes nothing.
+        QCOMPARE(MarkLongTermNonpayers(tdb.db(), {"101-0001", "999-9999"}), 1);
+        Query q(tdb.db());
+        q.sql("select 고객번호, 통화결과 from 고객 where 통화결과 = :r order by 고객번호").bind(":r", "5").open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text(0), QString("1010001"));
+    }
+
+    void smsRecords() {
+        const QVector<ArrearsRow> rows = RunArrearsReport(tdb.db(), ArrearsFilter{}, today);
+        const QVector<SmsRecord> recs = BuildSmsRecords({rows[0].cells(1)});
+        QCOMPARE(recs.size(), 1);
+        QCOMPARE(recs[0].chosen, false);
+        QCOMPARE(recs[0].name, QString("가나다"));
+        QCOMPARE(recs[0].customerNo, QString("101-0001"));
+        QCOMPARE(recs[0].amount, QString("50,000"));
+        QCOMPARE(recs[0].officeCode, QString("0002"));
+    }
+
+    void printout_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("bandTop");
+        QTest::newRow("50 rows") << 50 << 1 << 2760;
+        QTest::newRow("51 rows") << 51 << 2 << 555;
+        QTest::newRow("empty row") << 1 << 1 << 555;
+    }
+    void printout() {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        QFETCH(int, bandTop);
+        QVector<QStringList> grid;
+        for (int i = 1; i <= rows; ++i) {
+            QStringList c(acColumnCount);
+            if (rows > 1) {
+                c[0] = QString::number(i);
+                c[3] = i == 2 ? "가나다라마바사아" : "가나다라마바사";
+                c[6] = "1,000";
+            }
+            grid << c;
+        }
+        RecordingCanvas canvas;
+        DrawArrearsPrintout(canvas, ArrearsPrintHeader{}, grid);
+        QCOMPARE(canvas.pageCount(), pages);
+        const PrintPage& last = canvas.document().pages.last();
+        bool band = false;
+        for (const DrawnItem& it : last)
+            if (it.kind == DrawnItem::Kind::FilledBox && it.rect.top() == bandTop && it.rect.height() >= 59)
+                band = true;
+        QVERIFY(band);
+        const QVector<DrawnItem> texts = canvas.document().texts(pages - 1);
+        QString totalText;
+        for (const DrawnItem& t : texts)
+            if (t.font.bold && t.text != "(합 계)")
+                totalText = t.text;
+        QCOMPARE(totalText, rows > 1 ? FormatAmount(qint64(rows) * 1000) : QString("0"));
+        if (rows == 50) {
+            // 16 bytes print in the smaller font, 14 in the body font
+            bool small = false, body = false;
+            for (const DrawnItem& t : canvas.document().texts(0)) {
+                small |= t.text == "가나다라마바사아" && t.font.points == 8;
+                body |= t.text == "가나다라마바사" && t.font.points == 9;
+            }
+            QVERIFY(small && body);
+        }
+    }
+};
+
+QTEST_MAIN(TestArrearsReport)
+#include "test_arrears_report.moc"

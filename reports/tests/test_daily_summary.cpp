@@ -1,0 +1,108 @@
+// The daily business summary on both engines: channel mapping of both runs,
+// rates, balance, the removal of empty groups and the totals.
+#include "core/db.h"
+#include "reports/daily_summary.h"
+#include "testing/test_database.h"
+
+#include <QtTest>
+
+class TestDailySummary : public QObject {
+    Q_OBJECT
+    TestDatabase tdb;
+    const QDate from{2025, 6, 1}, to{2025, 6, 30};
+
+    void customer(const QString& no, const QDate& registered, const QString& channel, qint64 total, qint64 down) {
+        tdb.exec("insert into 고객 (고객번호, 사업장코드, 접수일, 수금자코드, 총금액, 계약금, 월정액2, 할인액, 잔액) "
+                 "values (:p0, '0002', :p1, :p2, :p3, :p4, 0, 0, 1)",
+                 {no, DateParam(registered), channel, total, down});
+    }
+    void line(const QString& no, const QDate& due, qint64 amount, const QDate& posted = {}, qint64 paid = 0,
+              const QString& collector = {}, qint64 fee = 0) {
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 정리일자, 납부금액, 할인, 추가, "
+                 "수금자코드, 납부, 수수료) values ('0002', :p0, 1, :p1, :p2, :p3, :p4, 0, 0, :p5, :p6, :p7)",
+                 {no, DateParam(due), amount, DateParam(posted), paid, collector, paid > 0, fee});
+    }
+
+private slots:
+    void initTestCase() {
+        customer("1010001", QDate(2025, 6, 2), "0011", 1000000, 100000);
+        line("1010001", QDate(2025, 6, 10), 10000, QDate(2025, 6, 11), 15000, "0011");
+        customer("1010002", QDate(2025, 5, 1), "0012", 500000, 0);
+        line("1010002", QDate(2025, 6, 12), 20000, QDate(2025, 6, 13), 6000, "0012");
+        customer("1010003", QDate(2025, 5, 1), "0000", 500000, 0);
+        line("1010003", QDate(2025, 6, 15), 100000);
+        customer("2020001", QDate(2025, 7, 5), "0000", 300000, 0);   // after the period: an empty group
+        customer("3030001", QDate(2025, 1, 1), "0002", 100000, 0);
+        line("3030001", QDate(2025, 6, 5), 40000, QDate(2025, 6, 6), 40000, "0002");
+        line("3030001", QDate(2025, 6, 20), 10000, QDate(2025, 6, 21), 5000, "0001", 300);
+    }
+
+    void ordinary() {
+        const DailySummary s = RunDailySummary(tdb.db(), from, to, SummaryVariant::Ordinary, QString());
+        QCOMPARE(s.titles[1][6], QString("지로"));
+        QCOMPARE(s.rows.size(), 9);   // 101, 303 (202 is gone), totals
+        const QStringList& f = s.rows[0];
+        QCOMPARE(f[0], QString("101"));
+        QCOMPARE(f[1], QString("1,000,000"));
+        QCOMPARE(f[2], QString("1"));
+        QCOMPARE(f[4], QString("100,000"));   // CMS expected
+        QCOMPARE(f[12], QString("30,000"));   // 기타: two codes summed
+        QCOMPARE(f[13], QString("2"));
+        QCOMPARE(s.rows[1][12], QString("21,000"));
+        QCOMPARE(s.rows[2][12], QString("70"));
+        QCOMPARE(s.rows[2][13], QString("100"));
+        QCOMPARE(s.rows[2][4], QString());    // nothing collected over CMS: no rate
+        QCOMPARE(s.rows[2][14], QString("16.15"));
+        QCOMPARE(s.rows[2][15], QString("66.667"));
+        // 303: 은행 = 0002 and 0004; 0001 is 지로 with its fee
+        QCOMPARE(s.rows[3][0], QString("303"));
+        QCOMPARE(s.rows[3][8], QString("50,000"));
+        QCOMPARE(s.rows[4][8], QString("40,000"));
+        QCOMPARE(s.rows[5][8], QString("80"));
+        QCOMPARE(s.rows[4][6], QString("5,300"));
+        QCOMPARE(s.rows[5][1], QString("54,700"));   // open balance at the end date
+        QCOMPARE(s.rows[5][2], QString("1"));
+        // totals
+        QCOMPARE(s.rows[6][0], QString());
+        QCOMPARE(s.rows[6][14], QString("180,000"));
+        QCOMPARE(s.rows[7][14], QString("66,300"));
+        QCOMPARE(s.rows[8][14], QString("36.83"));
+        QCOMPARE(s.rows[6][16], QString());
+        QCOMPARE(s.rows[7][2], QString());
+    }
+
+    void other() {
+        const DailySummary s = RunDailySummary(tdb.db(), from, to, SummaryVariant::Other, "0009");
+        QCOMPARE(s.titles[1][6], QString("우체국"));
+        QCOMPARE(s.rows.size(), 9);   // no workplace filter in this run
+        QCOMPARE(s.rows[3][6], QString("50,000"));   // 0002 is 우체국
+        QCOMPARE(s.rows[4][6], QString("40,000"));
+        QCOMPARE(s.rows[4][12], QString("5,000"));   // 0001 counts as 기타, without its fee
+        QCOMPARE(s.rows[5][6], QString("80"));
+    }
+
+    void presets_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("currentTo");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate today(2025, 4, 10);
+        QTest::newRow("1개월 from the 31st") << "1개월" << QDate(2025, 3, 31) << QDate(2025, 2, 28) << today;
+        QTest::newRow("당월") << "당월" << today << QDate(2025, 4, 1) << today;
+        QTest::newRow("전전월") << "전전월" << today << QDate(2025, 2, 1) << QDate(2025, 2, 28);
+        QTest::newRow("1주일") << "1주일" << QDate(2025, 4, 3) << QDate(2025, 3, 27) << today;
+    }
+    void presets() {
+        QFETCH(QString, name);
+        QFETCH(QDate, currentTo);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QDate f, t;
+        QVERIFY(SummaryPreset(name, currentTo, QDate(2025, 4, 10), &f, &t));
+        QCOMPARE(f, from);
+        QCOMPARE(t, to);
+    }
+};
+
+QTEST_MAIN(TestDailySummary)
+#include "test_daily_summary.moc"

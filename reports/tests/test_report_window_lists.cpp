@@ -1,0 +1,77 @@
+// The report window's lookup lists, grid sorting and grid export.
+#include "core/db.h"
+#include "reports/report_window_export.h"
+#include "reports/report_window_lists.h"
+#include "testing/test_database.h"
+#include "workbook/workbook.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestReportWindowLists : public QObject {
+    Q_OBJECT
+    TestDatabase tdb;
+
+private slots:
+    void lists() {
+        QCOMPARE(CompanyFilterLines(tdb.db()), QStringList{"모두"});
+        tdb.exec("insert into 자사 (업체명, 대표자, 사업장코드) values ('가상사', '홍길동', '0001')");
+        tdb.exec("insert into 자사 (업체명, 대표자, 사업장코드) values ('나상사', '김철수', '0002')");
+        const QStringList c = CompanyFilterLines(tdb.db());
+        QCOMPARE(c.size(), 3);
+        QCOMPARE(c[0], QString("모두"));
+        QVERIFY(c.contains("가상사 | 홍길동 | 0001"));
+        QCOMPARE(CompanyFilterCode(c[1]).size(), 4);
+        QCOMPARE(CompanyFilterCode("모두"), QString());
+        tdb.exec("insert into 담당 (담당코드, 담당명, 수금구분) values ('0000', 'CMS', 1), ('0011', '나영업', 0), "
+                 "('0012', '가영업', 0)");
+        QCOMPARE(SellerLines(tdb.db()), (QStringList{"모두", "가영업 [0012]", "나영업 [0011]"}));
+        tdb.exec("insert into 상담 (상담코드, 상담자) values ('C2', '을'), ('C1', '갑'), ('C3', '병')");
+        QCOMPARE(Consultants(tdb.db()).size(), 3);
+        QCOMPARE(Consultants(tdb.db())[0].name, QString("갑"));
+        tdb.exec("insert into 수금구분 (코드, 명칭) values ('1', '자동이체')");
+        QCOMPARE(CollectionKindLines(tdb.db()), (QStringList{"모두", "1 - 자동이체[0000]"}));
+        QCOMPARE(DefaultPeriodStart(QDate(2025, 3, 17)), QDate(2025, 3, 1));
+    }
+
+    void sortAmountsByValue() {
+        const QVector<QStringList> rows{{"1", "10,000"}, {"2", "9,000"}, {"3", "100,000,000"}, {"4", "abc"}};
+        const QVector<int> up = SortOrder(rows, 1, true);
+        QCOMPARE(up, (QVector<int>{3, 1, 0, 2}));
+        QVector<QStringList> sorted;
+        for (int i : up)
+            sorted << rows[i];
+        // a second sort of the same column reverses
+        QCOMPARE(SortOrder(sorted, 1, true), (QVector<int>{3, 2, 1, 0}));
+        // as text, "10,000" comes before "9,000"
+        QCOMPARE(SortOrder(rows, 1, false).first(), 0);
+    }
+
+    void exportModes_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("expected");   // column 0 of each written row
+        QTest::newRow("all") << int(GridExport::AllRows) << QStringList{"No", "1", "a-b", "3"};
+        QTest::newRow("selected") << int(GridExport::SelectedRows) << QStringList{"No", "a-b"};
+        QTest::newRow("copy") << int(GridExport::CopySelected) << QStringList{"", "", "a=b"};
+    }
+    void exportModes() {
+        QFETCH(int, mode);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("grid.xlsx");
+        const QVector<QStringList> rows{{"No", "x"}, {"1", "y"}, {"a=b", "z"}, {"3", "w"}};
+        QString error;
+        QVERIFY2(ExportGridRows(file, "미수", rows, GridExport(mode), 2, 2, &error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(file));
+        QString err;
+        auto book = workbook::openWorkbook(file, &err);
+        QVERIFY2(book, qPrintable(err));
+        QStringList col0;
+        for (int r = 0; r < book->rowCount(); ++r)
+            col0 << book->cellText(r, 0);
+        QCOMPARE(col0, expected);
+    }
+};
+
+QTEST_MAIN(TestReportWindowLists)
+#include "test_report_window_lists.moc"
