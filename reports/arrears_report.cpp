@@ -180,7 +180,7 @@ int MarkLongTermNonpayers(DbConnection& db, const QStringList& customerNumbers) 
     for (const QString& n : customerNumbers) {
         if (n.trimmed().isEmpty())
             continue;
-        changed += q.sql("update 고객 set 통화결과 = :r where 고객번호 = :n")
+        changed += q.sql("update 고객 set 통화결과 = :r, 행버전 = 행버전 + 1 where 고객번호 = :n")
                        .bind(":r", "5")
                        .bind(":n", PlainCustomerNo(n))
                        .exec();

@@ -68,7 +68,8 @@ QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& filt
 QString PlainCustomerNo(const QString& shown);
 
 // Long-term nonpayer marking: 통화결과 "5" for every listed customer that
-// exists, in one transaction.  Returns how many customers were changed.
+// exists, in one transaction (each changed row's version goes up by one,
+// so that a desk holding the customer sees the change).  Returns how many customers were changed.
 // Throws DbError (nothing is changed then).
 int MarkLongTermNonpayers(DbConnection& db, const QStringList& customerNumbers);
 

@@ -86,7 +86,7 @@ QVector<int> SummaryWidths() {
     return {35, 95, 45, 60, 85, 45, 85, 45, 85, 45, 85, 45, 85, 45, 85, 55, 35, 85, 30, 85, 30, 70, 30};
 }
 
-static QVector<QStringList> summaryTitles(SummaryVariant v) {
+QVector<QStringList> SummaryTitles(SummaryVariant v) {
     QVector<QStringList> t(3, QStringList(QVector<QString>(kCols)));
     const bool other = v == SummaryVariant::Other;
     const QString ch = other ? "우체국" : "지로";
@@ -249,7 +249,7 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
             blocks.remove(i);
 
     DailySummary out;
-    out.titles = summaryTitles(v);
+    out.titles = SummaryTitles(v);
     // Totals.
     QString tot[3][kCols];
     for (int c = 1; c < kCols; ++c) {

@@ -24,6 +24,9 @@ struct DailySummary {
 // The channel column (4, 6, 8, 10 or 12) of a collection code.
 int SummaryChannelColumn(const QString& code, SummaryVariant variant);
 
+// The three title rows of the grid (column 6 names 지로 or 우체국 by variant).
+QVector<QStringList> SummaryTitles(SummaryVariant variant);
+
 // The column widths of the grid.
 QVector<int> SummaryWidths();
 

@@ -5,6 +5,7 @@
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
+#include "reports/ui/register_screens.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -38,6 +39,7 @@ bool haveDisplay() {
 void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
+    RegisterReportScreens(frame);     // "ReportAPay"
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

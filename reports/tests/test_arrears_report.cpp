@@ -124,9 +124,10 @@ private slots:
         // One listed customer is marked too; an unknown number changes nothing.
         QCOMPARE(MarkLongTermNonpayers(tdb.db(), {"101-0001", "999-9999"}), 1);
         Query q(tdb.db());
-        q.sql("select 고객번호, 통화결과 from 고객 where 통화결과 = :r order by 고객번호").bind(":r", "5").open();
+        q.sql("select 고객번호, 행버전 from 고객 where 통화결과 = :r order by 고객번호").bind(":r", "5").open();
         QCOMPARE(q.rowCount(), 1);
         QCOMPARE(q.text(0), QString("1010001"));
+        QCOMPARE(q.number(1), 1);
     }
 
     void smsRecords() {

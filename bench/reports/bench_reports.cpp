@@ -1,0 +1,82 @@
+// bench_reports --home DIR [--runs N] [--today yyyy-mm-dd]
+// Times the arrears list over every customer (days 1 to 36500, unpaid
+// instalments) and the daily summary of the month before `today`, on the
+// database that DIR/Environment.ini names; prints milliseconds (median, low,
+// high) and the growth of the peak resident memory over the runs.
+#include "core/app_paths.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "reports/arrears_report.h"
+#include "reports/daily_summary.h"
+#include "schema/schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+double peakMiB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+template <typename F>
+void timeIt(const char* label, int runs, F f) {
+    QVector<double> ms;
+    qsizetype rows = 0;
+    const double before = peakMiB();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows = f();
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-28s %8.1f ms (%.1f-%.1f)  rows %lld  peak +%.1f MiB\n", label, ms[ms.size() / 2], ms.first(),
+                ms.last(), static_cast<long long>(rows), peakMiB() - before);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    int runs = 5;
+    QDate today = Today();
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        if (a[i] == "--home")
+            SetAppPath(a[i + 1]);
+        else if (a[i] == "--runs")
+            runs = a[i + 1].toInt();
+        else if (a[i] == "--today")
+            today = TextDate(a[i + 1]);
+    }
+    DbConnection db;
+    QString error;
+    if (!schema::OpenDatabase(db, &error)) {
+        std::fprintf(stderr, "bench_reports: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(db.config().describe()));
+    ArrearsFilter f;
+    f.fromDays = 1;
+    f.toDays = 36500;
+    timeIt("arrears, all customers", runs, [&] {
+        const QVector<ArrearsRow> rows = RunArrearsReport(db, f, today);
+        QVector<QStringList> cells;   // what the grid holds
+        cells.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            cells.append(rows[i].cells(i + 1));
+        return cells.size();
+    });
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    timeIt("daily summary, one month", runs, [&] {
+        return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.size();
+    });
+    return 0;
+}

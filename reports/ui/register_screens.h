@@ -1,0 +1,7 @@
+// Registers the report window with the main frame under "ReportAPay"; the
+// frame's report commands then open it on their pages.
+#pragma once
+
+class TfrmMain;
+
+void RegisterReportScreens(TfrmMain& frame);

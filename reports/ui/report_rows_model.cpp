@@ -1,0 +1,126 @@
+#include "reports/ui/report_rows_model.h"
+
+#include "reports/report_window_lists.h"
+
+ReportRowsModel::ReportRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportRowsModel::setTitles(const QStringList& titles) {
+    beginResetModel();
+    titles_ = titles;
+    endResetModel();
+}
+
+void ReportRowsModel::setRows(QVector<QStringList> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    if (rows_.isEmpty())
+        rows_.append(QStringList(QVector<QString>(titles_.size())));
+    marks_ = QVector<bool>(rows_.size(), false);
+    endResetModel();
+}
+
+void ReportRowsModel::setKindColumn(int column, const QColor& oldColour, const QColor& newColour) {
+    kindColumn_ = column;
+    oldColour_ = oldColour;
+    newColour_ = newColour;
+}
+
+void ReportRowsModel::setMarked(int row, bool on) {
+    if (row < 0 || row >= marks_.size() || marks_[row] == on)
+        return;
+    marks_[row] = on;
+    const QModelIndex i = index(row, markColumn_ < 0 ? 0 : markColumn_);
+    emit dataChanged(i, i);
+}
+
+QVector<int> ReportRowsModel::markedRows() const {
+    QVector<int> out;
+    for (int i = 0; i < marks_.size(); ++i)
+        if (marks_[i])
+            out.append(i);
+    return out;
+}
+
+void ReportRowsModel::removeMarked() {
+    QVector<QStringList> kept;
+    for (int i = 0; i < rows_.size(); ++i)
+        if (!marks_[i])
+            kept.append(rows_[i]);
+    setRows(std::move(kept));
+}
+
+void ReportRowsModel::sortByColumn(int column) {
+    const int n = int(rows_.size()) - (keepLast_ && rows_.size() > 1 ? 1 : 0);
+    if (n < 2 || column < 0 || column >= columnCount())
+        return;
+    const QVector<QStringList> part = rows_.mid(0, n);
+    const QVector<int> order = SortOrder(part, column, amounts_.contains(column));
+    beginResetModel();
+    QVector<QStringList> rows;
+    QVector<bool> marks;
+    for (int i : order) {
+        rows.append(part[i]);
+        marks.append(marks_[i]);
+    }
+    for (int i = n; i < rows_.size(); ++i) {
+        rows.append(rows_[i]);
+        marks.append(marks_[i]);
+    }
+    rows_ = std::move(rows);
+    marks_ = std::move(marks);
+    endResetModel();
+}
+
+int ReportRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int ReportRowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(titles_.size());
+}
+
+QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const int r = index.row(), c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return c == markColumn_ ? QVariant() : QVariant(rows_[r].value(c));
+    case Qt::CheckStateRole:
+        if (c == markColumn_)
+            return marks_[r] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (c == markColumn_)
+            return int(Qt::AlignCenter);
+        return int((right_.contains(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (background_) {
+            const QColor colour = background_(r, c);
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
+        if (c == markColumn_)
+            return QColor(224, 224, 224);
+        if (kindColumn_ >= 0) {
+            const QString kind = rows_[r].value(kindColumn_);
+            if (kind == "Old" && oldColour_.isValid())
+                return oldColour_;
+            if (kind == "New" && newColour_.isValid())
+                return newColour_;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        return kindColumn_ >= 0 ? QVariant(QColor(Qt::black)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ReportRowsModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role == Qt::DisplayRole && o == Qt::Horizontal)
+        return titles_.value(section);
+    if (role == Qt::BackgroundRole && o == Qt::Horizontal)
+        return QColor(128, 203, 246);
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+Qt::ItemFlags ReportRowsModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
