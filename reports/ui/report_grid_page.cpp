@@ -83,7 +83,10 @@ void ReportGridPage::showTable(ReportTable table) {
     }
 }
 
-void ReportGridPage::refreshGrid() { model_->refresh(); }
+void ReportGridPage::refreshGrid() {
+    model_->refresh();
+    emit tableShown();
+}
 
 bool ReportGridPage::exportTo(const QString& fileName) {
     XlsxWriter w(fileName);

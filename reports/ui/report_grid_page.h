@@ -51,6 +51,10 @@ public:
 public slots:
     void search();
 
+signals:
+    // The grid shows new rows (a search, a sort, a breakdown).
+    void tableShown();
+
 protected:
     // Runs the report (may throw DbError or ConversionError).
     virtual ReportTable run() = 0;

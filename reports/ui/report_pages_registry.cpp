@@ -3,6 +3,7 @@
 #include "reports/report_window_lists.h"
 #include "reports/ui/banded_pages.h"
 #include "reports/ui/list_pages.h"
+#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_pages.h"
 
@@ -35,11 +36,30 @@ void adoptDates(QWidget* page, QWidget* panel) {
     }
 }
 
+// The window's export menu serves a page's grid through a rows model that
+// follows the page's table.
+void serveExport(TfrmReportAPay& w, const QString& page, ReportGridPage* panel) {
+    auto* rows = new ReportRowsModel(panel);
+    auto sync = [panel, rows] {
+        const TextGrid& g = panel->table().grid;
+        rows->setTitles(g.row(0));
+        QVector<QStringList> data;
+        for (int r = 1; r < g.rowCount(); ++r)
+            data << g.row(r);
+        rows->setRows(data);
+    };
+    sync();
+    QObject::connect(panel, &ReportGridPage::tableShown, rows, sync);
+    w.registerGrid(page, panel->grid(), rows);
+}
+
 template <class Make>
 void add(const QString& page, Make make) {
-    TfrmReportAPay::registerPagePanel(page, [make](TfrmReportAPay& w, QWidget* tab) -> QWidget* {
+    TfrmReportAPay::registerPagePanel(page, [make, page](TfrmReportAPay& w, QWidget* tab) -> QWidget* {
         QWidget* panel = make(w);
         adoptDates(tab, panel);
+        if (auto* grid = qobject_cast<ReportGridPage*>(panel))
+            serveExport(w, page, grid);
         return panel;
     });
 }

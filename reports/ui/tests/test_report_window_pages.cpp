@@ -6,11 +6,16 @@
 #include "reports/ui/report_pages_registry.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_pages.h"
+#include "core/app_paths.h"
+#include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
+#include "workbook/xlsx_reader.h"
 
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace reportfixture;
@@ -85,6 +90,27 @@ private slots:
         QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened, QStringList{"101-0002"});
+    }
+
+    void exportMenuServesThePageGrid() {
+        QTemporaryDir home;
+        SetAppPath(home.path());
+        SetDesktopOpener([](const QUrl&) { return true; });
+        auto w = window(1);
+        auto* tabs = w->findChild<QTabWidget*>("pcReport");
+        tabs->setCurrentWidget(w->findChild<QWidget*>("tsCall"));
+        w->findChild<QDateEdit*>("dtFCall")->setDate(QDate(2024, 7, 1));
+        w->findChild<QDateEdit*>("dtTCall")->setDate(QDate(2024, 7, 31));
+        auto* page = w->findChild<CallLogPage*>();
+        QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+        QCOMPARE(page->grid()->contextMenuPolicy(), Qt::CustomContextMenu);
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QVERIFY(!file.isEmpty());
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(file));
+        QCOMPARE(reader.cellText(0, 5), QString("내용"));
+        QCOMPARE(reader.cellText(3, 2), QString(""));
+        QCOMPARE(reader.cellText(1, 1), QString("101-0001"));
     }
 };
 
