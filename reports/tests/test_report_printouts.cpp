@@ -1,8 +1,11 @@
 // The printouts of sales by seller and of the advances, on the recording
 // canvas.
 #include "reports/advances.h"
+#include "print/print_output.h"
 #include "reports/sales_by_seller.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -87,6 +90,19 @@ private slots:
                         QColor(174, 215, 238)));
         QVERIFY(hasText(doc, pages - 1, "50,000"));
         QVERIFY(hasText(doc, 0, "지급일자: 2024-07-01 ~ 2024-07-31"));
+    }
+
+    void printsToPdf() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("seller.pdf");
+        PdfOutput pdf(file);
+        QVERIFY2(pdf.print(SellerSalesPrintout(sellerGrid(26), "김판매 [0005]", "정수기 : 1000000 [P1]")),
+                 qPrintable(pdf.error()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 2);
     }
 };
 
