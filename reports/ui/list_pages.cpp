@@ -105,6 +105,12 @@ CallLogPage::CallLogPage(DbConnection& db, const ReportLists& lists, QWidget* pa
     addPeriod("dtPFDate", "dtPTDate", "", &dtPFDate, &dtPTDate);
     cbCallZasa = addCombo("cbCallZasa", "자사", lists.companies);
     finishBar();
+    // A "to" date before its "from" date is replaced by the "from" date.
+    for (auto [from, to] : {std::pair{dtFCall, dtTCall}, std::pair{dtPFDate, dtPTDate}})
+        connect(to, &QDateEdit::dateChanged, this, [from, to] {
+            if (to->date() < from->date())
+                to->setDate(from->date());
+        });
     showTable(CallLogTable({}));
 }
 

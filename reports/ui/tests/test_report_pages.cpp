@@ -176,6 +176,9 @@ private slots:
     void listExportReadsBack() {
         CallLogPage page(t->db(), lists());
         july(page.dtFCall, page.dtTCall);
+        page.dtTCall->setDate(QDate(2024, 6, 1));
+        QCOMPARE(page.dtTCall->date(), QDate(2024, 7, 1));
+        page.dtTCall->setDate(QDate(2024, 7, 31));
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
         QTemporaryDir dir;
         QVERIFY(page.exportTo(dir.filePath("call.xlsx")));
