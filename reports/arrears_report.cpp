@@ -59,6 +59,17 @@ bool IsArrearsAmountColumn(int c) {
 
 QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& today,
                                      const std::function<void(int)>& progress) {
+    QVector<ArrearsRow> rows;
+    RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
+        rows.append(r);
+        if (progress)
+            progress(int(rows.size()));
+    });
+    return rows;
+}
+
+int RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& today,
+                     const std::function<void(const ArrearsRow&)>& sink) {
     QVector<QPair<QString, QVariant>> params;
     QStringList lineConds;
     if (f.unpaidOnly) {
@@ -121,7 +132,7 @@ QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& f, c
             extras[q.text(0)] << q.text(1);
     }
 
-    QVector<ArrearsRow> rows;
+    int count = 0;
     StreamQuery q(db);
     q.sql(sql).bounded();
     for (const auto& p : params)
@@ -159,11 +170,10 @@ QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& f, c
         if (!canvasser.isEmpty())
             r.canvasser = canvassers.value(canvasser);
         r.mobile = !q.text(16).isEmpty() ? q.text(16) : q.text(17);
-        rows.append(std::move(r));
-        if (progress)
-            progress(int(rows.size()));
+        ++count;
+        sink(r);
     }
-    return rows;
+    return count;
 }
 
 QString PlainCustomerNo(const QString& shown) {

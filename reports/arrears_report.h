@@ -63,6 +63,10 @@ bool IsArrearsAmountColumn(int column);
 // empty.  Throws DbError.
 QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& filter, const QDate& today,
                                      const std::function<void(int)>& progress = {});
+// The same, handing each row to `sink` as it is read (nothing is held);
+// returns the number of rows.
+int RunArrearsReport(DbConnection& db, const ArrearsFilter& filter, const QDate& today,
+                     const std::function<void(const ArrearsRow&)>& sink);
 
 // "123-4567" → "1234567"; anything else as it is, trimmed.
 QString PlainCustomerNo(const QString& shown);

@@ -34,8 +34,22 @@ QVector<Consultant> Consultants(DbConnection& db);
 // The default period: the first of the month of `today` to `today`.
 QDate DefaultPeriodStart(const QDate& today);
 
+// The title row and column widths (pixels; 0 hides the column, whose cells
+// still carry data) of a report grid by its name ("sgIncom"), its amount
+// columns (sorted by value) and whether its last row is a totals row that
+// stays in place when sorting.  Empty titles for an unknown name.
+struct ReportGridLayout {
+    QStringList titles;
+    QVector<int> widths;
+    QVector<int> amountColumns;
+    bool totalsRow = false;
+};
+ReportGridLayout GridLayoutOf(const QString& gridName);
+
 // Sorting a report grid by one column.  The rows taking part are sorted by
 // the column's text (amount columns by value); when they already stand in
 // that order they are reversed.  Returns the new order as indexes into
 // `rows`.  Amount texts that are no number sort as 0.
 QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amountColumn);
+// The same over the column's cells and each row's whole text (for equal cells).
+QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& rowTexts, bool amountColumn);

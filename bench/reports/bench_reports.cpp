@@ -67,14 +67,23 @@ int main(int argc, char** argv) {
     f.fromDays = 1;
     f.toDays = 36500;
     timeIt("arrears, all customers", runs, [&] {
-        const QVector<ArrearsRow> rows = RunArrearsReport(db, f, today);
-        QVector<QStringList> cells;   // what the grid holds
-        cells.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            cells.append(rows[i].cells(i + 1));
-        return cells.size();
+        // what the window's grid holds: one packed text a row
+        QVector<QString> packed;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
+            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
+        });
+        return packed.size();
     });
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    f.unpaidOnly = false;
+    f.fromDays = 0;
+    timeIt("arrears, all lines, 0 days up", runs, [&] {
+        QVector<QString> packed;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
+            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
+        });
+        return packed.size();
+    });
     timeIt("daily summary, one month", runs, [&] {
         return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.size();
     });

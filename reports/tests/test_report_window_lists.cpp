@@ -34,6 +34,21 @@ private slots:
         QCOMPARE(DefaultPeriodStart(QDate(2025, 3, 17)), QDate(2025, 3, 1));
     }
 
+    void gridLayouts() {
+        const ReportGridLayout incom = GridLayoutOf("sgIncom");
+        QCOMPARE(incom.titles.size(), 11);
+        QCOMPARE(incom.widths.size(), 11);
+        QCOMPARE(incom.amountColumns, (QVector<int>{3, 6, 7}));
+        QVERIFY(incom.totalsRow);
+        for (const char* g : {"sgAPay", "sgAgent", "sgZone", "sgBanpum", "sgBanBan", "sgZan", "sgHalin", "sgCall", "sgMisu"}) {
+            const ReportGridLayout l = GridLayoutOf(g);
+            QVERIFY2(!l.titles.isEmpty() && l.titles.size() == l.widths.size(), g);
+        }
+        QCOMPARE(GridLayoutOf("sgAgent").titles.size(), 25);
+        QVERIFY(!GridLayoutOf("sgMisu").totalsRow);
+        QVERIFY(GridLayoutOf("nothing").titles.isEmpty());
+    }
+
     void sortAmountsByValue() {
         const QVector<QStringList> rows{{"1", "10,000"}, {"2", "9,000"}, {"3", "100,000,000"}, {"4", "abc"}};
         const QVector<int> up = SortOrder(rows, 1, true);

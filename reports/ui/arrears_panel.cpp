@@ -84,7 +84,7 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     connect(u->btnLongImcom, &QPushButton::clicked, this, &ArrearsPanel::btnLongImcomClick);
     connect(u->BitBtn17, &QPushButton::clicked, this, &ArrearsPanel::BitBtn17Click);
     connect(u->btnSendSMS, &QPushButton::clicked, this, &ArrearsPanel::btnSendSMSClick);
-    connect(u->BitBtn18, &QPushButton::clicked, &w_, &QWidget::close);
+    connect(u->BitBtn18, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
     connect(u->btnShare, &QPushButton::clicked, this, &ArrearsPanel::btnShareClick);
     connect(u->btnSaveBaedang, &QPushButton::clicked, this, &ArrearsPanel::btnSaveBaedangClick);
     connect(u->btnDelBaedang, &QPushButton::clicked, this, &ArrearsPanel::btnDelBaedangClick);
@@ -98,8 +98,10 @@ void ArrearsPanel::connectFields() {
     connect(u->txtFSMisu, &QLineEdit::textChanged, u->txtLSMisu, &QLineEdit::setText);
     connect(u->txtFLMisu, &QLineEdit::textChanged, u->txtLLMisu, &QLineEdit::setText);
     connect(u->seF, &QSpinBox::valueChanged, u->seL, &QSpinBox::setValue);
-    for (QLineEdit* e : {u->txtFSMisu, u->txtFLMisu, u->txtLSMisu, u->txtLLMisu})
-        connect(e, &QLineEdit::returnPressed, u->btnSearchMisu, [u] { u->btnSearchMisu->setFocus(); });
+    // Enter moves on: from seF to seL, from the other fields to the search button.
+    for (QWidget* e : std::initializer_list<QWidget*>{u->txtFSMisu, u->txtFLMisu, u->txtLSMisu, u->txtLLMisu, u->seF,
+                                                      u->seL, u->cbMisu, u->cbRule})
+        e->installEventFilter(this);
 }
 
 void ArrearsPanel::btnSearchMisuClick() {
@@ -117,15 +119,13 @@ void ArrearsPanel::btnSearchMisuClick() {
     f.legalOnly = u->cbRule->isChecked();
     f.officeCode = CompanyFilterCode(u->cbMisuZasa->currentText());
     try {
-        const QVector<ArrearsRow> rows = RunArrearsReport(w_.db(), f, Today(), [this](int n) {
-            if (n % 5000 == 0)
-                w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1").arg(n));
+        QVector<QString> packed;
+        RunArrearsReport(w_.db(), f, Today(), [&](const ArrearsRow& r) {
+            packed.append(ReportRowsModel::PackRow(r.cells(int(packed.size()) + 1)));
+            if (packed.size() % 5000 == 0)
+                w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1").arg(packed.size()));
         });
-        QVector<QStringList> cells;
-        cells.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            cells.append(rows[i].cells(i + 1));
-        misu_->setRows(std::move(cells));
+        misu_->setPackedRows(std::move(packed));
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
@@ -225,7 +225,7 @@ void ArrearsPanel::sgBaedangStateClick(int row) {
         if (!code.isEmpty()) {
             QVector<QStringList> rows;
             for (int r : misu_->markedRows())
-                rows << misu_->rows()[r];
+                rows << misu_->row(r);
             const AssignOutcome o = AssignToOne(w_.shareFolder(), code, rows);
             if (!o.ok)
                 ZRSys->Dlg->ShowError(o.message);
@@ -313,6 +313,13 @@ bool ArrearsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == u->Label69 && event->type() == QEvent::MouseButtonRelease) {
         u->rbRandom->setChecked(true);
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched != grid_ && watched->isWidgetType()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            (watched == u->seF ? static_cast<QWidget*>(u->seL) : static_cast<QWidget*>(u->btnSearchMisu))->setFocus();
+            return true;
+        }
     }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);

@@ -10,13 +10,45 @@ void ReportRowsModel::setTitles(const QStringList& titles) {
     endResetModel();
 }
 
-void ReportRowsModel::setRows(QVector<QStringList> rows) {
+namespace {
+const QChar kSep(0x1F);   // unit separator: never in a report's text
+}
+
+QString ReportRowsModel::PackRow(const QStringList& cells) { return cells.join(kSep); }
+
+void ReportRowsModel::setRows(const QVector<QStringList>& rows) {
+    QVector<QString> packed;
+    packed.reserve(rows.size());
+    for (const QStringList& r : rows)
+        packed.append(PackRow(r));
+    setPackedRows(std::move(packed));
+}
+
+void ReportRowsModel::setPackedRows(QVector<QString> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     if (rows_.isEmpty())
-        rows_.append(QStringList(QVector<QString>(titles_.size())));
+        rows_.append(PackRow(QStringList(QVector<QString>(titles_.size()))));
     marks_ = QVector<bool>(rows_.size(), false);
     endResetModel();
+}
+
+QStringList ReportRowsModel::row(int r) const {
+    return r >= 0 && r < rows_.size() ? rows_[r].split(kSep) : QStringList();
+}
+
+QVector<QStringList> ReportRowsModel::rows() const {
+    QVector<QStringList> out;
+    out.reserve(rows_.size());
+    for (const QString& r : rows_)
+        out.append(r.split(kSep));
+    return out;
+}
+
+QString ReportRowsModel::cell(int r, int column) const {
+    if (r < 0 || r >= rows_.size() || column < 0)
+        return {};
+    return rows_[r].section(kSep, column, column);
 }
 
 void ReportRowsModel::setKindColumn(int column, const QColor& oldColour, const QColor& newColour) {
@@ -42,21 +74,25 @@ QVector<int> ReportRowsModel::markedRows() const {
 }
 
 void ReportRowsModel::removeMarked() {
-    QVector<QStringList> kept;
+    QVector<QString> kept;
     for (int i = 0; i < rows_.size(); ++i)
         if (!marks_[i])
             kept.append(rows_[i]);
-    setRows(std::move(kept));
+    setPackedRows(std::move(kept));
 }
 
 void ReportRowsModel::sortByColumn(int column) {
     const int n = int(rows_.size()) - (keepLast_ && rows_.size() > 1 ? 1 : 0);
     if (n < 2 || column < 0 || column >= columnCount())
         return;
-    const QVector<QStringList> part = rows_.mid(0, n);
-    const QVector<int> order = SortOrder(part, column, amounts_.contains(column));
+    QVector<QString> cells;
+    cells.reserve(n);
+    for (int i = 0; i < n; ++i)
+        cells.append(cell(i, column));
+    const QVector<QString> part = rows_.mid(0, n);
+    const QVector<int> order = SortOrder(cells, part, amounts_.contains(column));
     beginResetModel();
-    QVector<QStringList> rows;
+    QVector<QString> rows;
     QVector<bool> marks;
     for (int i : order) {
         rows.append(part[i]);
@@ -82,7 +118,7 @@ QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
     const int r = index.row(), c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return c == markColumn_ ? QVariant() : QVariant(rows_[r].value(c));
+        return c == markColumn_ ? QVariant() : QVariant(cell(r, c));
     case Qt::CheckStateRole:
         if (c == markColumn_)
             return marks_[r] ? Qt::Checked : Qt::Unchecked;
@@ -99,7 +135,7 @@ QVariant ReportRowsModel::data(const QModelIndex& index, int role) const {
         if (c == markColumn_)
             return QColor(224, 224, 224);
         if (kindColumn_ >= 0) {
-            const QString kind = rows_[r].value(kindColumn_);
+            const QString kind = cell(r, kindColumn_);
             if (kind == "Old" && oldColour_.isValid())
                 return oldColour_;
             if (kind == "New" && newColour_.isValid())

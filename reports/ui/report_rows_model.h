@@ -1,5 +1,5 @@
-// The model behind a report grid: the report's rows as texts (one vector
-// per row, not an item per cell), a mark per row where the report has one,
+// The model behind a report grid: the report's rows as texts (each row
+// held as one packed text, not an item per cell), a mark per row where the report has one,
 // sorting by a column as the report window sorts (amounts by value, a
 // second sort of the same column reverses, a totals row stays at the
 // bottom), and the colours of the row kinds.
@@ -22,9 +22,14 @@ public:
     const QStringList& titles() const { return titles_; }
     // Replaces the rows; every mark is cleared.  An empty list leaves one
     // empty row, as the grids keep after a search without result.
-    void setRows(QVector<QStringList> rows);
-    const QVector<QStringList>& rows() const { return rows_; }
-    QString cell(int row, int column) const { return rows_.value(row).value(column); }
+    void setRows(const QVector<QStringList>& rows);
+    // Rows already packed (PackRow), for long lists.
+    void setPackedRows(QVector<QString> rows);
+    static QString PackRow(const QStringList& cells);
+    // The rows as cell lists (built on each call).
+    QVector<QStringList> rows() const;
+    QStringList row(int row) const;
+    QString cell(int row, int column) const;
 
     void setAmountColumns(const QSet<int>& columns) { amounts_ = columns; }
     void setRightAligned(const QSet<int>& columns) { right_ = columns; }
@@ -52,7 +57,7 @@ public:
 
 private:
     QStringList titles_;
-    QVector<QStringList> rows_;
+    QVector<QString> rows_;
     QVector<bool> marks_;
     QSet<int> amounts_, right_;
     int markColumn_ = -1;

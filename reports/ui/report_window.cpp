@@ -9,12 +9,15 @@
 #include "reports/ui/summary_panel.h"
 #include "ui_report_window.h"
 #include "widgets/desktop_open.h"
+#include "widgets/keys.h"
 #include "widgets/msgbox.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
 
@@ -148,6 +151,23 @@ bool TfrmReportAPay::setPagePanel(const QString& page, QWidget* panel) {
 
 void TfrmReportAPay::registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model) {
     grids_.insert(page, {grid, model});
+    const ReportGridLayout layout = GridLayoutOf(grid->objectName());
+    if (model->titles().isEmpty() && !layout.titles.isEmpty()) {
+        model->setTitles(layout.titles);
+        const QSet<int> amounts(layout.amountColumns.begin(), layout.amountColumns.end());
+        model->setAmountColumns(amounts);
+        model->setRightAligned(amounts);
+        model->setKeepLastRow(layout.totalsRow);
+        if (grid->model() != model)
+            grid->setModel(model);
+        for (int c = 0; c < layout.widths.size(); ++c) {
+            grid->setColumnWidth(c, layout.widths[c]);
+            grid->setColumnHidden(c, layout.widths[c] == 0);
+        }
+        grid->horizontalHeader()->setSectionsClickable(true);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, model,
+                [model](int c) { model->sortByColumn(c); });
+    }
     if (menuAllowed(page, ctx_.grade)) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
@@ -222,6 +242,14 @@ void TfrmReportAPay::checkShareFolder() {
     }
     share_ = path;
     arrears_->refreshAssignCounts();
+    SetHangulInput(this, true);
+}
+
+void TfrmReportAPay::actExit() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void TfrmReportAPay::closeEvent(QCloseEvent* event) {

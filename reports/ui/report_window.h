@@ -56,7 +56,9 @@ public:
     // Puts a panel into a page's host area; false when the page is not kept.
     bool setPagePanel(const QString& page, QWidget* panel);
     // A report grid that the export menu serves while its page is active;
-    // the menu is attached as the grade allows.
+    // the menu is attached as the grade allows.  A model without titles gets
+    // the grid's own title row, widths, amount columns and totals row (by
+    // the grid's name, GridLayoutOf), and a click on a title sorts.
     void registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model);
 
     // The lists every report page fills its choices from.
@@ -76,6 +78,9 @@ public:
     QString exportActiveGrid(GridExport mode);
     QMenu* pmAgent() const { return pmAgent_; }
     QAction *mnuCopyAll, *mnuCopyR, *mnuToExcel, *mnuToExcelR;
+
+    // "나가기": closes the window (its MDI window too, which frees it).
+    void actExit();
 
     // Checks the share folder of the consultants' files (at creation).
     void checkShareFolder();

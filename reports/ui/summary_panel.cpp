@@ -49,8 +49,8 @@ SummaryPanel::SummaryPanel(TfrmReportAPay& window) : QObject(&window), w_(window
         d->setStyleSheet("QDateEdit:focus { background: rgb(245, 249, 176); }");
     connect(u->btnSearchNHap, &QPushButton::clicked, this, [this] { ActNHapExecute(); });
     connect(u->btnSearchHap, &QPushButton::clicked, this, [this] { ActHapExecute(); });
-    connect(u->btnExitHap, &QPushButton::clicked, &w_, &QWidget::close);
-    connect(u->btnPrintHap, &QPushButton::clicked, &w_, &QWidget::close);
+    connect(u->btnExitHap, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
+    connect(u->btnPrintHap, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
 }
 
 void SummaryPanel::choosePreset(const QString& name) {

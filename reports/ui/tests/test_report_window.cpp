@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +129,16 @@ private slots:
         TfrmReportAPay* w = open(*f);
         w->ui()->seF->setValue(300);
         QCOMPARE(w->ui()->seL->value(), 300);   // the from-value is copied
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        w->ui()->seF->setFocus();
+        QTest::keyClick(w->ui()->seF, Qt::Key_Return);
+        QVERIFY(w->ui()->seL->hasFocus());
+        QTest::keyClick(w->ui()->seL, Qt::Key_Return);
+        QVERIFY(w->ui()->btnSearchMisu->hasFocus());
+        QTest::keyClicks(w->ui()->txtFSMisu, "101");
+        QCOMPARE(w->ui()->txtLSMisu->text(), QString("101"));
+        w->ui()->txtFSMisu->clear();
         search(w);
         ReportRowsModel* m = w->arrears()->model();
         QCOMPARE(m->rowCount(), 4);
@@ -249,6 +261,47 @@ private slots:
         const QStringList lines = assignment::NonBlankLines(text);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(assignment::DecodeLine(lines[0]).value(assignment::CustomerNo), QString("101-0001"));
+    }
+
+    void closeAndReopen() {
+        auto f = frame(1);
+        TfrmReportAPay* w = open(*f);
+        QPointer<TfrmReportAPay> first(w);
+        QTest::mouseClick(w->ui()->BitBtn18, Qt::LeftButton);
+        QVERIFY(!f->lbForm.contains("ReportAPay"));
+        QTRY_VERIFY(!first);
+        TfrmReportAPay* again = open(*f, "ActBanpum");
+        QVERIFY(again);
+        QCOMPARE(again->ui()->pcReport->currentWidget()->objectName(), QString("tsBanpum"));
+        QCOMPARE(again->ui()->dtFBanpum->date(), QDate(Today().year(), Today().month(), 1));
+        QCOMPARE(again->ui()->dtTBanpum->date(), Today());
+    }
+
+    void pagePanelPlugsIn() {
+        // another report's page panel with its grid gets the grid's layout and the menu
+        TfrmReportAPay::registerPagePanel("tsIncom", [](TfrmReportAPay& w, QWidget*) -> QWidget* {
+            auto* grid = new QTableView;
+            grid->setObjectName("sgIncom");
+            auto* m = new ReportRowsModel(grid);
+            w.registerGrid("tsIncom", grid, m);
+            m->setRows({{"1", "101-0001", "가", "10,000"}, {"2", "101-0002", "나", "9,000"}, {"", "", "합 계", "19,000"}});
+            return grid;
+        });
+        auto f = frame(1);
+        TfrmReportAPay* w = open(*f, "ActIncom");
+        TfrmReportAPay::clearPagePanels();
+        auto* grid = w->findChild<QTableView*>("sgIncom");
+        QVERIFY(grid);
+        auto* m = qobject_cast<ReportRowsModel*>(grid->model());
+        QCOMPARE(m->titles().size(), 11);
+        QVERIFY(grid->isColumnHidden(10));
+        QCOMPARE(grid->contextMenuPolicy(), Qt::CustomContextMenu);
+        m->sortByColumn(3);
+        QCOMPARE(m->cell(0, 3), QString("9,000"));    // by value, the totals row stays
+        QCOMPARE(m->cell(2, 2), QString("합 계"));
+        m->sortByColumn(3);
+        QCOMPARE(m->cell(0, 3), QString("10,000"));
+        QCOMPARE(m->cell(2, 2), QString("합 계"));
     }
 
     void shareFolderUnset() {
