@@ -6,6 +6,7 @@
 #include "ledger/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
 #include "reports/ui/register_screens.h"
+#include "reports/ui/report_pages_registry.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -40,6 +41,7 @@ void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterReportScreens(frame);     // "ReportAPay"
+    RegisterReportPages();            // its list pages: seller, advances, regions, ... ledger
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

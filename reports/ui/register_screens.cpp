@@ -1,14 +1,12 @@
 #include "reports/ui/register_screens.h"
 
 #include "ledger/ui/entry_drill_down.h"
-#include "reports/ui/report_pages_registry.h"
 #include "reports/ui/report_window.h"
 #include "shell/main_frame.h"
 
 #include <QLabel>
 
 void RegisterReportScreens(TfrmMain&) {
-    RegisterReportPages();
     TfrmMain::registerScreen("ReportAPay", [](TfrmMain& frame) -> QWidget* {
         ReportWindowContext c;
         c.db = &frame.acSocket;
