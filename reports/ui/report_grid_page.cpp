@@ -38,8 +38,15 @@ ReportGridPage::ReportGridPage(DbConnection& db, const QString& name, QWidget* p
     model_->setStyler([this](int row, int col, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole && table_.amountColumns.contains(col))
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::BackgroundRole && row == table_.grid.rowCount() - 1 && table_.fixedBottomRows > 0)
+        if (role != Qt::BackgroundRole || row < 1 || row >= table_.grid.rowCount())
+            return QVariant();
+        const QStringList& cells = table_.grid.row(row);
+        // the totals row, and rows whose balances disagree ("이상")
+        if ((row == table_.grid.rowCount() - 1 && table_.fixedBottomRows > 0) || cells.contains("이상"))
             return QColor(254, 231, 40);
+        // subtotal and breakdown rows carry no running number
+        if (cells.value(0).isEmpty() && cells.join(QString()).size() > 0)
+            return QColor(240, 210, 178);
         return QVariant();
     });
     view_->setModel(model_);

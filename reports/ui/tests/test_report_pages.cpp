@@ -118,6 +118,9 @@ private slots:
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
         QCOMPARE(page.table().grid.columnCount(), 14);
         QCOMPARE(page.table().grid.cell(1, 13), QString("이상"));
+        // a row whose balances disagree is yellow, one that agrees is not
+        QCOMPARE(page.grid()->model()->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(254, 231, 40));
+        QVERIFY(!page.grid()->model()->index(1, 3).data(Qt::BackgroundRole).isValid());
         QStringList opened;
         page.setCustomerOpener([&opened](const QString& n) { opened << n; });
         doubleClick(page.grid(), 0, 3);
