@@ -104,132 +104,7 @@ QVector<QStringList> SummaryTitles(SummaryVariant v) {
     return t;
 }
 
-DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant v,
-                             const QString& officeCode) {
-    const bool other = v == SummaryVariant::Other;
-    const QString office = other ? QString() : officeCode.trimmed();
-    const QVector<QPair<QString, QVariant>> period{{":f", DateParam(from)}, {":t", DateParam(to)}};
-    auto withOffice = [&](QVector<QPair<QString, QVariant>> p) {
-        if (!office.isEmpty())
-            p.append({":o", office});
-        return p;
-    };
-    const QString wB = office.isEmpty() ? QString() : " and b.사업장코드 = :o";
-    const QString wH = office.isEmpty() ? QString() : " and h.사업장코드 = :o";
-    const QString g = "substr(b.고객번호, 1, 3)";
-    const QString gh = "substr(h.고객번호, 1, 3)";
-
-    QVector<Block> blocks;
-    QHash<QString, int> at;
-    eachGroupRow(db,
-                 "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
-                 withOffice({}), [&](StreamQuery& q) {
-                     at.insert(q.text(0), int(blocks.size()));
-                     Block b;
-                     b.group = q.text(0);
-                     b.cell[0][0] = b.group;
-                     b.cell[0][2] = "0";   // a count over no row
-                     b.cell[0][12] = b.cell[0][13] = b.cell[1][12] = b.cell[1][13] = "0";
-                     blocks.append(b);
-                 });
-    auto block = [&](const QString& group) -> Block* {
-        auto it = at.find(group);
-        return it == at.end() ? nullptr : &blocks[*it];
-    };
-
-    // Pass 0: sales of the contracts registered in the period.
-    eachGroupRow(db,
-                 "select " + g + ", sum(b.총금액), count(*), sum(b.계약금) from 고객 b "
-                 "where b.접수일 between :f and :t" + wB + " group by " + g,
-                 withOffice(period), [&](StreamQuery& q) {
-                     if (Block* b = block(q.text(0))) {
-                         b->cell[0][1] = q.text(1);
-                         b->cell[0][2] = q.text(2);
-                         b->cell[0][3] = q.text(3);
-                     }
-                 });
-    // Passes 1 and 2: expected and collected per channel.
-    for (int pass = 1; pass <= 2; ++pass) {
-        const int R = pass - 1;
-        const QString sql =
-            pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
-                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH + " group by " + gh +
-                            ", b.수금자코드"
-                      : "select " + gh + ", h.수금자코드, sum(" +
-                            (other ? QString("h.납부금액") : QString("h.납부금액 + coalesce(h.수수료, 0)")) +
-                            "), count(*) from 고객할부 h where h.정리일자 between :f and :t" + wH + " group by " + gh +
-                            ", h.수금자코드";
-        QHash<int, std::pair<qint64, qint64>> totals;   // block index → amount, count
-        eachGroupRow(db, sql, withOffice(period), [&](StreamQuery& q) {
-            Block* b = block(q.text(0));
-            if (!b)
-                return;
-            const int c = SummaryChannelColumn(q.text(1), v);
-            const bool several = c == 12 || (c == 8 && !other);
-            const qint64 amount = q.number(2), count = q.number(3);
-            if (several) {
-                b->cell[R][c] = QString::number(num(b->cell[R][c]) + amount);
-                b->cell[R][c + 1] = QString::number(num(b->cell[R][c + 1]) + count);
-            } else {
-                b->cell[R][c] = QString::number(amount);
-                b->cell[R][c + 1] = QString::number(count);
-            }
-            auto& t = totals[int(b - blocks.data())];
-            t.first += amount;
-            t.second += count;
-            if (pass == 2 && !emptyOrZero(b->cell[0][c])) {
-                b->cell[2][c] = AmountRateText(num(b->cell[1][c]), num(b->cell[0][c]));
-                b->cell[2][c + 1] = CountRateText(num(b->cell[1][c + 1]), num(b->cell[0][c + 1]));
-            }
-        });
-        for (auto it = totals.begin(); it != totals.end(); ++it) {
-            Block& b = blocks[it.key()];
-            b.cell[R][14] = QString::number(it->first);
-            b.cell[R][15] = QString::number(it->second);
-            if (pass == 2 && !emptyOrZero(b.cell[0][14])) {
-                b.cell[2][14] = AmountRateText(it->first, num(b.cell[0][14]));
-                b.cell[2][15] = CountRateText(it->second, num(b.cell[0][15]));
-            }
-        }
-    }
-    // The open balance at the end date.
-    const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
-    eachGroupRow(
-        db,
-        "select " + g + ", sum(case when b.반반입일 > :t then b.총금액 - " + cb +
-            " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
-            cb + " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
-                 "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
-                 "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
-                 "on s.고객번호 = b.고객번호 where b.접수일 <= :t" +
-            wB + " group by " + g,
-        withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
-            if (Block* b = block(q.text(0))) {
-                b->cell[2][1] = q.text(1);
-                b->cell[2][2] = q.text(2);
-            }
-        });
-    struct Side {
-        QString select, where;
-        int col;
-        bool sum;
-    };
-    const Side sides[] = {
-        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false},
-        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true},
-        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true},
-        {"sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)), count(*)",
-         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true},
-    };
-    for (const Side& s : sides)
-        eachGroupRow(db, "select " + g + ", " + s.select + " from 고객 b where " + s.where + wB + " group by " + g,
-                     withOffice(period), [&](StreamQuery& q) {
-                         if (Block* b = block(q.text(0))) {
-                             b->cell[1][s.col] = q.text(1);
-                             if (s.sum)
-                                 b->cell[1][s.col + 1] = q.text(2);
-                         }
-                     });
+static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
     // Real sales.
     for (Block& b : blocks) {
         for (QString* c : {&b.cell[0][1], &b.cell[1][17], &b.cell[1][19]})
@@ -285,6 +160,146 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
         tot[0][c].clear();
     emitRows(tot);
     return out;
+}
+
+// Passes 1 and 2: expected and collected amounts and counts per channel,
+// with the collection rates.
+static void readChannels(DbConnection& db, QVector<Block>& blocks, const QHash<QString, int>& at, SummaryVariant v,
+                         const QVector<QPair<QString, QVariant>>& params, const QString& wH, const QString& gh) {
+    const bool other = v == SummaryVariant::Other;
+    auto block = [&](const QString& group) -> Block* {
+        auto it = at.find(group);
+        return it == at.end() ? nullptr : &blocks[*it];
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        const int R = pass - 1;
+        const QString sql =
+            pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
+                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH + " group by " + gh +
+                            ", b.수금자코드"
+                      : "select " + gh + ", h.수금자코드, sum(" +
+                            (other ? QString("h.납부금액") : QString("h.납부금액 + coalesce(h.수수료, 0)")) +
+                            "), count(*) from 고객할부 h where h.정리일자 between :f and :t" + wH + " group by " + gh +
+                            ", h.수금자코드";
+        QHash<int, std::pair<qint64, qint64>> totals;   // block index → amount, count
+        eachGroupRow(db, sql, params, [&](StreamQuery& q) {
+            Block* b = block(q.text(0));
+            if (!b)
+                return;
+            const int c = SummaryChannelColumn(q.text(1), v);
+            const bool several = c == 12 || (c == 8 && !other);
+            const qint64 amount = q.number(2), count = q.number(3);
+            if (several) {
+                b->cell[R][c] = QString::number(num(b->cell[R][c]) + amount);
+                b->cell[R][c + 1] = QString::number(num(b->cell[R][c + 1]) + count);
+            } else {
+                b->cell[R][c] = QString::number(amount);
+                b->cell[R][c + 1] = QString::number(count);
+            }
+            auto& t = totals[int(b - blocks.data())];
+            t.first += amount;
+            t.second += count;
+            if (pass == 2 && !emptyOrZero(b->cell[0][c])) {
+                b->cell[2][c] = AmountRateText(num(b->cell[1][c]), num(b->cell[0][c]));
+                b->cell[2][c + 1] = CountRateText(num(b->cell[1][c + 1]), num(b->cell[0][c + 1]));
+            }
+        });
+        for (auto it = totals.begin(); it != totals.end(); ++it) {
+            Block& b = blocks[it.key()];
+            b.cell[R][14] = QString::number(it->first);
+            b.cell[R][15] = QString::number(it->second);
+            if (pass == 2 && !emptyOrZero(b.cell[0][14])) {
+                b.cell[2][14] = AmountRateText(it->first, num(b.cell[0][14]));
+                b.cell[2][15] = CountRateText(it->second, num(b.cell[0][15]));
+            }
+        }
+    }
+}
+
+DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant v,
+                             const QString& officeCode) {
+    const bool other = v == SummaryVariant::Other;
+    const QString office = other ? QString() : officeCode.trimmed();
+    const QVector<QPair<QString, QVariant>> period{{":f", DateParam(from)}, {":t", DateParam(to)}};
+    auto withOffice = [&](QVector<QPair<QString, QVariant>> p) {
+        if (!office.isEmpty())
+            p.append({":o", office});
+        return p;
+    };
+    const QString wB = office.isEmpty() ? QString() : " and b.사업장코드 = :o";
+    const QString wH = office.isEmpty() ? QString() : " and h.사업장코드 = :o";
+    const QString g = "substr(b.고객번호, 1, 3)";
+    const QString gh = "substr(h.고객번호, 1, 3)";
+
+    QVector<Block> blocks;
+    QHash<QString, int> at;
+    eachGroupRow(db,
+                 "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
+                 withOffice({}), [&](StreamQuery& q) {
+                     at.insert(q.text(0), int(blocks.size()));
+                     Block b;
+                     b.group = q.text(0);
+                     b.cell[0][0] = b.group;
+                     b.cell[0][2] = "0";   // a count over no row
+                     b.cell[0][12] = b.cell[0][13] = b.cell[1][12] = b.cell[1][13] = "0";
+                     blocks.append(b);
+                 });
+    auto block = [&](const QString& group) -> Block* {
+        auto it = at.find(group);
+        return it == at.end() ? nullptr : &blocks[*it];
+    };
+
+    // Pass 0: sales of the contracts registered in the period.
+    eachGroupRow(db,
+                 "select " + g + ", sum(b.총금액), count(*), sum(b.계약금) from 고객 b "
+                 "where b.접수일 between :f and :t" + wB + " group by " + g,
+                 withOffice(period), [&](StreamQuery& q) {
+                     if (Block* b = block(q.text(0))) {
+                         b->cell[0][1] = q.text(1);
+                         b->cell[0][2] = q.text(2);
+                         b->cell[0][3] = q.text(3);
+                     }
+                 });
+    readChannels(db, blocks, at, v, withOffice(period), wH, gh);
+    // The open balance at the end date.
+    const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
+    eachGroupRow(
+        db,
+        "select " + g + ", sum(case when b.반반입일 > :t then b.총금액 - " + cb +
+            " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
+            cb + " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
+                 "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
+                 "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
+                 "on s.고객번호 = b.고객번호 where b.접수일 <= :t" +
+            wB + " group by " + g,
+        withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
+            if (Block* b = block(q.text(0))) {
+                b->cell[2][1] = q.text(1);
+                b->cell[2][2] = q.text(2);
+            }
+        });
+    struct Side {
+        QString select, where;
+        int col;
+        bool sum;
+    };
+    const Side sides[] = {
+        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false},
+        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true},
+        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true},
+        {"sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)), count(*)",
+         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true},
+    };
+    for (const Side& s : sides)
+        eachGroupRow(db, "select " + g + ", " + s.select + " from 고객 b where " + s.where + wB + " group by " + g,
+                     withOffice(period), [&](StreamQuery& q) {
+                         if (Block* b = block(q.text(0))) {
+                             b->cell[1][s.col] = q.text(1);
+                             if (s.sum)
+                                 b->cell[1][s.col + 1] = q.text(2);
+                         }
+                     });
+    return finishSummary(blocks, v);
 }
 
 QStringList SummaryPresetNames() {

@@ -194,19 +194,24 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
     const Grid g = page ? grids_.value(page->objectName()) : Grid{};
     if (!g.view || !g.model)
         return {};
-    QVector<QStringList> rows{g.model->titles()};
+    // A grid whose title rows are rows of its own (the summary) has no separate titles.
+    const bool ownTitles = g.model->titles().join(QString()).isEmpty();
+    QVector<QStringList> rows;
+    if (!ownTitles)
+        rows.append(g.model->titles());
     rows += g.model->rows();
-    int first = 1, last = int(rows.size()) - 1;
+    const int top = ownTitles ? 0 : 1;   // grid row 0 of the model in `rows`
+    int first = top, last = int(rows.size()) - 1;
     const QModelIndexList sel = g.view->selectionModel() ? g.view->selectionModel()->selectedIndexes() : QModelIndexList();
     if (!sel.isEmpty()) {
         first = int(rows.size());
         last = 0;
         for (const QModelIndex& i : sel) {
-            first = qMin(first, i.row() + 1);
-            last = qMax(last, i.row() + 1);
+            first = qMin(first, i.row() + top);
+            last = qMax(last, i.row() + top);
         }
     } else if (g.view->currentIndex().isValid()) {
-        first = last = g.view->currentIndex().row() + 1;
+        first = last = g.view->currentIndex().row() + top;
     }
     QDir().mkpath(AppPath() + "temp");
     const QString file = AppPath() + "temp/" + page->objectName().mid(2) + "_" +

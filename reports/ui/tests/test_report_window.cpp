@@ -304,6 +304,24 @@ private slots:
         QCOMPARE(m->cell(2, 2), QString("합 계"));
     }
 
+    void gradeThreeAssignsNothing() {
+        QDir(share.path()).removeRecursively();
+        QDir().mkpath(share.path());
+        auto f = frame(3);
+        TfrmReportAPay* w = open(*f);
+        search(w);
+        w->ui()->rbRandom->setChecked(true);
+        w->arrears()->model()->setMarked(0, true);
+        click(w->ui()->sgBaedangState, 0, 3);   // the tick still toggles
+        QVERIFY(w->arrears()->consultantModel()->isMarked(0));
+        QCOMPARE(w->arrears()->model()->rowCount(), 4);
+        QVERIFY(QDir(share.path()).entryList(QDir::Files).isEmpty());
+        w->ui()->rbTurn->setChecked(true);
+        w->ui()->spTurnNum->setValue(2);
+        QTest::mouseClick(w->ui()->btnShare, Qt::LeftButton);
+        QVERIFY(QDir(share.path()).entryList(QDir::Files).isEmpty());
+    }
+
     void shareFolderUnset() {
         QVERIFY(WriteIniValue("user", "Path", "ConDB", ""));
         int chooser = 0;
@@ -332,6 +350,13 @@ private slots:
         QCOMPARE(m->cell(1, 6), QString("지로"));
         QTest::mouseClick(w->ui()->btnSearchHap, Qt::LeftButton);
         QCOMPARE(m->cell(1, 6), QString("우체국"));
+        // the export writes the three title rows as the grid shows them
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QString error;
+        auto book = workbook::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->cellText(0, 0), QString("번호"));
+        QCOMPARE(book->cellText(3, 0), QString("101"));
     }
 };
 
