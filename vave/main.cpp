@@ -8,6 +8,7 @@
 #include "payments/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
 #include "reports/ui/register_screens.h"
+#include "reports/ui/report_pages_registry.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -44,6 +45,7 @@ void registerScreens(TfrmMain& frame) {
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
     RegisterReportScreens(frame);     // "ReportAPay"
+    RegisterReportPages();            // its list pages: seller, advances, regions, ... ledger
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

@@ -14,6 +14,7 @@
 #include "reports/arrears_report.h"
 #include "reports/daily_summary.h"
 #include "schema/schema.h"
+#include "tools/report-run/page_reports.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -42,7 +43,8 @@ int usage() {
                  "usage: report-run [--home DIR] NAME [options]\n"
                  "  arrears [--from-days N] [--to-days N] [--all-lines] [--legal] [--office CODE]\n"
                  "          [--from NNN-NNNN] [--to NNN-NNNN] [--today yyyy-mm-dd]\n"
-                 "  summary [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--other] [--office CODE]\n");
+                 "  summary [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--other] [--office CODE]\n%s",
+                 qPrintable(PageReportUsage()));
     return 2;
 }
 
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         const QString& a = args[i];
         if (!a.startsWith("--"))
             return usage();
-        if (a == "--all-lines" || a == "--legal" || a == "--other")
+        if (a == "--all-lines" || a == "--legal" || a == "--other" || PageReportFlags().contains(a))
             opt.insert(a, "1");
         else if (i + 1 < args.size())
             opt.insert(a, args[++i]);
@@ -109,6 +111,11 @@ int main(int argc, char** argv) {
                 printRow(r);
             for (const QStringList& r : s.rows)
                 printRow(r);
+        } else if (QString bad; RunPageReport(db, name, opt, printRow, &bad)) {
+            if (!bad.isEmpty()) {
+                std::fprintf(stderr, "report-run: %s\n", qPrintable(bad));
+                return usage();
+            }
         } else {
             std::fprintf(stderr, "report-run: no report named %s\n", qPrintable(name));
             return usage();

@@ -1,0 +1,118 @@
+#include "reports/discounts_income.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+
+QVector<CollectionKind> CollectionKinds(DbConnection& db) {
+    Query q(db);
+    q.sql("select a.코드, a.명칭, b.담당코드 from 수금구분 a left join 담당 b on a.코드 = cast(b.수금구분 as varchar(20)) "
+          "where b.담당코드 <= :top or b.수금구분 <> 0 order by a.코드, b.담당코드")
+        .bind("top", "0010")
+        .open();
+    QVector<CollectionKind> out;
+    for (bool ok = q.first(); ok; ok = q.next())
+        out.append({q.text(0), q.text(1), q.text(2)});
+    return out;
+}
+
+QString CollectionKindName(const QVector<CollectionKind>& kinds, const QString& collector) {
+    for (const CollectionKind& k : kinds)
+        if (k.collectorCode == collector)
+            return k.name.trimmed();
+    return QString();
+}
+
+DiscountsResult RunDiscounts(DbConnection& db, const DiscountsFilter& f) {
+    WhereClause w;
+    if (!f.companyCode.isEmpty())
+        w.add("u.사업장코드 = :company", {{"company", f.companyCode}});
+    w.add("h.정리일자 between :f and :t", {{"f", DateParam(f.from)}, {"t", DateParam(f.to)}});
+    w.add("coalesce(h.납부금액, 0) <> 0 and coalesce(h.할인, 0) <> 0");
+    Query q(db);
+    q.sql("select h.정리일자, u.고객번호, u.고객명, u.총금액, u.수금액, h.할인, u.잔액 from 고객할부 h join 고객 u "
+          "on u.고객번호 = h.고객번호" + w.text() + " order by h.정리일자, u.고객번호, h.회수");
+    w.bindTo(q);
+    q.open();
+    DiscountsResult out;
+    for (bool ok = q.first(); ok; ok = q.next()) {
+        DiscountRow r{q.text(0), q.text(1), q.text(2), q.number(3), q.number(4), q.number(5), q.number(6)};
+        out.sums.total += r.total;
+        out.sums.collected += r.collected;
+        out.sums.discount += r.discount;
+        out.sums.balance += r.balance;
+        out.rows << r;
+    }
+    return out;
+}
+
+ReportTable DiscountsTable(const DiscountsResult& result) {
+    ReportTable t = MakeReportTable({"No", "정리일자", "고객번호", "고객성명", "총금액", "수금액", "할인액", "잔액", "구분"},
+                                    {35, 65, 58, 80, 100, 80, 80, 80, 0}, {4, 5, 6, 7});
+    TextGrid& g = t.grid;
+    g.setRowCount(int(result.rows.size()) + 2);
+    for (int i = 0; i < result.rows.size(); ++i) {
+        const DiscountRow& r = result.rows[i];
+        g.setRow(i + 1, {QString::number(i + 1), r.settledOn, CustomerNumberText(r.customerNumber), r.customerName,
+                         Won(r.total), Won(r.collected), Won(r.discount), Won(r.balance), "New"});
+    }
+    AddGridRow(g);
+    const int last = g.rowCount() - 1;
+    g.setCell(last, 3, "합 계");
+    const DiscountRow& s = result.sums;
+    g.setCell(last, 4, Won(s.total));
+    g.setCell(last, 5, Won(s.collected));
+    g.setCell(last, 6, Won(s.discount));
+    g.setCell(last, 7, Won(s.balance));
+    return t;
+}
+
+IncomeResult RunIncome(DbConnection& db, const IncomeFilter& f, const QVector<CollectionKind>& kinds) {
+    WhereClause w;
+    if (!f.companyCode.isEmpty())
+        w.add("u.사업장코드 = :company", {{"company", f.companyCode}});
+    w.add("h.정리일자 between :f and :t", {{"f", DateParam(f.from)}, {"t", DateParam(f.to)}});
+    AddNumberRange(w, db, "h.고객번호", f.numbers);
+    if (!f.collectorCode.isEmpty())
+        w.add("h.수금자코드 = :collector", {{"collector", f.collectorCode}});
+    w.add("coalesce(h.납부금액, 0) <> 0");
+    Query q(db);
+    q.sql("select h.고객번호, u.고객명, h.납부금액, h.납부일자, h.정리일자, u.총금액, u.잔액, h.수금자코드, u.납부자번호, "
+          "h.수수료 from 고객할부 h left join 고객 u on u.고객번호 = h.고객번호" +
+          w.text() + " order by h.고객번호, u.고객명, h.회수");
+    w.bindTo(q);
+    q.open();
+    IncomeResult out;
+    for (bool ok = q.first(); ok; ok = q.next()) {
+        IncomeRow r;
+        r.customerNumber = q.text("고객번호");
+        r.customerName = q.text("고객명");
+        r.income = q.number("납부금액") + q.number("수수료");
+        r.paidOn = q.text("납부일자");
+        r.settledOn = q.text("정리일자");
+        r.total = q.number("총금액");
+        r.balance = q.number("잔액");
+        r.kindName = CollectionKindName(kinds, q.text("수금자코드"));
+        r.payerNumber = q.text("납부자번호");
+        out.income += r.income;
+        out.rows << r;
+    }
+    return out;
+}
+
+ReportTable IncomeTable(const IncomeResult& result) {
+    ReportTable t = MakeReportTable({"No", "고객번호", "성  명", "입금액", "입금일자", "정리일자", "총금액", "잔  액",
+                                     "수금구분", "납부자번호", "자료구분"},
+                                    {35, 65, 90, 80, 70, 70, 80, 80, 90, 90, 0}, {3, 6, 7});
+    TextGrid& g = t.grid;
+    g.setRowCount(int(result.rows.size()) + 2);
+    for (int i = 0; i < result.rows.size(); ++i) {
+        const IncomeRow& r = result.rows[i];
+        g.setRow(i + 1, {QString::number(i + 1), CustomerNumberText(r.customerNumber), r.customerName, Won(r.income),
+                         r.paidOn, r.settledOn, Won(r.total), Won(r.balance), r.kindName, r.payerNumber, "New"});
+    }
+    AddGridRow(g);
+    const int last = g.rowCount() - 1;
+    g.setCell(last, 1, "합 계");
+    g.setCell(last, 3, Won(result.income));
+    return t;
+}

@@ -1,0 +1,265 @@
+#include "reports/sales_by_seller.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "print/print_primitives.h"
+
+#include <QHash>
+
+void SellerSalesTotals::add(const SellerSaleRow& r) {
+    total += r.total;
+    deposit += r.deposit;
+    initialDiscount += r.initialDiscount;
+    collected += r.collected;
+    doubleReturnAmount += r.doubleReturnAmount;
+}
+
+namespace {
+
+const char* kFields =
+    "u.판매일, u.접수일, u.고객번호, u.고객명, a.담당명, u.판매자코드, p.품목명, u.총금액, u.계약금, "
+    "u.월정액2, u.수금액, u.반입일, u.반반입일, u.반반입액, u.우송지, u.주소1, u.주소2, u.주소3, "
+    "u.주소1전화DD, u.주소1전화, u.주소2전화DD, u.주소2전화, u.주소3전화DD, u.주소3전화, u.주민번호, "
+    "u.통화결과, u.추가담당, s.섭외자, "
+    "(select count(*) from 추가담당 c where c.고객번호 = u.고객번호) as 추가수";
+
+SellerSaleRow readRow(const Query& q, bool additional, const QString& sellerCode) {
+    SellerSaleRow r;
+    r.saleDate = q.text("판매일");
+    r.receiptDate = q.text("접수일");
+    r.customerNumber = q.text("고객번호");
+    r.customerName = q.text("고객명");
+    r.sellerName = q.text("담당명");
+    r.sellerCode = q.text("판매자코드");
+    r.productName = q.text("품목명");
+    r.total = q.number("총금액");
+    r.deposit = q.number("계약금");
+    r.initialDiscount = q.number("월정액2");
+    r.collected = q.number("수금액");
+    r.returnDate = q.text("반입일");
+    r.doubleReturnDate = q.text("반반입일");
+    r.doubleReturnAmount = q.number("반반입액");
+    const QString mail = q.text("우송지");
+    r.phone = MailingChoice(mail, q.text("주소1전화DD") + ")" + q.text("주소1전화"),
+                            q.text("주소2전화DD") + ")" + q.text("주소2전화"),
+                            q.text("주소3전화DD") + ")" + q.text("주소3전화"));
+    r.address = MailingChoice(mail, q.text("주소1"), q.text("주소2"), q.text("주소3"));
+    r.residentNumber = q.text("주민번호");
+    r.state = q.text("통화결과");
+    r.extraSellerField = q.text("추가담당");
+    r.additionalSellerCode = additional ? sellerCode : QString();
+    r.canvasser = q.text("섭외자");
+    r.additionalSellers = int(q.number("추가수"));
+    return r;
+}
+
+void readAll(Query& q, bool additional, const QString& sellerCode, SellerSalesResult& out) {
+    q.open();
+    for (bool ok = q.first(); ok; ok = q.next())
+        out.rows << readRow(q, additional, sellerCode);
+}
+
+// The names of the additional sellers of the listed customers, read in
+// chunks of numbers rather than one query per customer.
+void readAdditionalNames(DbConnection& db, SellerSalesResult& out) {
+    QStringList numbers;
+    for (const SellerSaleRow& r : out.rows)
+        if (r.additionalSellers > 0 && !numbers.contains(r.customerNumber))
+            numbers << r.customerNumber;
+    QHash<QString, QStringList> names;
+    const int chunk = 200;
+    for (int start = 0; start < numbers.size(); start += chunk) {
+        QStringList marks;
+        Query q(db);
+        const int end = std::min<int>(start + chunk, numbers.size());
+        for (int i = start; i < end; ++i)
+            marks << QString(":n%1").arg(i - start);
+        q.sql("select x.고객번호, b.담당명 from 추가담당 x join 담당 b on x.담당코드 = b.담당코드 "
+              "where x.고객번호 in (" + marks.join(", ") + ") order by x.고객번호, x.id");
+        for (int i = start; i < end; ++i)
+            q.bind(QString("n%1").arg(i - start), numbers[i]);
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            names[q.text(0)] << q.text(1);
+    }
+    for (SellerSaleRow& r : out.rows)
+        r.additionalSellerNames = names.value(r.customerNumber).join(", ");
+}
+
+}  // namespace
+
+SellerSalesResult RunSellerSales(DbConnection& db, const SellerSalesFilter& f) {
+    SellerSalesResult out;
+    WhereClause company;
+    if (!f.companyCode.isEmpty())
+        company.add("u.사업장코드 = :company", {{"company", f.companyCode}});
+    if (!f.sellerCode.isEmpty()) {
+        WhereClause w = company;
+        w.add("x.담당코드 = :seller", {{"seller", f.sellerCode}});
+        w.add("u.판매일 between :sf and :st", {{"sf", DateParam(f.saleFrom)}, {"st", DateParam(f.saleTo)}});
+        if (!f.productCode.isEmpty())
+            w.add("u.품명코드 = :product", {{"product", f.productCode}});
+        Query q(db);
+        q.sql(QString("select %1 from 추가담당 x left join 고객 u on u.고객번호 = x.고객번호 "
+                      "left join 품목 p on p.품명코드 = u.품명코드 join 담당 a on a.담당코드 = u.판매자코드 "
+                      "left join 섭외 s on s.섭외코드 = u.섭외자코드%2 order by u.판매일, u.고객번호")
+                  .arg(kFields, w.text()));
+        w.bindTo(q);
+        readAll(q, true, f.sellerCode, out);
+    }
+    WhereClause w = company;
+    if (!f.sellerCode.isEmpty())
+        w.add("u.판매자코드 = :seller", {{"seller", f.sellerCode}});
+    if (f.bySaleDate)
+        w.add("u.판매일 between :sf and :st", {{"sf", DateParam(f.saleFrom)}, {"st", DateParam(f.saleTo)}});
+    if (f.byReceiptDate)
+        w.add("u.접수일 between :rf and :rt", {{"rf", DateParam(f.receiptFrom)}, {"rt", DateParam(f.receiptTo)}});
+    if (!f.productCode.isEmpty())
+        w.add("u.품명코드 = :product", {{"product", f.productCode}});
+    Query q(db);
+    q.sql(QString("select %1 from 고객 u join 품목 p on u.품명코드 = p.품명코드 join 담당 a on u.판매자코드 = a.담당코드 "
+                  "left join 섭외 s on s.섭외코드 = u.섭외자코드%2 order by u.판매일, a.담당명, u.고객번호")
+              .arg(kFields, w.text()));
+    w.bindTo(q);
+    readAll(q, false, QString(), out);
+    readAdditionalNames(db, out);
+    for (const SellerSaleRow& r : out.rows)
+        out.totals.add(r);
+    return out;
+}
+
+namespace {
+
+void writeSums(TextGrid& g, int row, const SellerSalesTotals& s) {
+    g.setCell(row, 8, Won(s.total));
+    g.setCell(row, 9, Won(s.deposit));
+    g.setCell(row, 10, Won(s.initialDiscount));
+    g.setCell(row, 11, Won(s.collected));
+    g.setCell(row, 14, Won(s.doubleReturnAmount));
+}
+
+QString residentText(const QString& n) { return n.isEmpty() ? n : n.left(6) + "-" + n.mid(6, 7); }
+
+}  // namespace
+
+ReportTable SellerSalesTable(const SellerSalesResult& result) {
+    ReportTable t = MakeReportTable(
+        {"No", "판매일자", "접수일자", "고객번호", "고객성명", "판매자", "판매자코드", "품목명", "총금액", "계약금", "초기할인",
+         "수금액", "반입일", "반반입일", "반반입액", "전화번호", "주소", "주민번호", "상태", "추가담당", "담당코드",
+         "추가담당명", "섭외자", "담당수", "담당자명"},
+        {35, 70, 70, 58, 80, 100, 0, 120, 110, 80, 90, 110, 60, 60, 100, 80, 280, 90, 30, 0, 0, 0, 60, 40, 40},
+        {8, 9, 10, 11, 14, 23});
+    TextGrid& g = t.grid;
+    g.setRowCount(2);
+    SellerSalesTotals group;
+    for (int i = 0; i < result.rows.size(); ++i) {
+        const SellerSaleRow& r = result.rows[i];
+        if (i > 0) {
+            AddGridRow(g);
+            if (r.sellerName != result.rows[i - 1].sellerName) {
+                writeSums(g, g.rowCount() - 1, group);
+                group = {};
+                AddGridRow(g);
+            }
+        }
+        const int row = g.rowCount() - 1;
+        g.setRow(row, {QString::number(i + 1), r.saleDate, r.receiptDate, CustomerNumberText(r.customerNumber),
+                       r.customerName, r.sellerName, r.sellerCode, r.productName, Won(r.total), Won(r.deposit),
+                       Won(r.initialDiscount), Won(r.collected), r.returnDate, r.doubleReturnDate,
+                       QString::number(r.doubleReturnAmount), r.phone, r.address, residentText(r.residentNumber),
+                       r.state, r.extraSellerField, r.additionalSellerCode, "", r.canvasser,
+                       QString::number(r.additionalSellers), r.additionalSellerNames});
+        group.add(r);
+    }
+    AddGridRow(g);
+    writeSums(g, g.rowCount() - 1, group);
+    AddGridRow(g);
+    g.setCell(g.rowCount() - 1, 4, "합 계");
+    writeSums(g, g.rowCount() - 1, result.totals);
+    return t;
+}
+
+namespace {
+
+const QColor kBand(174, 215, 238);
+const QString kBody = "돋움체";
+
+void pageFrame(PrintCanvas& c, int bottom) {
+    PrintBox(c, 100, 400, 2000, 520, true, kBand, 0, 0);
+    PrintStyledLine(c, 100, 400, 2000, 400, 2, Qt::black, true, 0, 0);
+    PrintStyledLine(c, 100, bottom, 2000, bottom, 2, Qt::black, true, 0, 0);
+    PrintStyledLine(c, 100, 400, 100, bottom, 2, Qt::black, true, 0, 0);
+    PrintStyledLine(c, 2000, 400, 2000, bottom, 2, Qt::black, true, 0, 0);
+    PrintLine(c, 100, 520, 2000, 520, 0, true, 0, 0);
+    PrintLine(c, 180, 460, 2000, 460, 0, true, 0, 0);
+    for (int x : {180, 730, 1650})
+        PrintLine(c, x, 400, x, bottom, 0, true, 0, 0);
+    for (int x : {330, 530, 1830})
+        PrintLine(c, x, 400, x, 460, 0, true, 0, 0);
+    PrintLine(c, 915, 460, 915, 520, 0, true, 0, 0);
+    for (int x : {1100, 1300, 1500})
+        PrintLine(c, x, 400, x, 520, 0, true, 0, 0);
+    PrintBoxText(c, 100, 400, 180, 520, "No", 1, kBody, 9, false, 0, 0);
+    const struct {
+        int x1, x2;
+        const char* t;
+    } upper[] = {{180, 330, "고객번호"}, {330, 530, "고객명"},  {530, 730, "전화번호"},  {730, 1100, "품  명"},
+                 {1100, 1300, "판매일"}, {1300, 1500, "총금액"}, {1500, 1650, "계약금"}, {1650, 1830, "판매자"},
+                 {1830, 2000, "섭외자"}},
+      lower[] = {{180, 730, "주       소"}, {730, 915, "할인"},     {915, 1100, "수금액"},    {1100, 1300, "반입일"},
+                 {1300, 1500, "반반입액"},   {1500, 1650, "반반입일"}, {1650, 2000, "추가판매자"}};
+    for (const auto& u : upper)
+        PrintBoxText(c, u.x1, 400, u.x2, 460, u.t, 1, kBody, 9, false, 0, 0);
+    for (const auto& l : lower)
+        PrintBoxText(c, l.x1, 460, l.x2, 520, l.t, 1, kBody, 9, false, 0, 0);
+}
+
+void record(PrintCanvas& c, const TextGrid& g, int row, int k) {
+    const int T = 520 + 90 * k, M = T + 45, B = T + 90;
+    const bool last = row == g.rowCount() - 1;
+    if (g.cell(row, 0).isEmpty())
+        PrintBox(c, 100, T, 2000, B, true, last ? QColor(Qt::yellow) : kBand, 0, 0);
+    const struct {
+        int x1, x2, col, align, size;
+        bool top;
+    } boxes[] = {{180, 330, 3, 1, 9, true},     {330, 530, 4, 0, 9, true},    {530, 730, 15, 0, 8, true},
+                 {730, 1100, 7, 0, 9, true},    {1100, 1300, 1, 1, 9, true},  {1300, 1500, 8, 2, 9, true},
+                 {1500, 1650, 9, 2, 9, true},   {1650, 1830, 5, 0, 9, true},  {1830, 2000, 22, 1, 9, true},
+                 {730, 915, 10, 2, 9, false},   {915, 1100, 11, 2, 9, false}, {1100, 1300, 12, 1, 9, false},
+                 {1300, 1500, 14, 2, 9, false}, {1500, 1650, 13, 1, 9, false}, {1650, 2000, 24, 0, 9, false}};
+    PrintBoxText(c, 100, T, 180, B, g.cell(row, 0), 2, kBody, 9, false, 0, 0);
+    for (const auto& b : boxes) {
+        const bool boldAmount = last && b.col >= 8 && b.col <= 11;
+        PrintBoxText(c, b.x1, b.top ? T : M, b.x2, b.top ? M : B, g.cell(row, b.col), b.align, kBody,
+                     boldAmount ? 10 : b.size, boldAmount, 0, 0);
+    }
+    PrintTextAt(c, 195, T + 55, g.cell(row, 16), kBody, Qt::black, 7, 100, false, 0, 0);
+    PrintLine(c, 180, M, 2000, M, 1, false, 0, 0);
+    PrintLine(c, 100, B, 2000, B, 0, true, 0, 0);
+}
+
+}  // namespace
+
+PrintDocument SellerSalesPrintout(const TextGrid& grid, const QString& sellerText, const QString& productText) {
+    RecordingCanvas c;
+    const int records = grid.rowCount() - 1;
+    const int perPage = 25;
+    for (int first = 0; first < records; first += perPage) {
+        if (first > 0)
+            c.newPage();
+        const int onPage = std::min(perPage, records - first);
+        const bool lastPage = first + perPage >= records;
+        if (first == 0) {
+            PrintBoxText(c, 100, 200, 2000, 280, "개인 판매 내역", 1, "견고딕", 20, false, 0, 0);
+            PrintTextAt(c, 1300, 300, "판매자명: " + sellerText, kBody, Qt::black, 12, 100, false, 0, 0);
+            if (!productText.isEmpty())
+                PrintTextAt(c, 1300, 350, "제 품 명: " + productText, kBody, Qt::black, 10, 100, false, 0, 0);
+        }
+        pageFrame(c, lastPage ? 520 + 90 * onPage : 2770);
+        for (int k = 0; k < onPage; ++k)
+            record(c, grid, 1 + first + k, k);
+    }
+    PrintDocument doc = c.take();
+    doc.title = "개인 판매 내역";
+    return doc;
+}

@@ -1,0 +1,196 @@
+// The report pages offscreen: filters set, real buttons clicked, the grids
+// read back; the printout through a stand-in output; the ledger's question
+// before an unbounded run; the band row of the banded grids.
+#include "print/print_output.h"
+#include "reports/tests/report_fixture.h"
+#include "reports/ui/banded_pages.h"
+#include "reports/ui/list_pages.h"
+#include "reports/ui/sales_pages.h"
+#include "widgets/msgbox.h"
+#include "workbook/xlsx_reader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reportfixture;
+
+namespace {
+
+struct Recorder : PrintOutput {
+    PrintDocument* into;
+    explicit Recorder(PrintDocument* d) : into(d) {}
+    bool print(const PrintDocument& doc) override {
+        *into = doc;
+        return true;
+    }
+};
+
+void july(QDateEdit* from, QDateEdit* to) {
+    from->setDate(QDate(2024, 7, 1));
+    to->setDate(QDate(2024, 7, 31));
+}
+
+void doubleClick(QTableView* view, int row, int column) {
+    const QRect r = view->visualRect(view->model()->index(row, column));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+ReportLists lists() {
+    return {{"모두"}, {"모두", "김판매 [0005]", "박판매 [0006]"}, {"모두"}, {"모두"}, {"모두", "1 - CMS[0000]"}, {"모두"}};
+}
+
+}  // namespace
+
+class TestReportPages : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        fill(*t);
+    }
+    void cleanupTestCase() { delete t; }
+    void init() {
+        ZRSys->Dlg->clearShown();
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::No; });
+    }
+
+    void sellerPageSearchesAndPrints() {
+        SellerSalesPage page(t->db(), lists());
+        july(page.dtAgentFDate, page.dtAgentTDate);
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QCOMPARE(page.table().grid.rowCount(), 8);
+        QCOMPARE(page.table().grid.cell(7, 4), QString("합 계"));
+        PrintDocument doc;
+        page.setPrintOutput([&doc](QWidget*) { return std::unique_ptr<PrintOutput>(new Recorder(&doc)); });
+        QTest::mouseClick(page.BitBtn4, Qt::LeftButton);
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.title, QString("개인 판매 내역"));
+    }
+
+    void advancesPageRefusesAllSellers() {
+        AdvancesPage page(t->db(), lists(), "0001");
+        page.cbAPayAgent->setCurrentIndex(0);
+        page.txtAPay->setText("5,000");
+        QTest::mouseClick(page.btnSaveAPay, Qt::LeftButton);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ZRSys->Dlg->shown()[0].text.contains("모두"));
+        page.cbAPayAgent->setCurrentIndex(1);
+        page.dtFromAPay->setDate(QDate(2024, 7, 25));
+        page.dtToAPay->setDate(QDate(2024, 7, 25));
+        QTest::mouseClick(page.btnSaveAPay, Qt::LeftButton);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(page.table().grid.cell(1, 3), QString("5,000"));
+        QCOMPARE(page.table().grid.cell(3, 2), QString("1건"));
+        t->exec("delete from 가불 where 지급일자 = :p0", {DateParam(QString("2024-07-25"))});
+    }
+
+    void regionPageBreaksDownOnDoubleClick() {
+        RegionSalesPage page(t->db(), lists());
+        page.show();
+        july(page.dtFZone, page.dtTZone);
+        page.cbCheckDate->setChecked(false);
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QCOMPARE(page.table().grid.rowCount(), 4);
+        doubleClick(page.grid(), 1, 2);   // 서울 (model row 1 = grid row 2)
+        QCOMPARE(page.table().grid.rowCount(), 6);
+        QCOMPARE(page.table().grid.cell(3, 3), QString("강남구"));
+        doubleClick(page.grid(), 1, 0);   // another column: nothing
+        QCOMPARE(page.table().grid.rowCount(), 6);
+    }
+
+    void balancesPageSortsAndOpensCustomers() {
+        BalancesPage page(t->db(), lists());
+        page.show();
+        july(page.dtFZan, page.dtTZan);
+        page.cbHalbuZan->setChecked(true);
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QCOMPARE(page.table().grid.columnCount(), 14);
+        QCOMPARE(page.table().grid.cell(1, 13), QString("이상"));
+        // a row whose balances disagree is yellow, one that agrees is not
+        QCOMPARE(page.grid()->model()->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(254, 231, 40));
+        QVERIFY(!page.grid()->model()->index(1, 3).data(Qt::BackgroundRole).isValid());
+        QStringList opened;
+        page.setCustomerOpener([&opened](const QString& n) { opened << n; });
+        doubleClick(page.grid(), 0, 3);
+        doubleClick(page.grid(), page.table().grid.rowCount() - 2, 3);   // the totals row
+        QCOMPARE(opened, QStringList{"101-0001"});
+        page.grid()->horizontalHeader()->sectionClicked(7);
+        QCOMPARE(page.table().grid.cell(2, 7), QString("500,000"));
+    }
+
+    void incomeRangeEditsCopyIntoTheUpperBound() {
+        IncomePage page(t->db(), lists());
+        july(page.dtFIncom, page.dtTIncom);
+        QTest::keyClicks(page.numbers[0], "101");
+        QCOMPARE(page.numbers[2]->text(), QString("101"));
+        QTest::keyClicks(page.numbers[1], "0002");
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QCOMPARE(page.table().grid.rowCount(), 4);
+        QCOMPARE(page.table().grid.cell(3, 3), QString("100,000"));
+    }
+
+    void ledgerAsksBeforeReadingEverything() {
+        LedgerPage page(t->db(), lists());
+        page.cbWJJubsu->setChecked(false);
+        QTest::mouseClick(page.btnWJSearch, Qt::LeftButton);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ZRSys->Dlg->shown()[0].text.contains("6명"));
+        QCOMPARE(page.table().rows.size(), 0);
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Yes; });
+        QTest::mouseClick(page.btnWJSearch, Qt::LeftButton);
+        QCOMPARE(page.table().rows.size(), 3);
+        // the band row spans the instalment groups
+        QCOMPARE(page.grid()->columnSpan(0, 7), 13 * 4);
+        QCOMPARE(page.grid()->model()->index(0, 7).data().toString(), QString("결제정보"));
+        page.rdRecent->setChecked(true);
+        page.cbWJJubsu->setChecked(true);
+        july(page.dtWJFDate, page.dtWJTDate);
+        QTest::mouseClick(page.btnWJSearch, Qt::LeftButton);
+        QCOMPARE(page.table().rows.size(), 6);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 2);
+    }
+
+    void feePageExports() {
+        FeePage page(t->db(), lists());
+        july(page.dtFeeFrom, page.dtFeeTo);
+        page.cbSGBN->setChecked(true);
+        QTest::mouseClick(page.btnFee, Qt::LeftButton);
+        QCOMPARE(page.table().rows.size(), 7);
+        QTemporaryDir dir;
+        QVERIFY(page.exportTo(dir.filePath("fee.xlsx")));
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(dir.filePath("fee.xlsx")));
+        QCOMPARE(reader.cellText(0, 4), QString("결제정보"));
+        QCOMPARE(reader.rowCount(), 2 + 7 + 1);
+    }
+
+    void listExportReadsBack() {
+        CallLogPage page(t->db(), lists());
+        july(page.dtFCall, page.dtTCall);
+        page.dtTCall->setDate(QDate(2024, 6, 1));
+        QCOMPARE(page.dtTCall->date(), QDate(2024, 7, 1));
+        page.dtTCall->setDate(QDate(2024, 7, 31));
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QTemporaryDir dir;
+        QVERIFY(page.exportTo(dir.filePath("call.xlsx")));
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(dir.filePath("call.xlsx")));
+        QCOMPARE(reader.cellText(0, 1), QString("고객번호"));
+        QCOMPARE(reader.cellText(1, 5), QString("입금 약속"));
+    }
+};
+
+QTEST_MAIN(TestReportPages)
+#include "test_report_pages.moc"

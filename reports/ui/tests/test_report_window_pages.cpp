@@ -1,0 +1,118 @@
+// The page panels on the report window: kept by grade, the window's date
+// fields driving the panels, a search and a drill-down through the window.
+#include "reports/tests/report_fixture.h"
+#include "reports/ui/banded_pages.h"
+#include "reports/ui/list_pages.h"
+#include "reports/ui/report_pages_registry.h"
+#include "reports/ui/report_window.h"
+#include "reports/ui/sales_pages.h"
+#include "core/app_paths.h"
+#include "widgets/desktop_open.h"
+#include "widgets/msgbox.h"
+#include "workbook/xlsx_reader.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reportfixture;
+
+class TestReportWindowPages : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+    QStringList opened;
+
+    std::unique_ptr<TfrmReportAPay> window(int grade) {
+        ReportWindowContext c;
+        c.db = &t->db();
+        c.grade = grade;
+        c.officeCode = "0001";
+        c.chooseShareFolder = [] {};
+        c.closing = [](QWidget*) {};
+        c.openCustomer = [this](const QString& n) {
+            opened << n;
+            return true;
+        };
+        return std::make_unique<TfrmReportAPay>(c);
+    }
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        fill(*t);
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
+        TfrmReportAPay::clearPagePanels();
+        RegisterReportPages();
+    }
+    void cleanupTestCase() {
+        TfrmReportAPay::clearPagePanels();
+        delete t;
+    }
+
+    void pagesByGrade() {
+        auto manager = window(1);
+        QVERIFY(manager->findChild<AdvancesPage*>());
+        QVERIFY(manager->findChild<SellerSalesPage*>());
+        QVERIFY(manager->findChild<FeePage*>());
+        QCOMPARE(manager->findChildren<ReturnsPage*>().size(), 2);
+        auto clerk = window(4);
+        QVERIFY(!clerk->findChild<AdvancesPage*>());
+        QVERIFY(!clerk->findChild<SellerSalesPage*>());
+        QVERIFY(!clerk->findChild<BalancesPage*>());
+        QVERIFY(clerk->findChild<LedgerPage*>());
+        QVERIFY(clerk->findChild<CallLogPage*>());
+    }
+
+    void windowDatesDriveThePanel() {
+        auto w = window(1);
+        w->show();
+        auto* from = w->findChild<QDateEdit*>("dtFBanpum");
+        auto* to = w->findChild<QDateEdit*>("dtTBanpum");
+        QVERIFY(from && to && !from->isHidden());
+        from->setDate(QDate(2024, 7, 1));
+        to->setDate(QDate(2024, 7, 31));
+        ReturnsPage* page = nullptr;
+        for (ReturnsPage* p : w->findChildren<ReturnsPage*>())
+            if (p->objectName() == "Banpum")
+                page = p;
+        QVERIFY(page);
+        QVERIFY(page->dtFrom->isHidden());
+        QCOMPARE(page->dtFrom->date(), QDate(2024, 7, 1));
+        QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+        QCOMPARE(page->table().grid.rowCount(), 5);
+        opened.clear();
+        QTableView* v = page->grid();
+        const QPoint at = v->visualRect(v->model()->index(1, 3)).center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened, QStringList{"101-0002"});
+    }
+
+    void exportMenuServesThePageGrid() {
+        QTemporaryDir home;
+        SetAppPath(home.path());
+        SetDesktopOpener([](const QUrl&) { return true; });
+        auto w = window(1);
+        auto* tabs = w->findChild<QTabWidget*>("pcReport");
+        tabs->setCurrentWidget(w->findChild<QWidget*>("tsCall"));
+        w->findChild<QDateEdit*>("dtFCall")->setDate(QDate(2024, 7, 1));
+        w->findChild<QDateEdit*>("dtTCall")->setDate(QDate(2024, 7, 31));
+        auto* page = w->findChild<CallLogPage*>();
+        QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+        QCOMPARE(page->grid()->contextMenuPolicy(), Qt::CustomContextMenu);
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QVERIFY(!file.isEmpty());
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(file));
+        QCOMPARE(reader.cellText(0, 5), QString("내용"));
+        QCOMPARE(reader.cellText(3, 2), QString(""));
+        QCOMPARE(reader.cellText(1, 1), QString("101-0001"));
+    }
+};
+
+QTEST_MAIN(TestReportWindowPages)
+#include "test_report_window_pages.moc"

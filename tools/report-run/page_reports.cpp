@@ -1,0 +1,113 @@
+#include "tools/report-run/page_reports.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "reports/advances.h"
+#include "reports/balances.h"
+#include "reports/call_log_report.h"
+#include "reports/discounts_income.h"
+#include "reports/fees_ledger.h"
+#include "reports/region_sales.h"
+#include "reports/returns_report.h"
+#include "reports/sales_by_seller.h"
+
+QStringList PageReportFlags() { return {"--by-date", "--instalments", "--failed", "--no-period", "--promise"}; }
+
+QString PageReportUsage() {
+    return "  seller | advances | region | returns | double-returns | balances | discounts | income | calls |\n"
+           "  fees | ledger | ledger-recent\n"
+           "          [--from yyyy-mm-dd] [--to yyyy-mm-dd] [--office CODE] [--seller CODE] [--product CODE]\n"
+           "          [--first NNN-NNNN] [--last NNN-NNNN] [--kind COLLECTOR] [--by-date] [--instalments]\n"
+           "          [--failed] [--no-period] [--promise]\n";
+}
+
+namespace {
+
+void printGrid(const TextGrid& g, const std::function<void(const QStringList&)>& print) {
+    for (int r = 0; r < g.rowCount(); ++r)
+        print(g.row(r));
+}
+
+void printBanded(const BandedTable& t, const std::function<void(const QStringList&)>& print) {
+    QStringList bands, captions;
+    for (const BandedBand& b : t.bands) {
+        bands << b.caption;
+        for (int i = 1; i < b.span; ++i)
+            bands << QString();
+    }
+    for (const BandedColumn& c : t.columns)
+        captions << c.caption;
+    print(bands);
+    print(captions);
+    for (int r = 0; r < t.rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.columns.size(); ++c)
+            cells << t.shown(r, c);
+        print(cells);
+    }
+    print(t.footer());
+}
+
+NumberRange rangeOf(const QHash<QString, QString>& o) {
+    const QString first = o.value("--first"), last = o.value("--last");
+    return {first.section('-', 0, 0), first.section('-', 1, 1), last.section('-', 0, 0), last.section('-', 1, 1)};
+}
+
+}  // namespace
+
+bool RunPageReport(DbConnection& db, const QString& name, const QHash<QString, QString>& o,
+                   const std::function<void(const QStringList&)>& print, QString* error) {
+    static const QStringList names{"seller",   "advances", "region", "returns", "double-returns", "balances",
+                                   "discounts", "income",  "calls",  "fees",    "ledger",         "ledger-recent"};
+    if (!names.contains(name))
+        return false;
+    const QDate today = Today();
+    const QDate from = o.contains("--from") ? TextDate(o.value("--from")) : QDate(today.year(), today.month(), 1);
+    const QDate to = o.contains("--to") ? TextDate(o.value("--to")) : today;
+    if (!from.isValid() || !to.isValid()) {
+        *error = "dates are written yyyy-mm-dd";
+        return true;
+    }
+    const QString office = o.value("--office"), seller = o.value("--seller"), product = o.value("--product");
+    const NumberRange numbers = rangeOf(o);
+    if (name == "seller") {
+        SellerSalesFilter f{office, seller, product, !o.contains("--no-period"), from, to, false, {}, {}};
+        printGrid(SellerSalesTable(RunSellerSales(db, f)).grid, print);
+    } else if (name == "advances") {
+        AdvanceFilter f;
+        f.from = from;
+        f.to = to;
+        f.sellerCode = seller;
+        printGrid(AdvancesTable(ListAdvances(db, f)).grid, print);
+    } else if (name == "region") {
+        const bool byDate = o.contains("--by-date");
+        printGrid(RegionSalesTable(RunRegionSales(db, {from, to, office, product, byDate}), byDate).grid, print);
+    } else if (name == "returns" || name == "double-returns") {
+        ReturnsFilter f;
+        f.doubleReturns = name == "double-returns";
+        f.from = from;
+        f.to = to;
+        f.companyCode = office;
+        f.sellerCode = seller;
+        f.numbers = numbers;
+        printGrid(ReturnsTable(RunReturns(db, f), f.doubleReturns).grid, print);
+    } else if (name == "balances") {
+        BalancesFilter f{from, to, office, seller, numbers, o.contains("--instalments")};
+        printGrid(BalancesTable(RunBalances(db, f), f.withInstalmentBalance).grid, print);
+    } else if (name == "discounts") {
+        printGrid(DiscountsTable(RunDiscounts(db, {from, to, office})).grid, print);
+    } else if (name == "income") {
+        printGrid(IncomeTable(RunIncome(db, {from, to, office, numbers, o.value("--kind")}, CollectionKinds(db))).grid,
+                  print);
+    } else if (name == "calls") {
+        CallLogFilter f{from, to, office, o.value("--consultant"), numbers, o.contains("--promise"), from, to};
+        printGrid(CallLogTable(RunCallLog(db, f)).grid, print);
+    } else if (name == "fees") {
+        FeeFilter f{from, to, office, numbers, o.value("--kind"), o.contains("--failed")};
+        printBanded(RunFees(db, f, CollectionKinds(db)), print);
+    } else {
+        LedgerFilter f{seller, product, !o.contains("--no-period"), from, to, numbers};
+        printBanded(name == "ledger" ? RunLedgerInstalments(db, f) : RunLedgerRecent(db, f), print);
+    }
+    return true;
+}
