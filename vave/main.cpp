@@ -4,6 +4,7 @@
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
+#include "payments/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
@@ -38,6 +39,7 @@ bool haveDisplay() {
 void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
+    RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

@@ -1,0 +1,58 @@
+// Storing a granted card payment or cash receipt: one 카드 row and one 상황
+// row, in one transaction.  When the data server refuses, the rows are kept
+// in a local journal (the program folder's payments-pending.jsonl, mode
+// 0600; the card numbers in it are masked as in the table) and written on a
+// later try, so that an approval the VAN has granted is never lost.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+class DbConnection;
+
+namespace payments {
+
+struct CardRow {
+    QString officeCode;       // 사업장코드
+    QString customerNo;       // 고객번호, seven characters
+    QString payKind;          // 결제구분 "CARD" / "CASH"
+    QString approvalKind;     // 승인구분 "SI" / "CS"
+    QString dealKind;         // 거래구분
+    QString terminal;         // 단말기번호
+    QString cardNumber;       // 카드번호 (masked)
+    QString validity;         // 유효년월
+    QString cardCompany;      // 카드사
+    QString acquirer;         // 매입사
+    qint64 amount = 0;        // 금액
+    qint64 supply = 0;        // 공급가
+    qint64 vat = 0;           // 세액
+    int months = 0;           // 할부
+    QString approvedAt;       // 승인일시, 15 characters
+    QString approvalNo;       // 승인번호
+    QString inputNumber;      // 입력번호 (masked)
+    QString message;          // 메시지, at most 50 bytes
+    QString consultCode;      // 상담코드
+    QString sellerCode;       // 담당코드
+    // 상황
+    QDate workDate;
+    QString workText;
+};
+
+struct StoreResult {
+    bool stored = false;      // both rows written
+    bool journaled = false;   // kept in the local journal instead
+    QString error;            // the server's message when not stored
+};
+
+// Writes the two rows in one transaction; on failure keeps them in the
+// journal.
+StoreResult StorePayment(DbConnection& db, const CardRow& row);
+
+// Approvals waiting in the journal.
+QVector<CardRow> PendingPayments();
+// Writes every waiting approval (each in its own transaction); those
+// written leave the journal.  Returns how many are still waiting.
+int RetryPendingPayments(DbConnection& db, QString* error = nullptr);
+
+}  // namespace payments
