@@ -40,6 +40,24 @@ void ApplyPeriodPreset(PeriodPreset p, const QDate& today, QDate* from, QDate* t
 QString PeriodLow(const QDate& from) { return from.toString("yyyyMMdd") + "0000000"; }
 QString PeriodHigh(const QDate& to) { return to.toString("yyyyMMdd") + "9999999"; }
 
+QStringList ActiveConsultants(DbConnection& db) {
+    Query q(db);
+    q.sql("select 상담자 from 상담 where 퇴사 = :f order by 상담자").bind("f", false).open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList OwnWorkplaceCodes(DbConnection& db) {
+    Query q(db);
+    q.sql("select 사업장코드 from 자사 where 사업장코드 <> :e order by 사업장코드").bind("e", QString("")).open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.text(0);
+    return out;
+}
+
 // ------------------------------------------------------------ totals and list
 
 ApprovalTotals LoadApprovalTotals(DbConnection& db, const QDate& from, const QDate& to) {

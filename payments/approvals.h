@@ -24,6 +24,11 @@ void ApplyPeriodPreset(PeriodPreset p, const QDate& today, QDate* from, QDate* t
 QString PeriodLow(const QDate& from);    // YYYYMMDD0000000
 QString PeriodHigh(const QDate& to);     // YYYYMMDD9999999
 
+// The choices of the filters: consultants still employed (by name), the
+// workplace codes of 자사 (ascending).
+QStringList ActiveConsultants(DbConnection& db);
+QStringList OwnWorkplaceCodes(DbConnection& db);
+
 // ------------------------------------------------------------ totals and list
 
 struct ApprovalTotals {
