@@ -29,6 +29,18 @@ struct SmsHandOff {
     QObject* owner = nullptr;          // the opening screen (a widget); the form goes with it at the latest
 };
 
+// The hand-offs of the screens that open the form:
+// - a list of customers (the inquiry screen's search result and assigned
+//   list): the first company, shown without waiting;
+SmsHandOff SmsHandOffForList(const QVector<SmsTarget>& targets, QObject* owner);
+// - the customer on show (the inquiry screen's button): the company of the
+//   screen's workplace (none when no line has it), the template in front;
+SmsHandOff SmsHandOffForCustomer(const SmsTarget& target, const QString& workplaceCode, QObject* owner);
+// - the arrears report: the company of the frame's default workplace;
+SmsHandOff SmsHandOffForArrears(const QVector<SmsTarget>& targets, const QString& frameOfficeCode, QObject* owner);
+// - the call list: the empty form, shown modally.
+SmsHandOff SmsHandOffEmpty(QObject* owner);
+
 using SmsFormOpener = std::function<void(const SmsHandOff&)>;
 
 // False when the SMS form is not part of this program.

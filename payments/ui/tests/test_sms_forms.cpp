@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace payments;
@@ -104,12 +105,9 @@ private slots:
         RegisterPaymentScreens(frame);
         qputenv("WEB_OFFICE_STANDIN_REMAIN", "500");
         qputenv("WEB_OFFICE_STANDIN_FAIL", "01033334444");
-        SmsHandOff h;
-        h.targets = {target("갑", "123-0001", "010-2222-3333"), target("을", "1230002", "010-3333-4444"),
-                     target("병", "1230003", "")};
-        h.company = SmsHandOff::Company::Workplace;
-        h.workplaceCode = "0002";
-        QVERIFY(OpenSendSmsForm(h));
+        QVERIFY(OpenSendSmsForm(SmsHandOffForArrears({target("갑", "123-0001", "010-2222-3333"),
+                                                      target("을", "1230002", "010-3333-4444"), target("병", "1230003", "")},
+                                                     "0002", &frame)));
         auto* form = frame.findChild<TSendSMSForm*>();
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -135,6 +133,25 @@ private slots:
         QTest::mouseClick(form->btnRemain, Qt::LeftButton);
         QCOMPARE(form->lbNum->text(), QString("499"));
         form->close();
+        // The inquiry screen's customer on show: no line of its workplace,
+        // no company; the call list's empty form, modal.
+        QVERIFY(OpenSendSmsForm(SmsHandOffForCustomer(target("정", "1230004", "010"), "0009", &frame)));
+        QTRY_COMPARE(frame.findChildren<TSendSMSForm*>().size(), 1);
+        auto* one = frame.findChild<TSendSMSForm*>();
+        QCOMPARE(one->cbOffice->currentIndex(), -1);
+        QCOMPARE(one->edtDomain->text(), QString());
+        one->close();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* empty = qobject_cast<TSendSMSForm*>(QApplication::activeModalWidget());
+            QVERIFY(empty);
+            QCOMPARE(empty->grdCustomView->rowCount(), 0);
+            QCOMPARE(empty->cbOffice->count(), 0);
+            seen = true;
+            QTest::mouseClick(empty->btnClose, Qt::LeftButton);
+        });
+        QVERIFY(OpenSendSmsForm(SmsHandOffEmpty(&frame)));
+        QVERIFY(seen);
     }
 
     // Enter on a new call-back number keeps it for later forms.
