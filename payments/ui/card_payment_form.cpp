@@ -65,7 +65,8 @@ TCARDGJForm::TCARDGJForm(DbConnection& db, QWidget* parent) : TPaymentForm(db, p
         else if (w == txtCARDNO)
             txtCARDNO->setCursorPosition(0);
     });
-    const QList<QWidget*> keyed = {txtCARDNO, txtYHY, txtYHM, txtTOTALAMT, txtMSAMT, txtHBMONTH, cbTAXMJ, cbTelSI, btnSIYC, cxButton1, btnOK, btnEsc, txtMSG};
+    const QList<QWidget*> keyed = {txtCARDNO, txtYHY, txtYHM, txtTOTALAMT, txtMSAMT, txtHBMONTH, cbTAXMJ,
+                                   cbTelSI, btnSIYC, cxButton1, btnOK, btnEsc, txtMSG};
     keys_->onKeyPress({this}, [this, keyed](QWidget* w, QKeyEvent* e) {
         // Keys that reach the form from a field outside the list (the
         // customer number, the company, ...) do nothing.

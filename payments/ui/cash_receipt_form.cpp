@@ -41,7 +41,8 @@ TCASHYSJForm::TCASHYSJForm(DbConnection& db, QWidget* parent)
 
     connect(btnSIYC, &QPushButton::clicked, this, &TCASHYSJForm::btnSIYCClick);
     connect(ui->btnInput, &QPushButton::clicked, this, &TCASHYSJForm::btnInputClick);
-    const QList<QWidget*> keyed = {txtCARDNO, txtTOTALAMT, txtMSAMT, txtGGGAMT, txtTAXAMT, dtILJA, txtSINO, cbTAXMJ, btnSIYC, cxButton1, btnOK, btnEsc};
+    const QList<QWidget*> keyed = {txtCARDNO, txtTOTALAMT, txtMSAMT, txtGGGAMT, txtTAXAMT, dtILJA, txtSINO,
+                                   cbTAXMJ, btnSIYC, cxButton1, btnOK, btnEsc};
     keys_->onKeyPress({this}, [this, keyed](QWidget* w, QKeyEvent* e) {
         // Keys that reach the form from a field outside the list (the
         // customer number, the company, ...) do nothing.

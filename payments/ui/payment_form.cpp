@@ -147,9 +147,13 @@ qint64 TPaymentForm::amountOf(const QLineEdit* edit) {
 void TPaymentForm::setAmount(QLineEdit* edit, qint64 value) { edit->setText(FormatAmount(value)); }
 
 void TPaymentForm::recompute() {
-    const qint64 vat = VatOf(total(), taxFree());
+    // A cancelled (negative) total takes the VAT of its magnitude, negated,
+    // as the request computes it.
+    const qint64 t = total();
+    const qint64 magnitude = t < 0 ? -t : t;
+    const qint64 vat = (t < 0 ? -1 : 1) * VatOf(magnitude, qMin(qAbs(taxFree()), magnitude));
     setAmount(txtTAXAMT, vat);
-    setAmount(txtGGGAMT, total() - vat);
+    setAmount(txtGGGAMT, t - vat);
 }
 
 void TPaymentForm::taxFreeEdited() {

@@ -186,6 +186,8 @@ private slots:
         QTest::mouseClick(form.cbCS, Qt::LeftButton);
         QVERIFY(form.cbCS->isChecked());
         QCOMPARE(form.txtTOTALAMT->text(), QString("-10,000"));
+        QCOMPARE(form.txtTAXAMT->text(), QString("-909"));
+        QCOMPARE(form.txtGGGAMT->text(), QString("-9,091"));
         QVERIFY(form.dtILJA->isEnabled());
         QVERIFY(form.txtSINO->isEnabled());
         form.dtILJA->setDate(QDate(2025, 1, 15));
@@ -204,7 +206,7 @@ private slots:
 
     // The card form's checks, each message in its turn, nothing sent.
     void cardChecksInOrder() {
-        addCompany("지점", "", "0002");
+        addCompany("지점", "", "0001");
         TCARDGJForm form(tdb.db());
         form.ApplyHandOff(demoCustomer());
         show(form);
@@ -279,6 +281,51 @@ private slots:
         QVERIFY(PendingPayments().isEmpty());
         QCOMPARE(rows("select count(*) from 카드"), QStringList({"2"}));
         QCOMPARE(rows("select count(*) from 상황"), QStringList({"2"}));
+    }
+
+    // "개시거래": the company's terminal and business number (dashes gone);
+    // the eight lines on success, the code's text on failure.
+    void terminalOpening() {
+        addCompany("본사", "T1234567", "0001");
+        TCASHYSJForm form(tdb.db());
+        form.FillOffices();
+        show(form);
+        QTest::mouseClick(form.cxButton1, Qt::LeftButton);
+        QCOMPARE(StandInVan::args(van->lines().value(0)),
+                 QStringList({"T1234567", "000001", "DEV001", "__TEST__", "1234567890", "1.0"}));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QString("정상승인"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes[0].text.count("\r\n"), 8);
+        tdb.exec("update 자사 set 사업자번호 = ''");
+        form.FillOffices();
+        QTest::mouseClick(form.cxButton1, Qt::LeftButton);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].caption, QString("개시거래 오류"));
+        QCOMPARE(boxes[1].text, QString("POS 다운로드 전문의 사업자 번호가 설정 안됨."));
+    }
+
+    // A customer of another workplace than the first company is warned
+    // about once, after the form is up; from then on every change of
+    // company is compared.
+    void workplaceCheck() {
+        addCompany("본사", "T1234567", "0001");
+        addCompany("지점", "T7654321", "0003");
+        PaymentHandOff h = demoCustomer();
+        h.registeredOffice = "0001";
+        TCARDGJForm form(tdb.db());
+        form.ApplyHandOff(h);
+        QCOMPARE(form.lbOfficeCode->text(), QString("0003"));
+        QVERIFY(boxes.isEmpty());
+        show(form);
+        QTRY_COMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("선택하신 자사와 고객의 등록된 사업장이 서로 다릅니다"));
+        QCOMPARE(boxes[0].caption, QString("자사 불일치"));
+        QVERIFY(!form.CustomerPreset);
+        form.cbOffice->setCurrentIndex(1);
+        QCOMPARE(boxes.size(), 1);
+        form.cbOffice->setCurrentIndex(0);
+        QCOMPARE(boxes.size(), 2);
     }
 
     void missingVanLibrary() {
