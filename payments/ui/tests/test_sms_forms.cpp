@@ -132,6 +132,13 @@ private slots:
         QVERIFY(j[1].contains("<sms_callback>021234567</sms_callback><sms_receiver>01022223333</sms_receiver>"));
         QTest::mouseClick(form->btnRemain, Qt::LeftButton);
         QCOMPARE(form->lbNum->text(), QString("499"));
+        QTest::mouseClick(form->btnWeb, Qt::LeftButton);
+        QTest::mouseClick(form->btnCharge, Qt::LeftButton);
+        QCOMPARE(office->lines().mid(4), QStringList({"WebSearch domain=branch.example user=user1 key=set",
+                                                       "SMSSearch domain=branch.example user=user1 key=set"}));
+        WriteIniValue("Environment.ini", "WEBOFFICE", "JoinPage", "https://join.example/");
+        QTest::mouseClick(form->btnJoin, Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>({QUrl("https://join.example/")}));
         form->close();
         // The inquiry screen's customer on show: no line of its workplace,
         // no company; the call list's empty form, modal.
