@@ -218,12 +218,12 @@ private slots:
         tdb.exec("insert into 상담 (상담코드, 상담자, 퇴사) values ('C01', '김상담', false)");
         tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 판매일) values ('0001', '1230001', '홍길동', :p0)",
                  {QDate(2024, 12, 1)});
-        const QString today = Today().toString("yyyyMMdd");
+        const QString day = "20250115";
         for (const auto& [kind, amount] : {std::pair{"SI", 10000}, std::pair{"SI", 10000}, std::pair{"CS", -5000}})
             tdb.exec("insert into 카드 (사업장코드, 고객번호, 결제구분, 승인구분, 카드번호, 카드사, 금액, 공급가, 세액, 할부, "
                      "승인일시, 승인번호, 상담코드) values ('0001', '1230001', 'CARD', :p0, '9410-****-1234', "
                      "'국민카드(KB)', :p1, :p2, :p3, '3', :p4, '12345678', 'C01')",
-                     {kind, amount, amount - amount / 11, amount / 11, today + "0930001"});
+                     {kind, amount, amount - amount / 11, amount / 11, day + "0930001"});
         const QString receipt = dir.filePath("receipt.prn");
         WriteIniValue("Environment.ini", "SYSSETUP", "YSJPrtPort", receipt);
         TfrmMain frame(&tdb.db());
@@ -232,14 +232,24 @@ private slots:
         auto* form = qobject_cast<TSINYForm*>(frame.ApprovalsForm.data());
         QVERIFY(form);
         QCOMPARE(form->cbSWGB->itemText(1), QString("김상담"));
+        form->deMarginFrom->setDate(QDate(2025, 1, 15));
+        form->deMarginTo->setDate(QDate(2025, 1, 15));
         QTest::mouseClick(form->btnMarginFind, Qt::LeftButton);
         QCOMPARE(form->grdSI->rowCount(), 3);
         QCOMPARE(form->txtCARDSICNT->text(), QString(" 2"));
         QCOMPARE(form->txtCARDCSAMT->text(), QString(" 5,000"));
         QVERIFY(form->btnMarginFind->isEnabled());
+        // The card approval: the bytes of the golden receipt.
+        form->grdSI->selectRow(0);
+        QTest::mouseClick(form->btnMajinPrint, Qt::LeftButton);
+        QFile golden(QStringLiteral(GOLDEN_DIR) + "/receipt-card.bin");
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QFile f(receipt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), golden.readAll());
+        f.close();
         form->grdSI->selectRow(2);
         QTest::mouseClick(form->btnMajinPrint, Qt::LeftButton);
-        QFile f(receipt);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.contains(ToCodePage("*영수증(취소)*")));
