@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -278,6 +279,9 @@ private slots:
         tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부금액, 할인, 추가) "
                  "values ('0001', '1230001', 1, :p0, 10000, 0, 0, 0)",
                  {Today().addDays(-3)});
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부금액, 할인, 추가) "
+                 "values ('0001', '1230002', 1, :p0, 900, 0, 0, 0)",
+                 {Today().addDays(-2)});
         TSMSFile form(tdb.db());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -288,8 +292,15 @@ private slots:
         form.spDays->setValue(5);
         QCOMPARE(form.dtTDate->date(), Today());
         QTest::mouseClick(form.btnSearch, Qt::LeftButton);
-        QCOMPARE(form.pnInfo->text(), QString("모두 1개가 검색되었습니다."));
+        QCOMPARE(form.pnInfo->text(), QString("모두 2개가 검색되었습니다."));
         QCOMPARE(form.sgCustom->item(0, 5)->text(), QString("'0101 2").remove(' '));
+        // The 금액 title sorts by amount, ascending, then descending.
+        QHeaderView* header = form.sgCustom->horizontalHeader();
+        const QPoint title(header->sectionViewportPosition(10) + 10, 5);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(form.sgCustom->item(0, 1)->text(), QString("1230002"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(form.sgCustom->item(0, 1)->text(), QString("1230001"));
         form.sgCustom->setFocus();
         QTest::keyClick(form.sgCustom, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(opened.size(), 1);
