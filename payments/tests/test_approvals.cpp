@@ -180,11 +180,52 @@ private slots:
         QVERIFY(!printer.print(QByteArray(4 << 20, 'x'), &error));
         QVERIFY2(error.contains("응답하지 않아"), qPrintable(error));
         ::close(master);
+        // A port that does not open is reported.
+        ReceiptPrinter missing;
+        s.serialPort = "COM99";
+        QVERIFY(!missing.open(s, &message, &caption));
+        QCOMPARE(caption, QString("영수증프린터 에러"));
+        QVERIFY(message.contains("COM99가 사용 가능한지"));
         // A port that is not set is reported.
         ReceiptPrinter unset;
         s.serialPort.clear();
         QVERIFY(!unset.open(s, &message, &caption));
         QCOMPARE(caption, QString("영수증프린터 설정 에러"));
+    }
+
+    // On the serial port a copy goes out with feed, cut and line spacing.
+    void serialReceipt() {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        ReceiptPrinterSettings s;
+        s.serial = true;
+        s.serialPort = QString::fromLocal8Bit(ptsname(master));
+        ReceiptPrinter printer;
+        QString message, caption, error;
+        QVERIFY2(printer.open(s, &message, &caption), qPrintable(message));
+        ReceiptData r;
+        r.isCard = false;
+        r.amount = 11000;
+        r.supply = 10000;
+        r.tax = 1000;
+        r.tradeKind = "JC";
+        r.dateTime = "2025.01.31 12:00:00";
+        const QByteArray copy = BuildReceipt(r, 1);
+        QVERIFY(copy.contains(ToCodePage("현금영수증 승인(지출증빙) 전표")));
+        QVERIFY(copy.contains(ToCodePage("사업자지출증빙")));
+        QVERIFY(printer.print(copy, &error));
+        const QByteArray expected = copy + "\x1b" "d\x03\x1b" "i\x1b" "2";
+        QByteArray got;
+        while (got.size() < expected.size()) {
+            char buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        ::close(master);
+        QCOMPARE(got, expected);
     }
 
     void periodPresets() {
