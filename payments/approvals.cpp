@@ -449,7 +449,7 @@ bool ReceiptPrinter::print(const QByteArray& copy, QString* error) {
         return false;
     }
     QFile f(s_.target);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!f.open(QIODevice::WriteOnly | (fresh_ ? QIODevice::Truncate : QIODevice::Append))) {
         *error = QStringLiteral("영수증 출력 대상 %1 을(를) 열 수 없습니다: %2").arg(s_.target, f.errorString());
         return false;
     }
@@ -461,6 +461,7 @@ bool ReceiptPrinter::print(const QByteArray& copy, QString* error) {
         *error = QStringLiteral("영수증 출력 대상 %1 에 쓸 수 없습니다: %2").arg(s_.target, f.errorString());
         return false;
     }
+    fresh_ = false;
     return true;
 }
 

@@ -126,6 +126,9 @@ public:
     // message and caption to show (receipts then go to the target file).
     bool open(const ReceiptPrinterSettings& s, QString* message, QString* caption);
     bool usesSerial() const { return fd_ >= 0; }
+    // A press of the print button: its first copy empties a target file,
+    // the later copies of the same press are added after it.
+    void beginRun() { fresh_ = true; }
     // Sends one copy with its trailer (feed, cut, line spacing); false with
     // the message to show when the target cannot be written or the printer
     // does not take the bytes within the time-out.
@@ -135,6 +138,7 @@ private:
     bool writeSerial(const QByteArray& bytes, QString* error);
     ReceiptPrinterSettings s_;
     int fd_ = -1;
+    bool fresh_ = true;
 };
 
 }  // namespace payments

@@ -147,6 +147,9 @@ void TSINYForm::buildTop() {
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     grdSI->setPalette(p);
     l->addWidget(grdSI, 1);
+    lbFooter = named<QLabel>("lbFooter", this);
+    lbFooter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->addWidget(lbFooter);
     auto* g = new QGridLayout;
     buildTotals(g);
     l->addLayout(g);
@@ -287,6 +290,11 @@ void TSINYForm::showRows() {
         put(sTax, FormatAmount(a.tax), right);
     }
     grdSI->setUpdatesEnabled(true);
+    qint64 approved = 0, cancelled = 0;
+    for (const ApprovalRow& a : rows_)
+        approved += a.approvedAmount, cancelled += a.cancelledAmount;
+    auto sum = [](qint64 v) { return v ? FormatAmount(v) : QString(); };
+    lbFooter->setText("승인금액 " + sum(approved) + "    취소금액 " + sum(cancelled));
     if (!rows_.isEmpty())
         grdSI->setCurrentCell(int(rows_.size()) - 1, 0, QItemSelectionModel::NoUpdate);
 }
@@ -296,6 +304,7 @@ void TSINYForm::btnMajinPrintClick() {
     for (const QModelIndex& i : grdSI->selectionModel()->selectedRows())
         chosen << i.row();
     std::sort(chosen.begin(), chosen.end());
+    printer_.beginRun();
     for (int r : chosen) {
         if (r >= rows_.size() || rows_[r].cardNumberNull)
             continue;

@@ -43,6 +43,7 @@ public:
     QCheckBox* cbTwo = nullptr;
     QTableWidget* grdSI = nullptr;
     QLabel* pnWait = nullptr;
+    QLabel* lbFooter = nullptr;   // the sums of 승인금액 and 취소금액 of the list
     QLineEdit *txtCARDSICNT = nullptr, *txtCARDCSCNT = nullptr, *txtCARDSIAMT = nullptr, *txtCARDCSAMT = nullptr;
     QLineEdit *txtCASHSICNT = nullptr, *txtCASHCSCNT = nullptr, *txtCASHSIAMT = nullptr, *txtCASHCSAMT = nullptr;
     bool UseSerialPrinter = false;

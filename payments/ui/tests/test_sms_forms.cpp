@@ -239,6 +239,7 @@ private slots:
         QCOMPARE(form->grdSI->rowCount(), 3);
         QCOMPARE(form->txtCARDSICNT->text(), QString(" 2"));
         QCOMPARE(form->txtCARDCSAMT->text(), QString(" 5,000"));
+        QCOMPARE(form->lbFooter->text(), QString("승인금액 20,000    취소금액 5,000"));
         QVERIFY(form->btnMarginFind->isEnabled());
         // The card approval: the bytes of the golden receipt.
         form->grdSI->selectRow(0);
@@ -255,6 +256,18 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.contains(ToCodePage("*영수증(취소)*")));
         QVERIFY(bytes.contains(ToCodePage("합계금액 :      - 5,000")));
+        f.close();
+        // Two rows, two copies each: four receipts in the file, in order.
+        QTest::mouseClick(form->cbTwo, Qt::LeftButton);
+        form->grdSI->selectRow(0);
+        form->grdSI->selectionModel()->select(form->grdSI->model()->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::mouseClick(form->btnMajinPrint, Qt::LeftButton);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray four = f.readAll();
+        QCOMPARE(four.count(ToCodePage("영 수 증")) + four.count(ToCodePage("영수증(취소)")), 4);
+        QVERIFY(four.indexOf(ToCodePage("(가맹점용)")) < four.indexOf(ToCodePage("(고객용)")));
+        QVERIFY(four.indexOf(ToCodePage("(고객용)")) < four.indexOf(ToCodePage("영수증(취소)")));
         QVERIFY(boxes.isEmpty());
         // The list's export.
         TSINYForm::ChooseExportFile() = [this](QWidget*) { return dir.filePath("list"); };
