@@ -208,6 +208,18 @@ private slots:
         QTest::mouseClick(form.btnDel, Qt::LeftButton);
         QCOMPARE(boxes.last().caption, QString("삭제확인"));
         QCOMPARE(rows("select count(*) from 이모티콘"), QStringList({"4"}));
+        // Cancel right after new: the empty row goes, the editor browses again.
+        const int count = form.grdIMOView->rowCount();
+        QTest::mouseClick(form.btnNew, Qt::LeftButton);
+        QCOMPARE(form.grdIMOView->rowCount(), count + 1);
+        QTest::mouseClick(form.btnCan, Qt::LeftButton);
+        QCOMPARE(form.grdIMOView->rowCount(), count);
+        QVERIFY(!form.btnSave->isEnabled() && form.btnMod->isEnabled());
+        QVERIFY(!form.txtName->text().isEmpty());
+        const int row = form.grdIMOView->row(form.grdIMOView->findItems("복 \"많이\"", Qt::MatchExactly).value(0));
+        QTest::mouseClick(form.grdIMOView->viewport(), Qt::LeftButton, {},
+                          form.grdIMOView->visualRect(form.grdIMOView->model()->index(row, 1)).center());
+        QCOMPARE(form.txtNY->toPlainText(), QString("복 \"많이\""));
         form.SendSMS->clear();
         QTest::mouseClick(form.btnInsert, Qt::LeftButton);
         QCOMPARE(form.SendSMS->toPlainText(), QString("복 \"많이\""));
@@ -240,6 +252,10 @@ private slots:
         QCOMPARE(form->txtCARDSICNT->text(), QString(" 2"));
         QCOMPARE(form->txtCARDCSAMT->text(), QString(" 5,000"));
         QCOMPARE(form->lbFooter->text(), QString("승인금액 20,000    취소금액 5,000"));
+        form->cbGB->setCurrentIndex(1);
+        QVERIFY(form->cbDetailGB->isHidden());
+        form->cbGB->setCurrentIndex(0);
+        QVERIFY(!form->cbDetailGB->isHidden());
         QVERIFY(form->btnMarginFind->isEnabled());
         // The card approval: the bytes of the golden receipt.
         form->grdSI->selectRow(0);
