@@ -1,5 +1,7 @@
 #include "payments/ui/siny_form.h"
 
+#include "ui_siny_form.h"
+
 #include "core/db.h"
 #include "core/helpers.h"
 #include "widgets/desktop_open.h"
@@ -38,12 +40,6 @@ W* named(const QString& name, QWidget* parent) {
     return w;
 }
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = named<QPushButton>(name, parent);
-    b->setText(caption);
-    return b;
-}
-
 QString shown(qint64 v) { return v < 0 ? "- " + FormatAmount(-v) : " " + FormatAmount(v); }
 
 // Restores the search button, the wait panel and the cursor whatever happens.
@@ -66,22 +62,47 @@ std::function<QString(QWidget*)>& TSINYForm::ChooseExportFile() {
     return f;
 }
 
-TSINYForm::TSINYForm(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db) {
-    setObjectName("SINYForm");
-    setWindowTitle("신용카드 및 현금영수증");
-    resize(1040, 614);
+TSINYForm::~TSINYForm() = default;
+
+TSINYForm::TSINYForm(DbConnection& db, QWidget* parent) : QWidget(parent), ui(new Ui::TSINYForm), db_(db) {
     QString message, caption;
     if (!printer_.open(ReceiptPrinterSettings::Read(), &message, &caption))
         ZRSys->Dlg->ErrorMsg(message, caption);
     UseSerialPrinter = printer_.usesSerial();
     buildTop();
+    setObjectName("SINYForm");
     fillChoices();
 }
 
 void TSINYForm::buildTop() {
-    auto* l = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    NxButton16 = button("NxButton16", "기간", this);
+    ui->setupUi(this);
+    NxButton16 = ui->NxButton16;
+    deMarginFrom = ui->deMarginFrom;
+    deMarginTo = ui->deMarginTo;
+    cbGB = ui->cbGB;
+    cbSWGB = ui->cbSWGB;
+    lbDetailGB = ui->lbDetailGB;
+    cbDetailGB = ui->cbDetailGB;
+    cbOfficeCode = ui->cbOfficeCode;
+    btnMarginFind = ui->btnMarginFind;
+    btnMajinPrint = ui->btnMajinPrint;
+    cbTwo = ui->cbTwo;
+    btnMajinExcel = ui->btnMajinExcel;
+    btnClose = ui->btnClose;
+    grdSI = ui->grdSI;
+    lbFooter = ui->lbFooter;
+    txtCARDSICNT = ui->txtCARDSICNT;
+    txtCARDCSCNT = ui->txtCARDCSCNT;
+    txtCARDSIAMT = ui->txtCARDSIAMT;
+    txtCARDCSAMT = ui->txtCARDCSAMT;
+    txtCASHSICNT = ui->txtCASHSICNT;
+    txtCASHCSCNT = ui->txtCASHCSCNT;
+    txtCASHSIAMT = ui->txtCASHSIAMT;
+    txtCASHCSAMT = ui->txtCASHCSAMT;
+    for (QLineEdit* e : {txtCARDSICNT, txtCARDCSCNT, txtCARDSIAMT, txtCARDCSAMT, txtCASHSICNT, txtCASHCSCNT,
+                         txtCASHSIAMT, txtCASHCSAMT})
+        e->setText(shown(0));
+
     pmMargin = new QMenu(this);
     const QPair<const char*, PeriodPreset> presets[] = {
         {"당일", PeriodPreset::Today},        {"당월", PeriodPreset::ThisMonth},
@@ -91,45 +112,12 @@ void TSINYForm::buildTop() {
     for (const auto& p : presets)
         pmMargin->addAction(QString::fromUtf8(p.first), this, [this, p] { ApplyPreset(p.second); });
     NxButton16->setMenu(pmMargin);
-    deMarginFrom = named<QDateEdit>("deMarginFrom", this);
-    deMarginTo = named<QDateEdit>("deMarginTo", this);
     for (QDateEdit* d : {deMarginFrom, deMarginTo}) {
-        d->setDisplayFormat("yyyy-MM-dd");
-        d->setCalendarPopup(true);
         d->setDate(Today());
         d->setStyleSheet("QDateEdit:focus { background: rgb(245, 249, 176); }");
     }
-    cbGB = named<QComboBox>("cbGB", this);
-    cbGB->addItems({"신용카드 및 현금영수증", "신용카드 매입사별 집계(준비중)"});
-    cbSWGB = named<QComboBox>("cbSWGB", this);
-    lbDetailGB = named<QLabel>("lbDetailGB", this);
-    lbDetailGB->setText("상세 구분");
-    cbDetailGB = named<QComboBox>("cbDetailGB", this);
-    cbDetailGB->addItems({"전체", "신용카드 승인", "신용카드 취소", "현금영수증승인", "현금영수증취소"});
-    cbOfficeCode = named<QComboBox>("cbOfficeCode", this);
-    btnMarginFind = button("btnMarginFind", "조회", this);
-    btnMajinPrint = button("btnMajinPrint", "영수증", this);
-    cbTwo = named<QCheckBox>("cbTwo", this);
-    cbTwo->setText("2장출력");
-    btnMajinExcel = button("btnMajinExcel", "엑셀\r[F8]", this);
-    btnClose = button("btnClose", "닫기", this);
-    top->addWidget(NxButton16);
-    top->addWidget(deMarginFrom);
-    top->addWidget(new QLabel("부터"));
-    top->addWidget(deMarginTo);
-    top->addWidget(new QLabel("까지  구분"));
-    top->addWidget(cbGB);
-    top->addWidget(new QLabel("상담사원"));
-    top->addWidget(cbSWGB);
-    top->addWidget(lbDetailGB);
-    top->addWidget(cbDetailGB);
-    top->addWidget(new QLabel("사업장구분"));
-    top->addWidget(cbOfficeCode);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnMarginFind, btnMajinPrint, cbTwo, btnMajinExcel, btnClose})
-        top->addWidget(w);
-    l->addLayout(top);
+    btnMajinExcel->setText("엑셀\r[F8]");
 
-    grdSI = named<QTableWidget>("grdSI", this);
     grdSI->setColumnCount(sCount);
     grdSI->setHorizontalHeaderLabels({"거래구분", "구분", "사원명", "승인일자", "승인시간", "승인금액", "취소금액",
                                       "카드사명", "카드번호", "승인번호", "매입사10", "할부11", "거래구분12",
@@ -146,13 +134,6 @@ void TSINYForm::buildTop() {
     p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::black);
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     grdSI->setPalette(p);
-    l->addWidget(grdSI, 1);
-    lbFooter = named<QLabel>("lbFooter", this);
-    lbFooter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->addWidget(lbFooter);
-    auto* g = new QGridLayout;
-    buildTotals(g);
-    l->addLayout(g);
     pnWait = named<QLabel>("pnWait", this);
     pnWait->setText("자료를 읽고 있는 중입니다. 잠시 기다려 주세요.");
     pnWait->setAlignment(Qt::AlignCenter);
@@ -170,34 +151,6 @@ void TSINYForm::buildTop() {
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f1, &QShortcut::activated, this, &TSINYForm::btnMarginFindClick);
-}
-
-void TSINYForm::buildTotals(QGridLayout* g) {
-    auto edit = [this](const QString& name) {
-        auto* e = named<QLineEdit>(name, this);
-        e->setReadOnly(true);
-        e->setAlignment(Qt::AlignRight);
-        e->setText(shown(0));
-        return e;
-    };
-    txtCARDSICNT = edit("txtCARDSICNT");
-    txtCARDCSCNT = edit("txtCARDCSCNT");
-    txtCARDSIAMT = edit("txtCARDSIAMT");
-    txtCARDCSAMT = edit("txtCARDCSAMT");
-    txtCASHSICNT = edit("txtCASHSICNT");
-    txtCASHCSCNT = edit("txtCASHCSCNT");
-    txtCASHSIAMT = edit("txtCASHSIAMT");
-    txtCASHCSAMT = edit("txtCASHCSAMT");
-    const QStringList captions = {"승인건수", "취소건수", "승인금액", "취소금액"};
-    QLineEdit* rows[2][4] = {{txtCARDSICNT, txtCARDCSCNT, txtCARDSIAMT, txtCARDCSAMT},
-                             {txtCASHSICNT, txtCASHCSCNT, txtCASHSIAMT, txtCASHCSAMT}};
-    for (int r = 0; r < 2; ++r) {
-        g->addWidget(new QLabel(r == 0 ? "[신용카드]" : "[현금영수증]"), r, 0);
-        for (int c = 0; c < 4; ++c) {
-            g->addWidget(new QLabel(captions[c]), r, 1 + 2 * c);
-            g->addWidget(rows[r][c], r, 2 + 2 * c);
-        }
-    }
 }
 
 void TSINYForm::fillChoices() {

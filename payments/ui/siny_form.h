@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class DbConnection;
 class QCheckBox;
@@ -17,12 +18,16 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+namespace Ui {
+class TSINYForm;
+}
 
 class TSINYForm : public QWidget {
     Q_OBJECT
 
 public:
     explicit TSINYForm(DbConnection& db, QWidget* parent = nullptr);
+    ~TSINYForm() override;
 
     void btnMarginFindClick();
     void btnMajinPrintClick();
@@ -50,11 +55,11 @@ public:
 
 private:
     void buildTop();
-    void buildTotals(class QGridLayout* g);
     void fillChoices();
     void showRows();
     void closeWindow();
 
+    std::unique_ptr<Ui::TSINYForm> ui;
     DbConnection& db_;
     QVector<payments::ApprovalRow> rows_;
     payments::ReceiptPrinter printer_;
