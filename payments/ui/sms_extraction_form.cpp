@@ -1,5 +1,7 @@
 #include "payments/ui/sms_extraction_form.h"
 
+#include "ui_sms_extraction_form.h"
+
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,89 +19,43 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace payments;
 
 namespace {
 
-template <class W>
-W* named(const QString& name, QWidget* parent) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 const int kWidths[] = {130, 0, 0, 0, 0, 85, 0, 0, 0, 90, 80};
 
 }  // namespace
 
-TSMSFile::TSMSFile(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db) {
+TSMSFile::~TSMSFile() = default;
+
+TSMSFile::TSMSFile(DbConnection& db, QWidget* parent) : QDialog(parent), ui(new Ui::TSMSFile), db_(db) {
+    ui->setupUi(this);
     setObjectName("SMSFile");
-    setWindowTitle("휴대폰 문자 발송용 파일 추출");
-    auto* l = new QVBoxLayout(this);
-    auto* title = new QLabel("SMS용 파일 추출기", this);
-    title->setStyleSheet("background: rgb(233, 196, 244); font-weight: bold; padding: 6px;");
-    l->addWidget(title);
+    ui->pnTitle->setStyleSheet("background: rgb(233, 196, 244); font-weight: bold; padding: 6px;");
     buildRange();
     buildGrid();
     dtFDate->setDate(Today());
     dtTDate->setDate(Today().addDays(1));
     dtPDate = Today().addDays(-1);
-    resize(560, 520);
 }
 
 void TSMSFile::buildRange() {
-    auto* row = new QHBoxLayout;
-    txtFSNum = named<QLineEdit>("txtFSNum", this);
-    txtFLNum = named<QLineEdit>("txtFLNum", this);
-    txtTSNum = named<QLineEdit>("txtTSNum", this);
-    txtTLNum = named<QLineEdit>("txtTLNum", this);
-    for (QLineEdit* e : {txtFSNum, txtTSNum})
-        e->setMaxLength(3);
-    for (QLineEdit* e : {txtFLNum, txtTLNum})
-        e->setMaxLength(4);
+    txtFSNum = ui->txtFSNum;
+    txtFLNum = ui->txtFLNum;
+    txtTSNum = ui->txtTSNum;
+    txtTLNum = ui->txtTLNum;
+    dtFDate = ui->dtFDate;
+    dtTDate = ui->dtTDate;
+    spDays = ui->spDays;
+    btnSearch = ui->btnSearch;
+    btnExit = ui->btnExit;
     for (QLineEdit* e : {txtFSNum, txtFLNum, txtTSNum, txtTLNum}) {
         e->setStyleSheet("QLineEdit:focus { background: yellow; }");
         connect(e, &QLineEdit::returnPressed, this, [this] { btnSearch->setFocus(); });
     }
-    dtFDate = named<QDateEdit>("dtFDate", this);
-    dtTDate = named<QDateEdit>("dtTDate", this);
-    for (QDateEdit* d : {dtFDate, dtTDate}) {
-        d->setDisplayFormat("yyyy-MM-dd");
-        d->setCalendarPopup(true);
-    }
-    spDays = named<QSpinBox>("spDays", this);
-    spDays->setRange(0, 500);
-    spDays->setValue(1);
-    btnSearch = named<QPushButton>("btnSearch", this);
-    btnSearch->setText("조  회");
-    btnSearch->setAutoDefault(false);
-    btnExit = named<QPushButton>("btnExit", this);
-    btnExit->setText("닫  기");
-    btnExit->setAutoDefault(false);
-    row->addWidget(new QLabel("고객번호"));
-    row->addWidget(txtFSNum);
-    row->addWidget(new QLabel("-"));
-    row->addWidget(txtFLNum);
-    row->addWidget(new QLabel("~"));
-    row->addWidget(txtTSNum);
-    row->addWidget(new QLabel("-"));
-    row->addWidget(txtTLNum);
-    auto* row2 = new QHBoxLayout;
-    row2->addWidget(new QLabel("납입예정일"));
-    row2->addWidget(dtFDate);
-    row2->addWidget(new QLabel("~"));
-    row2->addWidget(dtTDate);
-    row2->addWidget(new QLabel("날짜 간격"));
-    row2->addWidget(spDays);
-    row2->addWidget(new QLabel("일"));
-    row2->addWidget(btnSearch);
-    row2->addWidget(btnExit);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row2);
-
     connect(txtFSNum, &QLineEdit::textChanged, this, [this](const QString& t) {
         txtTSNum->setText(t);
         if (t.size() == 3)
@@ -127,7 +82,7 @@ void TSMSFile::buildRange() {
 }
 
 void TSMSFile::buildGrid() {
-    sgCustom = named<QTableWidget>("sgCustom", this);
+    sgCustom = ui->sgCustom;
     sgCustom->setColumnCount(11);
     sgCustom->setHorizontalHeaderLabels(ExtractionTitles());
     for (int c = 0; c < 11; ++c) {
@@ -140,11 +95,8 @@ void TSMSFile::buildGrid() {
     sgCustom->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCustom->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgCustom->horizontalHeader()->setStyleSheet("QHeaderView::section { background: rgb(128, 203, 246); font-weight: bold; }");
-    layout()->addWidget(sgCustom);
-    pnInfo = named<QLabel>("pnInfo", this);
-    pnInfo->setText("검색결과:");
+    pnInfo = ui->pnInfo;
     pnInfo->setAutoFillBackground(true);
-    layout()->addWidget(pnInfo);
 
     pmAgent = new QMenu(this);
     auto entry = [this](const QString& name, const QString& caption, const QKeySequence& key, bool visible) {

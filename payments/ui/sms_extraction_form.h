@@ -7,6 +7,7 @@
 #include "payments/sms_extraction.h"
 
 #include <QDialog>
+#include <memory>
 
 class DbConnection;
 class QAction;
@@ -17,12 +18,16 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+namespace Ui {
+class TSMSFile;
+}
 
 class TSMSFile : public QDialog {
     Q_OBJECT
 
 public:
     explicit TSMSFile(DbConnection& db, QWidget* parent = nullptr);
+    ~TSMSFile() override;
 
     void btnSearchClick();
     // The sheets of the popup entries; each returns the file written (empty
@@ -50,6 +55,7 @@ private:
     QString writeSheet(const QVector<QStringList>& rows, bool replaceEquals, const QVector<int>& sheetRows);
     QList<int> selectedRows() const;
 
+    std::unique_ptr<Ui::TSMSFile> ui;
     DbConnection& db_;
     QVector<payments::ExtractionRow> rows_;
     int sortColumn_ = -1;
