@@ -1,5 +1,7 @@
 #include "payments/ui/send_sms_form.h"
 
+#include "ui_send_sms_form.h"
+
 #include "core/db.h"
 #include "core/helpers.h"
 #include "payments/own_company_line.h"
@@ -8,9 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,27 +19,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 
 using namespace payments;
 
 namespace {
 
 enum Col { cSel, cName, cNo, cPhone, cDue, cAmount, cOffice, cCount };
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-template <class W>
-W* named(const QString& name, QWidget* parent) {
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* i = new QTableWidgetItem(text);
@@ -59,25 +43,20 @@ void paintSelection(QTableWidget* grid) {
 
 }  // namespace
 
-TSendSMSForm::TSendSMSForm(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db) {
+TSendSMSForm::~TSendSMSForm() = default;
+
+TSendSMSForm::TSendSMSForm(DbConnection& db, QWidget* parent) : QDialog(parent), ui(new Ui::TSendSMSForm), db_(db) {
+    ui->setupUi(this);
     setObjectName("SendSMSForm");
-    setWindowTitle("문자발송");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(895, 535);
-    auto* top = new QHBoxLayout(this);
-    pcSangse = named<QTabWidget>("pcSangse", this);
-    pcSangse->setTabPosition(QTabWidget::East);
-    auto* targets = new QWidget;
-    auto* library = new QWidget;
-    pcSangse->addTab(targets, "발송대상");
-    pcSangse->addTab(library, "이모티콘");
-    buildTargets(targets);
-    buildLibrary(library);
-    auto* panel = new QWidget(this);
-    buildSmsPanel(panel);
-    top->addWidget(pcSangse, 3);
-    top->addWidget(panel, 2);
+    ui->mainLayout->setStretch(0, 3);
+    ui->mainLayout->setStretch(1, 2);
+    pcSangse = ui->pcSangse;
+    buildTargets();
+    buildLibrary();
+    buildSmsPanel();
     connect(pcSangse, &QTabWidget::currentChanged, this, [this](int i) {
         btnSelAll->setVisible(i == 0);
         btnDeSel->setVisible(i == 0);
@@ -95,25 +74,16 @@ TSendSMSForm::TSendSMSForm(DbConnection& db, QWidget* parent) : QDialog(parent),
     edtSmsCallback->clear();
 }
 
-void TSendSMSForm::buildTargets(QWidget* page) {
-    auto* l = new QVBoxLayout(page);
-    grdCustomView = named<QTableWidget>("grdCustomView", page);
+void TSendSMSForm::buildTargets() {
+    grdCustomView = ui->grdCustomView;
+    lbTotal = ui->lbTotal;
+    btnSelAll = ui->btnSelAll;
+    btnDeSel = ui->btnDeSel;
     grdCustomView->setColumnCount(cCount);
     grdCustomView->setHorizontalHeaderLabels({"선택", "고객명", "고객번호", "휴대폰", "예정일", "금액", "사업장코드"});
     grdCustomView->verticalHeader()->hide();
     grdCustomView->setSelectionBehavior(QAbstractItemView::SelectRows);
     paintSelection(grdCustomView);
-    l->addWidget(grdCustomView);
-    lbTotal = named<QLabel>("lbTotal", page);
-    lbTotal->setAlignment(Qt::AlignRight);
-    l->addWidget(lbTotal);
-    auto* row = new QHBoxLayout;
-    btnSelAll = button("btnSelAll", "전체선택", page);
-    btnDeSel = button("btnDeSel", "전체해제", page);
-    row->addWidget(btnSelAll);
-    row->addWidget(btnDeSel);
-    row->addStretch();
-    l->addLayout(row);
     connect(btnSelAll, &QPushButton::clicked, this, [this] { setAll(true); });
     connect(btnDeSel, &QPushButton::clicked, this, [this] { setAll(false); });
     connect(grdCustomView, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
@@ -124,9 +94,17 @@ void TSendSMSForm::buildTargets(QWidget* page) {
     });
 }
 
-void TSendSMSForm::buildLibrary(QWidget* page) {
-    auto* l = new QVBoxLayout(page);
-    grdIMOView = named<QTableWidget>("grdIMOView", page);
+void TSendSMSForm::buildLibrary() {
+    grdIMOView = ui->grdIMOView;
+    cbBR = ui->cbBR;
+    txtName = ui->txtName;
+    txtNY = ui->txtNY;
+    btnNew = ui->btnNew;
+    btnMod = ui->btnMod;
+    btnCan = ui->btnCan;
+    btnSave = ui->btnSave;
+    btnDel = ui->btnDel;
+    btnInsert = ui->btnInsert;
     grdIMOView->setColumnCount(4);
     grdIMOView->setHorizontalHeaderLabels({"분류", "제목", "이모티콘", "SEQ"});
     grdIMOView->setColumnHidden(3, true);
@@ -135,30 +113,7 @@ void TSendSMSForm::buildLibrary(QWidget* page) {
     grdIMOView->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdIMOView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     paintSelection(grdIMOView);
-    l->addWidget(grdIMOView, 1);
-    auto* g = new QGridLayout;
-    cbBR = named<QComboBox>("cbBR", page);
-    cbBR->addItems({"사랑/고백", "유머/CF", "만남/연락", "축하/기념", "인사", "사과/격려", "기타"});
-    txtName = named<QLineEdit>("txtName", page);
-    txtNY = named<QPlainTextEdit>("txtNY", page);
     txtNY->setMaximumHeight(80);
-    g->addWidget(new QLabel("분류"), 0, 0);
-    g->addWidget(cbBR, 0, 1);
-    g->addWidget(new QLabel("제목"), 0, 2);
-    g->addWidget(txtName, 0, 3);
-    g->addWidget(new QLabel("이모티콘"), 1, 0);
-    g->addWidget(txtNY, 1, 1, 1, 3);
-    l->addLayout(g);
-    auto* row = new QHBoxLayout;
-    btnNew = button("btnNew", "신규[Ins]", page);
-    btnMod = button("btnMod", "수정[Ent]", page);
-    btnCan = button("btnCan", "취소[Esc]", page);
-    btnSave = button("btnSave", "저장[F12]", page);
-    btnDel = button("btnDel", "삭제[Del]", page);
-    btnInsert = button("btnInsert", "SMS삽입", page);
-    for (QPushButton* b : {btnNew, btnMod, btnCan, btnSave, btnDel, btnInsert})
-        row->addWidget(b);
-    l->addLayout(row);
     btnCan->setEnabled(false);
     btnSave->setEnabled(false);
     connect(grdIMOView, &QTableWidget::cellClicked, this, [this] { grdIMOViewMouseUp(); });
@@ -171,66 +126,30 @@ void TSendSMSForm::buildLibrary(QWidget* page) {
     connect(txtName, &QLineEdit::returnPressed, txtNY, qOverload<>(&QWidget::setFocus));
 }
 
-void TSendSMSForm::buildSmsPanel(QWidget* panel) {
-    auto* l = new QVBoxLayout(panel);
-    auto* gbAccount = named<QGroupBox>("gbAccount", panel);
-    gbAccount->setTitle(" 접속정보  ");
-    auto* al = new QVBoxLayout(gbAccount);
-    edtDomain = named<QLineEdit>("edtDomain", gbAccount);
-    edtLicense_no = named<QLineEdit>("edtLicense_no", gbAccount);
-    edtLicense_no->setEchoMode(QLineEdit::Password);
-    edtLicense_id = named<QLineEdit>("edtLicense_id", gbAccount);
-    edtPartner_id = named<QLineEdit>("edtPartner_id", gbAccount);
-    edtSmsCallback = named<QLineEdit>("edtSmsCallback", panel);
-    for (QLineEdit* e : {edtDomain, edtLicense_no, edtLicense_id, edtPartner_id})
-        al->addWidget(e);
-    gbAccount->hide();
-    edtSmsCallback->hide();
-    l->addWidget(gbAccount);
-    lbSUJNM = named<QLabel>("lbSUJNM", panel);
-    lbOfficeCode = named<QLabel>("lbOfficeCode", panel);
-    lbSUJNM->hide();
-    lbOfficeCode->hide();
-    auto* g = new QGridLayout;
-    cbOffice = named<QComboBox>("cbOffice", panel);
-    cbCallCenter = named<QComboBox>("cbCallCenter", panel);
-    cbCallCenter->setEditable(true);
-    cbCallCenter->setInsertPolicy(QComboBox::NoInsert);
-    lbNum = named<QLabel>("lbNum", panel);
-    lbNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbNum->setText("0");
-    g->addWidget(new QLabel("자사선택"), 0, 0);
-    g->addWidget(cbOffice, 0, 1, 1, 2);
-    g->addWidget(new QLabel("발신번호"), 1, 0);
-    g->addWidget(cbCallCenter, 1, 1, 1, 2);
-    btnRemain = button("btnRemain", "잔여갯수", panel);
-    g->addWidget(btnRemain, 2, 0);
-    g->addWidget(lbNum, 2, 1);
-    l->addLayout(g);
-    l->addWidget(new QLabel("포맷전 내용(<>표시에 값이 들어감)"));
-    SendSMS = named<QPlainTextEdit>("SendSMS", panel);
-    l->addWidget(SendSMS);
-    l->addWidget(new QLabel("실제 전송할 내용"));
-    edtSendMsg = named<QPlainTextEdit>("edtSendMsg", panel);
-    l->addWidget(edtSendMsg);
-    auto* row = new QGridLayout;
-    btnSendSMS = button("btnSendSMS", "문자발송", panel);
-    btnCharge = button("btnCharge", "문자충전", panel);
-    btnWeb = button("btnWeb", "웹 조 회", panel);
-    btnJoin = button("btnJoin", "회원가입", panel);
-    btnClear = button("btnClear", "내용지우기", panel);
-    btnClose = button("btnClose", " 닫 기", panel);
-    row->addWidget(btnSendSMS, 0, 0);
-    row->addWidget(btnClear, 0, 1);
-    row->addWidget(btnCharge, 0, 2);
-    row->addWidget(btnWeb, 1, 0);
-    row->addWidget(btnJoin, 1, 1);
-    row->addWidget(btnClose, 1, 2);
-    l->addLayout(row);
-    l->addWidget(new QLabel("미처리"));
-    lbResult = named<QListWidget>("lbResult", panel);
+void TSendSMSForm::buildSmsPanel() {
+    edtDomain = ui->edtDomain;
+    edtLicense_no = ui->edtLicense_no;
+    edtLicense_id = ui->edtLicense_id;
+    edtPartner_id = ui->edtPartner_id;
+    edtSmsCallback = ui->edtSmsCallback;
+    lbSUJNM = ui->lbSUJNM;
+    lbOfficeCode = ui->lbOfficeCode;
+    cbOffice = ui->cbOffice;
+    cbCallCenter = ui->cbCallCenter;
+    lbNum = ui->lbNum;
+    SendSMS = ui->SendSMS;
+    edtSendMsg = ui->edtSendMsg;
+    btnSendSMS = ui->btnSendSMS;
+    btnRemain = ui->btnRemain;
+    btnCharge = ui->btnCharge;
+    btnWeb = ui->btnWeb;
+    btnJoin = ui->btnJoin;
+    btnClear = ui->btnClear;
+    btnClose = ui->btnClose;
+    lbResult = ui->lbResult;
+    for (QWidget* hidden : std::initializer_list<QWidget*>{ui->gbAccount, edtSmsCallback, lbSUJNM, lbOfficeCode})
+        hidden->hide();
     lbResult->setMaximumHeight(90);
-    l->addWidget(lbResult);
 
     connect(cbOffice, &QComboBox::currentIndexChanged, this, &TSendSMSForm::cbOfficePropertiesChange);
     connect(SendSMS, &QPlainTextEdit::textChanged, this, &TSendSMSForm::RefreshPreview);

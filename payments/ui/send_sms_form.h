@@ -10,6 +10,7 @@
 #include "payments/web_office.h"
 
 #include <QDialog>
+#include <memory>
 
 class DbConnection;
 class QComboBox;
@@ -20,12 +21,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+namespace Ui {
+class TSendSMSForm;
+}
 
 class TSendSMSForm : public QDialog {
     Q_OBJECT
 
 public:
     explicit TSendSMSForm(DbConnection& db, QWidget* parent = nullptr);
+    ~TSendSMSForm() override;
 
     // The opener's steps: the targets ("선택" as given), the company list
     // from 자사 (last row first), the choice of a company.
@@ -64,9 +69,9 @@ public:
     QLabel *lbSUJNM = nullptr, *lbOfficeCode = nullptr, *lbTotal = nullptr;
 
 private:
-    void buildTargets(QWidget* page);
-    void buildLibrary(QWidget* page);
-    void buildSmsPanel(QWidget* panel);
+    void buildTargets();
+    void buildLibrary();
+    void buildSmsPanel();
     void cbOfficePropertiesChange();
     void btnSendSMSClick();
     void btnRemainClick();
@@ -87,6 +92,7 @@ private:
     void btnDelClick();
     void btnInsertClick();
 
+    std::unique_ptr<Ui::TSendSMSForm> ui;
     DbConnection& db_;
     bool newMode_ = false;
     int pendingNewRow_ = -1;
