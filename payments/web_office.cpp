@@ -5,7 +5,6 @@
 #include "payments/van_library.h"
 
 #include <QRegularExpression>
-#include <QThread>
 #include <dlfcn.h>
 
 namespace payments {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -302,6 +303,7 @@ void TSendSMSForm::btnSendSMSClick() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QThread::msleep(300);   // once per press, before the first request (the service's pace)
     const SmsBatchResult r = SendSmsToTargets(db_, *lib, b, Targets());
     QApplication::restoreOverrideCursor();
     lbResult->addItems(r.problems);
@@ -315,6 +317,7 @@ void TSendSMSForm::btnRemainClick() {
     WebOfficeLibrary* lib = library();
     QString reply, error;
     qint64 n = 0;
+    QThread::msleep(300);
     if (!lib || !lib->getParam(RemainCheckRequest(), account(), &reply, &error)) {
         lbNum->setText("-1");
         return;
