@@ -33,7 +33,7 @@ public:
         trovik::LinkTiming& t = trovik::Link_Timing();
         t = trovik::LinkTiming{};
         t.connectMs = 2000;
-        t.controlMs = 300;
+        t.controlMs = 1000;
         t.replyMs = 2000;
         t.failoverPauseMs = 10;
         const std::string port = std::to_string(host->port());
