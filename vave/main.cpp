@@ -5,10 +5,12 @@
 #include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
+#include "payments/sms_handoff.h"
 #include "payments/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
 #include "reports/ui/register_screens.h"
 #include "reports/ui/report_pages_registry.h"
+#include "reports/ui/sms_handoff.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -46,6 +48,13 @@ void registerScreens(TfrmMain& frame) {
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
     RegisterReportScreens(frame);     // "ReportAPay"
     RegisterReportPages();            // its list pages: seller, advances, regions, ... ledger
+    // The arrears report hands its list to the SMS form.
+    SetSmsFormOpener([&frame](QWidget* owner, const SmsHandOff& h) {
+        QVector<payments::SmsTarget> targets;
+        for (const SmsRecord& r : h.records)
+            targets.append({false, r.name, r.customerNo, r.mobile, r.dueDate, r.amount, r.officeCode});
+        payments::OpenSendSmsForm(payments::SmsHandOffForArrears(targets, frame.OfficeCode, owner));
+    });
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

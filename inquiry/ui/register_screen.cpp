@@ -13,6 +13,7 @@ void RegisterInquiryScreens(TfrmMain&) {
         context.userCode = frame.UserCode;
         context.consultCode = frame.lbConsultCode ? frame.lbConsultCode->text() : QString();
         context.consultName = frame.lbConsultName ? frame.lbConsultName->text() : QString();
+        context.consultPhone = frame.lbConsultHP ? frame.lbConsultHP->text() : QString();
         context.officeCode = frame.lbOfficeCode ? frame.lbOfficeCode->text() : QString();
         context.qryCode = &frame.qryCode;
         context.qryName = &frame.qryName;

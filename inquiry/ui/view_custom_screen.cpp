@@ -4,8 +4,11 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "documents/slip_run.h"
+#include "documents/ui/bond_tab.h"
 #include "documents/ui/deposit_tab.h"
 #include "documents/ui/giro_tab.h"
+#include "documents/ui/notice_tab.h"
+#include "inquiry/ui/hand_offs.h"
 #include "inquiry/company_profiles.h"
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/list_commands.h"
@@ -25,15 +28,6 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QLabel* laterVersion(const QString& name) {
-    auto* l = new QLabel(QStringLiteral("이 탭의 문서는 다음 버전에서 제공됩니다."));
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-}  // namespace
 
 TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmViewCustom>()), context_(context), db_(*context.db),
@@ -59,6 +53,7 @@ void TfrmViewCustom::buildLists() {
                                          UserCode, context_.oldOffice, context_.newOffice, c.extraSeller, c.longTerm},
                                   this);
     lists_ = new ListCommands(*ui_, *results_, *workList_, this);
+    ConnectHandOffs(*this);
     lists_->setOffsets([this] { return offsets(); });
     connect(workList_, &WorkListPanel::openCustomer, this,
             [this](const QString& number, const QString& office, const QString& seller) {
@@ -136,8 +131,10 @@ void TfrmViewCustom::placeInTab(QWidget* tab, QWidget* page) {
 
 void TfrmViewCustom::buildDocumentTabs() {
     auto& u = *ui_;
-    placeInTab(u.tsHalbu, laterVersion("lbNoticeLater"));
-    placeInTab(u.tsBond, laterVersion("lbBondLater"));
+    notice_ = new NoticeTab(db_);
+    bond_ = new BondTab(db_);
+    placeInTab(u.tsHalbu, notice_);
+    placeInTab(u.tsBond, bond_);
     giro_ = new GiroSlipTab(db_);
     deposit_ = new DepositSlipTab(db_);
     placeInTab(u.tsGiro, giro_);
@@ -145,9 +142,15 @@ void TfrmViewCustom::buildDocumentTabs() {
     auto provider = [this] { return activeList(); };
     giro_->setActiveListProvider(provider);
     deposit_->setActiveListProvider(provider);
+    notice_->setActiveListProvider(provider);
+    bond_->setActiveListProvider(provider);
     giro_->setPrintOffsets(offsets());
     deposit_->setPrintOffsets(offsets());
+    notice_->setPrintOffsets(offsets());
+    bond_->setPrintOffsets(offsets());
     giro_->setUserCode(UserCode);
+    notice_->loadConsultants(context_.consultCode);
+    bond_->setConsultantPhone(context_.consultPhone);
     LoadCompanyProfiles(3);
     connect(deposit_, &DepositSlipTab::printed, this, [&u] { u.pcSangse->setCurrentWidget(u.tsHalbu); });
 }
@@ -164,6 +167,10 @@ void TfrmViewCustom::LoadCompanyProfiles(int mode) {
         emit companyLinesChanged(companyLines_);
         if (deposit_)
             deposit_->loadCompanies();
+        if (notice_)
+            notice_->loadCompanies();
+        if (bond_)
+            bond_->loadCompanies();
     } catch (const DbError& e) {
         ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
     }
@@ -215,6 +222,8 @@ void TfrmViewCustom::connectControls() {
         PrintTop = u.spTop->value();
         giro_->setPrintOffsets(offsets());
         deposit_->setPrintOffsets(offsets());
+        notice_->setPrintOffsets(offsets());
+        bond_->setPrintOffsets(offsets());
     };
     connect(u.spLeft, qOverload<int>(&QSpinBox::valueChanged), this, offsetsChanged);
     connect(u.spTop, qOverload<int>(&QSpinBox::valueChanged), this, offsetsChanged);
@@ -264,6 +273,10 @@ void TfrmViewCustom::ClearCustomerDetail() {
         giro_->setShownCustomer(QString());
     if (deposit_)
         deposit_->setShownCustomer(QString());
+    if (notice_)
+        notice_->setShownCustomer(QString());
+    if (bond_)
+        bond_->setShownCustomer(QString());
 }
 
 void TfrmViewCustom::cdbgSearchNameDblClick() {
@@ -293,6 +306,8 @@ void TfrmViewCustom::ShowCustomer(const QString& number) {
     const QString shown = detail_->shownNumber();
     giro_->setShownCustomer(shown);
     deposit_->setShownCustomer(shown);
+    notice_->setShownCustomer(shown);
+    bond_->setShownCustomer(shown);
     if (shownHook_)
         shownHook_(shown);
 }

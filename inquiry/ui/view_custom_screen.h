@@ -17,8 +17,10 @@
 
 class CustomerDetail;
 class DbConnection;
+class BondTab;
 class DepositSlipTab;
 class GiroSlipTab;
+class NoticeTab;
 class KeyRouter;
 class ListCommands;
 class WorkListPanel;
@@ -37,6 +39,7 @@ struct ViewCustomContext {
     QString userCode;          // TfrmMain.UserCode
     QString consultCode;       // lbConsultCode
     QString consultName;       // lbConsultName
+    QString consultPhone;      // lbConsultHP: the contact line of the bond notices
     QString officeCode;        // lbOfficeCode: the default workplace
     CustomerCursor* qryCode = nullptr;   // the shared customer cursors
     CustomerCursor* qryName = nullptr;
@@ -108,6 +111,8 @@ private:
     CustomerDetail* detail_;
     GiroSlipTab* giro_ = nullptr;
     DepositSlipTab* deposit_ = nullptr;
+    NoticeTab* notice_ = nullptr;
+    BondTab* bond_ = nullptr;
     WorkListPanel* workList_ = nullptr;
     ListCommands* lists_ = nullptr;
     std::function<void(const QString&)> shownHook_;

@@ -6,7 +6,11 @@
 #include "core/helpers.h"
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/result_grid.h"
+#include "documents/ui/bond_tab.h"
+#include "documents/ui/notice_tab.h"
 #include "inquiry/ui/view_custom_screen.h"
+#include "payments/handoff.h"
+#include "payments/sms_handoff.h"
 #include "documents/ui/deposit_tab.h"
 #include "documents/ui/giro_tab.h"
 #include "ledger/customer_stepping.h"
@@ -103,21 +107,49 @@ private slots:
         QVERIFY(u.btnUserSave->isEnabled());
     }
 
-    // The giro and deposit tabs are hosted; the notice and bond tabs say
-    // that their documents come later until a page is plugged in.
+    // The four document tabs are hosted (giro, deposit, notices, bond); a
+    // page plugged in later takes its tab's place.
     void documentTabs() {
         auto s = screen(1);
         auto& u = *s->ui();
         QCOMPARE(s->giroTab()->parentWidget(), u.tsGiro);
         QCOMPARE(s->depositTab()->parentWidget(), u.tsPost);
-        QVERIFY(u.tsHalbu->findChild<QLabel*>("lbNoticeLater"));
-        QVERIFY(u.tsBond->findChild<QLabel*>("lbBondLater"));
+        QVERIFY(u.tsHalbu->findChild<NoticeTab*>());
+        QVERIFY(u.tsBond->findChild<BondTab*>());
         auto* notice = new QLabel("notices");
         s->setNoticeTab(notice);
         QCOMPARE(notice->parentWidget(), u.tsHalbu);
-        QTRY_VERIFY(!u.tsHalbu->findChild<QLabel*>("lbNoticeLater"));
+        QTRY_VERIFY(!u.tsHalbu->findChild<NoticeTab*>());
         QCOMPARE(u.pcSangse->count(), 7);
         QCOMPARE(u.pcSangse->tabText(4), QString("입금용지"));
+    }
+
+    // The buttons hand the shown customer to the payment and SMS forms.
+    void handOffs() {
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        QVector<payments::PaymentHandOff> card, cash;
+        payments::SetPaymentFormOpeners([&](const payments::PaymentHandOff& h) { card << h; },
+                                        [&](const payments::PaymentHandOff& h) { cash << h; });
+        QVector<payments::SmsHandOff> sms;
+        payments::SetSendSmsFormOpener([&](const payments::SmsHandOff& h) { sms << h; });
+        QTest::mouseClick(u.btnCARD, Qt::LeftButton);
+        QTest::mouseClick(u.btnCASHYSJ, Qt::LeftButton);
+        QTest::mouseClick(u.btnSendSMS, Qt::LeftButton);
+        payments::SetPaymentFormOpeners({}, {});
+        payments::SetSendSmsFormOpener({});
+        QCOMPARE(card.size(), 1);
+        QCOMPARE(cash.size(), 1);
+        QVERIFY(card[0].customerPreset());
+        QCOMPARE(card[0].customerPrefix + card[0].customerSequence, u.txtRegCFNum->text() + u.txtRegCLNum->text());
+        QCOMPARE(card[0].consultCode, s->UserCode);
+        QVERIFY(cash[0].mobile.isEmpty());   // the card form alone takes the mobile number
+        QCOMPARE(sms.size(), 1);
+        QCOMPARE(sms[0].targets.size(), 1);
+        QCOMPARE(sms[0].targets[0].name, QString("Kim"));
+        QCOMPARE(sms[0].company, payments::SmsHandOff::Company::Workplace);
+        QVERIFY(sms[0].templateToFront);
     }
 
     // Add two gifts, delete the first, add again: Rows 2 and 3 remain.
