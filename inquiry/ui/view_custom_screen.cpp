@@ -6,6 +6,7 @@
 #include "documents/slip_run.h"
 #include "documents/ui/bond_tab.h"
 #include "documents/ui/deposit_tab.h"
+#include "documents/ui/giro_settings_dialog.h"
 #include "documents/ui/giro_tab.h"
 #include "documents/ui/notice_tab.h"
 #include "inquiry/ui/hand_offs.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,6 +140,13 @@ void TfrmViewCustom::buildDocumentTabs() {
     giro_ = new GiroSlipTab(db_);
     deposit_ = new DepositSlipTab(db_);
     placeInTab(u.tsGiro, giro_);
+    if (context_.grade == 1) {
+        // The giro settings of the installation, for the administrator.
+        auto* settings = new QPushButton(QStringLiteral("지로 설정"));
+        settings->setObjectName("btnGiroSettings");
+        connect(settings, &QPushButton::clicked, this, [this] { ShowGiroSettings(context_.grade, this); });
+        u.tsGiro->layout()->addWidget(settings);
+    }
     placeInTab(u.tsPost, deposit_);
     auto provider = [this] { return activeList(); };
     giro_->setActiveListProvider(provider);
