@@ -757,7 +757,7 @@ QVariant Query::value(int column) const {
 
 QVariant Query::value(const QString& name) const { return value(indexOf(name)); }
 
-QString Query::asText(int column, const QVariant& v) const {
+QString ValueText(const QVariant& v, bool boolColumn) {
     if (v.isNull())
         return QString();
     switch (v.metaType().id()) {
@@ -770,9 +770,13 @@ QString Query::asText(int column, const QVariant& v) const {
     default:
         break;
     }
-    if (column >= 0 && column < boolColumns_.size() && boolColumns_[column])
+    if (boolColumn)
         return v.toLongLong() != 0 ? "True" : "False";
     return v.toString();
+}
+
+QString Query::asText(int column, const QVariant& v) const {
+    return ValueText(v, column >= 0 && column < boolColumns_.size() && boolColumns_[column]);
 }
 
 QString Query::text(int column) const { return asText(column, value(column)); }

@@ -169,6 +169,11 @@ QVariant NullText();
 // A query: set the database, the SQL text and the parameters, open (rows come
 // back and are held) or execute (a change).  Rows are read by position or by
 // column name.  Failures throw DbError with the server's message.
+// A stored value as the screens show it: dates "yyyy-MM-dd", times
+// "yyyy-MM-dd HH:mm:ss", booleans (or the integers of a boolean column)
+// "True"/"False", Null empty.
+QString ValueText(const QVariant& value, bool boolColumn);
+
 class Query {
 public:
     explicit Query(DbConnection& connection);

@@ -127,24 +127,7 @@ QVariant StreamQuery::value(int column) const {
 
 QVariant StreamQuery::value(const QString& name) const { return value(indexOf(name)); }
 
-QString StreamQuery::text(int column) const {
-    const QVariant v = value(column);
-    if (v.isNull())
-        return QString();
-    switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        return v.toDate().toString("yyyy-MM-dd");
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    case QMetaType::Bool:
-        return v.toBool() ? "True" : "False";
-    default:
-        break;
-    }
-    if (boolColumns_[column])
-        return v.toLongLong() != 0 ? "True" : "False";
-    return v.toString();
-}
+QString StreamQuery::text(int column) const { return ValueText(value(column), boolColumns_[column]); }
 
 QString StreamQuery::text(const QString& name) const { return text(indexOf(name)); }
 

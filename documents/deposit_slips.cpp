@@ -76,23 +76,10 @@ bool PrepareDepositRun(DbConnection& db, const SlipRunRequest& request, const Ow
         *message = QStringLiteral("자사 설정에서 입금받을 회사를 고르십시오.");
         return false;
     }
-    QString e = ValidateLumpSumChoice(request.lumpSum);
-    if (!e.isEmpty()) {
-        *message = e;
-        return false;
-    }
     QVector<SlipCustomer> customers;
-    if (!ChooseSlipCustomers(db, request, &customers, message))
-        return false;
     QVector<QVector<SlipPage>> plans;
-    for (const SlipCustomer& c : customers) {
-        plans.push_back(PlanSlips(c, request.lumpSum, kSlipsPerPage, false));
-        e = ValidateSlips(c, plans.back(), false);
-        if (!e.isEmpty()) {
-            *message = e;
-            return false;
-        }
-    }
+    if (!PlanSlipRun(db, request, kSlipsPerPage, false, &customers, &plans, message))
+        return false;
     DepositRun out;
     RecordingCanvas canvas;
     for (int i = 0; i < customers.size(); ++i) {

@@ -67,23 +67,10 @@ bool PrepareGiroRun(DbConnection& db, const SlipRunRequest& request, const GiroS
         *message = QStringLiteral("지로 설정을 관리자가 먼저 입력해야 합니다. ") + e;
         return false;
     }
-    e = ValidateLumpSumChoice(request.lumpSum);
-    if (!e.isEmpty()) {
-        *message = e;
-        return false;
-    }
     QVector<SlipCustomer> customers;
-    if (!ChooseSlipCustomers(db, request, &customers, message))
-        return false;
     QVector<QVector<SlipPage>> plans;
-    for (const SlipCustomer& c : customers) {
-        plans.push_back(PlanSlips(c, request.lumpSum, kSlipsPerPage, true));
-        e = ValidateSlips(c, plans.back(), true);
-        if (!e.isEmpty()) {
-            *message = e;
-            return false;
-        }
-    }
+    if (!PlanSlipRun(db, request, kSlipsPerPage, true, &customers, &plans, message))
+        return false;
     GiroRun out;
     out.notice.start(request.today, settings);
     RecordingCanvas canvas;

@@ -58,3 +58,23 @@ bool FinishSlipRun(DbConnection& db, PrintOutput& output, const PrintDocument& d
     }
     return true;
 }
+
+bool PlanSlipRun(DbConnection& db, const SlipRunRequest& request, int slipsPerPage, bool giro,
+                 QVector<SlipCustomer>* customers, QVector<QVector<SlipPage>>* plans, QString* message) {
+    const QString e = ValidateLumpSumChoice(request.lumpSum);
+    if (!e.isEmpty()) {
+        *message = e;
+        return false;
+    }
+    if (!ChooseSlipCustomers(db, request, customers, message))
+        return false;
+    for (const SlipCustomer& c : *customers) {
+        plans->push_back(PlanSlips(c, request.lumpSum, slipsPerPage, giro));
+        const QString refused = ValidateSlips(c, plans->back(), giro);
+        if (!refused.isEmpty()) {
+            *message = refused;
+            return false;
+        }
+    }
+    return true;
+}

@@ -40,6 +40,12 @@ struct SlipRunRequest {
 bool ChooseSlipCustomers(DbConnection& db, const SlipRunRequest& request, QVector<SlipCustomer>* chosen,
                          QString* message);
 
+// The customers of a run and the slip pages of each, every slip checked
+// before anything is drawn: false with the message when the lump-sum choice,
+// a customer or a slip is refused.  Throws DbError.
+bool PlanSlipRun(DbConnection& db, const SlipRunRequest& request, int slipsPerPage, bool giro,
+                 QVector<SlipCustomer>* customers, QVector<QVector<SlipPage>>* plans, QString* message);
+
 // Sends the document to the output (a run without pages prints nothing) and,
 // once it has been printed, writes the log rows.  False with the message
 // (empty when the user cancelled the preview): nothing is written then.
