@@ -2,6 +2,7 @@
 //
 // The composition root: screens of the subsystems register their factories
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
+#include "imports/ui/register_screens.h"
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
 #include "payments/ui/register_screen.h"
@@ -40,6 +41,7 @@ void registerScreens(TfrmMain& frame) {
     RegisterLedgerScreens(frame);     // "RNCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
+    RegisterImportScreens(frame);     // "ImportOcrFile", ... and "ClearReturns"
 }
 
 // Screenshots for the documentation: VAVE_SCREENSHOT=<file.png> logs in with

@@ -1,0 +1,271 @@
+// The batch imports on a database: what each job posts, lists and leaves
+// alone, the import journal (a file imported again, an interrupted import),
+// and a row that fails half-way.
+#include "core/db.h"
+#include "core/helpers.h"
+#include "imports/imports.h"
+#include "imports/tests/import_fixture.h"
+#include "ledger/schedule_engine.h"
+#include "ledger/tests/schedule_test_rows.h"
+#include "testing/test_database.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace importtest;
+using namespace scheduletest;
+using imports::ImportKind;
+using imports::ImportOutcome;
+
+namespace {
+
+const QString kUnpaid1 = "1|2025-05-10|100,000|||0|0|0|||0|False|False";
+const QString kUnpaid2 = "2|2025-06-10|100,000|||0|0|0|||0|False|False";
+const QString kUnpaid3 = "3|2025-07-10|100,000|||0|0|0|||0|False|False";
+const QString kPaid1 = "1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False";
+const QString kPaid2 = "2|2025-06-10|100,000|2025-06-10|2025-06-11|100,000|0|0|지로|0001|0|True|False";
+
+// A giro number whose characters 12-14 and 16-19 are the customer number.
+QString giro(const QString& no) { return "20250618000" + no.left(3) + "0" + no.mid(3) + "7"; }
+
+SheetRow ocrRow(int row, const QString& no, const QString& gross, const QString& date, const QString& fee,
+                const QString& h = "1") {
+    return {row, {{"A", QString::number(row - 4)}, {"B", giro(no)}, {"C", gross}, {"D", "지로"},
+                  {"F", date}, {"G", fee}, {"H", h}}};
+}
+
+QVector<SheetRow> withHeading(QVector<SheetRow> rows, int headingRows) {
+    for (int r = 1; r <= headingRows; ++r)
+        rows.prepend({r, {{"A", "제목"}}});
+    return rows;
+}
+
+}  // namespace
+
+class TestImports : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+    QTemporaryDir dir;
+    ScheduleEngine engine;
+    TextGrid grid;
+
+    ImportOutcome run(ImportKind kind, const QString& path, imports::Progress progress = {},
+                      const QString& office = "0002") {
+        imports::ImportContext c{t->db(), engine, grid, "0001", office, std::move(progress)};
+        return imports::RunImport(kind, c, path);
+    }
+    QString file(const QString& name) { return dir.filePath(name); }
+    QStringList stored(const QString& no) {
+        ScheduleEngine e;
+        TextGrid g = sched::MakeGrid();
+        e.LoadSchedule(t->db(), g, no);
+        return LinesOf(g);
+    }
+    qint64 value(const QString& sql, const QVariantList& params = {}) {
+        Query q(t->db());
+        q.sql(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.bind(QString("p%1").arg(i), params[i]);
+        q.open();
+        return q.first() ? q.number(0) : -1;
+    }
+    qint64 total(const QString& no, const QString& column) {
+        return value(QString("select %1 from 고객 where 고객번호 = :p0").arg(column), {no});
+    }
+    // Each customer's 수금액 equals the payments and fees of its lines.
+    void checkLedgerInvariant() {
+        Query q(t->db());
+        q.sql("select c.고객번호, c.수금액, (select coalesce(sum(h.납부금액 + h.수수료), 0) from 고객할부 h "
+              "where h.고객번호 = c.고객번호) as lines from 고객 c")
+            .open();
+        for (bool more = q.first(); more; more = q.next())
+            QCOMPARE(q.number("수금액"), q.number("lines"));
+    }
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
+    }
+    void cleanupTestCase() {
+        engine.releaseStatements();
+        delete t;
+    }
+    void init() {
+        engine.releaseStatements();
+        StartClean(*t);
+    }
+
+    void ocrPostsListsAndReimportPostsNothing();
+    void ocrRowChecks_data();
+    void ocrRowChecks();
+    void ocrInterruptedImportFinishesTheRest();
+    void failureInTheMiddleOfARowLeavesNothing();
+};
+
+void TestImports::ocrPostsListsAndReimportPostsNothing() {
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2, kUnpaid3}).ok());
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kPaid1, kPaid2}).ok());   // fully paid
+    AddCustomer(t->db(), "1010003");                                               // no lines
+    const qint64 paidUpBalance = total("1010002", "잔액");
+    const QString path = file("ocr.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "300"),
+                                 ocrRow(6, "1010002", "50,000", "20250618", "0"),
+                                 ocrRow(7, "1010003", "20,000", "20250618", "0"),
+                                 ocrRow(8, "1019999", "30,000", "20250618", "0"),
+                                 {9, {{"A", "합계"}, {"B", giro("1010001")}, {"C", "110,000"}, {"D", "x"},
+                                      {"F", "20250618"}, {"G", "300"}, {"H", "1"}}}},
+                                4));
+    ImportOutcome out = run(ImportKind::Ocr, path);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(out.title, QString("OCR 입금 처리 결과"));
+    QCOMPARE(out.lines, (QStringList{
+                            "고객번호 1010001의 9,700원을 납부일자 2025-06-18로 입금 처리 되었습니다.",
+                            "6행: 고객번호 1010002의 50,000원 미처리 - 납부할 회차가 없는 고객입니다 (완납)",
+                            "7행: 고객번호 1010003의 20,000원 미처리 - 할부 내역이 없는 고객입니다",
+                            "8행의 고객번호 1019999의 정보를 고객 테이블에서 찾을 수 없습니다",
+                        }));
+    QCOMPARE(out.closing, QString("모두 1건의 자료가 처리되었습니다."));
+    QCOMPARE(out.count, 1);
+    const QStringList posted = stored("1010001");
+    // 9,700 and the fee 300 cover 10,000 of the first instalment: split
+    QCOMPARE(posted, (QStringList{"1|2025-05-10|90,000|||0|0|0|||0|False|True",
+                                  "1|2025-05-10|10,000|2025-06-18|2025-06-20|9,700|0|0|지로|0001|300|True|False",
+                                  kUnpaid2, kUnpaid3}));
+    QCOMPARE(total("1010001", "수금액"), qint64(10000));
+    QCOMPARE(total("1010001", "수수료"), qint64(300));
+    // not posted: the totals stay as they were
+    QCOMPARE(total("1010002", "잔액"), paidUpBalance);
+    QCOMPARE(total("1010002", "수금액"), qint64(200000));
+    QCOMPARE(stored("1010002"), (QStringList{kPaid1, kPaid2}));
+    QCOMPARE(total("1010003", "수금액"), qint64(0));
+    QCOMPARE(value("select count(*) from 가져오기기록"), qint64(1));
+    QCOMPARE(value("select count(*) from 가져오기기록 where 사용자 = :p0 and 파일검사합 <> ''", {"0001"}), qint64(1));
+
+    // the same file again posts nothing and says so
+    out = run(ImportKind::Ocr, path);
+    QCOMPARE(out.count, 0);
+    QCOMPARE(out.alreadyPosted, 1);
+    QCOMPARE(out.lines.first(), QString("5행: 고객번호 1010001의 9,700원(납부일자 2025-06-18)은 이미 입금 처리된 자료입니다."));
+    QCOMPARE(stored("1010001"), posted);
+    QCOMPARE(total("1010001", "수금액"), qint64(10000));
+    checkLedgerInvariant();
+}
+
+void TestImports::ocrRowChecks_data() {
+    QTest::addColumn<QVector<SheetRow>>("rows");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("posted");
+
+    QTest::newRow("date of 7 characters")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "10,000", "2025061", "0")}
+        << QStringList{"5행, F열: 수납일이 부정확합니다", "<불가처리>: 고객번호 1010001의 10,000원이 2025061일로 입금이 안 됩니다."}
+        << 0;
+    QTest::newRow("no such day")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "10,000", "20250231", "0")}
+        << QStringList{"5행, F열: 수납일이 부정확합니다", "<불가처리>: 고객번호 1010001의 10,000원이 20250231일로 입금이 안 됩니다."}
+        << 0;
+    QTest::newRow("amount not a number")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "1O,000", "20250618", "0")}
+        << QStringList{"5행, C열: 금액이 부정확합니다", "<불가처리>: 고객번호 1010001의 1O000원이 2025-06-18일로 입금이 안 됩니다."}
+        << 0;
+    QTest::newRow("fee above the amount")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "100", "20250618", "300")}
+        << QStringList{"5행, G열: 수수료가 부정확합니다", "<불가처리>: 고객번호 1010001의 100원이 2025-06-18일로 입금이 안 됩니다."}
+        << 0;
+    QTest::newRow("giro number of 19 characters")
+        << QVector<SheetRow>{{5, {{"A", "1"}, {"B", giro("1010001").left(19)}, {"C", "10,000"}, {"D", "x"},
+                                  {"F", "20250618"}, {"G", "0"}, {"H", "1"}}}}
+        << QStringList{"5행, B열: " + giro("1010001").left(19) + " - 고객번호를 식별할 수 없습니다"} << 0;
+    QTest::newRow("column H empty")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "10,000", "20250618", "0", " ")}
+        << QStringList{"<불가처리>: 고객번호 1010001의 10,000원이 2025-06-18일로 입금이 안 됩니다."} << 0;
+    QTest::newRow("amount 0 passed over") << QVector<SheetRow>{ocrRow(5, "1010001", "0", "20250618", "0")}
+                                          << QStringList{} << 0;
+    QTest::newRow("one identical payment twice in a file")
+        << QVector<SheetRow>{ocrRow(5, "1010001", "10,000", "20250618", "0"),
+                             ocrRow(6, "1010001", "10,000", "20250618", "0")}
+        << QStringList{"고객번호 1010001의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다.",
+                       "고객번호 1010001의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."}
+        << 2;
+}
+
+void TestImports::ocrRowChecks() {
+    QFETCH(QVector<SheetRow>, rows);
+    QFETCH(QStringList, lines);
+    QFETCH(int, posted);
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2, kUnpaid3}).ok());
+    const QString path = file("check.xlsx");
+    WriteXlsx(path, withHeading(rows, 4));
+    const ImportOutcome out = run(ImportKind::Ocr, path);
+    QCOMPARE(out.lines, lines);
+    QCOMPARE(out.count, posted);
+    QCOMPARE(value("select count(*) from 가져오기기록"), qint64(posted));
+    if (!posted)
+        QCOMPARE(stored("1010001"), (QStringList{kUnpaid1, kUnpaid2, kUnpaid3}));
+    checkLedgerInvariant();
+}
+
+void TestImports::ocrInterruptedImportFinishesTheRest() {
+    for (const QString& no : {"1010001", "1010002", "1010003"})
+        QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok());
+    const QString path = file("three.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "0"),
+                                 ocrRow(6, "1010002", "20,000", "20250618", "0"),
+                                 ocrRow(7, "1010003", "30,000", "20250618", "0")},
+                                4));
+    int rowsSeen = 0;
+    ImportOutcome out = run(ImportKind::Ocr, path, [&](int, int) { return rowsSeen++ < 5; });
+    QVERIFY(out.stopped);
+    QCOMPARE(out.count, 1);
+    QCOMPARE(total("1010002", "수금액"), qint64(0));
+    out = run(ImportKind::Ocr, path);
+    QVERIFY(!out.stopped);
+    QCOMPARE(out.count, 2);
+    QCOMPARE(out.alreadyPosted, 1);
+    QCOMPARE(total("1010001", "수금액"), qint64(10000));
+    QCOMPARE(total("1010002", "수금액"), qint64(20000));
+    QCOMPARE(total("1010003", "수금액"), qint64(30000));
+    checkLedgerInvariant();
+}
+
+void TestImports::failureInTheMiddleOfARowLeavesNothing() {
+    for (const QString& no : {"1010001", "1010002", "1010003"})
+        QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok());
+    // the server refuses the totals of 1010002: its schedule is written by then
+    if (t->isPostgres()) {
+        t->db().execute("create function custom.refuse_totals() returns trigger language plpgsql as "
+                        "$$ begin raise exception 'refused for the test'; end $$");
+        t->db().execute("create trigger refuse_totals before update on custom.\"고객\" for each row "
+                        "when (new.\"고객번호\" = '1010002') execute function custom.refuse_totals()");
+    } else {
+        t->db().execute("create trigger custom.refuse_totals before update on \"고객\" "
+                        "when new.\"고객번호\" = '1010002' begin select raise(abort, 'refused for the test'); end");
+    }
+    const QString path = file("fail.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "0"),
+                                 ocrRow(6, "1010002", "20,000", "20250618", "0"),
+                                 ocrRow(7, "1010003", "30,000", "20250618", "0")},
+                                4));
+    const ImportOutcome out = run(ImportKind::Ocr, path);
+    if (t->isPostgres()) {
+        t->db().execute("drop trigger refuse_totals on custom.\"고객\"");
+        t->db().execute("drop function custom.refuse_totals()");
+    } else {
+        t->db().execute("drop trigger custom.refuse_totals");
+    }
+    QCOMPARE(out.count, 2);
+    QCOMPARE(out.lines.size(), 3);
+    QVERIFY2(out.lines[1].startsWith("6행: 고객번호 1010002의 20,000원 미처리 - "), qPrintable(out.lines[1]));
+    QCOMPARE(stored("1010002"), (QStringList{kUnpaid1, kUnpaid2}));
+    QCOMPARE(value("select count(*) from 가져오기기록 where 고객번호 = :p0", {"1010002"}), qint64(0));
+    QCOMPARE(total("1010003", "수금액"), qint64(30000));
+    // run again once the server takes it: the failed row is posted now
+    const ImportOutcome again = run(ImportKind::Ocr, path);
+    QCOMPARE(again.count, 1);
+    QCOMPARE(total("1010002", "수금액"), qint64(20000));
+    checkLedgerInvariant();
+}
+
+QTEST_GUILESS_MAIN(TestImports)
+#include "test_imports.moc"
