@@ -87,14 +87,6 @@ std::vector<Table> define() {
                  {T("고객번호"), D("납부일자"), D("정리일자"), W("납부금액"), W("수수료")}, {},
                  {{"수금불능_고객", {"고객번호"}}}});
 
-    // The import journal: one row per posted file row, keyed by the job's
-    // kind and the row's natural key, so that a file imported again (or an
-    // import run again after an interruption) posts nothing twice.
-    t.push_back({"custom", "가져오기기록",
-                 {T("종류"), T("자연키"), T("파일검사합"), T("고객번호"), T("사용자"), T("처리일시")},
-                 {"종류", "자연키"},
-                 {}});
-
     // ------------------------------------------------ masters and sides
     t.push_back({"custom", "권한", {T("담당코드"), T("비번"), T("등급")}, {"담당코드"}, {}});
     t.push_back({"custom", "담당",
@@ -221,8 +213,17 @@ QStringList migration2(bool pg) {
     return out;
 }
 
-// The import journal (created by migration 1 on a new database).
-QStringList migration13(bool pg) { return CreateStatements(*FindTable("가져오기기록"), pg); }
+// The import journal: one row per posted file row, keyed by the job's kind
+// and the row's natural key, so that a file imported again (or an import run
+// again after an interruption) posts nothing twice.  Kept apart from the
+// desk's tables: only the imports read it.
+QStringList migration13(bool pg) {
+    static const Table journal{"custom", "가져오기기록",
+                               {T("종류"), T("자연키"), T("파일검사합"), T("고객번호"), T("사용자"), T("처리일시")},
+                               {"종류", "자연키"},
+                               {}};
+    return CreateStatements(journal, pg);
+}
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {

@@ -95,6 +95,7 @@ private slots:
     void init() {
         engine.releaseStatements();
         StartClean(*t);
+        t->exec("delete from 가져오기기록");
     }
 
     void ocrPostsListsAndReimportPostsNothing();
@@ -215,7 +216,7 @@ void TestImports::ocrRowChecks() {
 }
 
 void TestImports::ocrInterruptedImportFinishesTheRest() {
-    for (const QString& no : {"1010001", "1010002", "1010003"})
+    for (const char* no : {"1010001", "1010002", "1010003"})
         QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok());
     const QString path = file("three.xlsx");
     WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "0"),
@@ -238,7 +239,7 @@ void TestImports::ocrInterruptedImportFinishesTheRest() {
 }
 
 void TestImports::failureInTheMiddleOfARowLeavesNothing() {
-    for (const QString& no : {"1010001", "1010002", "1010003"})
+    for (const char* no : {"1010001", "1010002", "1010003"})
         QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok());
     // the server refuses the totals of 1010002: its schedule is written by then
     if (t->isPostgres()) {
@@ -468,7 +469,7 @@ void TestImports::payerNumbers() {
 }
 
 void TestImports::returnsCleanUpRunsOnce() {
-    for (const QString& no : {"1010001", "1010002", "1010003", "1010004"})
+    for (const char* no : {"1010001", "1010002", "1010003", "1010004"})
         AddCustomer(t->db(), no);
     t->exec("update 고객 set 수금액 = 50000, 반입일 = :p0, 반입액 = 0 where 고객번호 = '1010001'", {QDate(2025, 6, 1)});
     t->exec("update 고객 set 수금액 = 0, 반입일 = :p0, 반입액 = 7000 where 고객번호 = '1010002'", {QDate(2025, 6, 1)});
