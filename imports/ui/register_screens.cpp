@@ -1,5 +1,6 @@
 #include "imports/ui/register_screens.h"
 
+#include "imports/ui/cms_form.h"
 #include "shell/main_frame.h"
 #include "widgets/msgbox.h"
 
@@ -81,5 +82,6 @@ void RegisterImportScreens(TfrmMain&) {
         const ImportKind k = kind;
         TfrmMain::registerFileJob(name, [k](TfrmMain& frame, const QString& file) { RunImportOnFrame(frame, k, file); });
     }
+    TfrmMain::registerScreen("TCMSForm", [](TfrmMain& frame) -> QWidget* { return new TCMSForm(frame.acSocket, &frame); });
     TfrmMain::registerJob("ClearReturns", [](TfrmMain& frame) { RunImportOnFrame(frame, ImportKind::Returns, {}); });
 }
