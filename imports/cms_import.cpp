@@ -13,19 +13,19 @@ namespace imports {
 
 namespace {
 
-void listPosting(ImportOutcome& out, const QString& row, const QString& no, qint64 amount, const PostOutcome& po) {
-    switch (po.kind) {
-    case PostOutcome::Kind::Posted:
-        ++out.count;
-        break;
-    case PostOutcome::Kind::AlreadyPosted:
-        ++out.alreadyPosted;
-        out.lines << row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원은 이미 입금 처리된 자료입니다.";
-        break;
-    case PostOutcome::Kind::NotPosted:
-        out.lines << row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - " + po.reason;
-        break;
-    }
+// A posted debit lists nothing.
+BatchPoster::LineOf debitLine(const QString& row, const QString& no, qint64 amount) {
+    return [=](const PostOutcome& po) -> QString {
+        switch (po.kind) {
+        case PostOutcome::Kind::Posted:
+            return {};
+        case PostOutcome::Kind::AlreadyPosted:
+            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원은 이미 입금 처리된 자료입니다.";
+        case PostOutcome::Kind::NotPosted:
+            break;
+        }
+        return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - " + po.reason;
+    };
 }
 
 // The customer must exist; lists the row when it does not.
@@ -67,6 +67,7 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
     if (!reader)
         return out;
     ImportJournal journal(c.db, ImportKind::Cms, FileChecksum(path), c.userCode);
+    BatchPoster poster(c, journal, out);
     QDate heldDate;   // a row without a date of its own takes the last one read
     const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
         const QString row = QString::number(r.row);
@@ -98,11 +99,11 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
         QString office;
         if (!knownCustomer(c, out, row, no, amount, &office))
             return true;
-        const PostOutcome po = PostJournaled(c, journal, journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
-                                             cmsPayment(no, office, heldDate, amount, 0));
-        listPosting(out, row, no, amount, po);
+        poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
+                    cmsPayment(no, office, heldDate, amount, 0), debitLine(row, no, amount));
         return true;
     });
+    poster.finish();
     out.stopped = !finished;
     out.title = "입금처리 불가 고객";
     out.hideTitle = true;
@@ -147,6 +148,7 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
     if (!reader)
         return out;
     ImportJournal journal(c.db, ImportKind::Ncms, FileChecksum(path), c.userCode);
+    BatchPoster poster(c, journal, out);
     QDate heldDate;
     const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
         const QString row = QString::number(r.row);
@@ -202,11 +204,11 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
         QString office;
         if (!knownCustomer(c, out, row, no, amount, &office))
             return true;
-        const PostOutcome po = PostJournaled(c, journal, journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
-                                             cmsPayment(no, office, heldDate, amount - fee, fee));
-        listPosting(out, row, no, amount, po);
+        poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
+                    cmsPayment(no, office, heldDate, amount - fee, fee), debitLine(row, no, amount));
         return true;
     });
+    poster.finish();
     out.stopped = !finished;
     out.title = "입금처리 불가 고객";
     out.closing = ProcessedText(out.count);

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 
 namespace imports {
 
@@ -217,6 +218,87 @@ PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QStrin
         out.reason = "데이터베이스 오류: " + e.message();
     }
     return out;
+}
+
+struct BatchPoster::Pending {
+    QString key;
+    PaymentToPost payment;
+    LineOf line;
+    int slot = 0;
+    PostOutcome result;
+};
+
+BatchPoster::BatchPoster(ImportContext& c, ImportJournal& journal, ImportOutcome& out, int chunk)
+    : c_(c), journal_(journal), out_(out), chunk_(chunk) {}
+
+void BatchPoster::post(const QString& key, const PaymentToPost& payment, LineOf line) {
+    auto p = std::make_shared<Pending>();
+    p->key = key;
+    p->payment = payment;
+    p->line = std::move(line);
+    p->slot = int(out_.lines.size());
+    out_.lines.append(QString());
+    pending_.append(p);
+    if (pending_.size() >= chunk_)
+        flush();
+}
+
+namespace {
+struct ChunkFailed {};
+}  // namespace
+
+void BatchPoster::flush() {
+    if (pending_.isEmpty())
+        return;
+    bool chunkDone = false;
+    try {
+        Transaction tx(c_.db);
+        for (const auto& p : pending_) {
+            p->result = {};
+            if (journal_.isPosted(p->key)) {
+                p->result.kind = PostOutcome::Kind::AlreadyPosted;
+                continue;
+            }
+            if (ScheduleLineCount(c_.db, p->payment.customerNo) == 0) {
+                p->result.reason = "할부 내역이 없는 고객입니다";
+                continue;
+            }
+            const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
+            if (r.ok()) {
+                journal_.record(p->key, p->payment.customerNo);
+                p->result.kind = PostOutcome::Kind::Posted;
+            } else if (r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
+                p->result.reason = "납부할 회차가 없는 고객입니다 (완납)";   // nothing was written
+            } else {
+                throw ChunkFailed{};
+            }
+        }
+        tx.commit();
+        chunkDone = true;
+    } catch (const DbError&) {
+    } catch (const ChunkFailed&) {
+    }
+    if (!chunkDone)
+        for (const auto& p : pending_)
+            p->result = PostJournaled(c_, journal_, p->key, p->payment);
+    for (const auto& p : pending_) {
+        if (p->result.kind == PostOutcome::Kind::Posted)
+            ++out_.count;
+        else if (p->result.kind == PostOutcome::Kind::AlreadyPosted)
+            ++out_.alreadyPosted;
+        out_.lines[p->slot] = p->line(p->result);
+        if (out_.lines[p->slot].isEmpty())
+            unlisted_.append(p->slot);
+    }
+    pending_.clear();
+}
+
+void BatchPoster::finish() {
+    flush();
+    std::sort(unlisted_.begin(), unlisted_.end());
+    for (int i = int(unlisted_.size()) - 1; i >= 0; --i)
+        out_.lines.removeAt(unlisted_[i]);
+    unlisted_.clear();
 }
 
 std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome) {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 namespace workbook {
@@ -98,6 +99,31 @@ struct PostOutcome {
 // A customer without instalment lines, or whose lines are all paid, is not
 // posted; nothing of a row that fails stays written.
 PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& payment);
+
+// Posts the rows of a file in chunks: one transaction per chunk, each row's
+// payment and journal entry together; when any row of a chunk fails, the
+// chunk is taken back whole and its rows are posted again one transaction
+// each, so a failing row is rolled back alone and listed.  The line of each
+// row keeps its place in the outcome's list: `line` gives it once the row's
+// fate is known (an empty text lists nothing).
+class BatchPoster {
+public:
+    using LineOf = std::function<QString(const PostOutcome&)>;
+    BatchPoster(ImportContext& c, ImportJournal& journal, ImportOutcome& out, int chunk = 50);
+    void post(const QString& key, const PaymentToPost& payment, LineOf line);
+    // Posts what is pending and drops the places of rows that list nothing.
+    void finish();
+
+private:
+    struct Pending;
+    void flush();
+    ImportContext& c_;
+    ImportJournal& journal_;
+    ImportOutcome& out_;
+    int chunk_;
+    QVector<std::shared_ptr<Pending>> pending_;
+    QVector<int> unlisted_;
+};
 
 // Opens the workbook; false with outcome.error set.
 std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome);

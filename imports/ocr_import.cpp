@@ -30,6 +30,7 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
     if (!reader)
         return out;
     ImportJournal journal(c.db, ImportKind::Ocr, FileChecksum(path), c.userCode);
+    BatchPoster poster(c, journal, out);
     const bool finished = WalkRows(*reader, 5, c.progress, [&](const RowCells& r) {
         const QString a = r.text(A);
         // a totals line ends the statement; a row without a running number
@@ -103,24 +104,22 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
         p.collectorCode = "0001";
         const QString key = journal.occurrenceKey(
             QString("%1|%2|%3|%4").arg(r.text(B), DateText(date)).arg(gross).arg(fee));
-        const PostOutcome po = PostJournaled(c, journal, key, p);
-        switch (po.kind) {
-        case PostOutcome::Kind::Posted:
-            out.lines << "고객번호 " + customerNo + "의 " + net + "원을 납부일자 " + DateText(date) +
-                             "로 입금 처리 되었습니다.";
-            ++out.count;
-            break;
-        case PostOutcome::Kind::AlreadyPosted:
-            out.lines << row + "행: 고객번호 " + customerNo + "의 " + net + "원(납부일자 " + DateText(date) +
-                             ")은 이미 입금 처리된 자료입니다.";
-            ++out.alreadyPosted;
-            break;
-        case PostOutcome::Kind::NotPosted:
-            out.lines << row + "행: 고객번호 " + customerNo + "의 " + net + "원 미처리 - " + po.reason;
-            break;
-        }
+        const QString posted = DateText(date);
+        poster.post(key, p, [=](const PostOutcome& po) -> QString {
+            switch (po.kind) {
+            case PostOutcome::Kind::Posted:
+                return "고객번호 " + customerNo + "의 " + net + "원을 납부일자 " + posted + "로 입금 처리 되었습니다.";
+            case PostOutcome::Kind::AlreadyPosted:
+                return row + "행: 고객번호 " + customerNo + "의 " + net + "원(납부일자 " + posted +
+                       ")은 이미 입금 처리된 자료입니다.";
+            case PostOutcome::Kind::NotPosted:
+                break;
+            }
+            return row + "행: 고객번호 " + customerNo + "의 " + net + "원 미처리 - " + po.reason;
+        });
         return true;
     });
+    poster.finish();
     out.stopped = !finished;
     out.title = "OCR 입금 처리 결과";
     out.closing = ProcessedText(out.count);
