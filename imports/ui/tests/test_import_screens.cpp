@@ -2,13 +2,19 @@
 // result panel read) and through import-run on the same file: the same lines.
 #include "core/helpers.h"
 #include "imports/tests/import_fixture.h"
+#include "imports/ui/cms_form.h"
 #include "imports/ui/register_screens.h"
+#include "workbook/workbook.h"
+#include "core/app_paths.h"
 #include "ledger/tests/schedule_test_rows.h"
 #include "shell/main_frame.h"
 #include "testing/test_database.h"
 #include "widgets/msgbox.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -124,6 +130,44 @@ private slots:
         Query q(t->db());
         q.sql("select 수금액 from 고객 where 고객번호 = '1010002'").open();
         QCOMPARE(q.number(0), qint64(10000));
+    }
+
+    // The registrant list through the frame's action: search, then the export.
+    void registrantFormSearchesAndExports() {
+        t->clearAll();
+        QFile bank(AppPath() + "Bank.txt");
+        QVERIFY(bank.open(QIODevice::WriteOnly));
+        bank.write("\n국민은행=004\n신한은행=088\n");
+        bank.close();
+        t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 접수일, 참고, 수금일, 월정액) "
+                "values ('0002', '1010001', '홍길동', :p0, '★(신한은행-110-22=3)', :p1, 50000)",
+                {QDate(2025, 6, 3), QDate(2025, 7, 25)});
+        TfrmMain frame(&t->db());
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        QString exported;
+        int rows = -1;
+        QString code;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TCMSForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            QCOMPARE(form->dtTCMS->date(), QDate(2025, 6, 20));
+            QCOMPARE(form->dtFCMS->date(), QDate(2025, 6, 1));
+            form->btnSearchCMS->click();
+            rows = form->sgCMS->rowCount();
+            code = form->sgCMS->item(0, 13)->text();
+            form->btnExcel->click();
+            exported = form->lastExport();
+            form->reject();
+        });
+        frame.command("ActOutputCMS")->trigger();
+        QCOMPARE(rows, 1);
+        QCOMPARE(code, QString("088"));
+        QString error;
+        auto reader = workbook::openWorkbook(exported, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->cellText(1, 2), QString("홍길동101-0001"));
+        QCOMPARE(reader->cellText(1, 14), QString("110223"));
     }
 };
 
