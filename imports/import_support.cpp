@@ -155,6 +155,23 @@ bool ImportJournal::isPosted(const QString& key) {
     return !q.isEmpty();
 }
 
+QSet<QString> ImportJournal::postedOf(const QStringList& keys) {
+    QSet<QString> posted;
+    if (keys.isEmpty())
+        return posted;
+    QStringList marks;
+    for (int i = 0; i < keys.size(); ++i)
+        marks << ":n" + QString::number(i);
+    Query q(db_);
+    q.sql("select 자연키 from 가져오기기록 where 종류 = :k and 자연키 in (" + marks.join(", ") + ")").bind("k", kind_);
+    for (int i = 0; i < keys.size(); ++i)
+        q.bind(marks[i], keys[i]);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        posted.insert(q.text(0));
+    return posted;
+}
+
 void ImportJournal::record(const QString& key, const QString& customerNo) {
     Query q(db_);
     q.sql("insert into 가져오기기록 (종류, 자연키, 파일검사합, 고객번호, 사용자, 처리일시) "
@@ -253,14 +270,14 @@ void BatchPoster::flush() {
     bool chunkDone = false;
     try {
         Transaction tx(c_.db);
+        QStringList keys;
+        for (const auto& p : pending_)
+            keys << p->key;
+        const QSet<QString> posted = journal_.postedOf(keys);
         for (const auto& p : pending_) {
             p->result = {};
-            if (journal_.isPosted(p->key)) {
+            if (posted.contains(p->key)) {
                 p->result.kind = PostOutcome::Kind::AlreadyPosted;
-                continue;
-            }
-            if (ScheduleLineCount(c_.db, p->payment.customerNo) == 0) {
-                p->result.reason = "할부 내역이 없는 고객입니다";
                 continue;
             }
             const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
@@ -268,7 +285,10 @@ void BatchPoster::flush() {
                 journal_.record(p->key, p->payment.customerNo);
                 p->result.kind = PostOutcome::Kind::Posted;
             } else if (r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
-                p->result.reason = "납부할 회차가 없는 고객입니다 (완납)";   // nothing was written
+                // nothing was written
+                p->result.reason = ScheduleLineCount(c_.db, p->payment.customerNo) == 0
+                                       ? QString("할부 내역이 없는 고객입니다")
+                                       : QString("납부할 회차가 없는 고객입니다 (완납)");
             } else {
                 throw ChunkFailed{};
             }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -54,6 +55,8 @@ public:
     // occurrence: the second identical payment of a file is a payment too.
     QString occurrenceKey(const QString& naturalKey);
     bool isPosted(const QString& key);
+    // Which of `keys` are posted (one statement).
+    QSet<QString> postedOf(const QStringList& keys);
     // Inside the row's transaction; throws DbError (a row that another
     // import has just posted fails on the key and is rolled back).
     void record(const QString& key, const QString& customerNo);

@@ -3,7 +3,9 @@
 // payments on the same database; then the same file again (nothing posted).
 //
 //   bench_import_ocr [--engine sqlite|postgresql] [--folder DIR] [--pg CONNINFO]
-//                    [--customers N] [--rows M] [--no-desk]
+//                    [--customers N] [--rows M] [--no-desk] [--desk-pause MS]
+//
+// The desk posts one payment, waits MS milliseconds (default 20), and so on.
 //
 // SQLite lives in DIR (default ./import-bench-data); PostgreSQL in a database
 // vave_bench_import of the server of --pg (default $VAVE_BENCH_PG, else
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     QString pg = qEnvironmentVariable("VAVE_BENCH_PG", qEnvironmentVariable("VAVE_TEST_PG"));
     int customers = 100000, rows = 10000;
     bool desk = true;
+    int deskPause = 20;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -116,9 +119,10 @@ int main(int argc, char** argv) {
         else if (a == "--customers") customers = next().toInt();
         else if (a == "--rows") rows = next().toInt();
         else if (a == "--no-desk") desk = false;
+        else if (a == "--desk-pause") deskPause = next().toInt();
         else {
             say("usage: bench_import_ocr [--engine sqlite|postgresql] [--folder DIR] [--pg CONNINFO] "
-                "[--customers N] [--rows M] [--no-desk]");
+                "[--customers N] [--rows M] [--no-desk] [--desk-pause MS]");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -181,6 +185,8 @@ int main(int argc, char** argv) {
                     p.collectorCode = "0001";
                     const LedgerResult r = PostPayment(own, engine, grid, p);
                     (r.ok() ? deskOk : deskOther)++;
+                    if (deskPause > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(deskPause));
                 }
                 engine.releaseStatements();
             });
