@@ -189,6 +189,10 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
                     out.lines << line.row + "행은 이미 처리된 자료입니다";
                     continue;
                 }
+                if (po.kind == PostOutcome::Kind::UnknownCustomer) {
+                    out.lines << line.row + "행의 고객번호 " + a.customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
+                    continue;
+                }
                 if (po.kind == PostOutcome::Kind::NotPosted) {
                     out.lines << line.row + "행 미처리 - 고객번호 " + a.customerNo + ": " + po.reason;
                     continue;

@@ -21,25 +21,13 @@ BatchPoster::LineOf debitLine(const QString& row, const QString& no, qint64 amou
             return {};
         case PostOutcome::Kind::AlreadyPosted:
             return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원은 이미 입금 처리된 자료입니다.";
+        case PostOutcome::Kind::UnknownCustomer:
+            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - 고객 테이블에 없는 고객입니다";
         case PostOutcome::Kind::NotPosted:
             break;
         }
         return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - " + po.reason;
     };
-}
-
-// The customer must exist; lists the row when it does not.
-bool knownCustomer(ImportContext& c, ImportOutcome& out, const QString& row, const QString& no, qint64 amount,
-                   QString* office) {
-    try {
-        if (CustomerOffice(c.db, no, office))
-            return true;
-        out.lines << row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) +
-                         "원 미처리 - 고객 테이블에 없는 고객입니다";
-    } catch (const DbError& e) {
-        out.lines << row + "행: 데이터베이스 오류 - " + e.message();
-    }
-    return false;
 }
 
 PaymentToPost cmsPayment(const QString& no, const QString& office, const QDate& date, qint64 paid, qint64 fee) {
@@ -96,11 +84,8 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
             out.lines << row + "행, G열: 금액이 부정확합니다";
             return true;
         }
-        QString office;
-        if (!knownCustomer(c, out, row, no, amount, &office))
-            return true;
         poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
-                    cmsPayment(no, office, heldDate, amount, 0), debitLine(row, no, amount));
+                    cmsPayment(no, QString(), heldDate, amount, 0), debitLine(row, no, amount));
         return true;
     });
     poster.finish();
@@ -201,11 +186,8 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
             out.lines << row + "행: 금액 또는 수수료가 부정확합니다";
             return true;
         }
-        QString office;
-        if (!knownCustomer(c, out, row, no, amount, &office))
-            return true;
         poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
-                    cmsPayment(no, office, heldDate, amount - fee, fee), debitLine(row, no, amount));
+                    cmsPayment(no, QString(), heldDate, amount - fee, fee), debitLine(row, no, amount));
         return true;
     });
     poster.finish();

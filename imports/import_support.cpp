@@ -194,6 +194,23 @@ bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office
     return true;
 }
 
+QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos) {
+    QHash<QString, QString> offices;
+    if (customerNos.isEmpty())
+        return offices;
+    QStringList marks;
+    for (int i = 0; i < customerNos.size(); ++i)
+        marks << ":n" + QString::number(i);
+    Query q(db);
+    q.sql("select 고객번호, 사업장코드 from 고객 where 고객번호 in (" + marks.join(", ") + ")");
+    for (int i = 0; i < customerNos.size(); ++i)
+        q.bind(marks[i], customerNos[i]);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        offices.insert(q.text(0), q.text(1));
+    return offices;
+}
+
 int ScheduleLineCount(DbConnection& db, const QString& customerNo) {
     Query q(db);
     q.sql("select count(*) from 고객할부 where 고객번호 = :no").bind("no", customerNo).open();
@@ -215,13 +232,18 @@ PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QStrin
             out.kind = PostOutcome::Kind::AlreadyPosted;
             return out;
         }
+        PaymentToPost payment = p;
+        if (!CustomerOffice(c.db, p.customerNo, &payment.officeCode)) {
+            out.kind = PostOutcome::Kind::UnknownCustomer;
+            return out;
+        }
         if (ScheduleLineCount(c.db, p.customerNo) == 0) {
             out.reason = "할부 내역이 없는 고객입니다";
             return out;
         }
         Transaction tx(c.db);
         journal.record(key, p.customerNo);
-        const LedgerResult r = PostPayment(c.db, c.engine, c.grid, p);
+        const LedgerResult r = PostPayment(c.db, c.engine, c.grid, payment);
         if (!r.ok()) {
             out.reason = r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")
                              ? QString("납부할 회차가 없는 고객입니다 (완납)")
@@ -274,12 +296,22 @@ void BatchPoster::flush() {
         for (const auto& p : pending_)
             keys << p->key;
         const QSet<QString> posted = journal_.postedOf(keys);
+        QStringList customers;
+        for (const auto& p : pending_)
+            customers << p->payment.customerNo;
+        const QHash<QString, QString> offices = CustomerOffices(c_.db, customers);
         for (const auto& p : pending_) {
             p->result = {};
             if (posted.contains(p->key)) {
                 p->result.kind = PostOutcome::Kind::AlreadyPosted;
                 continue;
             }
+            const auto office = offices.find(p->payment.customerNo);
+            if (office == offices.end()) {
+                p->result.kind = PostOutcome::Kind::UnknownCustomer;
+                continue;
+            }
+            p->payment.officeCode = office.value();
             const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
             if (r.ok()) {
                 journal_.record(p->key, p->payment.customerNo);

@@ -71,6 +71,8 @@ private:
 
 // "고객" of the number: its 사업장코드; false when there is no such customer.
 bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office);
+// The 사업장코드 of those of the customers that 고객 holds (one statement).
+QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos);
 // Number of the customer's 고객할부 rows.
 int ScheduleLineCount(DbConnection& db, const QString& customerNo);
 
@@ -94,12 +96,12 @@ namespace imports {
 // Posting one row of a file: the journal entry and the payment in one
 // transaction, through the schedule engine.
 struct PostOutcome {
-    enum class Kind { Posted, AlreadyPosted, NotPosted };
+    enum class Kind { Posted, AlreadyPosted, NotPosted, UnknownCustomer };
     Kind kind = Kind::NotPosted;
     QString reason;   // why it was not posted
 };
-// The customer must exist (callers list an unknown customer themselves).
-// A customer without instalment lines, or whose lines are all paid, is not
+// The payment's workplace is the customer's own, read here (a customer that
+// 고객 does not hold gives UnknownCustomer).  A customer without instalment lines, or whose lines are all paid, is not
 // posted; nothing of a row that fails stays written.
 PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& payment);
 

@@ -84,19 +84,8 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             return true;
         }
         const QString net = FormatAmount(gross - fee);
-        QString office;
-        try {
-            if (!CustomerOffice(c.db, customerNo, &office)) {
-                out.lines << row + "행의 고객번호 " + customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
-                return true;
-            }
-        } catch (const DbError& e) {
-            out.lines << row + "행: 데이터베이스 오류 - " + e.message();
-            return true;
-        }
         PaymentToPost p;
         p.customerNo = customerNo;
-        p.officeCode = office;
         p.paidOn = date;
         p.paid = gross - fee;
         p.fee = fee;
@@ -112,6 +101,8 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             case PostOutcome::Kind::AlreadyPosted:
                 return row + "행: 고객번호 " + customerNo + "의 " + net + "원(납부일자 " + posted +
                        ")은 이미 입금 처리된 자료입니다.";
+            case PostOutcome::Kind::UnknownCustomer:
+                return row + "행의 고객번호 " + customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
             case PostOutcome::Kind::NotPosted:
                 break;
             }
