@@ -2,11 +2,13 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 
 namespace imports {
@@ -221,8 +223,6 @@ QString ProcessedText(int count) { return QString("모두 %1건의 자료가 처
 
 }  // namespace imports
 
-#include "ledger/payment_posting.h"
-
 namespace imports {
 
 PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& p) {
@@ -330,6 +330,7 @@ void BatchPoster::flush() {
     } catch (const DbError&) {
     } catch (const ChunkFailed&) {
     }
+    letOthersWrite();
     if (!chunkDone)
         for (const auto& p : pending_)
             p->result = PostJournaled(c_, journal_, p->key, p->payment);
@@ -343,6 +344,24 @@ void BatchPoster::flush() {
             unlisted_.append(p->slot);
     }
     pending_.clear();
+}
+
+// SQLite has one writer at a time, and a desk that waits for the write lock
+// polls for it only every so often (up to 100 ms apart): an import that
+// commits chunk after chunk would keep it out for the whole file.  After
+// each second of posting the import leaves the database alone long enough
+// for a waiting desk to get in.
+void BatchPoster::letOthersWrite() {
+    if (c_.db.isPostgres())
+        return;
+    if (!sincePause_.isValid()) {
+        sincePause_.start();
+        return;
+    }
+    if (sincePause_.elapsed() < 1000)
+        return;
+    QThread::msleep(120);
+    sincePause_.restart();
 }
 
 void BatchPoster::finish() {

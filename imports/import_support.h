@@ -5,6 +5,7 @@
 #include "imports/imports.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -122,6 +123,8 @@ public:
 private:
     struct Pending;
     void flush();
+    void letOthersWrite();
+    QElapsedTimer sincePause_;
     ImportContext& c_;
     ImportJournal& journal_;
     ImportOutcome& out_;

@@ -293,12 +293,14 @@ void TestImports::cmsPostsEachRowWithItsOwnDate() {
                                  debit(5, "홍길동(101-0001)", "40,000", "2506"),
                                  debit(6, "(101-0001)", "40,000", "250620"),
                                  debit(7, "홍길동(10-10001)", "40,000", "250620"),
-                                 debit(8, "김철수(101-0002)", "60,000", "250620")},
+                                 debit(8, "김철수(101-0002)", "60,000", "250620"),
+                                 debit(9, "누구(101-9999)", "10,000", "250620")},
                                 1));
     const ImportOutcome out = run(ImportKind::Cms, path);
     QCOMPARE(out.lines, (QStringList{"5행, N열: 출금이체신청일이 부정확합니다",
                                      "7행, C열: 홍길동(10-10001) - 고객명과 고객번호를 식별할 수 없습니다",
-                                     "8행: 고객번호 1010002의 60,000원 미처리 - 납부할 회차가 없는 고객입니다 (완납)"}));
+                                     "8행: 고객번호 1010002의 60,000원 미처리 - 납부할 회차가 없는 고객입니다 (완납)",
+                                     "9행: 고객번호 1019999의 10,000원 미처리 - 고객 테이블에 없는 고객입니다"}));
     QCOMPARE(out.count, 3);
     QCOMPARE(out.closing, QString("모두 3건의 자료가 처리되었습니다."));
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000' and 납부일자 = :p1",
@@ -373,6 +375,16 @@ void TestImports::cardPurchaseThenCancellationOnALaterDay() {
     QCOMPARE(total("1010001", "수수료"), qint64(250));
     // the customer's own workplace, not the approval's
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 사업장코드 <> '0002'", {"1010001"}), qint64(0));
+
+    // a cancellation that matches no card payment of the schedule changes nothing
+    const QString unmatched = file("unmatched.xls");
+    WriteXls(unmatched, {{1, {{"A", "매입내역"}}}, {2, {{"B", "1"}}}, {3, {{"A", "-"}}}, {4, {{"A", "승인일"}}},
+                         line(5, "2025-06-19", "1234-5678-9012-3456", "-20,000", "-500", "-19,500")});
+    const QStringList beforeCancel = stored("1010001");
+    out = run(ImportKind::Card, unmatched);
+    QCOMPARE(out.lines.first(), QString("5행의 취소건 처리를 위한 승인건을 찾을 수 없습니다"));
+    QCOMPARE(out.count, 0);
+    QCOMPARE(stored("1010001"), beforeCancel);
 
     const QString cancel = file("cancel.xls");
     WriteXls(cancel, {{1, {{"A", "매입내역"}}}, {2, {{"B", "1"}}}, {3, {{"A", "-"}}}, {4, {{"A", "승인일"}}},
