@@ -7,9 +7,15 @@
 //
 // The desk posts one payment, waits MS milliseconds (default 20), and so on.
 //
+//   bench_import_ocr --home DIR --write FILE [--rows M]
+//
+// only writes an M-row OCR file for random customers of the database that
+// DIR/Environment.ini names (the demo database), for import-run.
+//
 // SQLite lives in DIR (default ./import-bench-data); PostgreSQL in a database
 // vave_bench_import of the server of --pg (default $VAVE_BENCH_PG, else
 // $VAVE_TEST_PG).  The database is seeded anew on every run.
+#include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "imports/imports.h"
@@ -71,14 +77,14 @@ void seed(DbConnection& db, int customers) {
     say(QString("seeded %1 customers with 24-line schedules in %2 s").arg(customers).arg(t.elapsed() / 1000.0, 0, 'f', 1));
 }
 
-void writeFile(const QString& path, int rows, int customers) {
+void writeFile(const QString& path, int rows, const QStringList& numbers) {
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     worksheet_write_string(ws, 0, 0, "수납명세서", nullptr);
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(1, customers);
+    std::uniform_int_distribution<int> pick(0, int(numbers.size()) - 1);
     for (int r = 0; r < rows; ++r) {
-        const QString no = QString::number(1000000 + pick(rng));
+        const QString no = numbers[pick(rng)];
         const QString giro = "20250618000" + no.left(3) + "0" + no.mid(3) + "7";
         const lxw_row_t row = lxw_row_t(4 + r);
         worksheet_write_string(ws, row, 0, QByteArray::number(r + 1).constData(), nullptr);
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
     QString pg = qEnvironmentVariable("VAVE_BENCH_PG", qEnvironmentVariable("VAVE_TEST_PG"));
     int customers = 100000, rows = 10000;
     bool desk = true;
+    QString home, writeOnly;
     int deskPause = 20;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -119,12 +126,35 @@ int main(int argc, char** argv) {
         else if (a == "--customers") customers = next().toInt();
         else if (a == "--rows") rows = next().toInt();
         else if (a == "--no-desk") desk = false;
+        else if (a == "--home") home = next();
+        else if (a == "--write") writeOnly = next();
         else if (a == "--desk-pause") deskPause = next().toInt();
         else {
             say("usage: bench_import_ocr [--engine sqlite|postgresql] [--folder DIR] [--pg CONNINFO] "
                 "[--customers N] [--rows M] [--no-desk] [--desk-pause MS]");
             return a == "--help" ? 0 : 2;
         }
+    }
+    if (!home.isEmpty() && !writeOnly.isEmpty()) {
+        SetAppPath(home);
+        DbConnection db;
+        QString err;
+        if (!schema::OpenDatabase(db, &err)) {
+            say(err);
+            return 1;
+        }
+        Query q(db);
+        q.sql("select distinct 고객번호 from 고객할부 where 납부 is not true order by 고객번호").open();
+        QStringList numbers;
+        for (bool more = q.first(); more; more = q.next())
+            numbers << q.text(0);
+        if (numbers.isEmpty()) {
+            say("no customer with an open instalment");
+            return 1;
+        }
+        writeFile(writeOnly, rows, numbers);
+        say(QString("wrote %1 rows for %2 customers to %3").arg(rows).arg(numbers.size()).arg(writeOnly));
+        return 0;
     }
     DbConfig config;
     if (engine == "postgresql") {
@@ -159,7 +189,10 @@ int main(int argc, char** argv) {
         seed(db, customers);
         QElapsedTimer t;
         t.start();
-        writeFile(file, rows, customers);
+        QStringList numbers;
+        for (int i = 1; i <= customers; ++i)
+            numbers << QString::number(1000000 + i);
+        writeFile(file, rows, numbers);
         say(QString("wrote %1 rows in %2 s").arg(rows).arg(t.elapsed() / 1000.0, 0, 'f', 2));
 
         std::atomic<bool> importing{true};
