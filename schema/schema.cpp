@@ -213,10 +213,23 @@ QStringList migration2(bool pg) {
     return out;
 }
 
+// The import journal: one row per posted file row, keyed by the job's kind
+// and the row's natural key, so that a file imported again (or an import run
+// again after an interruption) posts nothing twice.  Kept apart from the
+// desk's tables: only the imports read it.
+QStringList migration13(bool pg) {
+    static const Table journal{"custom", "가져오기기록",
+                               {T("종류"), T("자연키"), T("파일검사합"), T("고객번호"), T("사용자"), T("처리일시")},
+                               {"종류", "자연키"},
+                               {}};
+    return CreateStatements(journal, pg);
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {1, migration1},
         {2, migration2},
+        {13, migration13},
     };
     return list;
 }

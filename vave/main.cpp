@@ -2,6 +2,7 @@
 //
 // The composition root: screens of the subsystems register their factories
 // with the frame here before it opens anything (see TfrmMain::registerScreen).
+#include "imports/ui/register_screens.h"
 #include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
 #include "ledger/ui/register_screen.h"
@@ -46,6 +47,7 @@ void registerScreens(TfrmMain& frame) {
     RegisterInquiryScreens(frame);    // "ViewCustom"
     RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
     RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
+    RegisterImportScreens(frame);     // "ImportOcrFile", ... and "ClearReturns"
     RegisterReportScreens(frame);     // "ReportAPay"
     RegisterReportPages();            // its list pages: seller, advances, regions, ... ledger
     // The arrears report hands its list to the SMS form.

@@ -1,0 +1,225 @@
+// The card acquirer's purchase file (.xls): each purchase line finds the
+// approval in 카드 by its approval number and the card's digits, and the
+// settled amount and the fee are posted to the customer's schedule with
+// collector "0005"; a cancellation line reverses the card payment instead.
+#include "core/db.h"
+#include "core/helpers.h"
+#include "imports/import_support.h"
+#include "ledger/payment_posting.h"
+#include "ledger/schedule_engine.h"
+#include "workbook/workbook.h"
+
+namespace imports {
+
+namespace {
+
+enum Col { B = 1, D = 3, G = 6, I = 8, N = 13, O = 14 };   // from 0 (A is 0)
+
+// The digits a masked card number shows: the first eight and the last four.
+QString cardDigits(const QString& text) {
+    QString t = text;
+    t.remove('-').remove(' ');
+    if (t.size() != 16)
+        return {};
+    const QString digits = t.left(8) + t.right(4);
+    for (QChar ch : digits)
+        if (ch < '0' || ch > '9')
+            return {};
+    return digits;
+}
+
+struct Approval {
+    QString customerNo;
+    int matches = 0;
+};
+
+Approval findApproval(DbConnection& db, const QString& number, const QString& digits) {
+    Approval a;
+    Query q(db);
+    q.sql("select 고객번호, 카드번호 from 카드 where 승인번호 = :n and 승인구분 = 'SI' order by 승인일시, 고객번호")
+        .bind("n", number)
+        .open();
+    for (bool more = q.first(); more; more = q.next()) {
+        if (cardDigits(q.text("카드번호")) != digits)
+            continue;
+        if (a.matches++ == 0)
+            a.customerNo = q.text("고객번호");
+    }
+    return a;
+}
+
+struct CardLine {
+    QString row;
+    QDate date;
+    qint64 purchase = 0, fee = 0, settled = 0;
+};
+
+// Reverses the card payment that `line` cancels: the found line is followed
+// by its reversal and by the instalment opened again.  False (with *reason)
+// when the schedule holds no such card payment.  Throws DbError.
+bool reverseCardPayment(ImportContext& c, const QString& no, const QString& office, const CardLine& line,
+                        QString* reason) {
+    c.engine.ScheduleOfficeCode = office;
+    QVector<ScheduleLineValues> lines;
+    LedgerResult r = c.engine.LoadLines(c.db, no, &lines);
+    if (!r.ok()) {
+        *reason = r.message.text;
+        return false;
+    }
+    const qint64 magnitude = line.purchase < 0 ? -line.purchase : line.purchase;
+    int found = -1;
+    for (int i = int(lines.size()) - 1; i >= 0 && found < 0; --i)
+        if (lines[i].paid + lines[i].fee == magnitude && lines[i].collectorCode == "0005" && lines[i].amount > 0)
+            found = i;
+    if (found < 0) {
+        *reason = "취소건 처리를 위한 승인건을 찾을 수 없습니다";
+        return false;
+    }
+    const ScheduleLineValues paid = lines[found];
+    ScheduleLineValues reversal = paid;
+    reversal.amount = -paid.amount;
+    reversal.paidDate = line.date;
+    reversal.postDate = Today();
+    reversal.paid = line.settled;
+    reversal.discount = -paid.discount;
+    reversal.extra = -paid.extra;
+    reversal.fee = line.fee;
+    reversal.paidMark = true;
+    reversal.closed = false;
+    ScheduleLineValues reopened;
+    reopened.no = paid.no;
+    reopened.due = paid.due;
+    reopened.amount = paid.amount;
+    reopened.closed = paid.closed;
+    lines.insert(found + 1, reversal);
+    lines.insert(found + 2, reopened);
+    for (int i = found + 3; i < lines.size(); ++i)
+        if (lines[i].paid == 0)
+            lines[i].paidMark = false;
+    const int n = int(lines.size());
+    if (n >= 2 && lines[n - 1].no == lines[n - 2].no && !lines[n - 1].paidMark && !lines[n - 2].paidMark) {
+        ScheduleLineValues& keep = lines[n - 2];
+        const ScheduleLineValues& last = lines[n - 1];
+        keep.amount += last.amount;
+        keep.paid += last.paid;
+        keep.discount += last.discount;
+        keep.extra += last.extra;
+        keep.fee += last.fee;
+        keep.paidDate = QDate();
+        keep.postDate = QDate();
+        keep.collector.clear();
+        keep.collectorCode.clear();
+        keep.paidMark = false;
+        keep.closed = false;
+        lines.removeLast();
+    }
+    r = c.engine.SaveLines(c.db, no, lines);
+    ScheduleEngine::ShowLines(c.grid, lines);
+    if (!r.ok()) {
+        *reason = r.message.text;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ImportOutcome RunCard(ImportContext& c, const QString& path) {
+    ImportOutcome out;
+    out.hideTitle = true;
+    auto reader = OpenFor(path, &out);
+    if (!reader)
+        return out;
+    ImportJournal journal(c.db, ImportKind::Card, FileChecksum(path), c.userCode);
+    bool countOk = false;
+    const int stated = reader->cellText(1, 1).trimmed().toInt(&countOk);
+    const int lineCount = countOk ? stated : reader->rowCount() - 4;
+    const int maximum = std::max(0, reader->rowCount() - 3);
+    for (int r = 4; r < reader->rowCount() && r + 1 <= lineCount + 4; ++r) {
+        if (c.progress && !c.progress(r - 4, maximum)) {
+            out.stopped = true;
+            break;
+        }
+        auto text = [&](int col) { return reader->cellText(r, col).trimmed(); };
+        CardLine line;
+        line.row = QString::number(r + 1);
+        const QString dateText = text(B);
+        if (dateText.size() != 10)
+            continue;
+        line.date = ReadDashedDate(dateText);
+        if (!line.date.isValid()) {
+            out.lines << line.row + "행, B열: 승인일이 부정확합니다";
+            continue;
+        }
+        const QString number = text(D);
+        const QString settledText = text(O);
+        const bool cancellation = settledText.contains('-');
+        if (!ReadAmount(text(I), &line.purchase) || !ReadAmount(text(N), &line.fee) ||
+            !ReadAmount(settledText, &line.settled)) {
+            out.lines << line.row + "행의 금액이 부정확합니다";
+            continue;
+        }
+        try {
+            const Approval a = findApproval(c.db, number, cardDigits(text(G)));
+            if (a.matches == 0) {
+                out.lines << line.row + "행의 승인번호를 카드 테이블에서 찾을 수 없습니다";
+                continue;
+            }
+            if (a.matches > 1)
+                out.lines << line.row + "행의 승인번호와 일치한 자료가 2개 이상입니다";
+            QString office;
+            if (!CustomerOffice(c.db, a.customerNo, &office)) {
+                out.lines << line.row + "행의 고객번호 " + a.customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
+                continue;
+            }
+            const QString key = QString("%1|%2|%3").arg(number, DateText(line.date), cancellation ? "CS" : "SI");
+            if (!cancellation) {
+                PaymentToPost p;
+                p.customerNo = a.customerNo;
+                p.officeCode = office;
+                p.paidOn = line.date;
+                p.paid = line.settled;
+                p.fee = line.fee;
+                p.collector = "카드";
+                p.collectorCode = "0005";
+                p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
+                const PostOutcome po = PostJournaled(c, journal, key, p);
+                if (po.kind == PostOutcome::Kind::AlreadyPosted) {
+                    ++out.alreadyPosted;
+                    out.lines << line.row + "행은 이미 처리된 자료입니다";
+                    continue;
+                }
+                if (po.kind == PostOutcome::Kind::UnknownCustomer) {
+                    out.lines << line.row + "행의 고객번호 " + a.customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
+                    continue;
+                }
+                if (po.kind == PostOutcome::Kind::NotPosted) {
+                    out.lines << line.row + "행 미처리 - 고객번호 " + a.customerNo + ": " + po.reason;
+                    continue;
+                }
+            } else {
+                if (journal.isPosted(key)) {
+                    ++out.alreadyPosted;
+                    out.lines << line.row + "행은 이미 처리된 자료입니다";
+                    continue;
+                }
+                Transaction tx(c.db);
+                journal.record(key, a.customerNo);
+                QString reason;
+                if (!reverseCardPayment(c, a.customerNo, office, line, &reason)) {
+                    out.lines << line.row + "행의 " + reason;
+                    continue;
+                }
+                tx.commit();
+            }
+            ++out.count;
+            out.lines << line.row + "행이 처리되었습니다";
+        } catch (const DbError& e) {
+            out.lines << line.row + "행: 데이터베이스 오류 - " + e.message();
+        }
+    }
+    out.lines << QString(43, '=') << ProcessedText(out.count);
+    return out;
+}
+
+}  // namespace imports

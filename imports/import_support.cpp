@@ -1,0 +1,383 @@
+#include "imports/import_support.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "ledger/payment_posting.h"
+#include "workbook/workbook.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+namespace imports {
+
+bool KindFromName(const QString& name, ImportKind* kind) {
+    static const QHash<QString, ImportKind> kinds = {
+        {"cms", ImportKind::Cms},         {"ocr", ImportKind::Ocr},     {"ncms", ImportKind::Ncms},
+        {"card", ImportKind::Card},       {"courier", ImportKind::Courier}, {"payer", ImportKind::Payer},
+        {"returns", ImportKind::Returns},
+    };
+    const auto it = kinds.find(name);
+    if (it == kinds.end())
+        return false;
+    *kind = it.value();
+    return true;
+}
+
+QString KindName(ImportKind kind) {
+    switch (kind) {
+    case ImportKind::Cms: return "cms";
+    case ImportKind::Ocr: return "ocr";
+    case ImportKind::Ncms: return "ncms";
+    case ImportKind::Card: return "card";
+    case ImportKind::Courier: return "courier";
+    case ImportKind::Payer: return "payer";
+    case ImportKind::Returns: return "returns";
+    }
+    return {};
+}
+
+bool KindTakesFile(ImportKind kind) { return kind != ImportKind::Returns; }
+
+ImportOutcome RunImport(ImportKind kind, ImportContext& context, const QString& path) {
+    switch (kind) {
+    case ImportKind::Cms: return RunCms(context, path);
+    case ImportKind::Ocr: return RunOcr(context, path);
+    case ImportKind::Ncms: return RunNcms(context, path);
+    case ImportKind::Card: return RunCard(context, path);
+    case ImportKind::Courier: return RunCourier(context, path);
+    case ImportKind::Payer: return RunPayer(context, path);
+    case ImportKind::Returns: return RunReturns(context);
+    }
+    return {};
+}
+
+bool WalkRows(const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+              const std::function<bool(const RowCells&)>& handle) {
+    const int total = reader.cellCount();
+    RowCells current;
+    bool walking = true;
+    auto flush = [&](int position) {
+        if (current.row >= firstRow && !current.cells.isEmpty())
+            walking = handle(current);
+        current.cells.clear();
+        if (walking && progress && !progress(position, total))
+            return false;
+        return true;
+    };
+    for (int i = 0; i < total && walking; ++i) {
+        const workbook::SheetCell cell = reader.cell(i);
+        if (cell.row + 1 != current.row) {
+            if (!flush(i))
+                return false;
+            current.row = cell.row + 1;
+            if (!walking)
+                break;
+        }
+        current.cells.insert(cell.col + 1, cell.text.trimmed());
+    }
+    if (walking && !current.cells.isEmpty())
+        return flush(total);
+    return true;
+}
+
+bool ReadAmount(const QString& text, qint64* value) {
+    QString t = text;
+    t.remove(',');
+    t = t.trimmed();
+    if (t.isEmpty())
+        return false;
+    int start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (start == t.size() || t.size() - start > 15)
+        return false;
+    for (int i = start; i < t.size(); ++i)
+        if (!t[i].isDigit() || t[i].unicode() > '9')
+            return false;
+    bool ok = false;
+    *value = t.toLongLong(&ok);
+    return ok;
+}
+
+QDate ReadCompactDate(const QString& text) {
+    if (text.size() != 8)
+        return {};
+    for (QChar ch : text)
+        if (ch < '0' || ch > '9')
+            return {};
+    return QDate::fromString(text, "yyyyMMdd");
+}
+
+QDate ReadDashedDate(const QString& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    return ReadCompactDate(QString(text).remove('-'));
+}
+
+PayerSplit SplitPayer(const QString& text, QString* name, QString* customerNo) {
+    QString t = text;
+    t.remove('(').remove(')').remove(' ');
+    const int dash = t.indexOf('-');
+    // the first "-" at position 4 or later (counting from 1)
+    if (dash < 3 || dash + 5 > t.size())
+        return PayerSplit::Unreadable;
+    const QString number = t.mid(dash - 3, 3) + t.mid(dash + 1, 4);
+    for (QChar ch : number)
+        if (ch < '0' || ch > '9')
+            return PayerSplit::Unreadable;
+    const QString n = t.left(dash - 3);
+    if (n.isEmpty())
+        return PayerSplit::NoName;
+    *name = n;
+    *customerNo = number;
+    return PayerSplit::Ok;
+}
+
+QString FileChecksum(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+ImportJournal::ImportJournal(DbConnection& db, ImportKind kind, const QString& checksum, const QString& user)
+    : db_(db), kind_(KindName(kind)), checksum_(checksum), user_(user) {}
+
+QString ImportJournal::occurrenceKey(const QString& naturalKey) {
+    const int n = ++seen_[naturalKey];
+    return n == 1 ? naturalKey : naturalKey + "#" + QString::number(n);
+}
+
+bool ImportJournal::isPosted(const QString& key) {
+    Query q(db_);
+    q.sql("select 자연키 from 가져오기기록 where 종류 = :k and 자연키 = :n").bind("k", kind_).bind("n", key).open();
+    return !q.isEmpty();
+}
+
+QSet<QString> ImportJournal::postedOf(const QStringList& keys) {
+    QSet<QString> posted;
+    if (keys.isEmpty())
+        return posted;
+    QStringList marks;
+    for (int i = 0; i < keys.size(); ++i)
+        marks << ":n" + QString::number(i);
+    Query q(db_);
+    q.sql("select 자연키 from 가져오기기록 where 종류 = :k and 자연키 in (" + marks.join(", ") + ")").bind("k", kind_);
+    for (int i = 0; i < keys.size(); ++i)
+        q.bind(marks[i], keys[i]);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        posted.insert(q.text(0));
+    return posted;
+}
+
+void ImportJournal::record(const QString& key, const QString& customerNo) {
+    Query q(db_);
+    q.sql("insert into 가져오기기록 (종류, 자연키, 파일검사합, 고객번호, 사용자, 처리일시) "
+          "values (:k, :n, :c, :no, :u, :at)")
+        .bind("k", kind_)
+        .bind("n", key)
+        .bind("c", TextParam(checksum_))
+        .bind("no", TextParam(customerNo))
+        .bind("u", TextParam(user_))
+        .bind("at", Now().toString("yyyy-MM-dd HH:mm:ss"))
+        .exec();
+}
+
+bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office) {
+    Query q(db);
+    q.sql("select 사업장코드 from 고객 where 고객번호 = :no").bind("no", customerNo).open();
+    if (q.isEmpty())
+        return false;
+    *office = q.text(0);
+    return true;
+}
+
+QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos) {
+    QHash<QString, QString> offices;
+    if (customerNos.isEmpty())
+        return offices;
+    QStringList marks;
+    for (int i = 0; i < customerNos.size(); ++i)
+        marks << ":n" + QString::number(i);
+    Query q(db);
+    q.sql("select 고객번호, 사업장코드 from 고객 where 고객번호 in (" + marks.join(", ") + ")");
+    for (int i = 0; i < customerNos.size(); ++i)
+        q.bind(marks[i], customerNos[i]);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        offices.insert(q.text(0), q.text(1));
+    return offices;
+}
+
+int ScheduleLineCount(DbConnection& db, const QString& customerNo) {
+    Query q(db);
+    q.sql("select count(*) from 고객할부 where 고객번호 = :no").bind("no", customerNo).open();
+    return int(q.number(0));
+}
+
+QString ProcessedText(int count) { return QString("모두 %1건의 자료가 처리되었습니다.").arg(count); }
+
+}  // namespace imports
+
+namespace imports {
+
+PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& p) {
+    PostOutcome out;
+    try {
+        if (journal.isPosted(key)) {
+            out.kind = PostOutcome::Kind::AlreadyPosted;
+            return out;
+        }
+        PaymentToPost payment = p;
+        if (!CustomerOffice(c.db, p.customerNo, &payment.officeCode)) {
+            out.kind = PostOutcome::Kind::UnknownCustomer;
+            return out;
+        }
+        if (ScheduleLineCount(c.db, p.customerNo) == 0) {
+            out.reason = "할부 내역이 없는 고객입니다";
+            return out;
+        }
+        Transaction tx(c.db);
+        journal.record(key, p.customerNo);
+        const LedgerResult r = PostPayment(c.db, c.engine, c.grid, payment);
+        if (!r.ok()) {
+            out.reason = r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")
+                             ? QString("납부할 회차가 없는 고객입니다 (완납)")
+                             : r.message.text;
+            return out;   // the journal entry goes back with the row
+        }
+        tx.commit();
+        out.kind = PostOutcome::Kind::Posted;
+    } catch (const DbError& e) {
+        out.kind = PostOutcome::Kind::NotPosted;
+        out.reason = "데이터베이스 오류: " + e.message();
+    }
+    return out;
+}
+
+struct BatchPoster::Pending {
+    QString key;
+    PaymentToPost payment;
+    LineOf line;
+    int slot = 0;
+    PostOutcome result;
+};
+
+BatchPoster::BatchPoster(ImportContext& c, ImportJournal& journal, ImportOutcome& out, int chunk)
+    : c_(c), journal_(journal), out_(out), chunk_(chunk) {}
+
+void BatchPoster::post(const QString& key, const PaymentToPost& payment, LineOf line) {
+    auto p = std::make_shared<Pending>();
+    p->key = key;
+    p->payment = payment;
+    p->line = std::move(line);
+    p->slot = int(out_.lines.size());
+    out_.lines.append(QString());
+    pending_.append(p);
+    if (pending_.size() >= chunk_)
+        flush();
+}
+
+namespace {
+struct ChunkFailed {};
+}  // namespace
+
+void BatchPoster::flush() {
+    if (pending_.isEmpty())
+        return;
+    bool chunkDone = false;
+    try {
+        Transaction tx(c_.db);
+        QStringList keys;
+        for (const auto& p : pending_)
+            keys << p->key;
+        const QSet<QString> posted = journal_.postedOf(keys);
+        QStringList customers;
+        for (const auto& p : pending_)
+            customers << p->payment.customerNo;
+        const QHash<QString, QString> offices = CustomerOffices(c_.db, customers);
+        for (const auto& p : pending_) {
+            p->result = {};
+            if (posted.contains(p->key)) {
+                p->result.kind = PostOutcome::Kind::AlreadyPosted;
+                continue;
+            }
+            const auto office = offices.find(p->payment.customerNo);
+            if (office == offices.end()) {
+                p->result.kind = PostOutcome::Kind::UnknownCustomer;
+                continue;
+            }
+            p->payment.officeCode = office.value();
+            const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
+            if (r.ok()) {
+                journal_.record(p->key, p->payment.customerNo);
+                p->result.kind = PostOutcome::Kind::Posted;
+            } else if (r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
+                // nothing was written
+                p->result.reason = ScheduleLineCount(c_.db, p->payment.customerNo) == 0
+                                       ? QString("할부 내역이 없는 고객입니다")
+                                       : QString("납부할 회차가 없는 고객입니다 (완납)");
+            } else {
+                throw ChunkFailed{};
+            }
+        }
+        tx.commit();
+        chunkDone = true;
+    } catch (const DbError&) {
+    } catch (const ChunkFailed&) {
+    }
+    letOthersWrite();
+    if (!chunkDone)
+        for (const auto& p : pending_)
+            p->result = PostJournaled(c_, journal_, p->key, p->payment);
+    for (const auto& p : pending_) {
+        if (p->result.kind == PostOutcome::Kind::Posted)
+            ++out_.count;
+        else if (p->result.kind == PostOutcome::Kind::AlreadyPosted)
+            ++out_.alreadyPosted;
+        out_.lines[p->slot] = p->line(p->result);
+        if (out_.lines[p->slot].isEmpty())
+            unlisted_.append(p->slot);
+    }
+    pending_.clear();
+}
+
+// SQLite has one writer at a time, and a desk that waits for the write lock
+// polls for it only every so often (up to 100 ms apart): an import that
+// commits chunk after chunk would keep it out for the whole file.  After
+// each second of posting the import leaves the database alone long enough
+// for a waiting desk to get in.
+void BatchPoster::letOthersWrite() {
+    if (c_.db.isPostgres())
+        return;
+    if (!sincePause_.isValid()) {
+        sincePause_.start();
+        return;
+    }
+    if (sincePause_.elapsed() < 1000)
+        return;
+    QThread::msleep(120);
+    sincePause_.restart();
+}
+
+void BatchPoster::finish() {
+    flush();
+    std::sort(unlisted_.begin(), unlisted_.end());
+    for (int i = int(unlisted_.size()) - 1; i >= 0; --i)
+        out_.lines.removeAt(unlisted_[i]);
+    unlisted_.clear();
+}
+
+std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome) {
+    QString error;
+    std::unique_ptr<workbook::WorkbookReader> reader = workbook::openWorkbook(path, &error);
+    if (!reader)
+        outcome->error = error.isEmpty() ? QString("File %1 not found").arg(path) : error;
+    return reader;
+}
+
+}  // namespace imports

@@ -1,0 +1,139 @@
+// What the import jobs share: the row walk over a worksheet, the reading of
+// amounts, dates and payer texts, and the import journal.
+#pragma once
+
+#include "imports/imports.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace workbook {
+class WorkbookReader;
+}
+
+namespace imports {
+
+// The cells of one worksheet row by column (column A is 1), texts trimmed.
+struct RowCells {
+    int row = 0;   // worksheet row, the first is 1
+    QHash<int, QString> cells;
+    bool has(int col) const { return cells.contains(col); }
+    QString text(int col) const { return cells.value(col); }
+};
+
+// Walks the rows of the first worksheet from `firstRow` on, each row whole
+// (a row is handled once all of its cells are read, so that no field of a
+// row is taken from the row above).  `handle` returns false to end the walk.
+// Progress is the index of the cell.  Returns false when the progress
+// callback stopped the walk.
+bool WalkRows(const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+              const std::function<bool(const RowCells&)>& handle);
+
+// A whole-won amount with thousands separators: every "," removed, an
+// optional sign, digits only.  False for anything else (empty included).
+bool ReadAmount(const QString& text, qint64* value);
+// YYYYMMDD (or YYYY-MM-DD when `dashed`) that names a real date.
+QDate ReadCompactDate(const QString& text);
+QDate ReadDashedDate(const QString& text);
+
+// "name(123-4567)": the name and the 7-character customer number.
+enum class PayerSplit { Ok, NoName, Unreadable };
+PayerSplit SplitPayer(const QString& text, QString* name, QString* customerNo);
+
+// The file's SHA-256 in hex (empty when it cannot be read).
+QString FileChecksum(const QString& path);
+
+// The import journal.
+class ImportJournal {
+public:
+    ImportJournal(DbConnection& db, ImportKind kind, const QString& checksum, const QString& user);
+    // Natural keys repeated within one file are told apart by their
+    // occurrence: the second identical payment of a file is a payment too.
+    QString occurrenceKey(const QString& naturalKey);
+    bool isPosted(const QString& key);
+    // Which of `keys` are posted (one statement).
+    QSet<QString> postedOf(const QStringList& keys);
+    // Inside the row's transaction; throws DbError (a row that another
+    // import has just posted fails on the key and is rolled back).
+    void record(const QString& key, const QString& customerNo);
+
+private:
+    DbConnection& db_;
+    QString kind_;
+    QString checksum_;
+    QString user_;
+    QHash<QString, int> seen_;
+};
+
+// "고객" of the number: its 사업장코드; false when there is no such customer.
+bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office);
+// The 사업장코드 of those of the customers that 고객 holds (one statement).
+QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos);
+// Number of the customer's 고객할부 rows.
+int ScheduleLineCount(DbConnection& db, const QString& customerNo);
+
+// Closing text "모두 N건의 자료가 처리되었습니다."
+QString ProcessedText(int count);
+
+ImportOutcome RunOcr(ImportContext& c, const QString& path);
+ImportOutcome RunCms(ImportContext& c, const QString& path);
+ImportOutcome RunNcms(ImportContext& c, const QString& path);
+ImportOutcome RunCard(ImportContext& c, const QString& path);
+ImportOutcome RunCourier(ImportContext& c, const QString& path);
+ImportOutcome RunPayer(ImportContext& c, const QString& path);
+ImportOutcome RunReturns(ImportContext& c);
+
+}  // namespace imports
+
+struct PaymentToPost;
+
+namespace imports {
+
+// Posting one row of a file: the journal entry and the payment in one
+// transaction, through the schedule engine.
+struct PostOutcome {
+    enum class Kind { Posted, AlreadyPosted, NotPosted, UnknownCustomer };
+    Kind kind = Kind::NotPosted;
+    QString reason;   // why it was not posted
+};
+// The payment's workplace is the customer's own, read here (a customer that
+// 고객 does not hold gives UnknownCustomer).  A customer without instalment lines, or whose lines are all paid, is not
+// posted; nothing of a row that fails stays written.
+PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& payment);
+
+// Posts the rows of a file in chunks: one transaction per chunk, each row's
+// payment and journal entry together; when any row of a chunk fails, the
+// chunk is taken back whole and its rows are posted again one transaction
+// each, so a failing row is rolled back alone and listed.  The line of each
+// row keeps its place in the outcome's list: `line` gives it once the row's
+// fate is known (an empty text lists nothing).
+class BatchPoster {
+public:
+    using LineOf = std::function<QString(const PostOutcome&)>;
+    BatchPoster(ImportContext& c, ImportJournal& journal, ImportOutcome& out, int chunk = 50);
+    void post(const QString& key, const PaymentToPost& payment, LineOf line);
+    // Posts what is pending and drops the places of rows that list nothing.
+    void finish();
+
+private:
+    struct Pending;
+    void flush();
+    void letOthersWrite();
+    QElapsedTimer sincePause_;
+    ImportContext& c_;
+    ImportJournal& journal_;
+    ImportOutcome& out_;
+    int chunk_;
+    QVector<std::shared_ptr<Pending>> pending_;
+    QVector<int> unlisted_;
+};
+
+// Opens the workbook; false with outcome.error set.
+std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome);
+
+}  // namespace imports

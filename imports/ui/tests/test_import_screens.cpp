@@ -1,0 +1,175 @@
+// The OCR import through the frame's action (the file dialog answered, the
+// result panel read) and through import-run on the same file: the same lines.
+#include "core/helpers.h"
+#include "imports/tests/import_fixture.h"
+#include "imports/ui/cms_form.h"
+#include "imports/ui/register_screens.h"
+#include "workbook/workbook.h"
+#include "core/app_paths.h"
+#include "ledger/tests/schedule_test_rows.h"
+#include "shell/main_frame.h"
+#include "testing/test_database.h"
+#include "widgets/msgbox.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace importtest;
+using namespace scheduletest;
+
+namespace {
+
+QString giro(const QString& no) { return "20250618000" + no.left(3) + "0" + no.mid(3) + "7"; }
+
+SheetRow ocrRow(int row, const QString& no, const QString& gross) {
+    return {row, {{"A", QString::number(row - 4)}, {"B", giro(no)}, {"C", gross}, {"D", "지로"},
+                  {"F", "20250618"}, {"G", "0"}, {"H", "1"}}};
+}
+
+const QString kUnpaid1 = "1|2025-05-10|100,000|||0|0|0|||0|False|False";
+const QString kUnpaid2 = "2|2025-06-10|100,000|||0|0|0|||0|False|False";
+
+}  // namespace
+
+class TestImportScreens : public QObject {
+    Q_OBJECT
+    TestDatabase* t = nullptr;
+    QTemporaryDir dir;
+
+    void writeEnvironment(const QString& home) {
+        const DbConfig& c = t->config();
+        QString ini = "[SYSTEM]\n";
+        if (t->isPostgres())
+            ini += QString("DBEngine=PostgreSQL\nDBSvrIP=%1\nDBDSPort=%2\nDBName=%3\nDBUser=%4\n")
+                       .arg(c.host)
+                       .arg(c.port)
+                       .arg(c.database, c.user);
+        else
+            ini += "DBEngine=SQLite\nDBFolder=" + c.folder + "\n";
+        QFile f(home + "/Environment.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    QStringList importRun(const QString& home, const QString& path) {
+        QProcess p;
+        p.start(IMPORT_RUN_PATH, {"--home", home, "ocr", path});
+        if (!p.waitForFinished(60000))
+            return {"timed out"};
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase() {
+        t = new TestDatabase;
+        SetClockForTests(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
+    }
+    void cleanupTestCase() { delete t; }
+
+    void actionAndToolShowTheSameLines() {
+        StartClean(*t);
+        t->exec("delete from 가져오기기록");
+        QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2}).ok());
+        QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kUnpaid1, kUnpaid2}).ok());
+        const QString path = dir.filePath("ocr.xlsx");
+        const QVector<SheetRow> rows = {{1, {{"A", "수납명세서"}}}, ocrRow(5, "1010001", "10,000"),
+                                        ocrRow(6, "1019999", "20,000")};
+        WriteXlsx(path, rows);
+        const QString toolPath = dir.filePath("ocr2.xlsx");
+        WriteXlsx(toolPath, {{1, {{"A", "수납명세서"}}}, ocrRow(5, "1010002", "10,000"), ocrRow(6, "1019999", "20,000")});
+
+        TfrmMain frame(&t->db());
+        frame.UserCode = "0001";
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            QCOMPARE(dlg->windowTitle(), QString("OCR 수납명세서 선택"));
+            dlg->selectFile(path);
+            QMetaObject::invokeMethod(dlg, "accept");
+            answered = true;
+        });
+        frame.command("ActSerialOCR")->trigger();
+        QVERIFY(answered);
+        QStringList shown;
+        for (int i = 0; i < frame.lbNoCustom->count(); ++i)
+            shown << frame.lbNoCustom->item(i)->text();
+        QCOMPARE(shown, (QStringList{"고객번호 1010001의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다.",
+                                     "6행의 고객번호 1019999의 정보를 고객 테이블에서 찾을 수 없습니다"}));
+        QCOMPARE(frame.Panel14->text(), QString("OCR 입금 처리 결과"));
+        QCOMPARE(frame.lbAlim->text(), QString("모두 1건의 자료가 처리되었습니다."));
+        QVERIFY(!frame.pbBill->isVisible());
+        QVERIFY(!frame.pnSerialIncom->isHidden());
+
+        // import-run on a file of the same shape prints the same panel
+        const QString home = dir.filePath("home");
+        QDir().mkpath(home);
+        writeEnvironment(home);
+        const QStringList printed = importRun(home, toolPath);
+        QCOMPARE(printed, (QStringList{"[OCR 입금 처리 결과]",
+                                       "고객번호 1010002의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다.",
+                                       "6행의 고객번호 1019999의 정보를 고객 테이블에서 찾을 수 없습니다",
+                                       "모두 1건의 자료가 처리되었습니다.", "posted 1, already posted 0"}));
+        // again: nothing posted, and it says so
+        const QStringList again = importRun(home, toolPath);
+        QCOMPARE(again.value(1), QString("5행: 고객번호 1010002의 10,000원(납부일자 2025-06-18)은 이미 입금 처리된 자료입니다."));
+        QCOMPARE(again.value(3), QString("모두 0건의 자료가 처리되었습니다."));
+        Query q(t->db());
+        q.sql("select 수금액 from 고객 where 고객번호 = '1010002'").open();
+        QCOMPARE(q.number(0), qint64(10000));
+    }
+
+    // The registrant list through the frame's action: search, then the export.
+    void registrantFormSearchesAndExports() {
+        t->clearAll();
+        QFile bank(AppPath() + "Bank.txt");
+        QVERIFY(bank.open(QIODevice::WriteOnly));
+        bank.write("\n국민은행=004\n신한은행=088\n");
+        bank.close();
+        t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 접수일, 참고, 수금일, 월정액) "
+                "values ('0002', '1010001', '홍길동', :p0, '★(신한은행-110-22=3)', :p1, 50000)",
+                {QDate(2025, 6, 3), QDate(2025, 7, 25)});
+        TfrmMain frame(&t->db());
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        QString exported;
+        int rows = -1;
+        QString code;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TCMSForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            QCOMPARE(form->dtTCMS->date(), QDate(2025, 6, 20));
+            QCOMPARE(form->dtFCMS->date(), QDate(2025, 6, 1));
+            form->btnSearchCMS->click();
+            rows = form->sgCMS->rowCount();
+            code = form->sgCMS->item(0, 13)->text();
+            form->btnExcel->click();
+            exported = form->lastExport();
+            form->reject();
+        });
+        frame.command("ActOutputCMS")->trigger();
+        QCOMPARE(rows, 1);
+        QCOMPARE(code, QString("088"));
+        QString error;
+        auto reader = workbook::openWorkbook(exported, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->cellText(1, 2), QString("홍길동101-0001"));
+        QCOMPARE(reader->cellText(1, 14), QString("110223"));
+    }
+};
+
+QTEST_MAIN(TestImportScreens)
+#include "test_import_screens.moc"
