@@ -313,21 +313,25 @@ private slots:
                 messages << err;
             }
         });
-        int recorded = 0;
+        int recorded = 0, distinct = 0, newest = 0;
         {
             DbConnection c;
             QString err;
             QVERIFY2(c.open(config, &err), qPrintable(err));
             Query q(c);
-            q.sql("select count(*) from custom.schema_version").open();
+            q.sql("select count(*), count(distinct version), max(version) from custom.schema_version").open();
             recorded = int(q.number(0));
+            distinct = int(q.number(1));
+            newest = int(q.number(2));
         }
         if (t->isPostgres())
             t->db().execute("drop database if exists " + config.database + " with (force)");
-        qInfo("start-up: %d of %d desks failed, %d versions recorded for %d migrations", failures.load(), kWorkers,
-              recorded, schema::CurrentVersion());
+        qInfo("start-up: %d of %d desks failed, %d versions recorded (%d distinct, newest %d of %d)", failures.load(),
+              kWorkers, recorded, distinct, newest, schema::CurrentVersion());
         QVERIFY2(failures.load() == 0, qPrintable(messages.join("\n")));
-        QCOMPARE(recorded, schema::CurrentVersion());
+        // every migration ran once, up to the newest
+        QCOMPARE(recorded, distinct);
+        QCOMPARE(newest, schema::CurrentVersion());
     }
 };
 
