@@ -647,14 +647,18 @@ Query& Query::sql(const QString& text) {
     return *this;
 }
 
-Query& Query::bind(const QString& name, const QVariant& value) {
-    QString n = name.startsWith(':') ? name : ":" + name;
-    for (auto& p : params_)
+void BindNamed(QVector<QPair<QString, QVariant>>& params, const QString& name, const QVariant& value) {
+    const QString n = name.startsWith(':') ? name : ":" + name;
+    for (auto& p : params)
         if (p.first == n) {
             p.second = value;
-            return *this;
+            return;
         }
-    params_.append({n, value});
+    params.append({n, value});
+}
+
+Query& Query::bind(const QString& name, const QVariant& value) {
+    BindNamed(params_, name, value);
     return *this;
 }
 

@@ -169,6 +169,10 @@ QVariant NullText();
 // A query: set the database, the SQL text and the parameters, open (rows come
 // back and are held) or execute (a change).  Rows are read by position or by
 // column name.  Failures throw DbError with the server's message.
+// Sets the value of a named parameter (":name" or "name") in a list of
+// bound values, adding it when it is not there yet.
+void BindNamed(QVector<QPair<QString, QVariant>>& params, const QString& name, const QVariant& value);
+
 // A stored value as the screens show it: dates "yyyy-MM-dd", times
 // "yyyy-MM-dd HH:mm:ss", booleans (or the integers of a boolean column)
 // "True"/"False", Null empty.

@@ -20,13 +20,7 @@ StreamQuery& StreamQuery::sql(const QString& text) {
 }
 
 StreamQuery& StreamQuery::bind(const QString& name, const QVariant& value) {
-    const QString n = name.startsWith(':') ? name : ":" + name;
-    for (auto& p : params_)
-        if (p.first == n) {
-            p.second = value;
-            return *this;
-        }
-    params_.append({n, value});
+    BindNamed(params_, name, value);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/slip_run.h"
 
 #include "core/db.h"
+#include "core/helpers.h"
 #include "print/print_output.h"
 
 QStringList RunCustomers(bool shownOnly, const QString& shownCustomer, const ActiveCustomerList& list) {
@@ -77,4 +78,16 @@ bool PlanSlipRun(DbConnection& db, const SlipRunRequest& request, int slipsPerPa
         }
     }
     return true;
+}
+
+SlipRunRequest MakeSlipRunRequest(bool shownCustomerOnly, const QString& shownCustomer,
+                                  const ActiveCustomerList& list, const LumpSumChoice& lumpSum,
+                                  const PrintOffsets& offsets) {
+    SlipRunRequest request;
+    request.shownCustomerOnly = shownCustomerOnly;
+    request.customers = RunCustomers(shownCustomerOnly, shownCustomer, list);
+    request.lumpSum = lumpSum;
+    request.offsets = offsets;
+    request.today = Today();
+    return request;
 }

@@ -34,6 +34,12 @@ struct SlipRunRequest {
     QDate today;
 };
 
+// The request of a run from the tab: the shown customer or the list, the
+// lump-sum choice, the desk's offsets, today.
+SlipRunRequest MakeSlipRunRequest(bool shownCustomerOnly, const QString& shownCustomer,
+                                  const ActiveCustomerList& list, const LumpSumChoice& lumpSum,
+                                  const PrintOffsets& offsets);
+
 // The customers a run prints: nothing (with the message) when the shown
 // customer is missing or holds mailings; customers of a list who hold
 // mailings are passed over.  Throws DbError.

@@ -47,12 +47,8 @@ void DepositSlipTab::btnPostPrintClick(const ActiveCustomerList& list) {
         ZRSys->Dlg->Warning(QStringLiteral("자사 설정에서 입금받을 회사를 고르십시오."));
         return;
     }
-    SlipRunRequest request;
-    request.shownCustomerOnly = ui_->cbOnlySelPrint->isChecked();
-    request.customers = RunCustomers(request.shownCustomerOnly, shown_, list);
-    request.lumpSum = lumpSum_.choice();
-    request.offsets = offsets_;
-    request.today = Today();
+    const SlipRunRequest request =
+        MakeSlipRunRequest(ui_->cbOnlySelPrint->isChecked(), shown_, list, lumpSum_.choice(), offsets_);
     DepositRun run;
     QString message;
     try {

@@ -61,12 +61,8 @@ void GiroSlipTab::showNotice() {
 }
 
 void GiroSlipTab::btngiroPrintClick(const ActiveCustomerList& list) {
-    SlipRunRequest request;
-    request.shownCustomerOnly = ui_->cbgiroOnlySelPrint->isChecked();
-    request.customers = RunCustomers(request.shownCustomerOnly, shown_, list);
-    request.lumpSum = lumpSum_.choice();
-    request.offsets = offsets_;
-    request.today = Today();
+    const SlipRunRequest request =
+        MakeSlipRunRequest(ui_->cbgiroOnlySelPrint->isChecked(), shown_, list, lumpSum_.choice(), offsets_);
     GiroRun run;
     QString message;
     try {
