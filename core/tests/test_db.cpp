@@ -551,4 +551,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDb)
-#include "test_db.moc"
+#include "core/tests/test_db.moc"

@@ -190,4 +190,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHelpers)
-#include "test_helpers.moc"
+#include "core/tests/test_helpers.moc"

@@ -46,4 +46,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPassword)
-#include "test_password.moc"
+#include "core/tests/test_password.moc"

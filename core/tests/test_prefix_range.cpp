@@ -127,4 +127,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPrefixRange)
-#include "test_prefix_range.moc"
+#include "core/tests/test_prefix_range.moc"

@@ -220,4 +220,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
-#include "test_settings.moc"
+#include "core/tests/test_settings.moc"

@@ -110,4 +110,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestStreamQuery)
-#include "test_stream_query.moc"
+#include "core/tests/test_stream_query.moc"

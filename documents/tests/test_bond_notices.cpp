@@ -165,4 +165,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBondNotices)
-#include "test_bond_notices.moc"
+#include "documents/tests/test_bond_notices.moc"

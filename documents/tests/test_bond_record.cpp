@@ -207,4 +207,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBondRecord)
-#include "test_bond_record.moc"
+#include "documents/tests/test_bond_record.moc"

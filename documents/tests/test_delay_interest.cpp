@@ -102,4 +102,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestDelayInterest)
-#include "test_delay_interest.moc"
+#include "documents/tests/test_delay_interest.moc"

@@ -135,4 +135,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestGiroNotice)
-#include "test_giro_notice.moc"
+#include "documents/tests/test_giro_notice.moc"

@@ -62,4 +62,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestGiroReference)
-#include "test_giro_reference.moc"
+#include "documents/tests/test_giro_reference.moc"

@@ -43,4 +43,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestGiroSettings)
-#include "test_giro_settings.moc"
+#include "documents/tests/test_giro_settings.moc"

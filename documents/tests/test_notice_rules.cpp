@@ -145,4 +145,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNoticeRules)
-#include "test_notice_rules.moc"
+#include "documents/tests/test_notice_rules.moc"

@@ -362,4 +362,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNotices)
-#include "test_notices.moc"
+#include "documents/tests/test_notices.moc"

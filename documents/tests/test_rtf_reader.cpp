@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRtfReader)
-#include "test_rtf_reader.moc"
+#include "documents/tests/test_rtf_reader.moc"

@@ -116,4 +116,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSlipLayout)
-#include "test_slip_layout.moc"
+#include "documents/tests/test_slip_layout.moc"

@@ -154,4 +154,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSlipPlan)
-#include "test_slip_plan.moc"
+#include "documents/tests/test_slip_plan.moc"

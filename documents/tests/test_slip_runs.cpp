@@ -197,4 +197,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSlipRuns)
-#include "test_slip_runs.moc"
+#include "documents/tests/test_slip_runs.moc"

@@ -106,4 +106,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCmsRegistrants)
-#include "test_cms_registrants.moc"
+#include "imports/tests/test_cms_registrants.moc"

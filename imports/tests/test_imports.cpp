@@ -501,4 +501,4 @@ void TestImports::returnsCleanUpRunsOnce() {
 }
 
 QTEST_GUILESS_MAIN(TestImports)
-#include "test_imports.moc"
+#include "imports/tests/test_imports.moc"

@@ -111,4 +111,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAssignmentFile)
-#include "test_assignment_file.moc"
+#include "inquiry/tests/test_assignment_file.moc"

@@ -206,4 +206,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerSearch)
-#include "test_customer_search.moc"
+#include "inquiry/tests/test_customer_search.moc"

@@ -191,4 +191,4 @@ private slots:
 };
 
 QTEST_MAIN(TestInquiryLists)
-#include "test_inquiry_lists.moc"
+#include "inquiry/tests/test_inquiry_lists.moc"

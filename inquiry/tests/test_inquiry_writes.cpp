@@ -207,4 +207,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestInquiryWrites)
-#include "test_inquiry_writes.moc"
+#include "inquiry/tests/test_inquiry_writes.moc"

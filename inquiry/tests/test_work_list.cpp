@@ -193,4 +193,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestWorkList)
-#include "test_work_list.moc"
+#include "inquiry/tests/test_work_list.moc"

@@ -74,4 +74,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAddressSearch)
-#include "test_address_search.moc"
+#include "ledger/tests/test_address_search.moc"

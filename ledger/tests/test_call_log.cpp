@@ -198,4 +198,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCallLog)
-#include "test_call_log.moc"
+#include "ledger/tests/test_call_log.moc"

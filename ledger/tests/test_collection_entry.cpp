@@ -381,4 +381,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCollectionEntry)
-#include "test_collection_entry.moc"
+#include "ledger/tests/test_collection_entry.moc"

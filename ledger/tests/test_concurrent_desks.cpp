@@ -336,4 +336,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestConcurrentDesks)
-#include "test_concurrent_desks.moc"
+#include "ledger/tests/test_concurrent_desks.moc"

@@ -603,4 +603,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestContractSheet)
-#include "test_contract_sheet.moc"
+#include "ledger/tests/test_contract_sheet.moc"

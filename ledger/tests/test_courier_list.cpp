@@ -109,4 +109,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCourierList)
-#include "test_courier_list.moc"
+#include "ledger/tests/test_courier_list.moc"

@@ -144,4 +144,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerLoader)
-#include "test_customer_loader.moc"
+#include "ledger/tests/test_customer_loader.moc"

@@ -82,4 +82,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerNumbers)
-#include "test_customer_numbers.moc"
+#include "ledger/tests/test_customer_numbers.moc"

@@ -189,4 +189,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerStepping)
-#include "test_customer_stepping.moc"
+#include "ledger/tests/test_customer_stepping.moc"

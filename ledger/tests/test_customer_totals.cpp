@@ -226,4 +226,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerTotals)
-#include "test_customer_totals.moc"
+#include "ledger/tests/test_customer_totals.moc"

@@ -651,4 +651,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCustomerWriter)
-#include "test_customer_writer.moc"
+#include "ledger/tests/test_customer_writer.moc"

@@ -138,4 +138,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestModificationLog)
-#include "test_modification_log.moc"
+#include "ledger/tests/test_modification_log.moc"

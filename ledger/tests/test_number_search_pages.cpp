@@ -59,4 +59,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNumberSearchPages)
-#include "test_number_search_pages.moc"
+#include "ledger/tests/test_number_search_pages.moc"

@@ -222,4 +222,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPaymentPosting)
-#include "test_payment_posting.moc"
+#include "ledger/tests/test_payment_posting.moc"

@@ -67,4 +67,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPickLists)
-#include "test_pick_lists.moc"
+#include "ledger/tests/test_pick_lists.moc"

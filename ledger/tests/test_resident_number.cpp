@@ -79,4 +79,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestResidentNumber)
-#include "test_resident_number.moc"
+#include "ledger/tests/test_resident_number.moc"

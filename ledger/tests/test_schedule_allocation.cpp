@@ -208,4 +208,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestScheduleAllocation)
-#include "test_schedule_allocation.moc"
+#include "ledger/tests/test_schedule_allocation.moc"

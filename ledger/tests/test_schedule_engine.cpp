@@ -376,4 +376,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestScheduleEngine)
-#include "test_schedule_engine.moc"
+#include "ledger/tests/test_schedule_engine.moc"

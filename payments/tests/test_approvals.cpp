@@ -239,4 +239,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestApprovals)
-#include "test_approvals.moc"
+#include "payments/tests/test_approvals.moc"

@@ -279,4 +279,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPaymentRequests)
-#include "test_payment_requests.moc"
+#include "payments/tests/test_payment_requests.moc"

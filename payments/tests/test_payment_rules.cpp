@@ -200,4 +200,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPaymentRules)
-#include "test_payment_rules.moc"
+#include "payments/tests/test_payment_rules.moc"

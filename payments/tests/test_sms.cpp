@@ -214,4 +214,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSms)
-#include "test_sms.moc"
+#include "payments/tests/test_sms.moc"

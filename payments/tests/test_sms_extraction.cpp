@@ -100,4 +100,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSmsExtraction)
-#include "test_sms_extraction.moc"
+#include "payments/tests/test_sms_extraction.moc"

@@ -40,4 +40,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPrintOffsets)
-#include "test_print_offsets.moc"
+#include "print/tests/test_print_offsets.moc"

@@ -141,4 +141,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPrintPrimitives)
-#include "test_print_primitives.moc"
+#include "print/tests/test_print_primitives.moc"

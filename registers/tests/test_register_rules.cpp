@@ -352,4 +352,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRegisterRules)
-#include "test_register_rules.moc"
+#include "registers/tests/test_register_rules.moc"

@@ -251,4 +251,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRegisterStore)
-#include "test_register_store.moc"
+#include "registers/tests/test_register_store.moc"

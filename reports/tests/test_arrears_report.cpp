@@ -191,4 +191,4 @@ private slots:
 };
 
 QTEST_MAIN(TestArrearsReport)
-#include "test_arrears_report.moc"
+#include "reports/tests/test_arrears_report.moc"

@@ -141,4 +141,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAssignmentShare)
-#include "test_assignment_share.moc"
+#include "reports/tests/test_assignment_share.moc"

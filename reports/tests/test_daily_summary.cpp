@@ -105,4 +105,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDailySummary)
-#include "test_daily_summary.moc"
+#include "reports/tests/test_daily_summary.moc"

@@ -139,4 +139,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportBanded)
-#include "test_report_banded.moc"
+#include "reports/tests/test_report_banded.moc"

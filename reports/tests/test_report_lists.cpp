@@ -196,4 +196,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportLists)
-#include "test_report_lists.moc"
+#include "reports/tests/test_report_lists.moc"

@@ -107,4 +107,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportPrintouts)
-#include "test_report_printouts.moc"
+#include "reports/tests/test_report_printouts.moc"

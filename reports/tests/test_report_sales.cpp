@@ -174,4 +174,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportSales)
-#include "test_report_sales.moc"
+#include "reports/tests/test_report_sales.moc"

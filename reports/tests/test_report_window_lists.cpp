@@ -89,4 +89,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportWindowLists)
-#include "test_report_window_lists.moc"
+#include "reports/tests/test_report_window_lists.moc"

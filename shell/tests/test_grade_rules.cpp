@@ -142,4 +142,4 @@ private:
 };
 
 QTEST_MAIN(TestGradeRules)
-#include "test_grade_rules.moc"
+#include "shell/tests/test_grade_rules.moc"

@@ -356,4 +356,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLogin)
-#include "test_login.moc"
+#include "shell/tests/test_login.moc"

@@ -419,4 +419,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainFrame)
-#include "test_main_frame.moc"
+#include "shell/tests/test_main_frame.moc"

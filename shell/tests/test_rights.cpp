@@ -267,4 +267,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRights)
-#include "test_rights.moc"
+#include "shell/tests/test_rights.moc"

@@ -126,4 +126,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSplash)
-#include "test_splash.moc"
+#include "shell/tests/test_splash.moc"

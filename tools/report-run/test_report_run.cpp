@@ -67,4 +67,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportRun)
-#include "test_report_run.moc"
+#include "tools/report-run/test_report_run.moc"

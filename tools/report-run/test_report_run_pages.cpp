@@ -100,4 +100,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportRunPages)
-#include "test_report_run_pages.moc"
+#include "tools/report-run/test_report_run_pages.moc"

@@ -393,4 +393,4 @@ void TestPad::simulatorTraceIsOwnerOnly()
 }
 
 QTEST_GUILESS_MAIN(TestPad)
-#include "test_pad.moc"
+#include "trovik/tests/test_pad.moc"

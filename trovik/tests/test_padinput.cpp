@@ -360,4 +360,4 @@ void TestPadInput::markLeftBehind()
 }
 
 QTEST_GUILESS_MAIN(TestPadInput)
-#include "test_padinput.moc"
+#include "trovik/tests/test_padinput.moc"

@@ -138,4 +138,4 @@ void TestPadInputQt::padCheckPopup()
 }
 
 QTEST_MAIN(TestPadInputQt)
-#include "test_padinput_qt.moc"
+#include "trovik/tests/test_padinput_qt.moc"

@@ -93,4 +93,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestQr)
-#include "test_qr.moc"
+#include "trovik/tests/test_qr.moc"

@@ -394,4 +394,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSecurity)
-#include "test_security.moc"
+#include "trovik/tests/test_security.moc"

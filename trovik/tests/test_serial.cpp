@@ -144,4 +144,4 @@ void TestSerial::portInUse()
 }
 
 QTEST_GUILESS_MAIN(TestSerial)
-#include "test_serial.moc"
+#include "trovik/tests/test_serial.moc"

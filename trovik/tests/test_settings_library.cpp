@@ -55,4 +55,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsLibrary)
-#include "test_settings_library.moc"
+#include "trovik/tests/test_settings_library.moc"

@@ -272,4 +272,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSignaturePoints)
-#include "test_signature_points.moc"
+#include "trovik/tests/test_signature_points.moc"

@@ -484,4 +484,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSupport)
-#include "test_support.moc"
+#include "trovik/tests/test_support.moc"

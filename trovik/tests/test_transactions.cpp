@@ -270,4 +270,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestTransactions)
-#include "test_transactions.moc"
+#include "trovik/tests/test_transactions.moc"

@@ -383,4 +383,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
-#include "test_trovik_settings.moc"
+#include "trovik/tests/test_trovik_settings.moc"

@@ -315,4 +315,4 @@ H <EOT><EOT><EOT><EOT><EOT>
 };
 
 QTEST_GUILESS_MAIN(TestVanFlows)
-#include "test_van_flows.moc"
+#include "trovik/tests/test_van_flows.moc"

@@ -207,4 +207,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestVanLink)
-#include "test_van_link.moc"
+#include "trovik/tests/test_van_link.moc"

@@ -340,4 +340,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestVanMessages)
-#include "test_van_messages.moc"
+#include "trovik/tests/test_van_messages.moc"

@@ -102,4 +102,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCheckBoxGrid)
-#include "test_check_box_grid.moc"
+#include "widgets/tests/test_check_box_grid.moc"

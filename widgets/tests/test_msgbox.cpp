@@ -53,4 +53,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMsgBox)
-#include "test_msgbox.moc"
+#include "widgets/tests/test_msgbox.moc"

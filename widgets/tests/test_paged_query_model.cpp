@@ -113,4 +113,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPagedQueryModel)
-#include "test_paged_query_model.moc"
+#include "widgets/tests/test_paged_query_model.moc"

@@ -130,4 +130,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPickList)
-#include "test_pick_list.moc"
+#include "widgets/tests/test_pick_list.moc"

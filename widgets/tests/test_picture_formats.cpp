@@ -290,4 +290,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPictureFormats)
-#include "test_picture_formats.moc"
+#include "widgets/tests/test_picture_formats.moc"

@@ -569,4 +569,4 @@ void TestXls::hiddenSheets()
 }
 
 QTEST_GUILESS_MAIN(TestXls)
-#include "test_xls.moc"
+#include "workbook/tests/test_xls.moc"

@@ -214,4 +214,4 @@ void TestXlsxNumberFormat::textToFloat()
 }
 
 QTEST_GUILESS_MAIN(TestXlsxNumberFormat)
-#include "test_xlsx_number_format.moc"
+#include "workbook/tests/test_xlsx_number_format.moc"

@@ -509,4 +509,4 @@ void TestXlsxReader::workbookFromLibxlsxwriter()
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)
-#include "test_xlsx_reader.moc"
+#include "workbook/tests/test_xlsx_reader.moc"

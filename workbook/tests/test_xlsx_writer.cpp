@@ -119,4 +119,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
-#include "test_xlsx_writer.moc"
+#include "workbook/tests/test_xlsx_writer.moc"

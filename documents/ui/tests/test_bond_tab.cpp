@@ -371,4 +371,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBondTab)
-#include "test_bond_tab.moc"
+#include "documents/ui/tests/test_bond_tab.moc"

@@ -64,4 +64,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDepositTab)
-#include "test_deposit_tab.moc"
+#include "documents/ui/tests/test_deposit_tab.moc"

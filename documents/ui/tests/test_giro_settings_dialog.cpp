@@ -58,4 +58,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGiroSettingsDialog)
-#include "test_giro_settings_dialog.moc"
+#include "documents/ui/tests/test_giro_settings_dialog.moc"

@@ -138,4 +138,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGiroTab)
-#include "test_giro_tab.moc"
+#include "documents/ui/tests/test_giro_tab.moc"

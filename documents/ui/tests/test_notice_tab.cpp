@@ -155,4 +155,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNoticeTab)
-#include "test_notice_tab.moc"
+#include "documents/ui/tests/test_notice_tab.moc"

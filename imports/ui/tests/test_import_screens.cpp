@@ -172,4 +172,4 @@ private slots:
 };
 
 QTEST_MAIN(TestImportScreens)
-#include "test_import_screens.moc"
+#include "imports/ui/tests/test_import_screens.moc"

@@ -69,4 +69,4 @@ private slots:
 };
 
 QTEST_MAIN(TestInquiryInFrame)
-#include "test_inquiry_in_frame.moc"
+#include "inquiry/ui/tests/test_inquiry_in_frame.moc"

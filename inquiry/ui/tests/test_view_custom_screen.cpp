@@ -383,4 +383,4 @@ private slots:
 };
 
 QTEST_MAIN(TestViewCustomScreen)
-#include "test_view_custom_screen.moc"
+#include "inquiry/ui/tests/test_view_custom_screen.moc"

@@ -332,4 +332,4 @@ private slots:
 };
 
 QTEST_MAIN(TestWorkListScreen)
-#include "test_work_list_screen.moc"
+#include "inquiry/ui/tests/test_work_list_screen.moc"

@@ -742,4 +742,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCustomerEntryScreen)
-#include "test_customer_entry_screen.moc"
+#include "ledger/ui/tests/test_customer_entry_screen.moc"

@@ -310,4 +310,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCustomerEntryWrites)
-#include "test_customer_entry_writes.moc"
+#include "ledger/ui/tests/test_customer_entry_writes.moc"

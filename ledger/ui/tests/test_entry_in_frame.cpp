@@ -77,4 +77,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEntryInFrame)
-#include "test_entry_in_frame.moc"
+#include "ledger/ui/tests/test_entry_in_frame.moc"

@@ -383,4 +383,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPaymentForms)
-#include "test_payment_forms.moc"
+#include "payments/ui/tests/test_payment_forms.moc"

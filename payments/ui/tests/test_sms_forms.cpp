@@ -342,4 +342,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSmsForms)
-#include "test_sms_forms.moc"
+#include "payments/ui/tests/test_sms_forms.moc"

@@ -417,4 +417,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRegisterForms)
-#include "test_register_forms.moc"
+#include "registers/ui/tests/test_register_forms.moc"

@@ -193,4 +193,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportPages)
-#include "test_report_pages.moc"
+#include "reports/ui/tests/test_report_pages.moc"

@@ -100,4 +100,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportPagesDemo)
-#include "test_report_pages_demo.moc"
+#include "reports/ui/tests/test_report_pages_demo.moc"

@@ -361,4 +361,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportWindow)
-#include "test_report_window.moc"
+#include "reports/ui/tests/test_report_window.moc"

@@ -115,4 +115,4 @@ private slots:
 };
 
 QTEST_MAIN(TestReportWindowPages)
-#include "test_report_window_pages.moc"
+#include "reports/ui/tests/test_report_window_pages.moc"
