@@ -56,12 +56,8 @@ void DepositSlipTab::btnPostPrintClick(const ActiveCustomerList& list) {
             ZRSys->Dlg->Warning(message);
             return;
         }
-        auto output = outputFactory_(this);
-        if (!FinishSlipRun(db_, *output, run.document, run.log, &message)) {
-            if (!message.isEmpty())
-                ZRSys->Dlg->ShowError(message);
+        if (!PrintPreparedRun(db_, outputFactory_, this, run.document, run.log))
             return;
-        }
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;

@@ -72,12 +72,8 @@ void GiroSlipTab::btngiroPrintClick(const ActiveCustomerList& list) {
         }
         ui_->btnAddGDB->setEnabled(false);
         ui_->btnSaveGDB->setEnabled(false);
-        auto output = outputFactory_(this);
-        if (!FinishSlipRun(db_, *output, run.document, run.log, &message)) {
-            if (!message.isEmpty())
-                ZRSys->Dlg->ShowError(message);
+        if (!PrintPreparedRun(db_, outputFactory_, this, run.document, run.log))
             return;
-        }
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;

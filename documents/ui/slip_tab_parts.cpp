@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "print/print_output.h"
+#include "widgets/msgbox.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -40,3 +41,15 @@ LumpSumChoice LumpSumControls::choice() const {
 PrintOutputFactory PreviewOutputFactory() {
     return [](QWidget* parent) { return std::make_unique<PreviewOutput>(parent); };
 }
+
+bool PrintPreparedRun(DbConnection& db, const PrintOutputFactory& factory, QWidget* owner,
+                      const PrintDocument& document, const QVector<StatusLogRow>& log) {
+    auto output = factory(owner);
+    QString message;
+    if (FinishSlipRun(db, *output, document, log, &message))
+        return true;
+    if (!message.isEmpty())
+        ZRSys->Dlg->ShowError(message);
+    return false;
+}
+

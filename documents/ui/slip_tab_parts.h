@@ -3,6 +3,7 @@
 #pragma once
 
 #include "documents/slip_plan.h"
+#include "documents/slip_run.h"
 
 #include <QWidget>
 #include <functional>
@@ -37,3 +38,11 @@ struct LumpSumControls {
 // Makes the output of one print run; the default is the print preview.
 using PrintOutputFactory = std::function<std::unique_ptr<PrintOutput>(QWidget* parent)>;
 PrintOutputFactory PreviewOutputFactory();
+
+// Sends a prepared run to a new output of `factory` and writes its log rows
+// once it has printed (FinishSlipRun); a failure is shown in a box (nothing
+// when the user cancelled the preview).  False when nothing was printed.
+// Throws DbError.
+bool PrintPreparedRun(DbConnection& db, const PrintOutputFactory& factory, QWidget* owner,
+                      const PrintDocument& document, const QVector<StatusLogRow>& log);
+
