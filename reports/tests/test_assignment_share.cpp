@@ -1,5 +1,6 @@
 // Consultants' pending and finished assignment files in a share folder.
 #include "inquiry/assignment_file.h"
+#include "inquiry/work_list.h"
 #include "reports/arrears_report.h"
 #include "reports/assignment_share.h"
 
@@ -137,6 +138,24 @@ private slots:
         QCOMPARE(f[assignment::Balance], QString("123,456"));
         QVERIFY(lines[0].contains("\"123,456\""));
         QVERIFY(assignment::IsDone(assignment::SetDoneMark(work, true), false));
+    }
+
+    // A completed assignment is the day the consultant's work list offers
+    // and loads, with the customers in their order.
+    void completedDayIsTheWorkList() {
+        QTemporaryDir dir;
+        const QString s = dir.path() + "/";
+        const QDate day(2026, 12, 17);
+        QVERIFY(AssignInTurn(s, {"A"}, listRows(4), 2).ok);
+        QVERIFY(CompleteAssignments(s, day).ok);
+        const QString folder = assignment::ConsultantFolder(s, "A");
+        QCOMPARE(worklist::ListDates(folder), QStringList{"2026-12-17"});
+        worklist::WorkList list;
+        QString error;
+        QVERIFY2(list.load(folder, "2026-12-17", &error), qPrintable(error));
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(list.row(3).cells[assignment::CustomerNo], QString("101-0004"));
+        QCOMPARE(list.doneCount(), 0);
     }
 };
 
