@@ -72,6 +72,19 @@ bool DeleteLoaded(DbConnection& db, const QString& table, const QString& custome
 }
 
 const QString kChanged = QStringLiteral("다른 자리에서 이 고객의 채권 정보를 바꾸었습니다. 다시 불러온 뒤 저장하십시오.");
+const QString kGone = QStringLiteral("등록되지 않은 고객입니다. 채권 정보를 저장하지 않았습니다.");
+
+// Inside the save's transaction: whether the customer's 고객 row is there.
+// It stays there until the commit: PostgreSQL locks the row (a delete at
+// another desk waits, and then removes what this save stored), a SQLite
+// transaction holds the write lock from its start.
+bool CustomerExists(DbConnection& db, const QString& customer) {
+    Query q(db);
+    q.sql(QString("select 고객번호 from 고객 where 고객번호 = :c") + (db.isPostgres() ? " for update" : ""))
+        .bind("c", customer)
+        .open();
+    return !q.isEmpty();
+}
 
 // Runs one save: the deletes and inserts in a transaction, then the reload
 // of that table only (the record's other tables stay as they were loaded, so
@@ -84,6 +97,10 @@ bool Replace(DbConnection& db, BondRecord& record, const QString& table, const Q
         return false;
     try {
         Transaction tx(db);
+        if (!CustomerExists(db, record.customer)) {
+            *message = kGone;
+            return false;
+        }
         if (!DeleteLoaded(db, table, record.customer, ids)) {
             *message = kChanged;
             return false;

@@ -62,7 +62,8 @@ BondRecord LoadBondRecord(DbConnection& db, const QString& customer);
 // that cannot be stored whole is refused with a message naming it and
 // nothing changes; the loaded rows are deleted and the given ones inserted in
 // one transaction.  When a loaded row is gone (another desk saved the same
-// record meanwhile) nothing changes and the message says to load again.  On
+// record meanwhile) nothing changes and the message says to load again; when
+// the customer's 고객 row is gone (deleted) nothing changes either.  On
 // success the saved table of `record` holds what is stored now (reloaded,
 // with the new ids); its other tables stay as they were loaded.
 // DbError is caught into the message.

@@ -8,13 +8,29 @@
 
 namespace {
 
+LedgerResult goneCustomer() {
+    return LedgerResult::refused("등록되지 않은 고객입니다. 저장하지 않았습니다.", ProgramCaption());
+}
+
 // After an update that changed no row: gone, or changed by another desk.
 LedgerResult missedRow(DbConnection& db, const QString& number) {
     Query q(db);
     q.sql("select 고객번호 from 고객 where 고객번호 = :n").bind("n", number).open();
     if (q.isEmpty())
-        return LedgerResult::refused("등록되지 않은 고객입니다. 저장하지 않았습니다.", ProgramCaption());
+        return goneCustomer();
     return ChangedElsewhere(DisplayCustomerNumber(number));
+}
+
+// Inside the write's transaction: whether the customer's 고객 row is there.
+// It stays there until the commit: PostgreSQL locks the row (a delete at
+// another desk waits, and then removes what this write added), a SQLite
+// transaction holds the write lock from its start.
+bool customerExists(DbConnection& db, const QString& number) {
+    Query q(db);
+    q.sql(QString("select 고객번호 from 고객 where 고객번호 = :n") + (db.isPostgres() ? " for update" : ""))
+        .bind("n", number)
+        .open();
+    return !q.isEmpty();
 }
 
 }  // namespace
@@ -44,6 +60,7 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
         return out;
     }
     try {
+        bool modify = false;
         if (e.pickedDate.isValid()) {
             Query find(db_);
             find.sql("select count(*) from 사은품 where 고객번호 = :n and 발송일 = :d and Row = :r")
@@ -57,26 +74,32 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
                     out.result = NothingDone();
                     return out;
                 }
-                if (a == LedgerAnswer::Yes) {
-                    Query u(db_);
-                    u.sql("update 사은품 set 품목 = :item, 수량 = :q, 발송일 = :day, 비고 = :note "
-                          "where 고객번호 = :n and 발송일 = :d and Row = :r")
-                        .bind("item", TextParam(e.item))
-                        .bind("q", e.quantity)
-                        .bind("day", DateParam(e.sendDate))
-                        .bind("note", TextParam(e.note))
-                        .bind("n", e.number)
-                        .bind("d", DateParam(e.pickedDate))
-                        .bind("r", e.pickedRow)
-                        .exec();
-                    out.action = GiftOutcome::Action::Modified;
-                    out.row = e.pickedRow;
-                    return out;
-                }
+                modify = a == LedgerAnswer::Yes;
             }
         }
-        // The next free Row of the date, read and used in one transaction.
         Transaction tx(db_);
+        if (!customerExists(db_, e.number)) {
+            out.result = goneCustomer();
+            return out;
+        }
+        if (modify) {
+            Query u(db_);
+            u.sql("update 사은품 set 품목 = :item, 수량 = :q, 발송일 = :day, 비고 = :note "
+                  "where 고객번호 = :n and 발송일 = :d and Row = :r")
+                .bind("item", TextParam(e.item))
+                .bind("q", e.quantity)
+                .bind("day", DateParam(e.sendDate))
+                .bind("note", TextParam(e.note))
+                .bind("n", e.number)
+                .bind("d", DateParam(e.pickedDate))
+                .bind("r", e.pickedRow)
+                .exec();
+            tx.commit();
+            out.action = GiftOutcome::Action::Modified;
+            out.row = e.pickedRow;
+            return out;
+        }
+        // The next free Row of the date, read and used in the transaction.
         Query m(db_);
         m.sql("select coalesce(max(Row), 0) from 사은품 where 고객번호 = :n and 발송일 = :d")
             .bind("n", e.number)
@@ -190,5 +213,7 @@ LedgerResult InquiryWriter::DeleteCustomer(const QString& prefix, const QString&
         return NothingDone();
     if (!MayDelete(grade))
         return LedgerResult::refused(NoDeleteRight(), ProgramCaption());
-    return CustomerWriter(db_).Delete(prefix, sequence, ask);
+    if (!AnsweredYes(ask, DeleteQuestion(), DeleteCaption()))
+        return NothingDone();
+    return CustomerWriter(db_).Delete(prefix, sequence, [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
 }

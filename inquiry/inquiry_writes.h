@@ -54,11 +54,14 @@ public:
         return QStringLiteral("귀하는 회송처리를 부여할 권한을 가지고 있지 않습니다");
     }
     static QString NoDeleteRight() { return QStringLiteral("귀하는 고객을 삭제할 권한을 가지고 있지 않습니다"); }
+    static QString DeleteQuestion() { return QStringLiteral("참으로 이 고객을 삭제하시겠습니까?"); }
+    static QString DeleteCaption() { return QStringLiteral("고객 삭제"); }
 
     // Writes 참고 over the version read; `version` takes the new one.
     LedgerResult SaveNote(const QString& number, const QString& note, qint64* version);
     // Modifies the picked gift (Yes) or adds one (No, or none picked): a new
-    // gift gets the highest Row of its date plus one.
+    // gift gets the highest Row of its date plus one.  Refused, writing
+    // nothing, once the customer is gone.
     GiftOutcome SaveGift(const GiftEntry& entry, const LedgerAsker& ask);
     LedgerResult DeleteGift(const QString& number, const GiftRow& gift);
     // Removes the call of that date, text and full time.
@@ -66,7 +69,8 @@ public:
     // The update of the personal data by customer number over the version
     // read: grade 3-6 may not store state 8; no row changed is an error.
     LedgerResult UpdatePersonalData(const PersonalData& data, int grade, qint64* version);
-    // Deletes the customer and every row of it; grades 1, 2 and 4 only.
+    // Deletes the customer and every row of it after DeleteQuestion (Yes,
+    // No); grades 1, 2 and 4 only.
     LedgerResult DeleteCustomer(const QString& prefix, const QString& sequence, int grade, const LedgerAsker& ask);
     static bool MayDelete(int grade) { return grade == 1 || grade == 2 || grade == 4; }
 

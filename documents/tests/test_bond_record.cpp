@@ -6,6 +6,7 @@
 #include "testing/test_database.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -42,7 +43,33 @@ class TestBondRecord : public QObject {
 private slots:
     void initTestCase() { t = new TestDatabase; }
     void cleanupTestCase() { delete t; }
-    void init() { t->clearAll(); }
+    void init() {
+        t->clearAll();
+        for (const char* n : {"1230001", "1230002"})
+            t->exec("insert into 고객 (고객번호, 고객명, 사업장코드) values (:p0, '채무자', '0001')", {n});
+    }
+
+    // A record is saved only for a customer who still exists: once the
+    // customer is deleted (at another desk, say) each save is refused with a
+    // message and writes nothing, so that a later customer of the same
+    // number inherits no case, limitation or cost.
+    void savesForAGoneCustomerAreRefused() {
+        BondRecord r = LoadBondRecord(t->db(), "123-0001");
+        t->exec("delete from 고객 where 고객번호 = '1230001'");
+        QVector<BondCostStage> stages{{1, 12000, 0, 0, 0}};
+        const QVector<QPair<const char*, std::function<bool(QString*)>>> saves = {
+            {"사건", [&](QString* m) { return SaveBondCases(t->db(), r, "0001", {Case("2024차1")}, m); }},
+            {"시효", [&](QString* m) { return SaveBondLimitations(t->db(), r, "0001", {{"2029-01-01", ""}}, m); }},
+            {"법비용", [&](QString* m) { return SaveBondCosts(t->db(), r, "0001", stages, m); }},
+        };
+        for (const auto& [table, save] : saves) {
+            QString message;
+            QVERIFY2(!save(&message), table);
+            QVERIFY2(message.contains("등록되지 않은 고객"), qPrintable(message));
+            QCOMPARE(Count(table, "1230001"), 0);
+            QCOMPARE(t->db().transactionDepth(), 0);
+        }
+    }
 
     // Six stored cases are all shown (in case-number order) and all saved back.
     void sixCasesShownAndSavedBack() {
@@ -178,6 +205,7 @@ private slots:
     // comes from each customer's own record.
     void lettersForAList() {
         SetClockForTests(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        t->exec("delete from 고객");
         t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 보류, 잔액, 우송지, 주소1, 주소3) "
                 "values ('0001', '1230001', '김하나', '00', 1000000, '111', '서울 가', '부산 다')");
         t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 보류, 잔액, 우송지) values ('0001', '1230002', '이두리', '01', 20000, '333')");

@@ -224,6 +224,8 @@ void BondTab::connectControls() {
 
 bool BondTab::hasUnsavedEdits() const { return casesDirty_ || limitationsDirty_ || costsDirty_; }
 
+void BondTab::discardEdits() { casesDirty_ = limitationsDirty_ = costsDirty_ = false; }
+
 bool BondTab::maySwitchCustomer() {
     if (!hasUnsavedEdits())
         return true;

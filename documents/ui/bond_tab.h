@@ -45,6 +45,8 @@ public:
     // saved) or to drop the edits.
     bool maySwitchCustomer();
     bool hasUnsavedEdits() const;
+    // Drops the unsaved edits without a question (the customer is gone).
+    void discardEdits();
     void setPrintOffsets(const PrintOffsets& offsets);
     void setConsultantPhone(const QString& phone);       // the frame's lbConsultHP
     void setActiveListProvider(std::function<ActiveCustomerList()> provider);

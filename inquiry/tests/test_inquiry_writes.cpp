@@ -9,6 +9,7 @@
 #include "testing/test_database.h"
 
 #include <QtTest>
+#include <functional>
 
 class TestInquiryWrites : public QObject {
     Q_OBJECT
@@ -203,6 +204,64 @@ private slots:
         for (const char* table : {"고객", "고객할부", "통화", "사은품", "상황", "추가담당"})
             QCOMPARE(count(table), qint64(0));
         QCOMPARE(count("사건", "rule"), qint64(0));
+    }
+
+    // The screen's own question: "참으로 이 고객을 삭제하시겠습니까?",
+    // caption "고객 삭제", Yes and No; No deletes nothing.
+    void deleteAsksTheScreensQuestion() {
+        QVector<LedgerQuestion> asked;
+        auto answer = [&asked](LedgerAnswer a) {
+            return [&asked, a](const LedgerQuestion& q) {
+                asked << q;
+                return a;
+            };
+        };
+        InquiryWriter w(t->db());
+        const LedgerResult no = w.DeleteCustomer("123", "0001", 1, answer(LedgerAnswer::No));
+        QVERIFY(no.message.isEmpty());
+        QCOMPARE(count("고객"), qint64(1));
+        QVERIFY(w.DeleteCustomer("123", "0001", 1, answer(LedgerAnswer::Yes)).ok());
+        QCOMPARE(count("고객"), qint64(0));
+        QCOMPARE(asked.size(), 2);
+        for (const LedgerQuestion& q : asked) {
+            QCOMPARE(q.text, QString("참으로 이 고객을 삭제하시겠습니까?"));
+            QCOMPARE(q.caption, QString("고객 삭제"));
+            QVERIFY(!q.withCancel);
+        }
+    }
+
+    // Once the customer is gone (deleted at another desk, or by an older
+    // version that left its other rows), every write of the screen is
+    // refused and writes nothing: a customer who later gets the number
+    // inherits no gift.
+    void writesForAGoneCustomerAreRefused() {
+        t->exec("insert into 사은품 (고객번호, Row, 발송일, 품목, 수량) values ('1230001', 1, :p0, '우산', 1)",
+                {QDate(2024, 5, 1)});
+        t->exec("delete from 고객 where 고객번호 = '1230001'");
+        InquiryWriter w(t->db());
+        auto yes = [](const LedgerQuestion&) { return LedgerAnswer::Yes; };
+        GiftEntry modified = gift("큰 우산");
+        modified.pickedDate = QDate(2024, 5, 1);
+        modified.pickedRow = 1;
+        qint64 version = 0;
+        PersonalData p;
+        p.number = "1230001";
+        p.name = "김철수";
+        const QVector<QPair<const char*, std::function<LedgerResult()>>> writes = {
+            {"new gift", [&] { return w.SaveGift(gift("수건"), yes).result; }},
+            {"gift modified", [&] { return w.SaveGift(modified, yes).result; }},
+            {"gift added beside the picked one",
+             [&] { return w.SaveGift(modified, [](const LedgerQuestion&) { return LedgerAnswer::No; }).result; }},
+            {"note", [&] { return w.SaveNote("1230001", "메모", &version); }},
+            {"personal data", [&] { return w.UpdatePersonalData(p, 1, &version); }},
+        };
+        for (const auto& [name, write] : writes) {
+            const LedgerResult r = write();
+            QVERIFY2(!r.ok() && r.message.text.contains("등록되지 않은 고객"), name);
+            const auto gifts = LoadGifts(t->db(), "1230001");
+            QVERIFY2(gifts.size() == 1 && gifts[0].item == "우산", name);
+            QCOMPARE(t->db().transactionDepth(), 0);
+        }
     }
 };
 

@@ -196,8 +196,13 @@ void CustomerDetail::ActDeleteExecute() {
     const QString number = shownNumber();
     const LedgerResult r =
         InquiryWriter(db_).DeleteCustomer(ui_.txtRegCFNum->text(), ui_.txtRegCLNum->text(), context_.grade, boxAsker());
-    if (report(r))
-        emit customerDeleted(number);
+    if (!report(r))
+        return;
+    // Nothing of the deleted customer stays on screen to be saved again.
+    ClearCustomerDetail();
+    ui_.btnUserSave->setEnabled(false);
+    ui_.btnDelete->setEnabled(false);
+    emit customerDeleted(number);
 }
 
 PersonalData CustomerDetail::personalData() const {

@@ -59,6 +59,8 @@ void TfrmViewCustom::buildLists() {
     lists_->setOffsets([this] { return offsets(); });
     connect(workList_, &WorkListPanel::openCustomer, this,
             [this](const QString& number, const QString& office, const QString& seller) {
+                if (!mayLeaveCustomer())
+                    return;
                 ClearCustomerDetail();
                 OfficeCode = office;
                 CustomerNo = number;
@@ -222,6 +224,13 @@ void TfrmViewCustom::connectControls() {
     connect(u.sbCName, &TSpinButton::downClick, this, [this] { NavigateCustomer(false, +1); });
     connect(u.btnVisible, &QPushButton::clicked, this, [this] { btnVisibleClick(); });
     connect(detail_, &CustomerDetail::saved, this, [&u] { u.cdbgSearchName->setFocus(); });
+    // The deleted customer's bond edits go with it; every tab shows none.
+    connect(detail_, &CustomerDetail::customerDeleted, this, [this] {
+        if (bond_)
+            bond_->discardEdits();
+        ClearCustomerDetail();
+        CustomerNo.clear();
+    });
     connect(u.cbAddAgent, qOverload<int>(&QComboBox::activated), this, [&u] {
         u.txtAgent->raise();
         u.txtAgent->setFocus();
@@ -257,6 +266,8 @@ void TfrmViewCustom::connectControls() {
 
 void TfrmViewCustom::actSearchExecute() {
     auto& u = *ui_;
+    if (!mayLeaveCustomer())
+        return;
     u.cmdSearch->setEnabled(false);
     results_->setSearching(true);
     OfficeCode = context_.officeCode;
@@ -276,7 +287,21 @@ void TfrmViewCustom::actSearchExecute() {
     u.cdbgSearchName->setFocus();
 }
 
+bool TfrmViewCustom::mayLeaveCustomer() { return !bond_ || bond_->maySwitchCustomer(); }
+
+void TfrmViewCustom::selectShownRow() {
+    const QString shown = detail_->shownNumber();
+    auto* grid = ui_->cdbgSearchName;
+    for (int row = 0; row < results_->rowCount(); ++row)
+        if (!shown.isEmpty() && results_->text(row, "고객번호").trimmed() == shown) {
+            grid->setCurrentIndex(grid->model()->index(row, qMax(0, grid->currentIndex().column())));
+            return;
+        }
+}
+
 void TfrmViewCustom::ClearCustomerDetail() {
+    if (!mayLeaveCustomer())
+        return;
     detail_->ClearCustomerDetail();
     if (giro_)
         giro_->setShownCustomer(QString());
@@ -297,6 +322,10 @@ void TfrmViewCustom::cdbgSearchNameDblClick() {
     const auto row = results_->current();
     if (!row)
         return;
+    if (!mayLeaveCustomer()) {
+        selectShownRow();
+        return;
+    }
     ClearCustomerDetail();
     OfficeCode = row->office;
     CustomerNo = row->number;
@@ -307,7 +336,7 @@ void TfrmViewCustom::cdbgSearchNameDblClick() {
 }
 
 void TfrmViewCustom::ShowCustomer(const QString& number) {
-    if (!detail_->LoadCustomer(number))
+    if (!mayLeaveCustomer() || !detail_->LoadCustomer(number))
         return;
     OfficeCode = detail_->OfficeCode;
     SaleDate = detail_->summary().cell(0, 1);
@@ -325,7 +354,7 @@ void TfrmViewCustom::NavigateCustomer(bool byNumber, int direction) {
     results_->finishFill();
     const QString shown = detail_->shownNumber();
     CustomerCursor* cursor = byNumber ? context_.qryCode : context_.qryName;
-    if (shown.isEmpty() || !cursor)
+    if (shown.isEmpty() || !cursor || !mayLeaveCustomer())
         return;
     const auto stepped = StepCustomerCursor(*cursor, shown, direction);
     if (!stepped)

@@ -63,6 +63,8 @@ public:
 
     void actSearchExecute();
     void cdbgSearchNameDblClick();
+    // Both first settle the bond tab's unsaved edits (one question); a
+    // Cancel, or a save that is refused, keeps the shown customer.
     void ShowCustomer(const QString& number);
     void ClearCustomerDetail();
     void NavigateCustomer(bool byNumber, int direction);
@@ -100,6 +102,11 @@ private:
     void buildLists();
     void connectControls();
     void placeInTab(QWidget* tab, QWidget* page);
+    // Before another customer (or none) is shown: the bond tab's unsaved
+    // edits saved or dropped as the user answers; false keeps the customer.
+    bool mayLeaveCustomer();
+    // The result row of the shown customer becomes the current one again.
+    void selectShownRow();
     PrintOffsets offsets() const { return {PrintLeft, PrintTop}; }
 
     std::unique_ptr<Ui::TfrmViewCustom> ui_;

@@ -22,6 +22,11 @@
 #include "widgets/pick_list.h"
 #include "widgets/spin_button.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <QLabel>
@@ -60,6 +65,51 @@ class TestViewCustomScreen : public QObject {
         Query q(t->db());
         q.sql(sql).open();
         return q.first() ? q.text(0) : QString();
+    }
+    BondTab* bondTab(TfrmViewCustom& s) { return s.ui()->tsBond->findChild<BondTab*>(); }
+    // Types into a cell of the bond tab's first case row (column 1: the case
+    // number) as a person would: the tab brought to the front, the cell
+    // editor opened, Enter.
+    void typeBondCase(TfrmViewCustom& s, const QString& text, int column = 1) {
+        s.ui()->pcSangse->setCurrentWidget(s.ui()->tsBond);
+        QTableView* view = bondTab(s)->findChild<QTableView*>("sgAccident");
+        const QModelIndex index = view->model()->index(0, column);
+        view->setFocus();
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY2(editor, "no cell editor");
+        editor->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(editor, Qt::Key_Delete);
+        } else {
+            QInputMethodEvent ime;
+            ime.setCommitString(text);
+            QApplication::sendEvent(editor, &ime);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(bondTab(s)->hasUnsavedEdits());
+    }
+    // Double-clicks a row of the search result.
+    void openRow(TfrmViewCustom& s, int row) {
+        auto& u = *s.ui();
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(row, 2));
+        QTest::mouseClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QString bondShown(TfrmViewCustom& s) {
+        const auto letter = bondTab(s)->shownLetter();
+        return letter ? letter->customerNumber : QString();
+    }
+    int bondQuestions() {
+        int n = 0;
+        for (const ShownBox& b : ZRSys->Dlg->shown())
+            n += b.text.contains("저장하지 않은 채권 정보") ? 1 : 0;
+        return n;
     }
     QStringList shownTexts() {
         QStringList out;
@@ -217,6 +267,97 @@ private slots:
                              one("select count(*) from 고객할부 where 고객번호 = '1230001'") +
                              one("select count(*) from 통화 where 고객번호 = '1230001'");
         QCOMPARE(left, deleted ? QString("000") : QString("121"));
+    }
+
+    // The delete asks the screen's own question; afterwards the detail and
+    // every tab are empty, and the save buttons write nothing for the
+    // number that is gone.
+    void deleteClearsTheScreen() {
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        QCOMPARE(bondShown(*s), QString("123-0001"));
+        ZRSys->Dlg->clearShown();
+        QTest::mouseClick(u.btnDelete, Qt::LeftButton);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(ZRSys->Dlg->shown()[0].text, QString("참으로 이 고객을 삭제하시겠습니까?"));
+        QCOMPARE(ZRSys->Dlg->shown()[0].caption, QString("고객 삭제"));
+        QCOMPARE(one("select count(*) from 고객 where 고객번호 = '1230001'"), QString("0"));
+        QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text() + u.txtRegCName->text(), QString());
+        QCOMPARE(s->detail()->calls().cell(1, 3), QString());
+        QVERIFY(!u.btnUserSave->isEnabled());
+        QVERIFY(!u.btnDelete->isEnabled());
+        QCOMPARE(bondShown(*s), QString());
+
+        QTest::keyClicks(u.txtPresentPum, "cup");
+        QTest::mouseClick(u.btnPresentSave, Qt::LeftButton);
+        u.txtRef->setPlainText("note");
+        QTest::mouseClick(u.cmdSaveRef, Qt::LeftButton);
+        QTest::keyClicks(u.txtCallNY, "call");
+        QTest::mouseClick(u.cmdSaveCall, Qt::LeftButton);
+        u.pcSangse->setCurrentWidget(u.tsBond);
+        QTest::mouseClick(bondTab(*s)->findChild<QPushButton*>("btnSaveAccident"), Qt::LeftButton);
+        QTest::mouseClick(bondTab(*s)->findChild<QPushButton*>("btnNoEffect"), Qt::LeftButton);
+        QCOMPARE(one("select count(*) from 사은품") + one("select count(*) from 통화") +
+                     one("select count(*) from rule.사건") + one("select count(*) from rule.시효"),
+                 QString("0000"));
+    }
+
+    // Unsaved bond edits and another customer picked: one question; Cancel
+    // (or a save that is refused) keeps the whole screen on the customer
+    // shown, the result row included; No drops the edits and shows the
+    // pick.  A search asks the same way and, when it runs, empties the tab.
+    void bondEditsAndAnotherCustomer() {
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        QCOMPARE(s->results()->rowCount(), 2);
+        typeBondCase(*s, "2024차9");
+        auto stays = [&](int questions) {
+            QCOMPARE(bondQuestions(), questions);
+            QCOMPARE(u.txtRegCName->text(), QString("Kim"));
+            QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), QString("1230001"));
+            QCOMPARE(bondShown(*s), QString("123-0001"));
+            QCOMPARE(s->results()->current()->number, QString("1230001"));
+            QVERIFY(bondTab(*s)->hasUnsavedEdits());
+        };
+
+        answer = QMessageBox::Cancel;
+        ZRSys->Dlg->clearShown();
+        openRow(*s, 1);
+        stays(1);
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString("2024차9"));
+
+        // a refused save: a case named without its number
+        typeBondCase(*s, "");
+        typeBondCase(*s, "이름만", 2);
+        answer = QMessageBox::Yes;
+        ZRSys->Dlg->clearShown();
+        openRow(*s, 1);
+        stays(1);
+        QCOMPARE(one("select count(*) from rule.사건"), QString("0"));
+
+        answer = QMessageBox::Cancel;
+        ZRSys->Dlg->clearShown();
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        stays(1);
+
+        answer = QMessageBox::No;
+        ZRSys->Dlg->clearShown();
+        openRow(*s, 1);
+        QCOMPARE(bondQuestions(), 1);
+        QCOMPARE(u.txtRegCName->text(), QString("Kimberly"));
+        QCOMPARE(bondShown(*s), QString("123-0002"));
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString());
+
+        typeBondCase(*s, "2024차10");
+        ZRSys->Dlg->clearShown();
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QCOMPARE(bondQuestions(), 1);
+        QCOMPARE(u.txtRegCFNum->text(), QString());
+        QCOMPARE(bondShown(*s), QString());
+        QVERIFY(!bondTab(*s)->hasUnsavedEdits());
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString());
     }
 
     // A new call and the customer's state in one save; a picked call gets
