@@ -4,8 +4,11 @@
 #include "core/helpers.h"
 
 QVector<CollectionKind> CollectionKinds(DbConnection& db) {
+    // 담당.수금구분 holds the position, from 0, of the collector's kind in
+    // the kinds ordered by 코드: the number of codes before it.
     Query q(db);
-    q.sql("select a.코드, a.명칭, b.담당코드 from 수금구분 a left join 담당 b on a.코드 = cast(b.수금구분 as varchar(20)) "
+    q.sql("select a.코드, a.명칭, b.담당코드 from 수금구분 a left join 담당 b on b.수금구분 = "
+          "(select count(*) from 수금구분 x where x.코드 < a.코드) "
           "where b.담당코드 <= :top or b.수금구분 <> 0 order by a.코드, b.담당코드")
         .bind("top", "0010")
         .open();

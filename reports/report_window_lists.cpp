@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "reports/discounts_income.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -50,14 +51,9 @@ QStringList ProductLines(DbConnection& db) {
 }
 
 QStringList CollectionKindLines(DbConnection& db) {
-    Query q(db);
-    q.sql("select a.코드, a.명칭, b.담당코드 from 수금구분 a left join 담당 b on a.코드 = "
-          "cast(b.수금구분 as text) where b.담당코드 <= :c or b.수금구분 <> 0 order by a.코드")
-        .bind(":c", "0010")
-        .open();
     QStringList out{"모두"};
-    for (q.first(); !q.eof(); q.next())
-        out << q.text(0) + " - " + q.text(1) + "[" + q.text(2) + "]";
+    for (const CollectionKind& k : CollectionKinds(db))
+        out << k.item();
     return out;
 }
 

@@ -33,8 +33,10 @@ inline QVariant d(const char* text) { return DateParam(QString(text)); }
 inline QVariant nd() { return DateParam(QString()); }
 
 inline void fill(TestDatabase& t) {
-    t.exec("insert into 담당 (담당코드, 담당명, 수금구분) values ('0000', 'CMS수금', 1), ('0001', '지로수금', 2), "
-           "('0005', '김판매', 0), ('0006', '박판매', 0), ('0007', '이추가', 0)");
+    // 수금구분: the position of the collector's kind in the kinds ordered
+    // by code; the sellers have none
+    t.exec("insert into 담당 (담당코드, 담당명, 수금구분) values ('0000', 'CMS수금', 0), ('0001', '지로수금', 1), "
+           "('0005', '김판매', null), ('0006', '박판매', null), ('0007', '이추가', null)");
     t.exec("insert into 수금구분 (코드, 명칭) values ('1', 'CMS'), ('2', '지로')");
     t.exec("insert into 섭외 (섭외코드, 섭외자) values ('S1', '최섭외')");
     t.exec("insert into 품목 (품명코드, 품목명, 금액) values ('P1', '정수기', 1000000), ('P2', '비데', 500000)");

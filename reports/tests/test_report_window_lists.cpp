@@ -23,7 +23,7 @@ private slots:
         QVERIFY(c.contains("가상사 | 홍길동 | 0001"));
         QCOMPARE(CompanyFilterCode(c[1]).size(), 4);
         QCOMPARE(CompanyFilterCode("모두"), QString());
-        tdb.exec("insert into 담당 (담당코드, 담당명, 수금구분) values ('0000', 'CMS', 1), ('0011', '나영업', 0), "
+        tdb.exec("insert into 담당 (담당코드, 담당명, 수금구분) values ('0000', 'CMS', 0), ('0011', '나영업', 0), "
                  "('0012', '가영업', 0)");
         QCOMPARE(SellerLines(tdb.db()), (QStringList{"모두", "가영업 [0012]", "나영업 [0011]"}));
         tdb.exec("insert into 상담 (상담코드, 상담자) values ('C2', '을'), ('C1', '갑'), ('C3', '병')");

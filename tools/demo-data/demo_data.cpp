@@ -91,11 +91,16 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         ins("insert into 사업장 (사업장코드, 사업장, 지역, 기본) values (:p0, :p1, :p2, :p3)", {"0001", "구 본사", "서울", false});
         ins("insert into 사업장 (사업장코드, 사업장, 지역, 기본) values (:p0, :p1, :p2, :p3)", {"0002", "본점", "서울", true});
         ins("insert into 사업장 (사업장코드, 사업장, 지역, 기본) values (:p0, :p1, :p2, :p3)", {"0003", "부산지점", "부산", false});
-        const char* channels[][2] = {{"0000", "CMS"}, {"0001", "지로"}, {"0005", "카드"}};
+        // 수금구분: the position of the channel's kind among the kinds below
+        // ordered by code (02 지로, 03 CMS, 04 카드)
+        const struct {
+            const char *code, *name;
+            int kind;
+        } channels[] = {{"0000", "CMS", 2}, {"0001", "지로", 1}, {"0005", "카드", 3}};
         for (auto& c : channels)
             ins("insert into 담당 (담당코드, 담당명, 전화, 수금구분, 퇴사, 기본급, 팀장수당) "
-                "values (:p0, :p1, '', 0, :p2, 0, 0)",
-                {c[0], c[1], false});
+                "values (:p0, :p1, '', :p2, :p3, 0, 0)",
+                {c.code, c.name, c.kind, false});
         for (int i = 0; i < 10; ++i)
             ins("insert into 담당 (담당코드, 담당명, 전화, 수금구분, 퇴사, 기본급, 팀장수당) "
                 "values (:p0, :p1, :p2, :p3, :p4, :p5, :p6)",

@@ -10,8 +10,10 @@
 #include "workbook/xlsx_reader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -96,6 +98,34 @@ private slots:
         QVERIFY(ledger.table().rows.size() > 10);
         QVERIFY(ledger.exportTo(dir.filePath("ledger.xlsx")));
         QCOMPARE(firstCell(dir.filePath("ledger.xlsx")), "고객정보|" + QString::number(ledger.table().rows.size() + 3));
+    }
+
+    // The collection kinds are 담당.수금구분 read as a position in the kinds
+    // ordered by code: the 수금방법 lists offer them with their collectors,
+    // and the income and fee rows of the channels name their kind.
+    void collectionKindsFilled() {
+        for (const char* item : {"02 - 지로[0001]", "03 - CMS[0000]", "04 - 카드[0005]"})
+            QVERIFY2(lists.collectionKinds.contains(item), item);
+        IncomePage income(t->db(), lists);
+        QCOMPARE(income.cbIncom->count(), lists.collectionKinds.size());
+        wide(&income);
+        QTest::mouseClick(income.searchButton(), Qt::LeftButton);
+        QSet<QString> incomeKinds;
+        const TextGrid& g = income.table().grid;
+        for (int row = 1; row < g.rowCount() - 2; ++row)
+            incomeKinds << g.cell(row, 8);
+        QVERIFY(incomeKinds.contains("CMS") && incomeKinds.contains("지로") && incomeKinds.contains("카드"));
+
+        FeePage fee(t->db(), lists);
+        QCOMPARE(fee.cbFee->count(), lists.collectionKinds.size());
+        wide(&fee);
+        const int cms = fee.cbFee->findText("03 - CMS[0000]");
+        QVERIFY(cms > 0);
+        fee.cbFee->setCurrentIndex(cms);
+        QTest::mouseClick(fee.btnFee, Qt::LeftButton);
+        QVERIFY(!fee.table().rows.isEmpty());
+        for (const QStringList& r : fee.table().rows)
+            QCOMPARE(r.value(11), QString("CMS"));
     }
 };
 
