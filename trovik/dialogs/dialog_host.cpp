@@ -104,8 +104,19 @@ public:
         s.cancel = [](void* ctx) { static_cast<PadSession*>(ctx)->cancel(); };
         s.finish = [](void* ctx) { static_cast<PadSession*>(ctx)->finish(); };
         s.done = [](void* ctx) { static_cast<PadSession*>(ctx)->done(); };
+        s.window = session.window();
+        s.watch = [](void* ctx, void (*changed)(void*), void* changedCtx) {
+            static_cast<PadSession*>(ctx)->watch([changed, changedCtx] { changed(changedCtx); });
+        };
+        s.view = [](void* ctx, TrvQtView* out) { static_cast<PadSession*>(ctx)->view(*out); };
+        s.takePen = [](void* ctx, int* xy, int maxPairs) {
+            return static_cast<PadSession*>(ctx)->takePen(xy, maxPairs);
+        };
+        s.key = [](void* ctx, int code) { static_cast<PadSession*>(ctx)->key(code); };
+        s.press = [](void* ctx, int control) { static_cast<PadSession*>(ctx)->press(control); };
         api_->runModal(&s);
     }
+    bool cashierWindow() const override { return true; }
 
     void showMessage(std::string_view text) override
     {

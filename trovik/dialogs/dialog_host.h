@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "trovik/dialogs/qt_plugin_api.h"
 #include "trovik/support/popup.h"
 
 namespace trovik {
@@ -37,12 +38,27 @@ public:
     virtual void done() {}
     // On the dialog's thread when the modal run ends.
     virtual void finish() = 0;
+
+    // The cashier's window (signature, points): which one, what it shows
+    // and what the cashier does in it.  By default the prompt window.
+    virtual int window() const { return TRV_QT_WINDOW_PROMPT; }
+    // Before start: changed is called (any thread) when the view changed.
+    virtual void watch(std::function<void()> changed) { (void)changed; }
+    virtual void view(TrvQtView& out) const { out = TrvQtView{}; }
+    // The pen trace since the last call (x,y pairs; -1,-1 clears).
+    virtual int takePen(int* xy, int maxPairs) { (void)xy, (void)maxPairs; return 0; }
+    // A key (TRV_QT_KEY_* or a digit) and a button click (its number).
+    virtual void key(int code) { (void)code; }
+    virtual void press(int control) { (void)control; }
 };
 
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
     virtual void runModal(PadSession& session) = 0;
+    // True when a cashier sees the session's window and can press its
+    // buttons; a session without one ends by itself.
+    virtual bool cashierWindow() const { return false; }
 };
 
 // No window: runs the session until it posts its close.

@@ -218,8 +218,15 @@ void Reset_Orvel_File(std::string_view card)
 
 // ---- the dialog ------------------------------------------------------------------
 
-OrvelPointDlg::OrvelPointDlg(int signPort, std::string card, int waitLimit)
-    : signPort_(signPort), card_(std::move(card)), waitLimit_(waitLimit)
+namespace {
+constexpr size_t kNumberFieldMax = 100;
+// The keypad buttons in their order: "7" "8" "9" / "4" "5" "6" / "1" "2" "3"
+// / "Clear" "0" "<--".
+constexpr char kKeypad[] = "789456123C0<";
+}  // namespace
+
+OrvelPointDlg::OrvelPointDlg(int signPort, std::string card, int waitLimit, bool cashierWindow)
+    : signPort_(signPort), card_(std::move(card)), waitLimit_(waitLimit), cashierWindow_(cashierWindow)
 {
     PointsRecord r;
     Read_Orvel_File(card_, r);
@@ -231,6 +238,8 @@ OrvelPointDlg::OrvelPointDlg(int signPort, std::string card, int waitLimit)
         std::snprintf(line, sizeof line, "%-12s : %-10s", phone.c_str(), text.empty() ? "-----" : text.c_str());
         return std::string(line);
     };
+    phones_[0] = r.phone1;
+    phones_[1] = r.phone2;
     buttons_[0] = button(r.phone1, r.text1);
     buttons_[1] = button(r.phone2, r.text2);
 }
@@ -248,9 +257,53 @@ std::string OrvelPointDlg::phone() const
     return phone_;
 }
 
+std::string OrvelPointDlg::number() const
+{
+    std::lock_guard lock(mutex_);
+    return number_;
+}
+
 std::string OrvelPointDlg::promptText() const
 {
+    std::lock_guard lock(mutex_);
     return Utf8_To_Cp949("오르벨포인트 적립 번호 선택") + "\n" + buttons_[0] + "\n" + buttons_[1];
+}
+
+void OrvelPointDlg::notify()
+{
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = changed_;
+    }
+    if (changed)
+        changed();
+}
+
+void OrvelPointDlg::watch(std::function<void()> changed)
+{
+    std::lock_guard lock(mutex_);
+    changed_ = std::move(changed);
+}
+
+void OrvelPointDlg::view(TrvQtView& out) const
+{
+    out = TrvQtView{};
+    std::lock_guard lock(mutex_);
+    std::snprintf(out.text, sizeof out.text, "%s", number_.c_str());
+    out.enabled = buttonsEnabled_ ? 1 : 0;
+    out.warningShown = warning_ ? 1 : 0;
+    for (int i = 0; i < 2; ++i)
+        std::snprintf(out.stored[i], sizeof out.stored[i], "%s", buttons_[i].c_str());
+}
+
+void OrvelPointDlg::setNumber(std::string number)
+{
+    {
+        std::lock_guard lock(mutex_);
+        number_ = std::move(number);
+    }
+    notify();
 }
 
 void OrvelPointDlg::close()
@@ -263,6 +316,11 @@ void OrvelPointDlg::start(std::function<void()> postClose)
 {
     postClose_ = std::move(postClose);
     Set_Message_Text(promptText());
+    startInput();
+}
+
+void OrvelPointDlg::startInput()
+{
     if (signPort_ > 0) {
         bool started = false;
         if (Open_Pad_Port(signPort_, 500, 500) != 1) {
@@ -283,7 +341,13 @@ bool OrvelPointDlg::accept(std::string number)
 {
     number = trimRight(number);
     if (number.size() < 10 || number.size() > 12 || !Is_Digits(number)) {
+        {
+            std::lock_guard lock(mutex_);
+            warning_ = true;
+        }
         Set_Message_Text(Utf8_To_Cp949("유효하지 않은 번호! "));
+        result_ = -1;
+        notify();
         return false;
     }
     {
@@ -303,6 +367,13 @@ void OrvelPointDlg::cancel()
     close();
 }
 
+void OrvelPointDlg::lotteryOnly()
+{
+    stop_ = true;
+    result_ = 0;
+    close();
+}
+
 void OrvelPointDlg::done()
 {
     std::string number;
@@ -311,6 +382,114 @@ void OrvelPointDlg::done()
         number = number_;
     }
     accept(number);
+}
+
+void OrvelPointDlg::key(int code)
+{
+    if (code >= '0' && code <= '9') {
+        {
+            std::lock_guard lock(mutex_);
+            if (number_.size() < kNumberFieldMax)
+                number_ += char(code);
+            warning_ = false;
+        }
+        notify();
+    } else if (code == TRV_QT_KEY_BACKSPACE) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!number_.empty())
+                number_.pop_back();
+        }
+        notify();
+    }
+    // Enter, Escape and the window's close do nothing: the buttons decide.
+}
+
+void OrvelPointDlg::press(int control)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!buttonsEnabled_)
+            return;
+    }
+    if (control >= TRV_QT_POINTS_KEYPAD_FIRST && control <= TRV_QT_POINTS_KEYPAD_LAST) {
+        const char k = kKeypad[control - TRV_QT_POINTS_KEYPAD_FIRST];
+        if (k == 'C')
+            clear();
+        else
+            key(k == '<' ? TRV_QT_KEY_BACKSPACE : k);
+        return;
+    }
+    switch (control) {
+    case TRV_QT_POINTS_STORED1:
+    case TRV_QT_POINTS_STORED2: {
+        std::string phone;
+        {
+            std::lock_guard lock(mutex_);
+            phone = phones_[control - TRV_QT_POINTS_STORED1];
+        }
+        if (!phone.empty())
+            setNumber(phone);
+        break;
+    }
+    case TRV_QT_POINTS_NOT_USED:
+        cancel();
+        break;
+    case TRV_QT_POINTS_LOTTERY:
+        lotteryOnly();
+        break;
+    case TRV_QT_POINTS_ACCRUE:
+        done();
+        break;
+    case TRV_QT_POINTS_RESET:
+        resetStored();
+        break;
+    default:
+        break;
+    }
+}
+
+void OrvelPointDlg::clear()
+{
+    {
+        std::lock_guard lock(mutex_);
+        number_.clear();
+        warning_ = false;
+        buttonsEnabled_ = false;
+    }
+    notify();
+    // The running reader ends at the stop mark; one new reader follows.
+    stop_ = true;
+    if (reader_.joinable())
+        reader_.join();
+    stop_ = false;
+    if (signPort_ > 0) {
+        Send_Signpad_Cancel();
+        sleepMs(700 * Pad_Time_Scale() / 100);
+        Close_Signpad_Port();
+        padDone_ = false;
+    }
+    if (!closePosted_.load())
+        startInput();
+    {
+        std::lock_guard lock(mutex_);
+        buttonsEnabled_ = true;
+    }
+    notify();
+}
+
+void OrvelPointDlg::resetStored()
+{
+    Reset_Orvel_File(card_);
+    {
+        std::lock_guard lock(mutex_);
+        const std::string none = Utf8_To_Cp949("정보없음");
+        for (int i = 0; i < 2; ++i) {
+            phones_[i].clear();
+            buttons_[i] = none;
+        }
+    }
+    notify();
 }
 
 void OrvelPointDlg::readerLoop()
@@ -325,11 +504,10 @@ void OrvelPointDlg::readerLoop()
                 std::string text;
                 for (size_t i = 10; i < frame_.size() && frame_[i] != char(kFS); ++i)
                     text += frame_[i];
-                {
-                    std::lock_guard lock(mutex_);
-                    number_ = text;
-                }
+                setNumber(text);
                 padDone_ = true;
+                if (cashierWindow_)
+                    continue;   // the cashier chooses with the buttons
                 // Nobody at the desk to press "적립+로또": the pad's number is
                 // taken as it (an invalid one means no points).
                 if (!accept(text)) {
@@ -344,7 +522,10 @@ void OrvelPointDlg::readerLoop()
                 close();
                 return;
             }
-            // Other codes end the reader; without a cashier the dialog too.
+            // Other codes end the reader; the window stays open for the
+            // cashier, without one the dialog ends too.
+            if (cashierWindow_)
+                return;
             result_ = -1;
             close();
             return;
@@ -431,8 +612,9 @@ int Proc_Input_OrvelInfo(int signPort, std::string_view card, std::string& phone
 {
     if (card.empty())
         Log_Text_If(kRcInvalid, "card_info is null ! (Proc_Input_OrvelInfo)");
-    OrvelPointDlg dialog(signPort, std::string(card.substr(0, 100)), waitLimit);
-    Dialog_Host().runModal(dialog);
+    DialogHost& host = Dialog_Host();
+    OrvelPointDlg dialog(signPort, std::string(card.substr(0, 100)), waitLimit, host.cashierWindow());
+    host.runModal(dialog);
     phone = dialog.result() == 1 ? dialog.phone() : std::string();
     return dialog.result();
 }

@@ -37,17 +37,20 @@ int Write_Orvel_File(std::string_view card, std::string_view phone, std::string_
 void Reset_Orvel_File(std::string_view card);
 
 // The points dialog without its window.  With a pad port it sends D300 and
-// reads the number the cardholder keys; the number (10 to 12 digits) is
-// taken as "적립+로또" when no cashier window offers the buttons.
+// reads the number the cardholder keys.  With a cashier window the number
+// goes into the number field and the cashier chooses with the buttons and
+// the keypad; without one the pad's number (10 to 12 digits) is taken as
+// "적립+로또".
 class OrvelPointDlg : public PadSession {
 public:
-    OrvelPointDlg(int signPort, std::string card, int waitLimit);
+    OrvelPointDlg(int signPort, std::string card, int waitLimit, bool cashierWindow = false);
     ~OrvelPointDlg() override;
 
     // -1 not used / invalid / timed out, 0 lottery without number, 1 with
     // the number in phone().
     int result() const { return result_.load(); }
     std::string phone() const;
+    std::string number() const;   // the number field
 
     std::string promptText() const override;
     void start(std::function<void()> postClose) override;
@@ -55,24 +58,43 @@ public:
     void done() override;    // "적립+로또" with the number field
     void finish() override;
 
+    int window() const override { return TRV_QT_WINDOW_POINTS; }
+    void watch(std::function<void()> changed) override;
+    void view(TrvQtView& out) const override;
+    // Digits append to the number field, Backspace removes its last
+    // character; Enter, Escape and the window's close do nothing.
+    void key(int code) override;
+    void press(int control) override;
+    void lotteryOnly();   // "휴대폰번호\n없이 로또발급": result 0
+    void clear();         // "Clear": the field emptied, the pad's input again
+    void resetStored();   // "등록 정보 초기화"
+
     // One read of the pad: 0 read on, 1 frame complete, or a code (-101..-106,
     // -55, -56).
     int ReadOrvelPointData();
 
 private:
+    void startInput();
     void readerLoop();
     void close();
     bool accept(std::string number);
+    void setNumber(std::string number);
+    void notify();
 
     int signPort_;
     std::string card_;
     int waitLimit_;
+    bool cashierWindow_;
+    std::string phones_[2];
     std::string buttons_[2];
     std::atomic<int> result_{-1};
     mutable std::mutex mutex_;
     std::string number_;
     std::string phone_;
-    int ticks_ = 0;
+    bool warning_ = false;
+    bool buttonsEnabled_ = true;
+    std::function<void()> changed_;
+    std::atomic<int> ticks_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> padDone_{false};
     std::atomic<bool> closePosted_{false};

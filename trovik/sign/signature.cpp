@@ -13,6 +13,7 @@
 #include "trovik/van/van_message.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -50,6 +51,29 @@ std::string Sign_Prompt(std::string_view amount)
 
 // ---- the dialog ------------------------------------------------------------------
 
+SignCommand Sign_Key_Command(int key, bool autoFlag)
+{
+    switch (key) {
+    case TRV_QT_KEY_ENTER:
+        return SignCommand::Done;
+    case '1':
+        return autoFlag ? SignCommand::None : SignCommand::Done;
+    case '2':
+        return SignCommand::ReEnter;
+    case '3':
+    case TRV_QT_KEY_ESCAPE:
+    case TRV_QT_KEY_CLOSE:
+        return SignCommand::Cancel;
+    default:
+        return SignCommand::None;
+    }
+}
+
+namespace {
+constexpr unsigned kDoneBit = TRV_QT_SIGN_DONE_BIT, kReenterBit = TRV_QT_SIGN_REENTER_BIT,
+                   kCancelBit = TRV_QT_SIGN_CANCEL_BIT;
+}  // namespace
+
 SignpadDlg::SignpadDlg(int signPort, std::string prompt, SignOptions options, bool cashierWindow)
     : signPort_(signPort), prompt_(std::move(prompt)), options_(options), cashierWindow_(cashierWindow)
 {
@@ -75,14 +99,94 @@ std::string SignpadDlg::promptText() const
     return status_.empty() ? std::string() : status_.back();
 }
 
-void SignpadDlg::setStatus(const char* utf8)
+void SignpadDlg::notify()
+{
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(statusMutex_);
+        changed = changed_;
+    }
+    if (changed)
+        changed();
+}
+
+void SignpadDlg::setStatus(const char* utf8, unsigned colour, int emphasis)
 {
     std::string text = Utf8_To_Cp949(utf8);
     {
         std::lock_guard lock(statusMutex_);
         status_.push_back(text);
+        colour_ = colour;
+        if (emphasis != kKeep)
+            emphasis_ = emphasis;
     }
     Set_Message_Text(text);
+    notify();
+}
+
+void SignpadDlg::setButtons(unsigned bits)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        buttons_ = bits;
+    }
+    notify();
+}
+
+void SignpadDlg::enableButtons(unsigned bits, bool on)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        buttons_ = on ? (buttons_ | bits) : (buttons_ & ~bits);
+    }
+    notify();
+}
+
+void SignpadDlg::showFrame(bool shown)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        frameShown_ = shown;
+    }
+    notify();
+}
+
+void SignpadDlg::clearDrawing()
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        pen_.clear();
+        pen_.push_back(-1);
+        pen_.push_back(-1);
+    }
+    notify();
+}
+
+void SignpadDlg::watch(std::function<void()> changed)
+{
+    std::lock_guard lock(statusMutex_);
+    changed_ = std::move(changed);
+}
+
+void SignpadDlg::view(TrvQtView& out) const
+{
+    out = TrvQtView{};
+    std::lock_guard lock(statusMutex_);
+    if (!status_.empty())
+        std::snprintf(out.text, sizeof out.text, "%s", status_.back().c_str());
+    out.textColour = colour_;
+    out.enabled = buttons_;
+    out.emphasis = emphasis_ == 1 ? TRV_QT_SIGN_DONE : emphasis_ == 2 ? TRV_QT_SIGN_REENTER : 0;
+    out.frameShown = frameShown_ ? 1 : 0;
+}
+
+int SignpadDlg::takePen(int* xy, int maxPairs)
+{
+    std::lock_guard lock(statusMutex_);
+    const int pairs = std::min<int>(maxPairs, int(pen_.size() / 2));
+    std::copy(pen_.begin(), pen_.begin() + pairs * 2, xy);
+    pen_.erase(pen_.begin(), pen_.begin() + pairs * 2);
+    return pairs;
 }
 
 void SignpadDlg::close()
@@ -101,6 +205,13 @@ void SignpadDlg::resetCounts()
 void SignpadDlg::start(std::function<void()> postClose)
 {
     postClose_ = std::move(postClose);
+    setButtons(kCancelBit);   // only "거래 취소" until the pad has something
+    clearDrawing();
+    startInput();
+}
+
+void SignpadDlg::startInput()
+{
     if (Open_Pad_Port(signPort_, 500, 500) != 1) {
         Log_Text_If(kRcPortOpen, "Open_Com error ! (SignpadDlg)");
         // The open failure is the dialog's result; the close path keeps it.
@@ -112,6 +223,7 @@ void SignpadDlg::start(std::function<void()> postClose)
     points_ = 0;
     finished_ = false;
     doneRequested_ = false;
+    showFrame(true);
     const std::string frame = Build_Sign_Start_Frame(prompt_.size() >= 28 ? prompt_.substr(16, 12) : prompt_);
     auto port = Pad_Port();
     if (port) {
@@ -120,8 +232,8 @@ void SignpadDlg::start(std::function<void()> postClose)
     }
     int ack = port ? CheckACK() : kRcReadNoPortObject;
     if (ack < 0) {
-        // No reader runs: without a cashier window nobody could end the
-        // dialog, so the pad's answer ends it.
+        // No reader runs: the cashier re-enters or cancels; without a
+        // cashier window nobody could, so the pad's answer ends it.
         if (!cashierWindow_) {
             result_ = ack;
             finished_ = true;
@@ -132,39 +244,57 @@ void SignpadDlg::start(std::function<void()> postClose)
     reader_ = std::thread([this] { readerLoop(); });
 }
 
+void SignpadDlg::stopReader()
+{
+    stopReader_ = true;
+    if (reader_.joinable())
+        reader_.join();
+    stopReader_ = false;
+}
+
 void SignpadDlg::readerLoop()
 {
     phase_ = 1;
     padActive_ = true;
     setStatus("싸인패드 전자서명 입력 대기");
-    while (!stop_.load()) {
+    const unsigned afterInput = kReenterBit | kCancelBit;
+    while (!stop_.load() && !stopReader_.load()) {
         int rc = ReadSignPosXY();
         if (rc == 0 || rc == 2)
             continue;
         if (rc == kEndMarker || rc == kPause || rc == kDoneAsked) {
             result_ = kComplete;
-            setStatus("싸인패드 전자서명 입력 완료");
-            phase_ = 2;
             if (rc == kDoneAsked || options_.autoClose || !cashierWindow_) {
+                setStatus("싸인패드 전자서명 입력 완료", kBlue, 1);
                 if (!finished_.load() && ReadSignEnd() < 0)
                     result_ = kRcPadReply;
                 finished_ = true;
+                phase_ = 2;
                 close();
+            } else {
+                // The cashier confirms, re-enters or cancels.
+                setButtons(kDoneBit | afterInput);
+                setStatus("싸인패드 전자서명 입력 완료", kBlue, 1);
+                phase_ = 2;
             }
             return;
         }
         if (rc == kTooFew) {
-            setStatus("전자서명 데이터 크기 오류 [전자서명 재입력 요망]");
+            setButtons(afterInput);
+            setStatus("전자서명 데이터 크기 오류 [전자서명 재입력 요망]", kRed, 2);
             phase_ = 0;
             continue;
         }
         if (rc == kCorrection) {
+            setButtons(afterInput);
+            clearDrawing();
             setStatus("싸인패드 싸인 정정 [재입력 대기]");
             phase_ = 1;
             continue;
         }
         if (rc == kRcPadTimeout) {
-            setStatus("전자서명 입력시간 초과 [전자서명 재입력 요망]");
+            setButtons(afterInput);
+            setStatus("전자서명 입력시간 초과 [전자서명 재입력 요망]", kRed, 2);
             result_ = kTimedOut;
             phase_ = 0;
             if (!cashierWindow_) {
@@ -175,14 +305,17 @@ void SignpadDlg::readerLoop()
             }
             return;
         }
-        // Any other code ends the reader; without a cashier the dialog too.
-        if (rc == kRcCancelled)
-            result_ = kCancelled;
-        else
-            result_ = rc;
+        if (cashierWindow_) {
+            // The cardholder's cancel or a pad error: the window stays open
+            // and the cashier cancels (-4) or re-enters.
+            setButtons(afterInput);
+            phase_ = 0;
+            return;
+        }
+        // Without a cashier the dialog ends with the code.
+        result_ = rc == kRcCancelled ? int(kCancelled) : rc;
         finished_ = true;
-        if (!cashierWindow_ || rc == kRcCancelled)
-            close();
+        close();
         return;
     }
 }
@@ -249,7 +382,18 @@ int SignpadDlg::ReadSignPosXY()
             emptyReads_ = 0;
             return kCorrection;
         }
-        ++points_;
+        const int count = ++points_;
+        if (count == 1)
+            enableButtons(kCancelBit, false);   // no cancel while the cardholder draws
+        if (two[0] >= 1 && two[0] <= 120) {
+            std::lock_guard lock(statusMutex_);
+            pen_.push_back(2 * two[0] - 1);
+            pen_.push_back(two[1]);
+        }
+        if (Sign_End_Flag.load() == 1 && !options_.autoClose && count > options_.minPoints)
+            enableButtons(kDoneBit, true);
+        else
+            notify();
         return 0;
     }
     if (b == kESC) {
@@ -322,6 +466,60 @@ void SignpadDlg::done()
         doneRequested_ = true;
 }
 
+void SignpadDlg::reenter()
+{
+    if (phase_.load() == 1 || closePosted_.load())
+        return;
+    setButtons(kCancelBit);
+    Send_Signpad_Cancel();
+    sleepMs(700 * Pad_Time_Scale() / 100);
+    // The reader of the last input (still reading after too few points)
+    // ends before the port closes under it.
+    stopReader();
+    {
+        std::lock_guard lock(statusMutex_);
+        emphasis_ = kNone;
+    }
+    clearDrawing();
+    showFrame(false);
+    Close_Signpad_Port();
+    result_ = kPending;
+    phase_ = 0;
+    startInput();
+}
+
+void SignpadDlg::key(int code)
+{
+    switch (Sign_Key_Command(code, options_.autoClose)) {
+    case SignCommand::Done:
+        done();
+        break;
+    case SignCommand::ReEnter:
+        reenter();
+        break;
+    case SignCommand::Cancel:
+        cancel();
+        break;
+    case SignCommand::None:
+        break;
+    }
+}
+
+void SignpadDlg::press(int control)
+{
+    unsigned enabled;
+    {
+        std::lock_guard lock(statusMutex_);
+        enabled = buttons_;
+    }
+    if (control == TRV_QT_SIGN_DONE && (enabled & kDoneBit))
+        done();
+    else if (control == TRV_QT_SIGN_REENTER && (enabled & kReenterBit))
+        reenter();
+    else if (control == TRV_QT_SIGN_CANCEL && (enabled & kCancelBit))
+        cancel();
+}
+
 void SignpadDlg::finish()
 {
     stop_ = true;
@@ -342,10 +540,9 @@ void SignpadDlg::finish()
 
 int Run_Sign_Dialog(int signPort, const std::string& prompt40, const SignOptions& options)
 {
-    // The windows show the prompt and pass Escape on; none has the done and
-    // re-enter buttons yet, so a complete signature closes the dialog.
-    SignpadDlg dialog(signPort, prompt40, options, false);
-    Dialog_Host().runModal(dialog);
+    DialogHost& host = Dialog_Host();
+    SignpadDlg dialog(signPort, prompt40, options, host.cashierWindow());
+    host.runModal(dialog);
     int rc = dialog.result();
     if (rc == SignpadDlg::kCancelled)
         return kRcCancelled;

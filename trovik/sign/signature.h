@@ -30,18 +30,28 @@ SignOptions Sign_Options_From_Settings();
 // in 12, 12 blanks.
 std::string Sign_Prompt(std::string_view amount12);
 
+// What a key does in the signature window: Enter and "1" finish (with the
+// auto flag "1" does nothing), "2" re-enters, "3", Escape and the window's
+// close cancel.
+enum class SignCommand { None, Done, ReEnter, Cancel };
+SignCommand Sign_Key_Command(int key, bool autoFlag);
+
 // The signature dialog without its window: opens the pad port, sends S400
-// and reads the pen stream on its own thread.  With no cashier window (or
-// the auto flag) a complete signature closes it.
+// and reads the pen stream on its own thread.  With a cashier window it
+// keeps the window's state (prompt and colour, the buttons enabled, the pen
+// trace) and acts on its keys and buttons; without one (or with the auto
+// flag) a complete signature closes it.
 class SignpadDlg : public PadSession {
 public:
     enum Result { kPending = -1, kComplete = 1, kTimedOut = 2, kCancelled = 3 };
+    static constexpr unsigned kBlack = 0x000000, kBlue = 0x0000C8, kRed = 0xC80000;
 
     SignpadDlg(int signPort, std::string prompt, SignOptions options, bool cashierWindow);
     ~SignpadDlg() override;
 
     int result() const { return result_.load(); }
     int points() const { return points_.load(); }
+    int phase() const { return phase_.load(); }
     // Prompt texts shown so far (Korean code page), for the tests.
     std::vector<std::string> statusTexts() const;
 
@@ -51,6 +61,15 @@ public:
     void done() override;
     void finish() override;
 
+    int window() const override { return TRV_QT_WINDOW_SIGN; }
+    void watch(std::function<void()> changed) override;
+    void view(TrvQtView& out) const override;
+    int takePen(int* xy, int maxPairs) override;
+    void key(int code) override;
+    void press(int control) override;
+    // "싸인 재입력": ESC to the pad, the pause, the port reopened, input again.
+    void reenter();
+
     // One result of the pen stream: 0 read on, 1 end marker with enough
     // points, 3 too few, 4 pause after points, 5 done requested, 9999
     // correction, or a negative code.
@@ -59,8 +78,16 @@ public:
     int ReadSignEnd();
 
 private:
+    enum Emphasis { kKeep = -1, kNone = 0 };
+    void startInput();
     void readerLoop();
-    void setStatus(const char* utf8);
+    void stopReader();
+    void setStatus(const char* utf8, unsigned colour = kBlack, int emphasis = kKeep);
+    void setButtons(unsigned bits);
+    void enableButtons(unsigned bits, bool on);
+    void showFrame(bool shown);
+    void clearDrawing();
+    void notify();
     int endInput(int kind);
     void resetCounts();
     void close();
@@ -77,11 +104,19 @@ private:
     std::atomic<bool> padActive_{false};
     std::atomic<bool> doneRequested_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> stopReader_{false};
     std::atomic<bool> closePosted_{false};
     std::function<void()> postClose_;
     std::thread reader_;
+    // The window's state, shared by the reader and the window.
     mutable std::mutex statusMutex_;
     std::vector<std::string> status_;
+    unsigned colour_ = kBlack;
+    int emphasis_ = kNone;
+    unsigned buttons_ = 0;
+    bool frameShown_ = false;
+    std::vector<int> pen_;  // x,y pairs not yet taken; -1,-1 clears
+    std::function<void()> changed_;
 };
 
 // Runs the dialog modally: its result (1 complete, 2 timed out), -4 for a
