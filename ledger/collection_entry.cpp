@@ -27,6 +27,7 @@ EntryStep CollectionEntry::start() {
     ContractBefore.months = sheet_.text(sheet::Months);
     ContractBefore.monthly = UnformatAmount(sheet_.text(sheet::Monthly));
     ContractBefore.balance = UnformatAmount(sheet_.text(sheet::Balance));
+    spreadRows_.clear();
     for (int r = 1; r < grid_.rowCount(); ++r) {
         const QString& mark = grid_.cell(r, PaidMark);
         if (mark.isEmpty() || mark == FalseText())
@@ -131,12 +132,18 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
         grid_(c, PaidMark) = FalseText();
     }
     if (column == Extra) {
+        spreadPayment(row);
         int split = 0;
         const LedgerResult r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance), &split);
         if (!r.ok())
             throw LedgerInputError(r.message.text);
         if (split && split < row)
             ++row;   // a line above was split: the current line moved down
+        if (split && split < spreadFrom_)
+            ++spreadFrom_;
+        for (int& r : spreadRows_)
+            if (split && split < r)
+                ++r;
     }
     grid_(row, column) = FormatAmount(value);
     EntryStep s;
@@ -162,6 +169,61 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
     }
     s.enableIncom = true;
     return s;
+}
+
+// A payment typed on `row` that is more than the line takes goes on into
+// the open lines below it before the payments are spread, as a posted one
+// does; the lines that took a piece are kept, so that the collector typed
+// next goes on all of them.
+void CollectionEntry::spreadPayment(int row) {
+    // the amounts and marks of every line (as the allocation reads them)
+    // and the payment's own cells; the other cells stay as typed
+    QVector<ScheduleLineValues> lines(grid_.rowCount() - 1);
+    for (int r = 1; r < grid_.rowCount(); ++r) {
+        ScheduleLineValues& v = lines[r - 1];
+        v.amount = AmountAt(grid_, r, Amount);
+        v.paid = AmountAt(grid_, r, Paid);
+        v.discount = AmountAt(grid_, r, Discount);
+        v.extra = AmountAt(grid_, r, Extra);
+        v.fee = AmountAt(grid_, r, Fee);
+        v.paidMark = IsTrue(grid_.cell(r, PaidMark));
+    }
+    ScheduleLineValues& typed = lines[row - 1];
+    typed.paidDate = TextDate(grid_.cell(row, PaidDate));
+    typed.postDate = TextDate(grid_.cell(row, PostDate));
+    typed.collector = grid_.cell(row, Collector);
+    typed.collectorCode = grid_.cell(row, CollectorCode);
+    const QVector<int> pieces = ScheduleEngine::SpreadPayment(lines, row - 1, [](const ScheduleLineValues& v) {
+        return !v.paidMark && v.paid == 0 && v.fee == 0;
+    });
+    spreadRows_.clear();
+    static const int paymentCells[] = {PaidDate, PostDate, Collector, CollectorCode};
+    for (int i : pieces) {
+        const int r = i + 1;
+        grid_(r, Paid) = FormatAmount(lines[i].paid);
+        grid_(r, Fee) = FormatAmount(lines[i].fee);
+        if (r == row)
+            continue;
+        for (int c : paymentCells)
+            grid_(r, c) = grid_.cell(row, c);
+        spreadRows_.append(r);
+    }
+    if (!pieces.isEmpty() && typed.paid == 0 && typed.fee == 0)   // a line that takes nothing
+        for (int c : paymentCells)
+            grid_(row, c).clear();
+    if (!spreadRows_.isEmpty())
+        spreadFrom_ = row;
+}
+
+void CollectionEntry::collectorOfSpread(int row) {
+    if (row != spreadFrom_)
+        return;
+    for (int r : std::as_const(spreadRows_)) {
+        if (!validRow(r))
+            continue;
+        grid_(r, Collector) = grid_.cell(row, Collector);
+        grid_(r, CollectorCode) = grid_.cell(row, CollectorCode);
+    }
 }
 
 EntryStep CollectionEntry::refused(const Before& b, const LedgerInputError& e) {
@@ -221,6 +283,7 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             if (q.first()) {
                 grid_(row, CollectorCode) = code;
                 grid_(row, Collector) = q.text(0);
+                collectorOfSpread(row);
             }
             return EntryStep::go(EntryStep::Next::GoTo, row, Fee);
         }
@@ -262,6 +325,7 @@ EntryStep CollectionEntry::collectorPicked(int row, const QString& code, const Q
         return {};
     grid_(row, Collector) = name;
     grid_(row, CollectorCode) = code;
+    collectorOfSpread(row);
     return EntryStep::go(EntryStep::Next::GoTo, row, Collector);
 }
 

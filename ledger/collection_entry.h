@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 class DbConnection;
@@ -119,8 +120,13 @@ private:
     EntryStep amountConfirmed(int row, int column);
     void totalsToSheet();
     void paymentWritten();
+    void spreadPayment(int row);
+    void collectorOfSpread(int row);
     bool validRow(int row) const { return row >= 1 && row < grid_.rowCount(); }
 
     ContractSheet& sheet_;
     TextGrid& grid_;
+    // The lines below spreadFrom_ that took a piece of its payment.
+    int spreadFrom_ = 0;
+    QVector<int> spreadRows_;
 };

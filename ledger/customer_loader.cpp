@@ -58,8 +58,9 @@ void OpenScheduleLines(Query& q, const QString& storedNumber) {
     q.sql("select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
           "d.담당명 as 수금자, h.수금자코드, h.납부, h.마감, h.수수료 from 고객할부 h "
           "left join 담당 d on d.담당코드 = h.수금자코드 where h.고객번호 = :n "
-          // nulls placed alike on both engines, as the schedule engine's load
-          "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, h.id")
+          // the order of the schedule engine's load: the paid pieces of an
+          // instalment above its open rest, nulls placed alike on both engines
+          "order by h.회수, h.납부 desc, h.정리일자 nulls first, h.납부일자 nulls first, h.id")
         .bind("n", storedNumber)
         .open();
 }

@@ -49,17 +49,18 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         LedgerResult r = engine.LoadLines(db, p.customerNo, &lines);
         if (!r.ok())
             return r;
+        // A line takes the payment when it is open: not marked paid and
+        // holding no payment or fee (one typed on the entry screen and saved
+        // without its paid mark is kept, never written over).
+        auto open = [&p](const ScheduleLineValues& v) {
+            if (v.paidMark || v.paid != 0 || v.fee != 0)
+                return false;
+            return p.line != PaymentToPost::OpenLine::NotPaidWithoutPayDate || !v.paidDate.isValid();
+        };
         int line = -1;
-        for (int i = 0; i < lines.size() && line < 0; ++i) {
-            const ScheduleLineValues& v = lines[i];
-            // a payment typed on the entry screen and saved without its
-            // paid mark is kept, never written over
-            if (v.paidMark || v.paid != 0)
-                continue;
-            if (p.line == PaymentToPost::OpenLine::NotPaidWithoutPayDate && v.paidDate.isValid())
-                continue;
-            line = i;
-        }
+        for (int i = 0; i < lines.size() && line < 0; ++i)
+            if (open(lines[i]))
+                line = i;
         if (line < 0) {
             // nothing written: end the transaction normally, so that an
             // import's outer transaction goes on with its other payments
@@ -77,6 +78,8 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         v.collector = p.collector;
         v.collectorCode = p.collectorCode;
         v.fee = p.fee;
+        // more than the line takes goes on into the open lines below it
+        ScheduleEngine::SpreadPayment(lines, line, open);
         // after the load the grid's current row is row 1
         ScheduleEngine::AllocateLines(lines, 0, 0);
         r = engine.SaveLines(db, p.customerNo, lines);

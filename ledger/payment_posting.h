@@ -1,7 +1,8 @@
 // Posting one received payment into a customer's schedule the way the batch
 // imports do it (OCR giro receipts, card purchases): lock the customer, load
-// the schedule, write the payment into the first open line, spread the
-// payments, save.  All of it is one transaction, or a savepoint inside the
+// the schedule, write the payment into the first open line (and what that
+// line does not take into the open lines below it), spread the payments,
+// save.  All of it is one transaction, or a savepoint inside the
 // caller's: a payment that fails takes back its own writes and the caller's
 // transaction goes on.  A deadlock or a serialization failure is tried again
 // a few times before the payment is reported as not posted.

@@ -93,7 +93,9 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
             "h.id, h.사업장코드, h.통화여부, h.대기상태, h.발송상태, h.통화상태 "
             "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
             "where h.고객번호 = ? "
-            "order by h.회수, h.납부, h.정리일자 nulls first, h.납부일자 nulls first, "
+            // the paid pieces of an instalment above its open rest, as the
+            // allocation walks them and a clerk reads them
+            "order by h.회수, h.납부 desc, h.정리일자 nulls first, h.납부일자 nulls first, "
             "h.납부금액 desc nulls last, h.id");
         q.bindValue(0, no);
         q.bindValue(1, no);
@@ -319,6 +321,62 @@ void ScheduleEngine::AllocateLines(QVector<ScheduleLineValues>& lines, int first
             v.collector.clear();
             v.collectorCode.clear();
         }
+}
+
+QVector<int> ScheduleEngine::SpreadPayment(QVector<ScheduleLineValues>& lines, int line,
+                                           const std::function<bool(const ScheduleLineValues&)>& open) {
+    if (line < 0 || line >= lines.size())
+        return {};
+    auto room = [](const ScheduleLineValues& v) { return std::max<qint64>(v.amount - v.discount - v.extra, 0); };
+    const ScheduleLineValues payment = lines[line];
+    const qint64 net = payment.paid, fee = payment.fee;
+    if (net <= 0 || fee < 0 || net + fee <= room(payment))
+        return {};
+    // the lines that take a piece: every one but the last is covered
+    QVector<int> takers{line};
+    qint64 left = net + fee - room(payment);
+    for (int i = line + 1; i < lines.size() && left > 0; ++i) {
+        if (!open(lines[i]) || room(lines[i]) == 0)
+            continue;
+        takers.append(i);
+        left -= room(lines[i]);
+    }
+    if (takers.size() == 1)
+        return {};   // no open line below: all of it stays here
+    struct Piece {
+        qint64 paid, fee;
+    };
+    QVector<Piece> pieces;
+    qint64 netLeft = net, feeLeft = fee;
+    for (int k = 0; k + 1 < takers.size(); ++k) {
+        const qint64 r = room(lines[takers[k]]);
+        if (netLeft == 0)
+            break;   // a fee larger than the payment: the rest of it below
+        const qint64 f = std::min(feeLeft, std::max<qint64>(r - 1, 0));
+        const qint64 p = r - f;
+        pieces.append({p, f});
+        netLeft -= p;
+        feeLeft -= f;
+    }
+    if (netLeft > 0) {
+        pieces.append({netLeft, feeLeft});
+    } else {
+        // nothing of the payment left to carry the fee's rest: it stays on
+        // the last piece, which counts it
+        pieces.last().fee += feeLeft;
+        takers.resize(pieces.size());
+    }
+    for (int k = 0; k < takers.size(); ++k) {
+        ScheduleLineValues& v = lines[takers[k]];
+        v.paid = pieces[k].paid;
+        v.fee = pieces[k].fee;
+        const bool carries = v.paid != 0 || v.fee != 0;
+        v.paidDate = carries ? payment.paidDate : QDate();
+        v.postDate = carries ? payment.postDate : QDate();
+        v.collector = carries ? payment.collector : QString();
+        v.collectorCode = carries ? payment.collectorCode : QString();
+    }
+    return takers;
 }
 
 // ------------------------------------------------------------------ save

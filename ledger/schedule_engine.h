@@ -92,6 +92,19 @@ public:
     LedgerResult LoadLines(DbConnection& db, const QString& customerNo, QVector<ScheduleLineValues>* lines);
     // AllocatePayments on lines; `firstLine` counts from 0.
     static void AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance);
+    // Spreads the payment written on line `line` (its 납부금액 and 수수료)
+    // over that line and the open lines below it, in order, when it is more
+    // than the line still takes (its 금액 less its 할인 and 추가): each line
+    // covered takes that much, the last one the rest (the allocation then
+    // splits it when the rest does not cover it).  Every piece carries the
+    // payment's dates and collector; the fee stays on the first pieces,
+    // with some payment beside it on each, so that the paid total counts
+    // it.  What is more than all the open lines take stays on the last
+    // piece (the customer is in credit).  `open` says which lines below may
+    // take a piece.  Returns the lines that took a piece, `line` first, or
+    // nothing when the payment stays on its line.
+    static QVector<int> SpreadPayment(QVector<ScheduleLineValues>& lines, int line,
+                                      const std::function<bool(const ScheduleLineValues&)>& open);
     // SaveSchedule of all `lines`.
     LedgerResult SaveLines(DbConnection& db, const QString& customerNo, const QVector<ScheduleLineValues>& lines);
     // The lines as the grid shows them (amounts "#,#0"), under its header row.

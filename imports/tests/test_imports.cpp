@@ -137,9 +137,10 @@ void TestImports::ocrPostsListsAndReimportPostsNothing() {
     QCOMPARE(out.closing, QString("모두 1건의 자료가 처리되었습니다."));
     QCOMPARE(out.count, 1);
     const QStringList posted = stored("1010001");
-    // 9,700 and the fee 300 cover 10,000 of the first instalment: split
-    QCOMPARE(posted, (QStringList{"1|2025-05-10|90,000|||0|0|0|||0|False|True",
-                                  "1|2025-05-10|10,000|2025-06-18|2025-06-20|9,700|0|0|지로|0001|300|True|False",
+    // 9,700 and the fee 300 cover 10,000 of the first instalment: split,
+    // the paid piece above the open rest
+    QCOMPARE(posted, (QStringList{"1|2025-05-10|10,000|2025-06-18|2025-06-20|9,700|0|0|지로|0001|300|True|False",
+                                  "1|2025-05-10|90,000|||0|0|0|||0|False|True",
                                   kUnpaid2, kUnpaid3}));
     QCOMPARE(total("1010001", "수금액"), qint64(10000));
     QCOMPARE(total("1010001", "수수료"), qint64(300));
@@ -303,9 +304,12 @@ void TestImports::cmsPostsEachRowWithItsOwnDate() {
                                      "9행: 고객번호 1019999의 10,000원 미처리 - 고객 테이블에 없는 고객입니다"}));
     QCOMPARE(out.count, 3);
     QCOMPARE(out.closing, QString("모두 3건의 자료가 처리되었습니다."));
+    // 250,000 on lines of 100,000: two lines and half of a third
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000' and 납부일자 = :p1",
                    {"1010001", QDate(2025, 6, 18)}),
-             qint64(1));
+             qint64(3));
+    QCOMPARE(value("select sum(납부금액) from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 18)}),
+             qint64(250000));
     QCOMPARE(value("select 납부금액 from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 19)}),
              qint64(50000));
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 19)}),
@@ -337,8 +341,11 @@ void TestImports::ncmsFeesFailuresAndBadDates() {
                                      "5행: 고객번호나 출금이체신청일이 없어 출금 불능을 기록하지 않았습니다"}));
     QCOMPARE(out.count, 1);
     QCOMPARE(out.title, QString("입금처리 불가 고객"));
-    QCOMPARE(value("select 납부금액 from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000'", {"1010001"}), qint64(100000));
-    QCOMPARE(value("select 수수료 from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000'", {"1010001"}), qint64(1000));
+    // 100,000 and the fee 1,000: the first line takes 100,000 (the fee with
+    // it), the second the rest
+    QCOMPARE(value("select sum(납부금액) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000'", {"1010001"}), qint64(100000));
+    QCOMPARE(value("select sum(수수료) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0000'", {"1010001"}), qint64(1000));
+    QCOMPARE(value("select 납부금액 + 수수료 from 고객할부 where 고객번호 = :p0 and 회수 = 1", {"1010001"}), qint64(100000));
     QCOMPARE(total("1010001", "수금액"), qint64(101000));
     QCOMPARE(total("1010001", "수수료"), qint64(1000));
     QCOMPARE(value("select count(*) from 수금불능"), qint64(1));

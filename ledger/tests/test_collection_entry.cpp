@@ -175,6 +175,38 @@ private slots:
         }
     }
 
+    // A typed payment larger than its line goes on into the open lines
+    // below it when the extra amount is confirmed; the collector typed next
+    // goes on every piece, and the save keeps them.
+    void typedPaymentOverSeveralLines() {
+        AddCustomer(t->db(), "1010001", "0002");
+        ContractSheet s = sheetOf(300000);
+        TextGrid g = GridOf(threeOpenLines);
+        CollectionEntry e(s, g);
+        QCOMPARE(e.start().row, 1);
+        g.setCell(1, PaidDate, "2024-03-15");
+        QVERIFY(e.confirm(1, PaidDate, t->db()).result.ok());
+        g.setCell(1, Paid, "250,000");
+        for (int column : {int(Paid), int(Discount), int(Extra)})
+            QCOMPARE(e.confirm(1, column, t->db()).row, 1);
+        g.setCell(1, Collector, "0100");
+        QVERIFY(e.confirm(1, Collector, t->db()).result.ok());
+        QVERIFY(e.confirm(1, Fee, t->db()).result.ok());
+        const QStringList expected{
+            "1|2024-01-10|100,000|2024-03-15|2024-04-02|100,000|0|0|김수금|0100|0|True|False",
+            "2|2024-02-10|100,000|2024-03-15|2024-04-02|100,000|0|0|김수금|0100|0|True|False",
+            "3|2024-03-10|50,000|2024-03-15|2024-04-02|50,000|0|0|김수금|0100|0|True|False",
+            "3|2024-03-10|50,000|||0|0|0|||0|False|True"};
+        QCOMPARE(s.text(S::Collected), QString("250,000"));
+        QCOMPARE(s.text(S::Balance), QString("50,000"));
+        QVERIFY(e.save(t->db(), {"101", "0001", "홍길동", "0002", "0002", "0002", 0}, nullptr).ok());
+        QCOMPARE(LinesOf(g), expected);
+        ScheduleEngine engine;
+        TextGrid back = MakeGrid();
+        QVERIFY(engine.LoadSchedule(t->db(), back, "1010001").ok());
+        QCOMPARE(LinesOf(back), expected);
+    }
+
     // A split above the current line moves it down; the confirmed extra
     // stays on it and is counted once.
     void extraAfterASplitAbove() {

@@ -2,6 +2,8 @@
 // totals, the refusals, and two desks posting to one customer.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/collection_entry.h"
+#include "ledger/customer_loader.h"
 #include "ledger/payment_posting.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/tests/grid_text.h"
@@ -9,6 +11,7 @@
 #include "testing/test_database.h"
 
 #include <QtTest>
+#include <random>
 
 using namespace sched;
 using namespace scheduletest;
@@ -49,12 +52,13 @@ private slots:
         TextGrid g = MakeGrid();
         const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010001", 150000, 300));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
+        // line 2 takes what it is owed (the fee with it), the rest goes on
+        // into line 3, whose open remainder stays below its paid piece
         const QStringList expected{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
-                                   "2|2025-06-10|100,000|2025-06-18|2025-06-20|149,700|0|0|지로|0001|300|True|False",
-                                   "3|2025-07-10|50,000|||0|0|0|||0|False|True",
-                                   "3|2025-07-10|50,000|||0|0|0|||0|True|False"};
-        // the grid in allocation order; reloaded, the unpaid remainder of 회수 3 comes first
-        QCOMPARE(LinesOf(g), (QStringList{expected[0], expected[1], expected[3], expected[2]}));
+                                   "2|2025-06-10|100,000|2025-06-18|2025-06-20|99,700|0|0|지로|0001|300|True|False",
+                                   "3|2025-07-10|50,000|2025-06-18|2025-06-20|50,000|0|0|지로|0001|0|True|False",
+                                   "3|2025-07-10|50,000|||0|0|0|||0|False|True"};
+        QCOMPARE(LinesOf(g), expected);
         QCOMPARE(stored("1010001"), expected);
         QCOMPARE(total("1010001", "수금액"), qint64(250000));
         QCOMPARE(total("1010001", "수수료"), qint64(300));
@@ -218,6 +222,165 @@ private slots:
         QCOMPARE(total("1010012", "수금액"), qint64(0));
         QCOMPARE(total("1010013", "수금액"), qint64(100000));
         QCOMPARE(stored("1010012"), QStringList{"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
+    }
+
+    // A seeded run of payments of random sizes on a new customer: most are
+    // posted as the imports post them (loaded, posted, saved), a few are
+    // typed on the entry screen's grid and saved with F4.  After each one
+    // the lines hold exactly what was paid, each payment on lines of its
+    // own date; a line is marked paid exactly when it carries a payment and
+    // then it carries its whole amount, no more; the paid pieces of an
+    // instalment are listed above its open rest; and a customer who owes can
+    // always pay.
+    void paymentSequenceKeepsEveryWon() {
+        const QString no = "1010020";
+        QStringList lines;
+        const int instalments = 24;
+        for (int k = 1; k <= instalments; ++k)
+            lines << QString("%1|%2|100,000|||0|0|0|||0|False|False")
+                         .arg(k)
+                         .arg(DateText(QDate(2025, 1, 10).addMonths(k - 1)));
+        addCustomer(no, lines);
+        const qint64 scheduleTotal = instalments * 100000;
+        // what is under test is the lines, not the disk: SQLite's commits
+        // do without their wait for the disk here
+        if (!t->isPostgres())
+            t->db().execute("pragma custom.synchronous = off");
+        struct SyncBack {
+            TestDatabase* t;
+            ~SyncBack() {
+                if (!t->isPostgres())
+                    t->db().execute("pragma custom.synchronous = full");
+            }
+        } syncBack{t};
+
+        std::mt19937 rng(20250618);
+        auto between = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+        ScheduleEngine engine;
+        TextGrid grid = MakeGrid();
+        QMap<QDate, qint64> paidOn;   // each payment has a day of its own
+        qint64 paidTotal = 0;
+        int posted = 0, typed = 0, refused = 0;
+        for (int step = 0; step < 200; ++step) {
+            const QString where = QString("step %1").arg(step);
+            const int size = int(between(0, 99));
+            const qint64 amount = size < 62 ? between(1, 3000)
+                                  : size < 92 ? between(3000, 15000)
+                                              : between(15000, 220000);
+            const QDate day = QDate(2025, 1, 1).addDays(step);
+            QVector<ScheduleLineValues> before;
+            QVERIFY(engine.LoadLines(t->db(), no, &before).ok());
+            qint64 open = 0;
+            for (const ScheduleLineValues& v : before)
+                if (!v.paidMark)
+                    open += v.amount;
+
+            bool accepted = false;
+            if (step % 13 == 7) {
+                // typed on the entry screen: the first open line, its date,
+                // the amount over the line's own, Enter on to the collector,
+                // then F4
+                const std::optional<CustomerRecord> record = LoadCustomerRecord(t->db(), no);
+                QVERIFY(record);
+                ContractSheet sheet;
+                sheet.grid() = record->sheet;
+                TextGrid g = record->schedule;
+                CollectionEntry entry(sheet, g);
+                const EntryStep start = entry.start();
+                if (start.next == EntryStep::Next::GoTo) {
+                    int row = start.row;
+                    g.setCell(row, PaidDate, DateText(day));
+                    QCOMPARE(entry.confirm(row, PaidDate, t->db()).column, int(Paid));
+                    g.setCell(row, Paid, FormatAmount(amount));
+                    for (int column : {int(Paid), int(Discount), int(Extra)}) {
+                        const EntryStep st = entry.confirm(row, column, t->db());
+                        QVERIFY2(st.result.ok(), qPrintable(where + ": " + st.result.message.text));
+                        row = st.row;
+                    }
+                    g.setCell(row, Collector, "0100");
+                    QVERIFY(entry.confirm(row, Collector, t->db()).result.ok());
+                    QVERIFY(entry.confirm(row, Fee, t->db()).result.ok());
+                    const LedgerResult saved =
+                        entry.save(t->db(), {no.left(3), no.mid(3), record->name, "0002", "0002", "0002",
+                                             record->rowVersion},
+                                   nullptr);
+                    QVERIFY2(saved.ok(), qPrintable(where + ": " + saved.message.text));
+                    paidOn[day] = amount;
+                    ++typed;
+                    accepted = true;
+                }
+            } else {
+                PaymentToPost p = Giro(no, amount, size % 3 == 0 ? std::min(amount - 1, between(0, 400)) : 0);
+                p.paidOn = day;
+                if (size % 4 == 1) {
+                    p.collector = "카드";
+                    p.collectorCode = "0005";
+                    p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
+                }
+                const LedgerResult r = PostPayment(t->db(), engine, grid, p);
+                if (r.ok()) {
+                    paidOn[day] = amount;
+                    ++posted;
+                    accepted = true;
+                } else {
+                    QCOMPARE(r.status, LedgerResult::Status::Refused);
+                }
+            }
+            // a customer who owes can always pay; one who owes nothing is
+            // refused (by the posting) or finds no open line (on the screen)
+            QVERIFY2(accepted == (open > 0), qPrintable(where));
+            if (accepted)
+                paidTotal += amount;
+            else
+                ++refused;
+
+            QVector<ScheduleLineValues> after;
+            QVERIFY(engine.LoadLines(t->db(), no, &after).ok());
+            qint64 held = 0, amounts = 0;
+            QMap<QDate, qint64> heldOn;
+            int lastHolding = -1;
+            for (int i = 0; i < after.size(); ++i) {
+                const ScheduleLineValues& v = after[i];
+                const QString line = where + QString(", line %1").arg(i + 1);
+                held += v.paid + v.fee;
+                amounts += v.amount;
+                QVERIFY2(v.paidMark == (v.paid != 0), qPrintable(line));
+                if (v.paid != 0) {
+                    QVERIFY2(v.paidDate.isValid() && paidOn.contains(v.paidDate), qPrintable(line));
+                    heldOn[v.paidDate] += v.paid + v.fee;
+                    lastHolding = i;
+                } else {
+                    QVERIFY2(v.fee == 0 && !v.paidDate.isValid(), qPrintable(line));
+                }
+                if (i > 0 && after[i - 1].no == v.no)
+                    QVERIFY2(!(v.paidMark && !after[i - 1].paidMark), qPrintable(line + ": paid piece below the rest"));
+            }
+            for (int i = 0; i < after.size(); ++i) {
+                const ScheduleLineValues& v = after[i];
+                const QString line = where + QString(", line %1").arg(i + 1);
+                if (v.paid == 0)
+                    continue;
+                // a paid line carries its whole amount; only the last one
+                // may carry more, and only once everything is paid
+                if (i == lastHolding && paidTotal > scheduleTotal)
+                    QCOMPARE(v.paid + v.fee, v.amount + paidTotal - scheduleTotal);
+                else
+                    QVERIFY2(v.paid + v.fee == v.amount, qPrintable(line + QString(": %1 paid on %2")
+                                                                                 .arg(v.paid + v.fee)
+                                                                                 .arg(v.amount)));
+            }
+            QCOMPARE(held, paidTotal);
+            QCOMPARE(amounts, scheduleTotal);
+            QCOMPARE(heldOn, paidOn);
+            QCOMPARE(total(no, "수금액"), paidTotal);
+            QCOMPARE(total(no, "잔액"), scheduleTotal - paidTotal);
+        }
+        // the run went through partial payments, payments over several
+        // lines, typed ones and, at its end, a customer in credit
+        QVERIFY(typed >= 10);
+        QVERIFY(posted >= 150);
+        QVERIFY(paidTotal > scheduleTotal);
+        QVERIFY(refused > 0);
     }
 };
 

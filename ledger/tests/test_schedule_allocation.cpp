@@ -205,6 +205,64 @@ private slots:
             QCOMPARE(w, value);
         }
     }
+
+    // A payment written into line 1 that is more than the line takes goes
+    // on into the open lines below it; the allocation then splits the last
+    // one it does not cover.
+    void spreadPayment_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QList<int>>("pieces");
+        QTest::addColumn<QStringList>("after");
+
+        const QString open2 = "2|2025-02-10|100,000|||0|0|0|||0|False|False";
+        const QString open3 = "3|2025-03-10|100,000|||0|0|0|||0|False|False";
+        QTest::newRow("within its line: nothing moves")
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|60,000|0|0|지로|0001|300|False|False", open2}
+            << QList<int>{}
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|60,000|0|0|지로|0001|300|False|False", open2};
+        QTest::newRow("over two lines and part of a third, the fee on the first")
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|249,700|0|0|지로|0001|300|False|False",
+                           open2, open3, "4|2025-04-10|100,000|||0|0|0|||0|False|False"}
+            << QList<int>{0, 1, 2}
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|99,700|0|0|지로|0001|300|False|False",
+                           "2|2025-02-10|100,000|2025-06-18|2025-06-20|100,000|0|0|지로|0001|0|False|False",
+                           "3|2025-03-10|100,000|2025-06-18|2025-06-20|50,000|0|0|지로|0001|0|False|False",
+                           "4|2025-04-10|100,000|||0|0|0|||0|False|False"};
+        QTest::newRow("lines holding a payment are passed over")
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|150,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|2025-06-01|2025-06-01|100,000|0|0|||0|False|False", open3}
+            << QList<int>{0, 2}
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|100,000|0|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|2025-06-01|2025-06-01|100,000|0|0|||0|False|False",
+                           "3|2025-03-10|100,000|2025-06-18|2025-06-20|50,000|0|0|지로|0001|0|False|False"};
+        QTest::newRow("a discount on the line: it takes the rest")
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|100,000|5,000|0|지로|0001|0|False|False", open2}
+            << QList<int>{0, 1}
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|95,000|5,000|0|지로|0001|0|False|False",
+                           "2|2025-02-10|100,000|2025-06-18|2025-06-20|5,000|0|0|지로|0001|0|False|False"};
+        QTest::newRow("a fee larger than a small open rest: some payment stays beside it")
+            << QStringList{"1|2025-01-10|200|2025-06-18|2025-06-20|10,000|0|0|지로|0001|500|False|True", open2}
+            << QList<int>{0, 1}
+            << QStringList{"1|2025-01-10|200|2025-06-18|2025-06-20|1|0|0|지로|0001|199|False|True",
+                           "2|2025-02-10|100,000|2025-06-18|2025-06-20|9,999|0|0|지로|0001|301|False|False"};
+        QTest::newRow("beyond every open line: the rest on the last piece")
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|250,000|0|0|카드|0005|0|False|False", open2}
+            << QList<int>{0, 1}
+            << QStringList{"1|2025-01-10|100,000|2025-06-18|2025-06-20|100,000|0|0|카드|0005|0|False|False",
+                           "2|2025-02-10|100,000|2025-06-18|2025-06-20|150,000|0|0|카드|0005|0|False|False"};
+    }
+    void spreadPayment() {
+        QFETCH(QStringList, before);
+        QFETCH(QList<int>, pieces);
+        QFETCH(QStringList, after);
+        QVector<ScheduleLineValues> lines = ScheduleEngine::ReadLines(GridOf(before), 1);
+        const QVector<int> taken = ScheduleEngine::SpreadPayment(
+            lines, 0, [](const ScheduleLineValues& v) { return !v.paidMark && v.paid == 0 && v.fee == 0; });
+        QCOMPARE(QList<int>(taken.begin(), taken.end()), pieces);
+        TextGrid g = MakeGrid();
+        ScheduleEngine::ShowLines(g, lines);
+        QCOMPARE(LinesOf(g), after);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScheduleAllocation)

@@ -48,7 +48,7 @@ class TestScheduleEngine : public QObject {
         Query q(t->db());
         q.sql("select 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, 통화여부, "
               "대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = :no "
-              "order by 회수, 납부, 정리일자 nulls first, 납부일자 nulls first, 납부금액 desc nulls last, id")
+              "order by 회수, 납부 desc, 정리일자 nulls first, 납부일자 nulls first, 납부금액 desc nulls last, id")
             .bind("no", no)
             .open();
         QStringList rows;
@@ -105,8 +105,8 @@ private slots:
         e.setProgress([&](const QString& s) { shown = s; });
         QVERIFY(e.LoadSchedule(t->db(), g, "101-0001").ok());
         QCOMPARE(shown, QString("101-0001의 할부 내역을 조회 중입니다"));
-        // within 회수 2 the unpaid remainder comes first (order of 납부)
-        QCOMPARE(LinesOf(g), (QStringList{lines[0], lines[2], lines[1], lines[3]}));
+        // within 회수 2 the paid piece comes first, its open remainder below
+        QCOMPARE(LinesOf(g), lines);
         QCOMPARE(e.seenVersion("1010001"), std::optional<qint64>(1));
         // saved twice: the same rows, not twice as many
         QVERIFY(e.SaveSchedule(t->db(), g, "1010001", 1).ok());
