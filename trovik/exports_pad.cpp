@@ -6,6 +6,7 @@
 #include "trovik/pad/pad_protocol.h"
 #include "trovik/serial/serial_port.h"
 #include "trovik/settings/settings.h"
+#include "trovik/support/export_guard.h"
 #include "trovik/support/log.h"
 #include "trovik/support/popup.h"
 #include "trovik/support/result_codes.h"
@@ -82,7 +83,7 @@ int padInput(char* output, int waitSeconds)
 
 extern "C" {
 
-TRV_API int trv_PAD(char* output_msg, int wait_seconds)
+static int trv_PAD_unguarded(char* output_msg, int wait_seconds)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -91,7 +92,7 @@ TRV_API int trv_PAD(char* output_msg, int wait_seconds)
     return padInput(output_msg, wait_seconds);
 }
 
-TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)
+static int trv_PAD_DispMsg_unguarded(char* output_msg, int wait_seconds, const char* message)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -102,7 +103,7 @@ TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* mess
     return rc;
 }
 
-TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* output_msg)
+static int trvGetInfo_unguarded(int log_flag, int com_port, int wait_seconds, char* output_msg)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -121,7 +122,7 @@ TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* outpu
     return rc;
 }
 
-TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
+static int trvGetPass_unguarded(int log_flag, int com_port, int amount, char* out)
 {
     PortExchange exchange;
     if (int rc = beginExport(out, exchange))
@@ -149,6 +150,31 @@ TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
     std::memcpy(out + 2, pinBlock, 16);
     std::memset(pinBlock, 0, sizeof pinBlock);
     return 18;
+}
+
+// The exports: each runs behind the guard, so no exception leaves the
+// library.
+
+TRV_API int trv_PAD(char* output_msg, int wait_seconds)
+{
+    return Guard_Export("trv_PAD", [&] { return trv_PAD_unguarded(output_msg, wait_seconds); });
+}
+
+TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)
+{
+    return Guard_Export("trv_PAD_DispMsg",
+                        [&] { return trv_PAD_DispMsg_unguarded(output_msg, wait_seconds, message); });
+}
+
+TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* output_msg)
+{
+    return Guard_Export("trvGetInfo",
+                        [&] { return trvGetInfo_unguarded(log_flag, com_port, wait_seconds, output_msg); });
+}
+
+TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
+{
+    return Guard_Export("trvGetPass", [&] { return trvGetPass_unguarded(log_flag, com_port, amount, out); });
 }
 
 }  // extern "C"

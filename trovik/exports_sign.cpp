@@ -8,6 +8,7 @@
 #include "trovik/serial/serial_port.h"
 #include "trovik/settings/settings.h"
 #include "trovik/sign/signature.h"
+#include "trovik/support/export_guard.h"
 #include "trovik/support/fields.h"
 #include "trovik/support/log.h"
 #include "trovik/support/module.h"
@@ -105,18 +106,22 @@ extern "C" {
 TRV_API int trvGetSign(int log_flag, int com_port, int input_amt, int input_auto_flag, int input_sign_size,
                        const char* input_sign_path, const char* input_sign_name, char* output_msg)
 {
-    return getSign(SignOutput::VanData, log_flag, com_port, input_amt, input_auto_flag, input_sign_size,
-                   input_sign_path, input_sign_name, output_msg);
+    return Guard_Export("trvGetSign", [&] {
+        return getSign(SignOutput::VanData, log_flag, com_port, input_amt, input_auto_flag, input_sign_size,
+                       input_sign_path, input_sign_name, output_msg);
+    });
 }
 
 TRV_API int trvGetSignImage(int log_flag, int com_port, int input_amt, int input_auto_flag, int input_sign_size,
                             const char* input_sign_path, const char* input_sign_name, char* output_msg)
 {
-    return getSign(SignOutput::Image, log_flag, com_port, input_amt, input_auto_flag, input_sign_size,
-                   input_sign_path, input_sign_name, output_msg);
+    return Guard_Export("trvGetSignImage", [&] {
+        return getSign(SignOutput::Image, log_flag, com_port, input_amt, input_auto_flag, input_sign_size,
+                       input_sign_path, input_sign_name, output_msg);
+    });
 }
 
-TRV_API int trv_QRCODE(const char* text, int seconds, const char* bmp_name)
+static int trv_QRCODE_unguarded(const char* text, int seconds, const char* bmp_name)
 {
     if (!Settings_File_Exists()) {
         Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! (trv_QRCODE) [%s]", kSettingsFileName,
@@ -152,6 +157,12 @@ TRV_API int trv_QRCODE(const char* text, int seconds, const char* bmp_name)
         return kRcQrImage;
     rc = Send_QR_Image(port, text, image, n, seconds);
     return rc < 0 ? rc : 1;
+}
+
+// Behind the guard, as every export: no exception leaves the library.
+TRV_API int trv_QRCODE(const char* text, int seconds, const char* bmp_name)
+{
+    return Guard_Export("trv_QRCODE", [&] { return trv_QRCODE_unguarded(text, seconds, bmp_name); });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include "trovik/settings/settings.h"
 #include "trovik/settings/settings_file.h"
+#include "trovik/support/export_guard.h"
 #include "trovik/support/log.h"
 #include "trovik/support/popup.h"
 #include "trovik/support/result_codes.h"
@@ -46,9 +47,9 @@ std::string firstChar(const ini::Document& doc, const char* key, const char* fal
 
 extern "C" {
 
-TRV_API int trv_GET_SIGNPORT(void) { return Read_Signport_Ini(); }
+static int trv_GET_SIGNPORT_unguarded(void) { return Read_Signport_Ini(); }
 
-TRV_API int trv_SET_SIGNPORT(int sign_port) {
+static int trv_SET_SIGNPORT_unguarded(int sign_port) {
     int rc = Read_Signport_Ini();
     if (rc < 0)
         return rc;
@@ -68,7 +69,7 @@ TRV_API int trv_SET_SIGNPORT(int sign_port) {
     return 1;
 }
 
-TRV_API int trv_GET_Flag(char* out) {
+static int trv_GET_Flag_unguarded(char* out) {
     if (!out)
         return kRcInvalid;
     std::memset(out, 0, 4);
@@ -81,7 +82,7 @@ TRV_API int trv_GET_Flag(char* out) {
     return 1;
 }
 
-TRV_API int trv_SET_Flag(const char* flags, char* out) {
+static int trv_SET_Flag_unguarded(const char* flags, char* out) {
     if (!out)
         return kRcInvalid;
     std::memset(out, 0, 4);
@@ -116,7 +117,7 @@ TRV_API int trv_SET_Flag(const char* flags, char* out) {
     return 1;
 }
 
-TRV_API int trv_CREATE_INI(void) {
+static int trv_CREATE_INI_unguarded(void) {
     std::filesystem::path file = Settings_File_Path();
     int rc = Settings_File_Exists() ? kRcSettingsExist : Write_Default_Ini(file);
     if (rc == kRcSettingsExist)
@@ -124,6 +125,29 @@ TRV_API int trv_CREATE_INI(void) {
     else if (rc < 0)
         Log_Text(rc, "(Error) File create error (%s) ! [%s]", kSettingsFileName, file.c_str());
     return rc;
+}
+
+// The exports: each runs behind the guard, so no exception leaves the
+// library.
+
+TRV_API int trv_GET_SIGNPORT(void) {
+    return Guard_Export("trv_GET_SIGNPORT", [&] { return trv_GET_SIGNPORT_unguarded(); });
+}
+
+TRV_API int trv_SET_SIGNPORT(int sign_port) {
+    return Guard_Export("trv_SET_SIGNPORT", [&] { return trv_SET_SIGNPORT_unguarded(sign_port); });
+}
+
+TRV_API int trv_GET_Flag(char* out) {
+    return Guard_Export("trv_GET_Flag", [&] { return trv_GET_Flag_unguarded(out); });
+}
+
+TRV_API int trv_SET_Flag(const char* flags, char* out) {
+    return Guard_Export("trv_SET_Flag", [&] { return trv_SET_Flag_unguarded(flags, out); });
+}
+
+TRV_API int trv_CREATE_INI(void) {
+    return Guard_Export("trv_CREATE_INI", [&] { return trv_CREATE_INI_unguarded(); });
 }
 
 }  // extern "C"

@@ -390,7 +390,7 @@ int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int leng
     return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
 }
 
-int Remove_Pending_Reversal(std::string_view tid) {
+int Remove_Pending_Reversal(std::string_view tid, const uint8_t* onlyRecord, int onlyLength) {
     if (!tid.empty() && !terminalId("000000" + std::string(tid)))
         return kRcInvalid;
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
@@ -398,6 +398,13 @@ int Remove_Pending_Reversal(std::string_view tid) {
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
         return kRcSettingsFile;
+    if (onlyRecord) {
+        char len[16];
+        std::snprintf(len, sizeof len, "%04d", onlyLength);
+        if (doc->get(section, "LEN") != std::optional<std::string>(len) ||
+            doc->get(section, "DATA") != std::optional<std::string>(Bin_To_Hex(onlyRecord, size_t(onlyLength))))
+            return 1;  // another record: it stays
+    }
     bool a = doc->remove(section, "LEN");
     bool b = doc->remove(section, "DATA");
     if (!a && !b)

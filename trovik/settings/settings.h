@@ -88,9 +88,10 @@ int Write_Start_Info_MultiUser(std::string_view merchantBlock);
 
 // The pending-reversal entries of [IncompleteInfo] (or <TID>_IncompleteInfo
 // when tid is not empty): written as LEN "%04d" and DATA hex; removed when
-// the reply that settles the reversal is decoded.  1 or -1.
+// the reply that settles the reversal is decoded (with onlyRecord: only when
+// the section holds that record).  1 or -1.
 int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int length);
-int Remove_Pending_Reversal(std::string_view tid);
+int Remove_Pending_Reversal(std::string_view tid, const uint8_t* onlyRecord = nullptr, int onlyLength = 0);
 
 // The default file: "[CONFIG]", "TRV_SYSTEM=TEST", "SIGN_PORT=0",
 // "LOG_FLAG=N" (CR LF after the first three).  Creates it only when no file

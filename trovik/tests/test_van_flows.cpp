@@ -9,7 +9,10 @@
 #include "trovik/tests/van_fixture.h"
 #include "trovik/van/van_flows.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <thread>
 
 using namespace trovik;
 
@@ -195,6 +198,83 @@ H <EOT><EOT><EOT><EOT><EOT>
         QVERIFY(!has(fx_.settings(), "LEN="));
         QCOMPARE(trv_POS(receiptRequest().c_str(), out), 1);
         QCOMPARE(fx_.host->reversals().size(), size_t(2));
+    }
+
+    void cancelAnsweredWithoutEotStaysPending() {
+        // The host approved the cancel but its EOT never came: whether the
+        // host keeps the cancel is not known, so the reversal stays pending
+        // and the next request carries it again.
+        vansim::Script noEot;
+        noEot.withholdEot = true;
+        fx_.host->push(noEot);
+        fx_.host->push(noEot);
+        char out[2048];
+        QCOMPARE(trv_POS(creditRequest().c_str(), out), -9);
+        QCOMPARE(fx_.host->cancels().size(), size_t(1));
+        QCOMPARE(Pending_Reversal().length, 50);
+        QVERIFY(has(fx_.settings(), "[IncompleteInfo]\r\nLEN=0050"));
+        QVERIFY(has(fx_.log(), "Com_Helmcor Error ! (Proc_Reversal_Msg)"));
+        QVERIFY(!has(fx_.log(), "Clear Reversal"));
+        QCOMPARE(trv_POS(receiptRequest().c_str(), out), 1);
+        const auto reversals = fx_.host->reversals();
+        QCOMPARE(reversals.size(), size_t(2));
+        QCOMPARE(reversals[1], reversals[0]);
+        QVERIFY(!has(fx_.settings(), "LEN="));
+    }
+
+    void perTerminalReversalAlsoInTheCommonSection() {
+        // trv_POS_SIGN runs on the terminal's own sections; the reversal it
+        // starts is written to the common section at once and to the
+        // terminal's section when the call ends.  The reply that settles it
+        // clears both.
+        std::string ini = fx_.settings();
+        const size_t comm = ini.find("[CommInfo]");
+        const size_t next = ini.find('[', comm + 1);
+        ini += "[10000001_CommInfo]" +
+               ini.substr(comm + 10, next == std::string::npos ? std::string::npos : next - comm - 10);
+        writeAll(fx_.path("TrovikCfg.ini"), ini);
+        vansim::Script noEot, silent;
+        noEot.withholdEot = true;
+        silent.silentAfterRequest = true;
+        fx_.host->push(noEot);
+        fx_.host->push(silent);
+        char out[2048];
+        QCOMPARE(trv_POS_SIGN(creditRequest().c_str(), "", 0, out), -9);
+        const std::string after = fx_.settings();
+        QVERIFY(has(after, "[IncompleteInfo]\r\nLEN=0050"));
+        QVERIFY(has(after, "[10000001_IncompleteInfo]\r\nLEN=0050"));
+        // The log shows the first 38 characters of the record.
+        QVERIFY(has(fx_.log(), "logging incomplete ! [02101045184412A1234567    87654321    ]"));
+        QCOMPARE(trv_POS_SIGN(receiptRequest().c_str(), "", 0, out), 1);
+        QCOMPARE(fx_.host->reversals().size(), size_t(2));  // the cancel and the receipt
+        QVERIFY(!has(fx_.settings(), "LEN="));
+    }
+
+    void keyChangeHoldsThePadPort() {
+        // While the key change waits for the host, another pad export is
+        // refused with -98 and the pad stays the key change's.
+        signpad::Config config;
+        config.masterKey = std::string(Library_Keys().masterKey, 16);
+        signpad::Simulator pad(config);
+        QVERIFY(pad.start());
+        std::string ini = fx_.settings();
+        ini.replace(ini.find("SIGN_PORT=0"), 11, "SIGN_PORT=3");
+        writeAll(fx_.path("TrovikCfg.ini"), ini + "[Ports]\r\nCOM3=" + pad.devicePath() + "\r\n");
+        vansim::Script slow;
+        slow.replyDelayMs = 1500;
+        fx_.host->push(slow);
+        char out[2048];
+        int rc = 0;
+        std::thread change([&] { rc = trvKeyChange(1, 3, "0200KC10000001TEST", out); });
+        auto joined = qScopeGuard([&] { change.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!fx_.host->requests().empty(), 5000);
+        char digits[64];
+        QCOMPARE(trv_PAD(digits, 1), -98);
+        joined.dismiss();
+        change.join();
+        QCOMPARE(rc, 1);
+        QCOMPARE(pad.commands(), (std::vector<std::string>{"0800", "S100", "P100", "S200", "P200"}));
+        pad.stop();
     }
 
     void refusalWithoutEotIsNotReversed() {

@@ -24,7 +24,8 @@ inline std::string_view trimmed(std::string_view v) {
 }
 
 inline void put(char* header36, size_t pos, std::string_view text, size_t width) {
-    std::memcpy(header36 + 4 + pos, text.data(), std::min(text.size(), width));
+    if (!text.empty())  // an empty part has no data pointer to copy from
+        std::memcpy(header36 + 4 + pos, text.data(), std::min(text.size(), width));
 }
 
 inline void startRecord(VanRequestRecord& rec, const char* header36) {

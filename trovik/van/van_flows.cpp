@@ -9,7 +9,9 @@
 #include "trovik/support/popup.h"
 #include "trovik/support/result_codes.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <openssl/crypto.h>
 
 namespace trovik {
@@ -44,14 +46,21 @@ std::string& Reversal_Owner() {
     return owner;
 }
 
-void Write_Incomplete_Info() {
+std::string& Reversal_Terminal() {
+    static std::string terminal;
+    return terminal;
+}
+
+void Write_Incomplete_Info(std::string_view tid) {
     const PendingReversal& pending = Pending_Reversal();
     if (pending.length <= 0)
         return;
     // A failed write is not reported: the record stays in memory and the
     // export writes it again on return.
-    Write_Pending_Reversal(Reversal_Owner(), pending.bytes.data(), pending.length);
-    std::string shown(pending.bytes.begin(), pending.bytes.begin() + std::min(pending.length, 6));
+    Write_Pending_Reversal(tid, pending.bytes.data(), pending.length);
+    // The record's head (reply code, date, approval and amount fields); the
+    // rest is left out.
+    std::string shown(pending.bytes.begin(), pending.bytes.begin() + std::min(pending.length, 38));
     Log_Text_If(0, "logging incomplete ! [%s]", shown.c_str());
 }
 
@@ -59,11 +68,20 @@ void Settle_Pending_Reversal() {
     PendingReversal& pending = Pending_Reversal();
     if (pending.length <= 0)
         return;
+    const std::vector<uint8_t> settled(pending.bytes.begin(), pending.bytes.begin() + pending.length);
     if (!pending.bytes.empty())
         OPENSSL_cleanse(pending.bytes.data(), pending.bytes.size());
     pending = PendingReversal{};
     Log_Text_If(0, "Clear Reversal");
-    Remove_Pending_Reversal(Reversal_Owner());
+    const std::string& owner = Reversal_Owner();
+    Remove_Pending_Reversal(owner);
+    // The same record may stand in the common section too (the reversal step
+    // writes it there for every export) or in the terminal's own section (a
+    // per-terminal call wrote it back there): those copies go as well; a
+    // different record there stays.
+    for (const std::string& other : {std::string(), Reversal_Terminal()})
+        if (other != owner)
+            Remove_Pending_Reversal(other, settled.data(), int(settled.size()));
 }
 
 bool Reversed_Kind(std::string_view code) {
@@ -88,11 +106,14 @@ void Proc_Reversal_Msg(const uint8_t* reply, int length, const char* header36, c
     auto answer = std::make_unique<uint8_t[]>(kVanFrameSize);
     int answerLength = 0;
     int rc = exchangeRecord(*cancel, answer.get(), &answerLength);
-    if (rc > 0 || (rc == kRcNoEot && answerLength > 0)) {
-        // The host answered the cancel (even without its EOT): settled.
+    if (rc > 0) {
+        // The host answered the cancel: settled.
         auto settled = std::make_unique<VanReplyRecord>();
-        Decode_Response_Msg(answer.get(), size_t(answerLength > 0 ? answerLength : rc), *settled);
+        Decode_Response_Msg(answer.get(), size_t(rc), *settled);
     } else {
+        // Also a reply without its EOT (-9): whether the host keeps the
+        // cancel is not known, so the reversal stays pending and the next
+        // request carries it again.
         Log_Text_If(rc, "Com_Helmcor Error ! (Proc_Reversal_Msg)");
     }
 }

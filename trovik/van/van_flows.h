@@ -16,10 +16,16 @@ namespace trovik {
 // Set by the export that read the settings.
 std::string& Reversal_Owner();
 
-// Writes the pending reversal held in memory into the owner's section.
-void Write_Incomplete_Info();
+// The terminal ID of the running export's request ("" when it has none).
+std::string& Reversal_Terminal();
+
+// Writes the pending reversal held in memory into the common section (tid
+// empty) or the terminal's own section, and logs the record's first 38
+// characters.
+void Write_Incomplete_Info(std::string_view tid = {});
 // A reply was decoded: the pending reversal is settled, in memory and in the
-// owner's section of the settings file.
+// owner's section of the settings file, and copies of the same record in the
+// common section or the terminal's own section are removed.
 void Settle_Pending_Reversal();
 
 // The terminal start; out receives the start output.  1 (also for a start

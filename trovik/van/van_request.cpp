@@ -300,6 +300,8 @@ void Write_Reversal(const char* header36, VanRequestRecord& cancel, const VanRep
     pending.length = int(record.size());
     pending.bytes.assign(record.begin(), record.end());
     cancel.reversal.set(record);
+    // At once into the common section, also during a per-terminal export
+    // (which writes it into the terminal's own section as well when it ends).
     Write_Incomplete_Info();
     Log_Text_If(kRcNoEot, "Write_Reversal");
 }
