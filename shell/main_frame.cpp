@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/helpers.h"
+#include "core/sqlite_files.h"
 #include "schema/schema.h"
 #include "shell/frame_commands.h"
 #include "shell/greeting.h"
@@ -623,6 +624,9 @@ bool TfrmMain::ConnectDataServer() {
             ZRSys->Dlg->ShowError(error);
             requestEnd();
             return false;
+        } else if (!acSocket.isPostgres()) {
+            if (const QString open = SqliteExposureWarning(config.folder); !open.isEmpty())
+                ZRSys->Dlg->Warning(open);
         }
     }
     // user.dat is not needed to log in: a file that is not read is named once.
