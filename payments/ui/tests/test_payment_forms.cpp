@@ -328,6 +328,39 @@ private slots:
         QCOMPARE(boxes.size(), 2);
     }
 
+    // The company box of either form shows each company's name and workplace,
+    // never the web-office account or its link key; the form still takes
+    // them from the line it keeps as the item's data.
+    void companyBoxShowsNoLinkKey() {
+        for (const char* kind : {"cash", "card"}) {
+            tdb.exec("delete from 자사");
+            for (const char* row : {"'본사', '0001', '111-11-11111'", "'지사', '0002', '333-33-33333'"})
+                tdb.exec(QString("insert into 자사 (업체명, 사업장코드, 사업자번호, 단말기번호, 그룹주소, 사용자ID, "
+                                 "연동키) values (%1, 'T1234567', 'main.example', 'user1', 'KEY-1')")
+                             .arg(row));
+            std::unique_ptr<TPaymentForm> form;
+            if (QByteArray(kind) == "cash")
+                form = std::make_unique<TCASHYSJForm>(tdb.db());
+            else
+                form = std::make_unique<TCARDGJForm>(tdb.db());
+            form->ApplyHandOff(demoCustomer());
+            show(*form);
+            QStringList shown;
+            for (int i = 0; i < form->cbOffice->count(); ++i)
+                shown << form->cbOffice->itemText(i);
+            QCOMPARE(shown, QStringList({"지사 (0002)", "본사 (0001)"}));
+            QCOMPARE(form->cbOffice->currentText(), shown[0]);
+            for (QLabel* label : form->findChildren<QLabel*>())
+                QVERIFY2(!label->isVisible() || !label->text().contains("KEY-1"), qPrintable(label->text()));
+            QCOMPARE(form->txtTERMID->text(), QString("T1234567"));
+            QCOMPARE(form->lbSUJDRNO->text(), QString("3333333333"));
+            if (auto* card = dynamic_cast<TCARDGJForm*>(form.get())) {
+                QCOMPARE(card->edtLicense_no->text(), QString("KEY-1"));
+                QVERIFY(!card->edtLicense_no->isVisible());
+            }
+        }
+    }
+
     void missingVanLibrary() {
         addCompany("본사", "T1234567", "0001");
         WriteIniValue("Environment.ini", "VAN", "VanLibrary", "libnot-there.so");
