@@ -147,6 +147,31 @@ private slots:
         QVERIFY(form.btnSIYC->isEnabled());
     }
 
+    // A card swiped into the identity field without Enter: the whole text
+    // goes to the VAN, the row keeps only the masked card number.
+    void swipedCardIdentityIsStoredMasked() {
+        addCompany("본사", "T1234567", "0001");
+        TCASHYSJForm form(tdb.db());
+        form.ApplyHandOff(demoCustomer());
+        show(form);
+        form.txtCARDNO->setFocus();
+        QTest::keyClicks(form.txtCARDNO, "9410123456789012=25121011234567");
+        form.txtTOTALAMT->setFocus();
+        QTest::keyClicks(form.txtTOTALAMT, "11000");
+        QTest::mouseClick(form.btnSIYC, Qt::LeftButton);
+        QCOMPARE(van->lines().size(), 1);
+        QCOMPARE(rows("select 카드번호, 입력번호 from 카드"), QStringList({"941012******9012|"}));
+        // Swiped with Enter: the number before "=" is the identity and the raw input.
+        form.txtCARDNO->clear();
+        form.txtCARDNO->setFocus();
+        QTest::keyClicks(form.txtCARDNO, "9410123456789012=2512101");
+        QTest::keyClick(form.txtCARDNO, Qt::Key_Return);
+        QTest::mouseClick(form.btnSIYC, Qt::LeftButton);
+        QStringList stored = rows("select 카드번호, 입력번호 from 카드");
+        stored.sort();
+        QCOMPARE(stored, QStringList({"941012******9012|", "941012******9012|941012******9012"}));
+    }
+
     // A failed pad read leaves nothing to send; an empty identity is refused.
     void signPadFailureAndEmptyIdentity() {
         addCompany("본사", "T1234567", "0001");
