@@ -181,12 +181,6 @@ bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* err
             *error = QString("%1 (%2)").arg(QDir::toNativeSeparators(name), errnoText(e));
         return false;
     };
-    QString why;
-    if (!MakePrivateFolder(QFileInfo(path).absolutePath(), &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
     QByteArray tmp = native(path) + ".tmpXXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)

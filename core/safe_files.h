@@ -67,7 +67,7 @@ bool CreatePrivateFile(const QString& path, QString* error = nullptr);
 
 // Writes the bytes to a new file of mode 0600 beside the target, flushes it
 // to disk and renames it over the target: a reader sees the old file or the
-// new one, never half of one.  Missing folders are made (0700).
+// new one, never half of one.  Its folder must be there.
 bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Opens the file for appending (a log); a new file gets 0600 and an existing
