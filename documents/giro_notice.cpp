@@ -1,13 +1,13 @@
 #include "documents/giro_notice.h"
 
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "documents/cp949_text.h"
 #include "documents/giro_reference.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -134,19 +134,18 @@ QString GiroNotice::displayText() const {
 }
 
 bool GiroNoticeFileDiffers(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.exists())
+    if (!QFileInfo::exists(path))
         return false;
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    return f.readAll() != bytes;
+    // Something that is not read (a pipe, a device, a huge file) differs.
+    const files::FileRead f = files::ReadFile(path, qMax<qint64>(bytes.size(), 1));
+    return !f.ok() || f.bytes != bytes;
 }
 
 bool SaveGiroNoticeFile(const QString& folder, const QString& fileName, const QByteArray& bytes,
                         bool replace, QString* keptAs, QString* error) {
     keptAs->clear();
     QDir dir(folder);
-    if (!dir.mkpath(".")) {
+    if (!files::MakePrivateFolder(folder)) {
         *error = QStringLiteral("폴더를 만들 수 없습니다: ") + folder;
         return false;
     }
@@ -166,8 +165,7 @@ bool SaveGiroNoticeFile(const QString& folder, const QString& fileName, const QB
             break;
         }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!files::WritePrivateFile(path, bytes)) {
         *error = QStringLiteral("고지DB 파일을 쓸 수 없습니다: ") + path;
         return false;
     }

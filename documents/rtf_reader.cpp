@@ -1,5 +1,7 @@
 #include "documents/rtf_reader.h"
 
+#include "core/safe_files.h"
+
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
@@ -585,14 +587,16 @@ bool ReadRtf(const QByteArray& rtf, QTextDocument* document, QString* error) {
 }
 
 bool ReadRtfFile(const QString& path, QTextDocument* document, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const files::FileRead f = files::ReadFile(path, files::kTemplateBytes);
+    if (!f.ok()) {
         if (error)
-            *error = QStringLiteral("서식 파일을 열 수 없습니다: ") + QFileInfo(path).fileName();
+            *error = f.status == files::ReadStatus::NotRegular || f.status == files::ReadStatus::TooLarge
+                         ? f.message
+                         : QStringLiteral("서식 파일을 열 수 없습니다: ") + QFileInfo(path).fileName();
         return false;
     }
     QString why;
-    if (!ReadRtf(f.readAll(), document, &why)) {
+    if (!ReadRtf(f.bytes, document, &why)) {
         if (error)
             *error = QStringLiteral("서식 파일을 읽을 수 없습니다: %1 (%2)").arg(QFileInfo(path).fileName(), why);
         return false;

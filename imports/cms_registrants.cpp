@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "workbook/xlsx_writer.h"
 
 #include <QCollator>
@@ -17,12 +18,16 @@ QString BankListPath() {
     return (share.isEmpty() ? AppPath() : share) + "Bank.txt";
 }
 
-bool LoadBankList(const QString& path, QStringList* lines) {
+bool LoadBankList(const QString& path, QStringList* lines, QString* error) {
     lines->clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const files::FileRead file = files::ReadFile(path, files::kBankListBytes);
+    if (!file.ok()) {
+        if (error)
+            *error = file.status == files::ReadStatus::Missing ? QString("Cannot open file \"%1\".").arg(path)
+                                                               : file.message;
         return false;
-    const QByteArray data = f.readAll();
+    }
+    const QByteArray& data = file.bytes;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(data);
     if (utf8.hasError()) {

@@ -17,8 +17,9 @@ namespace imports {
 // Bank.txt of the share folder (the program folder when none is set).
 QString BankListPath();
 // The lines of the bank list that are not blank after trimming, in file
-// order (UTF-8 or CP949).  False when the file cannot be read.
-bool LoadBankList(const QString& path, QStringList* lines);
+// order (UTF-8 or CP949).  False with the message naming the file when it
+// cannot be read, is no regular file or is larger than 1 MiB.
+bool LoadBankList(const QString& path, QStringList* lines, QString* error = nullptr);
 
 // The marker of a note: the text after the first "★(" up to the next ")",
 // split at its first "-": the bank name, and the account's digits.

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
 
@@ -373,7 +374,12 @@ void BatchPoster::finish() {
 }
 
 std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome) {
-    QString error;
+    files::ReadStatus status;
+    QString error = files::CheckReadableFile(path, files::kImportFileBytes, &status);
+    if (status != files::ReadStatus::Ok && status != files::ReadStatus::Missing) {
+        outcome->error = error;
+        return nullptr;
+    }
     std::unique_ptr<workbook::WorkbookReader> reader = workbook::openWorkbook(path, &error);
     if (!reader)
         outcome->error = error.isEmpty() ? QString("File %1 not found").arg(path) : error;

@@ -1,5 +1,7 @@
 #include "inquiry/assignment_file.h"
 
+#include "core/safe_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,24 +125,19 @@ QString BackupFileName(const QString& finishedFileName) {
 }
 
 bool ReadFile(const QString& path, QString* text, QString* error) {
-    constexpr qint64 kLimit = 64LL << 20;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QString("%1 을(를) 읽을 수 없습니다: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    const files::FileRead f = files::ReadFile(path, files::kWorkListBytes);
+    if (!f.ok()) {
+        *error = f.message;
         return false;
     }
-    if (f.size() > kLimit) {
-        *error = QString("%1 은(는) 배당파일로 보기에 너무 큽니다.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    *text = DecodeText(f.read(kLimit));
+    *text = DecodeText(f.bytes);
     return true;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = QString("%1 을(를) 쓸 수 없습니다: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    QString why;
+    if (!files::WritePrivateFile(path, bytes, &why)) {
+        *error = QString("%1 을(를) 쓸 수 없습니다: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;

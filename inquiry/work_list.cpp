@@ -1,5 +1,7 @@
 #include "inquiry/work_list.h"
 
+#include "core/safe_files.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -46,11 +48,13 @@ qint64 numberOf(const QString& cell) {
     return t.toLongLong();   // empty or not a number: 0
 }
 
-bool readBytes(const QString& path, QByteArray* bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+bool readBytes(const QString& path, QByteArray* bytes, QString* problem = nullptr) {
+    files::FileRead f = files::ReadFile(path, files::kWorkListBytes);
+    if (problem)
+        *problem = f.message;
+    if (!f.ok())
         return false;
-    *bytes = f.read(64LL << 20);
+    *bytes = std::move(f.bytes);
     return true;
 }
 
@@ -63,10 +67,8 @@ bool WorkList::load(const QString& consultantFolder, const QString& date, QStrin
         *error = QStringLiteral("배당파일을 찾을 수 없습니다");
         return false;
     }
-    if (!readBytes(path, &bytes)) {
-        *error = QString("%1 을(를) 읽을 수 없습니다.").arg(QDir::toNativeSeparators(path));
+    if (!readBytes(path, &bytes, error))
         return false;
-    }
     folder_ = consultantFolder;
     date_ = date;
     loadedBytes_ = diskBytes_ = bytes;

@@ -2,12 +2,14 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "payments/pos_util.h"
 #include "payments/van_library.h"
 #include "workbook/xlsx_writer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -449,6 +451,8 @@ bool ReceiptPrinter::print(const QByteArray& copy, QString* error) {
         return false;
     }
     QFile f(s_.target);
+    if (!QFileInfo::exists(s_.target))
+        files::CreatePrivateFile(s_.target);   // a receipt file is its owner's only
     if (!f.open(QIODevice::WriteOnly | (fresh_ ? QIODevice::Truncate : QIODevice::Append))) {
         *error = QStringLiteral("영수증 출력 대상 %1 을(를) 열 수 없습니다: %2").arg(s_.target, f.errorString());
         return false;

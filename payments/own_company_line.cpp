@@ -42,6 +42,15 @@ OwnCompany OwnCompany::FromLine(const QString& line) {
     return c;
 }
 
+QStringList OwnCompanyShownTexts(const QStringList& lines) {
+    QStringList shown;
+    for (const QString& line : lines) {
+        const OwnCompany c = OwnCompany::FromLine(line);
+        shown << QString("%1 (%2)").arg(c.name, c.officeCode);
+    }
+    return shown;
+}
+
 int LineIndexForWorkplace(const QStringList& lines, const QString& code) {
     for (int i = 0; i < lines.size(); ++i)
         if (GetDelimitedField(lines[i], '|', olOfficeCode) == code)

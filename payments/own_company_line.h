@@ -35,6 +35,12 @@ struct OwnCompany {
     static OwnCompany FromLine(const QString& line);
 };
 
+// What a company box shows for each line (the line itself stays the item's
+// data): the company's name, which is the key of 자사, and its workplace
+// code, "본사 (0001)".  The web-office account and its link key are never
+// shown.
+QStringList OwnCompanyShownTexts(const QStringList& lines);
+
 // The first line from index 0 whose workplace code equals `code`; -1 when none.
 int LineIndexForWorkplace(const QStringList& lines, const QString& code);
 

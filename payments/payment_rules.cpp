@@ -17,8 +17,42 @@ qint64 VatOf(qint64 amount, qint64 taxFree) {
     return negative ? -q : q;
 }
 
+namespace {
+
+bool allDigits(const QString& t) {
+    for (QChar c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return !t.isEmpty();
+}
+
+// The card number an identity holds: a swiped card text (12 to 19 digits,
+// "=", track data) or a bare run of 14 to 19 digits, which no telephone,
+// business or resident number is.  Empty when it holds none.
+QString cardNumberIn(const QString& identity) {
+    const int eq = int(identity.indexOf('='));
+    const QString number = eq < 0 ? identity : identity.left(eq);
+    const bool track = eq >= 0 && eq + 1 < identity.size();
+    if (!allDigits(number))
+        return QString();
+    if ((track && number.size() >= 12 && number.size() <= 19) || (number.size() >= 14 && number.size() <= 19))
+        return number;
+    return QString();
+}
+
+}  // namespace
+
+QString MaskPan(const QString& number) {
+    const QString t = number.trimmed();
+    const int keepLeft = t.size() >= 16 ? 6 : int(t.size()) / 4;
+    const int keepRight = t.size() >= 16 ? 4 : int(t.size()) / 4;
+    return t.left(keepLeft) + QString(t.size() - keepLeft - keepRight, '*') + t.right(keepRight);
+}
+
 QString MaskIdentity(const QString& identity) {
     const QString t = identity.trimmed();
+    if (const QString card = cardNumberIn(t); !card.isEmpty())
+        return MaskPan(card);   // the track data after "=" is not kept at all
     if (t.size() <= 8)
         return "****" + t.right(4);
     return t.left(t.size() - 8) + "****" + t.right(4);

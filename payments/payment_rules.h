@@ -15,7 +15,12 @@ inline qint64 SupplyOf(qint64 amount, qint64 taxFree) { return amount - VatOf(am
 
 // A cash-receipt identity as stored: the characters before its last eight,
 // "****", its last four; eight characters or fewer: "****" and the last four.
+// An identity that is a card (a swiped card text, or 14 to 19 digits) is
+// stored as its card number masked by MaskPan, without the track data.
 QString MaskIdentity(const QString& identity);
+// A card number as every log and journal shows it: the first six and last
+// four digits with "*" between (shorter than 16 digits: a quarter at each end).
+QString MaskPan(const QString& number);
 // A card number as stored: characters 1-4, "-", 5-8, "-****-", 13-16.
 QString MaskCardNumber(const QString& cardNumber);
 // A card text "digits=YYMM" with its number masked as MaskCardNumber does;

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "payments/payment_settings.h"
 
 #include <QFile>
@@ -100,12 +101,14 @@ bool writeJournal(const QVector<CardRow>& rows) {
 
 }  // namespace
 
-QVector<CardRow> PendingPayments() {
+QVector<CardRow> PendingPayments(QString* problem) {
     QVector<CardRow> rows;
-    QFile f(PendingJournalPath());
-    if (!f.open(QIODevice::ReadOnly))
+    const files::FileRead f = files::ReadFile(PendingJournalPath(), files::kPendingJournalBytes);
+    if (problem)
+        *problem = f.status == files::ReadStatus::Missing ? QString() : f.message;
+    if (!f.ok())
         return rows;
-    for (const QByteArray& line : f.readAll().split('\n'))
+    for (const QByteArray& line : f.bytes.split('\n'))
         if (!line.trimmed().isEmpty())
             rows << fromJson(QJsonDocument::fromJson(line).object());
     return rows;
@@ -118,9 +121,13 @@ StoreResult StorePayment(DbConnection& db, const CardRow& row) {
         res.stored = true;
     } catch (const DbError& e) {
         res.error = e.message();
-        QVector<CardRow> rows = PendingPayments();
+        // A journal that is not read is not replaced: it may hold approvals.
+        QString problem;
+        QVector<CardRow> rows = PendingPayments(&problem);
         rows << row;
-        res.journaled = writeJournal(rows);
+        res.journaled = problem.isEmpty() && writeJournal(rows);
+        if (!problem.isEmpty())
+            res.error += "\n" + problem;
     }
     return res;
 }

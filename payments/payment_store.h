@@ -49,8 +49,9 @@ struct StoreResult {
 // journal.
 StoreResult StorePayment(DbConnection& db, const CardRow& row);
 
-// Approvals waiting in the journal.
-QVector<CardRow> PendingPayments();
+// Approvals waiting in the journal.  A journal that is no regular file or is
+// larger than 16 MiB is not read; `problem` then names it.
+QVector<CardRow> PendingPayments(QString* problem = nullptr);
 // Writes every waiting approval (each in its own transaction); those
 // written leave the journal.  Returns how many are still waiting.
 int RetryPendingPayments(DbConnection& db, QString* error = nullptr);

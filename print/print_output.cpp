@@ -1,5 +1,7 @@
 #include "print/print_output.h"
 
+#include "core/safe_files.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
@@ -32,6 +34,11 @@ bool PreviewOutput::print(const PrintDocument& doc) {
 }
 
 bool PdfOutput::print(const PrintDocument& doc) {
+    // Made readable by its owner only before the printer writes into it.
+    if (!files::CreatePrivateFile(path_)) {
+        error_ = QStringLiteral("PDF 파일을 쓸 수 없습니다: ") + path_;
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path_);

@@ -1,5 +1,6 @@
 #include "registers/sheet_export.h"
 
+#include "core/safe_files.h"
 #include "workbook/xlsx_writer.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QVector<SheetRow> ChosenRowsInPlace(const TextGrid& grid, const QList<int>& grid
 }
 
 bool WriteSheet(const QString& path, const QVector<SheetRow>& rows, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    files::MakePrivateFolder(QFileInfo(path).absolutePath());
     QVector<SheetRow> ordered = rows;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const SheetRow& a, const SheetRow& b) { return a.sheetRow < b.sheetRow; });

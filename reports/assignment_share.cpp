@@ -1,5 +1,6 @@
 #include "reports/assignment_share.h"
 
+#include "core/safe_files.h"
 #include "inquiry/assignment_file.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ QStringList PendingFiles(const QString& share) {
 AssignOutcome CompleteAssignments(const QString& share, const QDate& today) {
     AssignOutcome out;
     QDir dir(share);
-    if (!dir.mkpath("Share"))
+    if (!files::MakePrivateFolder(dir.filePath("Share")))
         return refused(QString("%1Share 폴더를 만들지 못했습니다.").arg(share));
     for (const QString& name : PendingFiles(share)) {
         const QString code = name.mid(3);
@@ -118,7 +119,7 @@ AssignOutcome CompleteAssignments(const QString& share, const QDate& today) {
             out.message += QString("%1: 상담코드로 쓸 수 없는 이름입니다.\n").arg(name);
             continue;
         }
-        if (!dir.mkpath("Share/" + code)) {
+        if (!files::MakePrivateFolder(dir.filePath("Share/" + code))) {
             out.ok = false;
             out.message += QString("%1 폴더를 만들지 못했습니다.\n").arg(assignment::ConsultantFolder(share, code));
             continue;

@@ -2,6 +2,9 @@
 
 #include "core/app_paths.h"
 #include "core/helpers.h"
+#include "core/ini/ini_file.h"
+#include "core/safe_files.h"
+#include "core/sqlite_files.h"
 #include "schema/schema.h"
 #include "shell/frame_commands.h"
 #include "shell/greeting.h"
@@ -623,6 +626,9 @@ bool TfrmMain::ConnectDataServer() {
             ZRSys->Dlg->ShowError(error);
             requestEnd();
             return false;
+        } else if (!acSocket.isPostgres()) {
+            if (const QString open = SqliteExposureWarning(config.folder); !open.isEmpty())
+                ZRSys->Dlg->Warning(open);
         }
     }
     // user.dat is not needed to log in: a file that is not read is named once.
@@ -752,15 +758,15 @@ void TfrmMain::tmrWelcomeTimer() {
 void TfrmMain::loadColors() {
     const QString file = ResolveIniFile("user");
     const QFileInfo info(file);
-    if (!info.exists())
+    // Checked without blocking: a pipe in its place must not stop the show.
+    files::ReadStatus status;
+    const QString problem = files::CheckReadableFile(file, qint64(ini::kMaxFileBytes), &status);
+    if (status == files::ReadStatus::Missing)
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ZRSys->Dlg->Warning(QString("%1 파일을 읽을 수 없습니다 (%2). 기본 색으로 계속합니다.")
-                                .arg(info.fileName(), f.errorString()));
+    if (status != files::ReadStatus::Ok) {
+        ZRSys->Dlg->Warning(problem + "\n기본 색으로 계속합니다.");
         return;
     }
-    f.close();
     QFrame* panels[] = {Panel1, Panel2, pnOld, pnNew};
     QStringList problems;
     for (int k = 1; k <= 4; ++k) {

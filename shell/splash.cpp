@@ -1,10 +1,12 @@
 #include "shell/splash.h"
 
 #include "core/app_paths.h"
+#include "core/safe_files.h"
 #include "shell/startup.h"
 #include "widgets/msgbox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -199,7 +201,18 @@ TSplashForm* ShowSplash() {
     DeleteStaleVersionFile();
 
     const QString file = AppPath() + "ico/about.bmp";
-    QImageReader reader(file);
+    files::FileRead bytes = files::ReadFile(file, files::kPictureBytes);
+    if (!bytes.ok() && bytes.status != files::ReadStatus::Missing) {
+        ZRSys->Dlg->Warning(bytes.message);
+        return form;
+    }
+    QBuffer buffer(&bytes.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader;
+    if (bytes.ok())
+        reader.setDevice(&buffer);
+    else
+        reader.setFileName(file);   // missing: the reader says so
     const QImage picture = reader.read();
     if (picture.isNull()) {
         ZRSys->Dlg->Warning(QString("시작 그림을 읽을 수 없습니다: %1 (%2)").arg(file, reader.errorString()));

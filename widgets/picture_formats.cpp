@@ -1,5 +1,8 @@
 #include "widgets/picture_formats.h"
 
+#include "core/safe_files.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -397,9 +400,17 @@ bool kindOf(const QByteArray& format, TPictureBitmap::Kind* kind) {
 }  // namespace
 
 bool LoadPicture(const QString& fileName, QImage* image, QString* error) {
+    files::FileRead file = files::ReadFile(fileName, files::kPictureBytes);
+    if (!file.ok()) {
+        if (error)
+            *error = file.message;
+        return false;
+    }
     TPictureBitmap::Kind kind;
     if (!kindOf(QFileInfo(fileName).suffix().toLatin1(), &kind)) {
-        QImageReader reader(fileName);
+        QBuffer buffer(&file.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, QFileInfo(fileName).suffix().toLatin1());
         QImage read = reader.read();
         if (read.isNull()) {
             if (error)
@@ -409,15 +420,8 @@ bool LoadPicture(const QString& fileName, QImage* image, QString* error) {
         *image = read;
         return true;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     // Bounded: no picture of the allowed size needs more.
-    const QByteArray data = file.read(kMaxPicturePixels * 4 + (1 << 20));
-    return decode(kind, data, image, error);
+    return decode(kind, file.bytes.left(kMaxPicturePixels * 4 + (1 << 20)), image, error);
 }
 
 bool TPictureBitmap::canRead() const {

@@ -1,5 +1,7 @@
 #include "workbook/xlsx_writer.h"
 
+#include "core/safe_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,8 +64,16 @@ bool XlsxWriter::addSheet(const QString& name) {
         options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
         QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
         options.tmpdir = tmpdir.data();
+        // Made here, readable by its owner only: the library then writes into
+        // it (truncating keeps the mode) instead of making it with the umask's.
+        QString why;
+        if (!files::CreatePrivateFile(tempName_, &why)) {
+            error_ = QString("엑셀 파일을 만들 수 없습니다: %1 (%2)").arg(fileName_, why);
+            return false;
+        }
         s_->book = workbook_new_opt(QFile::encodeName(tempName_).constData(), &options);
         if (!s_->book) {
+            QFile::remove(tempName_);
             error_ = QString("엑셀 파일을 만들 수 없습니다: %1").arg(fileName_);
             return false;
         }

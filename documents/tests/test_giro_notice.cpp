@@ -1,4 +1,5 @@
 #include "documents/giro_notice.h"
+#include "testing/hostile_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,20 @@ private slots:
         QFile now(QDir(folder).filePath(name));
         QVERIFY(now.open(QIODevice::ReadOnly));
         QCOMPARE(now.readAll(), QByteArray("third"));
+    }
+
+    // A notice holds names and amounts: the file and the folder made for it
+    // are their owner's only, whatever the umask.
+    void noticeFilesArePrivate() {
+        hostile::OpenUmask open;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("made");
+        QString kept, error;
+        QVERIFY(SaveGiroNoticeFile(folder, "GR.txt", "first", false, &kept, &error));
+        QVERIFY(SaveGiroNoticeFile(folder, "GR.txt", "second", false, &kept, &error));
+        QCOMPARE(hostile::ModeOf(folder), 0700);
+        QCOMPARE(hostile::ModeOf(folder + "/GR.txt"), 0600);
+        QCOMPARE(hostile::ModeOf(kept), 0600);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "documents/rtf_reader.h"
+#include "testing/hostile_files.h"
 
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
@@ -127,6 +129,23 @@ private slots:
         QVERIFY(!ReadRtf(rtf, &doc, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(doc.isEmpty());
+    }
+
+    // A template that is a pipe, a device or 2 GiB is refused by name.
+    void hostileFiles_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : hostile::Kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void hostileFiles() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notice.rtf");
+        QVERIFY(hostile::Make(kind, path));
+        QTextDocument doc;
+        QString error;
+        QVERIFY(!ReadRtfFile(path, &doc, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
     }
 
     // Random edits of well-formed templates: every read either succeeds with

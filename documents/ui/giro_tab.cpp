@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "documents/giro_settings.h"
 #include "documents/giro_slips.h"
 #include "ui_giro_tab.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 GiroSlipTab::GiroSlipTab(DbConnection& db, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::GiroSlipTab>()), db_(db), outputFactory_(PreviewOutputFactory()) {
@@ -151,9 +151,7 @@ bool GiroSlipTab::saveNotice() {
     const QString chosen = saveAs_ ? saveAs_(path) : QString();
     if (chosen.isEmpty() || QFileInfo(chosen).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return true;
-    QSaveFile copy(chosen);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(notice_.bytes()) != notice_.bytes().size() ||
-        !copy.commit()) {
+    if (!files::WritePrivateFile(chosen, notice_.bytes())) {
         ZRSys->Dlg->ShowError(QStringLiteral("고지DB 파일을 쓸 수 없습니다: ") + chosen);
         return false;
     }

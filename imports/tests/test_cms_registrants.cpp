@@ -2,6 +2,7 @@
 // search, the sort by a column and the .xlsx exports read back.
 #include "core/db.h"
 #include "imports/cms_registrants.h"
+#include "testing/hostile_files.h"
 #include "testing/test_database.h"
 #include "workbook/workbook.h"
 
@@ -102,6 +103,37 @@ private slots:
         QVERIFY(reader);
         QCOMPARE(reader->cellText(2, 2), QString("김철수101-0002"));
         QCOMPARE(reader->cellText(0, 0), QString());
+    }
+
+    // A Bank.txt that is a pipe, a device or 2 GiB is refused with one
+    // message naming it, neither hanging nor running out of memory.
+    void bankListRefusesOtherThanAFile_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : hostile::Kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void bankListRefusesOtherThanAFile() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Bank.txt");
+        QVERIFY(hostile::Make(kind, path));
+        QStringList lines{"old"};
+        QString error;
+        QVERIFY(!LoadBankList(path, &lines, &error));
+        QVERIFY(lines.isEmpty());
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!LoadBankList(dir.filePath("none.txt"), &lines, &error));
+        QCOMPARE(error, QString("Cannot open file \"%1\".").arg(dir.filePath("none.txt")));
+    }
+
+    // The export holds resident numbers and accounts: its owner's only.
+    void exportIsPrivate() {
+        hostile::OpenUmask open;
+        QTemporaryDir dir;
+        QString error;
+        const QString file = dir.filePath("cms.xlsx");
+        QVERIFY2(ExportRegistrants(file, {QStringList(22, "x")}, &error), qPrintable(error));
+        QCOMPARE(hostile::ModeOf(file), 0600);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "imports/cms_registrants.h"
 #include "widgets/msgbox.h"
 
@@ -97,8 +98,8 @@ TCMSForm::TCMSForm(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     connect(btnSearchCMS, &QPushButton::clicked, this, &TCMSForm::btnSearchCMSClick);
     connect(btnExcel, &QPushButton::clicked, this, &TCMSForm::mnuToExcelClick);
 
-    if (!LoadBankList(BankListPath(), &banks_))
-        ZRSys->Dlg->ShowError(QString("Cannot open file \"%1\".").arg(BankListPath()));
+    if (QString error; !LoadBankList(BankListPath(), &banks_, &error))
+        ZRSys->Dlg->ShowError(error);
     dtTCMS->setDate(Today());
     dtFCMS->setDate(QDate(Today().year(), Today().month(), 1));
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -169,8 +170,7 @@ void TCMSForm::SortGridByColumn(int column) {
 }
 
 QString TCMSForm::exportName() const {
-    QDir().mkpath(AppPath() + "temp");
-    return AppPath() + "temp/CMS신규등록자_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
+    return files::PrivateTempFolder() + "CMS신규등록자_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
 }
 
 void TCMSForm::finishExport(bool ok, const QString& file, const QString& error) {

@@ -1,4 +1,5 @@
 #include "inquiry/work_list.h"
+#include "testing/hostile_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,6 +113,41 @@ private slots:
         QCOMPARE(list.save("2026-12-17").status, SaveStatus::Saved);
         QCOMPARE(readBytes(folder() + "2026-12-17.~dat"), original);
         QVERIFY(!readBytes(folder() + "2026-12-17.dat").contains(",1,101-0002"));
+    }
+
+    // A work list or assignment file that is a pipe, a device or 2 GiB is
+    // refused with one message naming it; the screen neither hangs nor dies.
+    void hostileFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : hostile::Kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void hostileFilesAreRefused() {
+        QFETCH(QString, kind);
+        const QString path = folder() + "2026-12-18.dat";
+        QVERIFY(hostile::Make(kind, path));
+        WorkList list;
+        QString error;
+        QVERIFY(!list.load(folder(), "2026-12-18", &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QString text;
+        error.clear();
+        QVERIFY(!assignment::ReadFile(path, &text, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QFile::remove(path);
+    }
+
+    // What the desk writes of a work list is its owner's only.
+    void savedFilesArePrivate() {
+        hostile::OpenUmask open;
+        writeBytes(folder() + "2026-12-19.dat", dayFile());
+        WorkList list;
+        QString error;
+        QVERIFY(list.load(folder(), "2026-12-19", &error));
+        list.toggle(1);
+        QCOMPARE(list.save("2026-12-19").status, SaveStatus::Saved);
+        QCOMPARE(hostile::ModeOf(folder() + "2026-12-19.dat"), 0600);
+        QCOMPARE(hostile::ModeOf(folder() + "2026-12-19.~dat"), 0600);
     }
 
     // A line without a done field is done when its seller code is "0000";

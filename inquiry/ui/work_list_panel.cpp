@@ -1,5 +1,6 @@
 #include "inquiry/ui/work_list_panel.h"
 
+#include "core/safe_files.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/msgbox.h"
 
@@ -270,7 +271,7 @@ void WorkListPanel::LoadShareDates(bool quiet) {
             ZRSys->Dlg->ErrorMsg(error, kAppCaption);
         return;
     }
-    QDir().mkpath(folder);
+    files::MakePrivateFolder(folder);
     const QSignalBlocker block(u_.cbShareDate);
     u_.cbShareDate->clear();
     u_.cbShareDate->addItems(ListDates(folder));

@@ -8,6 +8,7 @@
 #include "payments/payment_settings.h"
 #include "payments/pos_util.h"
 #include "payments/tests/payment_fixture.h"
+#include "testing/hostile_files.h"
 
 #include <QtTest>
 
@@ -251,6 +252,35 @@ private slots:
         QCOMPARE(cardRow("승인일시, 금액, 세액"), QStringList({"202501151345070", "11000", "1000"}));
         QCOMPARE(workText(), QString("현금영수증발급(11,000원)"));
         QVERIFY(PendingPayments().isEmpty());
+    }
+
+    // A journal that is a pipe, a device or 2 GiB is neither read (no hang,
+    // no exhausted memory) nor replaced (it may hold approvals); the message
+    // names it.
+    void journalThatIsNoFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : hostile::Kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void journalThatIsNoFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        const QString path = PendingJournalPath();
+        QVERIFY(hostile::Make(kind, path));
+        QString problem;
+        QVERIFY(PendingPayments(&problem).isEmpty());
+        QVERIFY2(problem.contains(path), qPrintable(problem));
+        QCOMPARE(RetryPendingPayments(tdb.db()), 0);
+        DropTable(tdb, "상황");
+        const CashReceiptOutcome out = RunCashReceipt(library(), tdb.db(), cashRequest(), kNow);
+        RestoreTable(tdb, "상황");
+        QVERIFY(!out.store.stored);
+        QVERIFY(!out.store.journaled);
+        QVERIFY2(out.store.error.contains(path), qPrintable(out.store.error));
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), kind == "zero");
+        if (kind == "huge")
+            QCOMPARE(after.size(), qint64(2) << 30);
+        QFile::remove(path);
     }
 
     void missingLibrarySaysWhereItLooked() {

@@ -75,6 +75,12 @@ private slots:
         QTest::newRow("phone") << "identity" << "01012345678" << "010****5678";
         QTest::newRow("8 characters") << "identity" << "12345678" << "****5678";
         QTest::newRow("3 characters") << "identity" << "123" << "****123";
+        QTest::newRow("resident number") << "identity" << "8801011234567" << "88010****4567";
+        QTest::newRow("swiped card text") << "identity" << "9410123456789012=25121011234567" << "941012******9012";
+        QTest::newRow("card number typed") << "identity" << "9410123456789012" << "941012******9012";
+        QTest::newRow("19-digit card") << "identity" << "6250941234567890123" << "625094*********0123";
+        QTest::newRow("14-digit card") << "identity" << "36123456789012" << "361********012";
+        QTest::newRow("phone with =") << "identity" << "01012345678=" << "0101****678=";
         QTest::newRow("card") << "card" << "5409123412343456" << "5409-1234-****-3456";
         QTest::newRow("card text") << "text" << "5409123412343456=2712" << "5409-1234-****-3456=2712";
     }

@@ -108,8 +108,10 @@ void TPaymentForm::bindControls() {
 
 void TPaymentForm::FillOffices() {
     const QStringList lines = OwnCompanyLines(db_);
+    const QStringList shown = OwnCompanyShownTexts(lines);
     cbOffice->clear();
-    cbOffice->addItems(lines);
+    for (int i = 0; i < lines.size(); ++i)
+        cbOffice->addItem(shown[i], lines[i]);
     if (lines.isEmpty()) {
         officeChanged();
         return;
@@ -204,7 +206,7 @@ void TPaymentForm::toggleMode() {
 }
 
 void TPaymentForm::officeChanged() {
-    currentLine_ = cbOffice->currentIndex() >= 0 ? cbOffice->currentText() : QString();
+    currentLine_ = cbOffice->currentIndex() >= 0 ? cbOffice->currentData().toString() : QString();
     const OwnCompany c = OwnCompany::FromLine(currentLine_);
     txtTERMID->setText(c.terminal);
     lbSUJDRNO->setText(c.businessNumber);
@@ -305,8 +307,12 @@ void TPaymentForm::reportStore(const StoreResult& store, const QString& approval
 }
 
 void TPaymentForm::retryPending() {
-    if (PendingPayments().isEmpty())
+    QString problem;
+    if (PendingPayments(&problem).isEmpty()) {
+        if (!problem.isEmpty())
+            appendMessage(problem);
         return;
+    }
     QString error;
     const int left = RetryPendingPayments(db_, &error);
     if (left > 0)

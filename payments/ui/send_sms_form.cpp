@@ -223,7 +223,10 @@ void TSendSMSForm::FillOffices() {
     const QSignalBlocker block(cbOffice);
     cbOffice->clear();
     try {
-        cbOffice->addItems(OwnCompanyLines(db_));
+        const QStringList lines = OwnCompanyLines(db_);
+        const QStringList shown = OwnCompanyShownTexts(lines);
+        for (int i = 0; i < lines.size(); ++i)
+            cbOffice->addItem(shown[i], lines[i]);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
@@ -238,12 +241,13 @@ void TSendSMSForm::SelectOffice(int index) {
 void TSendSMSForm::SelectOfficeForWorkplace(const QString& code) {
     QStringList lines;
     for (int i = 0; i < cbOffice->count(); ++i)
-        lines << cbOffice->itemText(i);
+        lines << cbOffice->itemData(i).toString();
     SelectOffice(LineIndexForWorkplace(lines, code.trimmed()));
 }
 
 void TSendSMSForm::cbOfficePropertiesChange() {
-    const OwnCompany c = OwnCompany::FromLine(cbOffice->currentIndex() < 0 ? QString() : cbOffice->currentText());
+    const OwnCompany c =
+        OwnCompany::FromLine(cbOffice->currentIndex() < 0 ? QString() : cbOffice->currentData().toString());
     const bool none = cbOffice->currentIndex() < 0;
     edtDomain->setText(c.groupAddress);
     edtLicense_no->setText(c.linkKey);

@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 
@@ -207,8 +208,7 @@ QList<int> TSMSFile::selectedRows() const {
 }
 
 QString TSMSFile::writeSheet(const QVector<QStringList>& rows, bool replaceEquals, const QVector<int>& sheetRows) {
-    QDir().mkpath(AppPath() + "temp");
-    const QString path = AppPath() + "temp/SMS_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
+    const QString path = files::PrivateTempFolder() + "SMS_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
     QString error;
     if (!WriteExtractionSheet(path, rows, replaceEquals, sheetRows, &error)) {
         ZRSys->Dlg->ErrorMsg(error, "엑셀 저장 오류");

@@ -2,6 +2,7 @@
 // whose rows are not kept by a code.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "core/app_paths.h"
 #include "registers/deposits.h"
 #include "registers/sheet_export.h"
@@ -206,7 +207,7 @@ void TRegNoInputBill::ExportList(Export what) {
                                    : what == Export::SelectedRows ? ChosenListRows(grid(), selectedGridRows())
                                                                   : ChosenRowsInPlace(grid(), selectedGridRows());
     const QString path =
-        AppPath() + "temp/입금미상_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
+        files::PrivateTempFolder() + "입금미상_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
     QString error;
     if (!WriteSheet(path, rows, &error)) {
         ZRSys->Dlg->ErrorMsg(error, "입금 미상 관리");

@@ -3,6 +3,7 @@
 #include "inquiry/work_list.h"
 #include "reports/arrears_report.h"
 #include "reports/assignment_share.h"
+#include "testing/hostile_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,36 @@ private slots:
         QVERIFY(DeletePendingAssignments(s).ok);
         QVERIFY(PendingFiles(s).isEmpty());
         QVERIFY(QFileInfo::exists(done));
+    }
+
+    // Assignment files and their folders are their owner's only, whatever
+    // the umask.
+    void writtenFilesArePrivate() {
+        hostile::OpenUmask open;
+        QTemporaryDir dir;
+        const QString s = dir.path() + "/";
+        QVERIFY(AssignInTurn(s, {"A"}, listRows(3), 1).ok);
+        QCOMPARE(hostile::ModeOf(s + "ShrA"), 0600);
+        QVERIFY(CompleteAssignments(s, QDate(2025, 6, 15)).ok);
+        QCOMPARE(hostile::ModeOf(s + "Share"), 0700);
+        QCOMPARE(hostile::ModeOf(s + "Share/A"), 0700);
+        QCOMPARE(hostile::ModeOf(assignment::FinishedFileName(s, "A", QDate(2025, 6, 15))), 0600);
+    }
+
+    // A pending file that is a pipe, a device or 2 GiB is refused by name.
+    void hostilePendingFileIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : hostile::Kinds())
+            QTest::newRow(qPrintable(k)) << k;
+    }
+    void hostilePendingFileIsRefused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString s = dir.path() + "/";
+        QVERIFY(hostile::Make(kind, s + "ShrC"));
+        const AssignOutcome o = AssignToOne(s, "C", listRows(1));
+        QVERIFY(!o.ok);
+        QVERIFY2(o.message.contains(s + "ShrC"), qPrintable(o.message));
     }
 
     void workListsReadTheLines() {

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/safe_files.h"
 #include "reports/report_window_lists.h"
 #include "reports/ui/arrears_panel.h"
 #include "reports/ui/report_rows_model.h"
@@ -213,8 +214,7 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
     } else if (g.view->currentIndex().isValid()) {
         first = last = g.view->currentIndex().row() + top;
     }
-    QDir().mkpath(AppPath() + "temp");
-    const QString file = AppPath() + "temp/" + page->objectName().mid(2) + "_" +
+    const QString file = files::PrivateTempFolder() + page->objectName().mid(2) + "_" +
                          Now().toString("yyyyMMdd_HHmmss") + ".xlsx";
     QString error;
     if (!ExportGridRows(file, ui_->pcReport->tabText(ui_->pcReport->currentIndex()).replace('/', ' '), rows, mode,

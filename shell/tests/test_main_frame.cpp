@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "shell/main_frame.h"
 #include "shell/tests/shell_test_support.h"
+#include "testing/hostile_files.h"
 #include "testing/test_database.h"
 
 #include <QAction>
@@ -221,6 +222,18 @@ private slots:
         QCOMPARE(TfrmMain::PanelColor(f->Panel1), QColor(233, 196, 244));
         QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
         QVERIFY(QDir(app + "/user.dat").removeRecursively());
+    }
+
+    // A pipe in place of user.dat is named, not waited for.
+    void userDatThatIsAPipe() {
+        addWorkplace("0001", true);
+        QVERIFY(hostile::Make("fifo", app + "/user.dat"));
+        auto f = loggedInFrame();
+        f->show();
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(ShownTexts().first().contains("user.dat"));
+        QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
+        QFile::remove(app + "/user.dat");
     }
 
     void defaultWorkplace() {

@@ -4,6 +4,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/tests/shell_test_support.h"
+#include "testing/hostile_files.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -40,6 +41,17 @@ private slots:
         QVERIFY(!QFile::exists(dir.path() + "/temp/Tollvane.dat"));
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ShownTexts().first().contains("ico/about.bmp"));
+    }
+
+    // A start picture that is a pipe is named in one warning, not waited for.
+    void pictureThatIsAPipe() {
+        QDir().mkpath(dir.path() + "/ico");
+        QVERIFY(hostile::Make("fifo", dir.path() + "/ico/about.bmp"));
+        std::unique_ptr<TSplashForm> form(ShowSplash());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY2(ShownTexts().first().contains("ico/about.bmp"), qPrintable(ShownTexts().first()));
+        QFile::remove(dir.path() + "/ico/about.bmp");
     }
 
     void playsInAndOut() {

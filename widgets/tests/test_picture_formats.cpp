@@ -1,3 +1,4 @@
+#include "testing/hostile_files.h"
 #include "widgets/picture_formats.h"
 
 #include <QTemporaryDir>
@@ -286,6 +287,28 @@ private slots:
         QCOMPARE(error, QString("Invalid PCX Version (Ver.5 needed)"));
         QCOMPARE(kept.size(), QSize(2, 2));
         QVERIFY(QImage(pcx).isNull());
+    }
+
+    // A picture that is a pipe, a device or 2 GiB is refused by name, by our
+    // decoders and by Qt's alike.
+    void filesThatAreNoPictures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        for (const QString& k : hostile::Kinds())
+            for (const QString& name : {"p.pcx", "p.png"})
+                QTest::newRow(qPrintable(k + " " + name)) << k << name;
+    }
+    void filesThatAreNoPictures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(hostile::Make(kind, path));
+        QImage kept(2, 2, QImage::Format_RGB888);
+        QString error;
+        QVERIFY(!LoadPicture(path, &kept, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(kept.size(), QSize(2, 2));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "workbook/workbook.h"
 #include "workbook/xlsx_writer.h"
 #include "workbook/xlsx_zip.h"
+#include "testing/hostile_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,6 +59,24 @@ private slots:
         QVERIFY(!sheet.contains("<f>"));
         QVERIFY(sheet.contains("<col "));   // the columns were fitted
         QVERIFY(partText(file, "xl/workbook.xml").contains("name=\"조회 결과\""));
+    }
+
+    // The workbook is made readable by its owner only, also when it
+    // replaces a file others could read.
+    void writtenFileIsPrivate() {
+        hostile::OpenUmask open;
+        QTemporaryDir dir;
+        for (const QString& name : {"new.xlsx", "old.xlsx"}) {
+            const QString file = dir.filePath(name);
+            if (name == "old.xlsx") {
+                QFile old(file);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+            }
+            XlsxWriter w(file);
+            w.appendRow({"800101-1234567"});
+            QVERIFY2(w.close(), qPrintable(w.error()));
+            QCOMPARE(hostile::ModeOf(file), 0600);
+        }
     }
 
     // A band row merges each band over the columns it heads.

@@ -8,6 +8,7 @@
 #include "core/app_paths.h"
 #include "ledger/tests/schedule_test_rows.h"
 #include "shell/main_frame.h"
+#include "testing/hostile_files.h"
 #include "testing/test_database.h"
 #include "widgets/msgbox.h"
 
@@ -142,6 +143,12 @@ private slots:
         t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 접수일, 참고, 수금일, 월정액) "
                 "values ('0002', '1010001', '홍길동', :p0, '★(신한은행-110-22=3)', :p1, 50000)",
                 {QDate(2025, 6, 3), QDate(2025, 7, 25)});
+        // The export of resident numbers and accounts goes to the program's
+        // temp/, made its owner's only even when it was left open before.
+        hostile::OpenUmask open;
+        QVERIFY(QDir().mkpath(AppPath() + "temp"));
+        QFile::setPermissions(AppPath() + "temp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther);
         TfrmMain frame(&t->db());
         TfrmMain::clearRegistrations();
         RegisterImportScreens(frame);
@@ -168,6 +175,8 @@ private slots:
         QVERIFY2(reader, qPrintable(error));
         QCOMPARE(reader->cellText(1, 2), QString("홍길동101-0001"));
         QCOMPARE(reader->cellText(1, 14), QString("110223"));
+        QCOMPARE(hostile::ModeOf(AppPath() + "temp"), 0700);
+        QCOMPARE(hostile::ModeOf(exported), 0600);
     }
 };
 

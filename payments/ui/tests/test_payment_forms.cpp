@@ -147,6 +147,31 @@ private slots:
         QVERIFY(form.btnSIYC->isEnabled());
     }
 
+    // A card swiped into the identity field without Enter: the whole text
+    // goes to the VAN, the row keeps only the masked card number.
+    void swipedCardIdentityIsStoredMasked() {
+        addCompany("본사", "T1234567", "0001");
+        TCASHYSJForm form(tdb.db());
+        form.ApplyHandOff(demoCustomer());
+        show(form);
+        form.txtCARDNO->setFocus();
+        QTest::keyClicks(form.txtCARDNO, "9410123456789012=25121011234567");
+        form.txtTOTALAMT->setFocus();
+        QTest::keyClicks(form.txtTOTALAMT, "11000");
+        QTest::mouseClick(form.btnSIYC, Qt::LeftButton);
+        QCOMPARE(van->lines().size(), 1);
+        QCOMPARE(rows("select 카드번호, 입력번호 from 카드"), QStringList({"941012******9012|"}));
+        // Swiped with Enter: the number before "=" is the identity and the raw input.
+        form.txtCARDNO->clear();
+        form.txtCARDNO->setFocus();
+        QTest::keyClicks(form.txtCARDNO, "9410123456789012=2512101");
+        QTest::keyClick(form.txtCARDNO, Qt::Key_Return);
+        QTest::mouseClick(form.btnSIYC, Qt::LeftButton);
+        QStringList stored = rows("select 카드번호, 입력번호 from 카드");
+        stored.sort();
+        QCOMPARE(stored, QStringList({"941012******9012|", "941012******9012|941012******9012"}));
+    }
+
     // A failed pad read leaves nothing to send; an empty identity is refused.
     void signPadFailureAndEmptyIdentity() {
         addCompany("본사", "T1234567", "0001");
@@ -326,6 +351,39 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         form.cbOffice->setCurrentIndex(0);
         QCOMPARE(boxes.size(), 2);
+    }
+
+    // The company box of either form shows each company's name and workplace,
+    // never the web-office account or its link key; the form still takes
+    // them from the line it keeps as the item's data.
+    void companyBoxShowsNoLinkKey() {
+        for (const char* kind : {"cash", "card"}) {
+            tdb.exec("delete from 자사");
+            for (const char* row : {"'본사', '0001', '111-11-11111'", "'지사', '0002', '333-33-33333'"})
+                tdb.exec(QString("insert into 자사 (업체명, 사업장코드, 사업자번호, 단말기번호, 그룹주소, 사용자ID, "
+                                 "연동키) values (%1, 'T1234567', 'main.example', 'user1', 'KEY-1')")
+                             .arg(row));
+            std::unique_ptr<TPaymentForm> form;
+            if (QByteArray(kind) == "cash")
+                form = std::make_unique<TCASHYSJForm>(tdb.db());
+            else
+                form = std::make_unique<TCARDGJForm>(tdb.db());
+            form->ApplyHandOff(demoCustomer());
+            show(*form);
+            QStringList shown;
+            for (int i = 0; i < form->cbOffice->count(); ++i)
+                shown << form->cbOffice->itemText(i);
+            QCOMPARE(shown, QStringList({"지사 (0002)", "본사 (0001)"}));
+            QCOMPARE(form->cbOffice->currentText(), shown[0]);
+            for (QLabel* label : form->findChildren<QLabel*>())
+                QVERIFY2(!label->isVisible() || !label->text().contains("KEY-1"), qPrintable(label->text()));
+            QCOMPARE(form->txtTERMID->text(), QString("T1234567"));
+            QCOMPARE(form->lbSUJDRNO->text(), QString("3333333333"));
+            if (auto* card = dynamic_cast<TCARDGJForm*>(form.get())) {
+                QCOMPARE(card->edtLicense_no->text(), QString("KEY-1"));
+                QVERIFY(!card->edtLicense_no->isVisible());
+            }
+        }
     }
 
     void missingVanLibrary() {

@@ -113,6 +113,12 @@ private slots:
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QCOMPARE(form->cbOffice->count(), 2);
+        // The box shows names and workplaces; the web-office account stays
+        // in the items' data.
+        for (int i = 0; i < form->cbOffice->count(); ++i)
+            QVERIFY2(!form->cbOffice->itemText(i).contains("KEY-1") && !form->cbOffice->itemText(i).contains("user1"),
+                     qPrintable(form->cbOffice->itemText(i)));
+        QCOMPARE(form->cbOffice->currentText(), QString("지사 (0002)"));
         QCOMPARE(form->lbOfficeCode->text(), QString("0002"));
         QCOMPARE(form->edtSmsCallback->text(), QString("02-123-4567"));
         QCOMPARE(form->edtSendMsg->toPlainText(),
