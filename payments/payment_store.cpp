@@ -14,13 +14,14 @@ namespace payments {
 
 namespace {
 
-// An approval is told apart by its kind, approval number, day and (masked)
-// card number; empty when it has no approval number.
+// An approval is told apart by its kind, approval number, day, (masked)
+// card number and amount; empty when it has no approval number.
 QString approvalKey(const CardRow& r) {
     const QString no = r.approvalNo.trimmed();
     if (no.isEmpty())
         return {};
-    return QString("승인 %1 %2 %3 %4 %5").arg(r.payKind, r.approvalKind, r.approvedAt.left(8), no, r.cardNumber);
+    return QString("승인 %1 %2 %3 %4 %5 %6")
+        .arg(r.payKind, r.approvalKind, r.approvedAt.left(8), no, r.cardNumber, QString::number(r.amount));
 }
 
 QString approvalName(const CardRow& r) { return QString("승인번호 %1").arg(r.approvalNo.trimmed()); }
@@ -32,8 +33,9 @@ bool storedBefore(DbConnection& db, const CardRow& r, const QString& key) {
         return true;
     Query q(db);
     q.sql("select count(*) from 카드 where 승인번호 = :no and 결제구분 = :pay and 승인구분 = :appr "
-          "and 카드번호 = :card and substr(승인일시, 1, 8) = :day")
+          "and 카드번호 = :card and 금액 = :amount and substr(승인일시, 1, 8) = :day")
         .bind("no", r.approvalNo.trimmed())
+        .bind("amount", r.amount)
         .bind("pay", r.payKind)
         .bind("appr", r.approvalKind)
         .bind("card", TextParam(r.cardNumber))

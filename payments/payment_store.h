@@ -3,8 +3,8 @@
 // in a local journal (the program folder's payments-pending.jsonl, mode
 // 0600; the card numbers in it are masked as in the table) and written on a
 // later try, so that an approval the VAN has granted is never lost.
-// An approval is stored once: its kind, approval number, day and masked
-// card number make its key (stored with the rows, unique), and an approval
+// An approval is stored once: its kind, approval number, day, masked card
+// number and amount make its key (stored with the rows, unique), and an approval
 // found stored is never inserted again, whether a retry of the journal or a
 // try whose answer the connection lost repeats it.
 #pragma once
