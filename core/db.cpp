@@ -75,6 +75,11 @@ QString LostConnectionMessage() {
                           "다시 연결하니 그 작업을 다시 하십시오.");
 }
 
+QString UnknownOutcomeMessage() {
+    return QStringLiteral("데이터 서버와의 연결이 저장하는 도중에 끊어졌습니다. 마지막 작업이 저장되었는지 알 수 "
+                          "없습니다.\r\n다시 연결하여 저장되었는지 확인하십시오.");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- DbConfig
@@ -365,6 +370,20 @@ void DbConnection::fail(const QSqlError& error, const QString& sql) {
     throw DbError(text, lastState_);
 }
 
+// The connection went while the server had the COMMIT: the server may have
+// committed before the answer was lost, so the work is neither reported as
+// done nor as not done.  The next use connects again.
+void DbConnection::failCommit(const QSqlError& error) {
+    try {
+        fail(error);
+    } catch (const DbError& e) {
+        if (!e.connectionLost())
+            throw;
+        lastState_ = DbError::UnknownOutcomeState();
+        throw DbError(UnknownOutcomeMessage(), lastState_);
+    }
+}
+
 QSqlQuery& DbConnection::prepared(const QString& sql) {
     ensureConnected();
     auto it = statements_.find(sql);
@@ -549,7 +568,7 @@ void DbConnection::commit() {
             const QSqlError e = database().lastError();
             if (!connectionBroken())
                 database().rollback();
-            fail(e);
+            failCommit(e);
         }
     } else {
         try {

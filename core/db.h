@@ -34,6 +34,9 @@ public:
     // run again from the start of its transaction (or savepoint).
     bool retryable() const { return IsRetryableState(state_); }
     bool connectionLost() const { return state_ == LostConnectionState(); }
+    // The connection went while the server had the COMMIT: the work may or
+    // may not be stored.  Only a look at the server can tell.
+    bool outcomeUnknown() const { return state_ == UnknownOutcomeState(); }
 
     // PostgreSQL's deadlock and serialization failure; SQLite's busy
     // database (its lock not had within the busy timeout).
@@ -41,6 +44,8 @@ public:
         return state == "40P01" || state == "40001" || state == "5";
     }
     static QString LostConnectionState() { return QStringLiteral("08006"); }
+    // SQLSTATE transaction_resolution_unknown.
+    static QString UnknownOutcomeState() { return QStringLiteral("08007"); }
 
 private:
     QString message_;
@@ -128,6 +133,9 @@ public:
     // message saying that the action did not run; the next use connects
     // again with the same settings (never inside the lost transaction).
     [[noreturn]] void fail(const QSqlError& error, const QString& sql = QString());
+    // fail() for a failed COMMIT: a lost connection then throws DbError with
+    // DbError::UnknownOutcomeState() (the work may have been stored).
+    [[noreturn]] void failCommit(const QSqlError& error);
     // The SQLSTATE of the last failed statement (kept until the next one).
     QString lastErrorState() const { return lastState_; }
 

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/write_keys.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/courier_list.h"
 #include "ledger/customer_totals.h"
@@ -273,7 +274,23 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     QString number = prefix + sequence;
     const bool proposed = !c.proposedSequence.trimmed().isEmpty() && c.proposedSequence.trimmed() == sequence;
     QString movedFrom;
+    // A save repeated after its answer was lost: the customer it stored, by
+    // its key, is reported instead of being saved a second time.
+    auto savedBefore = [&](const QString& savedNumber, const QString& notice) {
+        out.path = SaveNewOutcome::Path::Inserted;
+        out.savedNumber = savedNumber;
+        out.result = DoneWithNotice(notice, NoticeCaption());
+        try {
+            out.next = CustomerNumbers(db_).propose(prefix);
+        } catch (const DbError&) {
+        }
+        return out;
+    };
+    auto customerName = [](const QString& n) { return QString("고객 %1").arg(DisplayCustomerNumber(n)); };
     try {
+        if (!c.saveKey.isEmpty())
+            if (const auto found = FindWriteKey(db_, c.saveKey))
+                return savedBefore(found->customerNo, AlreadyStoredText(customerName(found->customerNo)));
         if (exists(number)) {
             const int row = courierList ? courier::FindRow(*courierList, number) : -1;
             if (row > 0) {
@@ -357,12 +374,38 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             insertCustomer(f, c, number, newCall, written.contract);
             replaceExtras(f, number, c.registeredOffice, false);
             writeSchedule(written, number, c.registeredOffice, 0);
+            if (!c.saveKey.isEmpty())
+                RecordWriteKey(db_, c.saveKey, QStringLiteral("신규고객"), number);
             tx.commit();
             break;
         } catch (const LedgerInputError& e) {
             out.result = notSaved(e);
             return out;
         } catch (const DbError& e) {
+            if (!c.saveKey.isEmpty()) {
+                // The answer to the COMMIT was lost: the key, looked up on a
+                // new connection, tells whether the customer was stored.
+                // Another failure may be the key itself, stored meanwhile
+                // by the first try of this save.
+                const KeyCheck check = CheckWriteKey(db_, c.saveKey);
+                if (check.outcome == KeyCheck::Outcome::Stored)
+                    return savedBefore(check.stored.customerNo,
+                                       e.outcomeUnknown() ? LostCommitStoredText(customerName(check.stored.customerNo))
+                                                          : AlreadyStoredText(customerName(check.stored.customerNo)));
+                if (e.outcomeUnknown()) {
+                    out.result = LedgerResult::failed(check.outcome == KeyCheck::Outcome::NotStored
+                                                          ? LostCommitNotStoredText(customerName(number))
+                                                          : LostCommitUncheckedText(customerName(number), check.error),
+                                                      QStringLiteral("Error"));
+                    return out;
+                }
+            }
+            if (e.outcomeUnknown()) {
+                // without a key the number cannot tell this save's row from
+                // another desk's: nothing is tried again
+                out.result = LedgerResult::failed(e.message(), QStringLiteral("Error"));
+                return out;
+            }
             bool taken = false;
             try {
                 taken = exists(number);

@@ -35,6 +35,10 @@ struct EntryContext {
     QString proposedSequence;
     QString userName;           // the frame's lbConsultName: author of the log row
     bool fullModify = true;     // contract sheet enabled (grades 1-4); else personal data only
+    // The key of this new customer's save, made before the first try and
+    // kept by the screen until the save is known to have been stored: a
+    // repeat finds the customer it stored instead of saving it again.
+    QString saveKey;
 };
 
 struct ModifyOutcome {
@@ -60,7 +64,9 @@ public:
     explicit CustomerWriter(DbConnection& db) : db_(db) {}
 
     // "저 장": inserts the customer of the form.  A number of the courier-new
-    // list hands over to Modify.  On success the form shows what was written
+    // list hands over to Modify.  A save whose key (context.saveKey) is
+    // stored already reports the customer it stored and writes nothing; a
+    // connection lost during the COMMIT is settled by looking the key up.  On success the form shows what was written
     // (zeros in the empty amount cells) and `next` holds the proposal for the
     // next customer.
     SaveNewOutcome SaveNew(CustomerRecord& form, const EntryContext& context, TextGrid* courierList);

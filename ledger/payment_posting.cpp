@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/write_keys.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/schedule_engine.h"
 
@@ -31,6 +32,34 @@ void lockCustomer(DbConnection& db, const QString& customerNo) {
     q.finish();
 }
 
+// The payment as the user's messages name it.
+QString paymentName(const PaymentToPost& p) {
+    return QString("고객번호 %1의 입금 %2원").arg(p.customerNo, FormatAmount(p.paid + p.fee));
+}
+
+LedgerResult withNotice(LedgerResult r, const QString& text) {
+    r.message = {text, NoticeCaption()};
+    return r;
+}
+
+// The answer to the COMMIT that stored the payment was lost: its key, looked
+// up on a new connection, tells whether it was stored.  Without a key the
+// outcome stays unknown.
+LedgerResult afterLostCommit(DbConnection& db, const PaymentToPost& p, const DbError& e) {
+    if (p.key.isEmpty())
+        return ScheduleEngine::ServerFailure("입금을 기록하지 못했을 수 있습니다", e.message());
+    const KeyCheck check = CheckWriteKey(db, p.key);
+    switch (check.outcome) {
+    case KeyCheck::Outcome::Stored:
+        return withNotice(LedgerResult::done(), LostCommitStoredText(paymentName(p)));
+    case KeyCheck::Outcome::NotStored:
+        return LedgerResult::failed(LostCommitNotStoredText(paymentName(p)), QStringLiteral("Error"));
+    case KeyCheck::Outcome::Unchecked:
+        break;
+    }
+    return LedgerResult::failed(LostCommitUncheckedText(paymentName(p), check.error), QStringLiteral("Error"));
+}
+
 LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p,
                       Transaction::Kind kind) {
     try {
@@ -38,6 +67,11 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         // takes back its own writes only
         Transaction tx(db, kind);
         lockCustomer(db, p.customerNo);
+        // a repeat of a payment already stored posts nothing
+        if (!p.key.isEmpty() && FindWriteKey(db, p.key)) {
+            tx.commit();
+            return withNotice(LedgerResult::done(), AlreadyStoredText(paymentName(p)));
+        }
         engine.ScheduleOfficeCode = p.officeCode;
         // locked before the load: the save may take the rows as loaded
         struct Held {
@@ -82,6 +116,8 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         ScheduleEngine::SpreadPayment(lines, line, open);
         // after the load the grid's current row is row 1
         ScheduleEngine::AllocateLines(lines, 0, 0);
+        if (!p.key.isEmpty())
+            RecordWriteKey(db, p.key, QStringLiteral("입금"), p.customerNo);
         r = engine.SaveLines(db, p.customerNo, lines);
         ScheduleEngine::ShowLines(grid, lines);
         if (r.status == LedgerResult::Status::Failed)
@@ -89,6 +125,8 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         tx.commit();
         return r;
     } catch (const DbError& e) {
+        if (e.outcomeUnknown())
+            return afterLostCommit(db, p, e);
         return ScheduleEngine::ServerFailure("입금을 기록하지 못했습니다", e.message());
     }
 }
@@ -122,6 +160,7 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
         // posted again with a savepoint per payment.
         if (db.transactionDepth() == 0) {
             bool clean = true;
+            bool unknown = false;
             try {
                 Transaction tx(db);
                 for (int k = start; k < end && clean; ++k) {
@@ -130,10 +169,17 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
                 }
                 if (clean)
                     tx.commit();
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
                 clean = false;
+                // the chunk's COMMIT lost its answer: posting it again
+                // could store it twice; each payment's key tells
+                if (e.outcomeUnknown()) {
+                    unknown = true;
+                    for (int k = start; k < end; ++k)
+                        results[order[k]] = afterLostCommit(db, payments[order[k]], e);
+                }
             }
-            if (clean)
+            if (clean || unknown)
                 continue;
         }
         for (int attempt = 1;; ++attempt) {
@@ -148,7 +194,9 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
                 if (e.retryable() && attempt < kAttempts)
                     continue;
                 for (int k = start; k < end; ++k)
-                    results[order[k]] = ScheduleEngine::ServerFailure("입금을 기록하지 못했습니다", e.message());
+                    results[order[k]] = e.outcomeUnknown()
+                                            ? afterLostCommit(db, payments[order[k]], e)
+                                            : ScheduleEngine::ServerFailure("입금을 기록하지 못했습니다", e.message());
                 break;
             }
         }

@@ -36,13 +36,21 @@ struct PaymentToPost {
     QString collector;           // 수금자: "지로", "카드"
     QString collectorCode;       // 수금자코드: "0001", "0005"
     OpenLine line = OpenLine::NotPaid;
+    // The payment's own key, made once before its first try and kept by the
+    // caller across its tries (empty: none).  Stored with the payment under
+    // a unique index: a repeat finds it and posts nothing.
+    QString key;
 };
 
 // Posts the payment through `engine` on `grid` (the frame's sgHalbu).  The
 // posting date (정리일자) is today.  When the schedule has no open line the
 // payment is not posted and the result says so (Refused); a customer changed
 // by another desk between load and save gives Conflict; nothing is written
-// unless the result is Ok.
+// unless the result is Ok.  A payment whose key is stored already is not
+// posted again (Ok, with a notice saying so).  When the connection goes
+// while the server has the COMMIT, the key is looked up on a new
+// connection: Ok with a notice when the payment was stored, Failed saying
+// so (do it again) when it was not.
 LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& payment);
 
 // Posts a batch: the payments in customer-number order (a customer's own in

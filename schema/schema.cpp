@@ -225,11 +225,21 @@ QStringList migration13(bool pg) {
     return CreateStatements(journal, pg);
 }
 
+// The keys of the desk's writes that a repeat could store twice (a
+// payment, a new customer, a card approval): each write stores its key here
+// in its own transaction, and the key is unique, so that a repeat of a write
+// whose answer was lost finds it instead of storing the write again.
+QStringList migration14(bool pg) {
+    static const Table keys{"custom", "저장기록", {T("키"), T("종류"), T("고객번호"), T("처리일시")}, {"키"}, {}};
+    return CreateStatements(keys, pg);
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {1, migration1},
         {2, migration2},
         {13, migration13},
+        {14, migration14},
     };
     return list;
 }

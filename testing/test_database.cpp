@@ -80,6 +80,8 @@ std::unique_ptr<DbConnection> TestDatabase::openAnother() {
 void TestDatabase::clearAll() {
     for (const schema::Table& t : schema::Tables())
         main_->execute("delete from " + t.qualified());
+    // the keys of stored writes go with the rows they were stored with
+    main_->execute("delete from custom.저장기록");
 }
 
 void TestDatabase::exec(const QString& sql, const QVariantList& values) {

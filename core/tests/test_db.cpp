@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "schema/schema.h"
+#include "testing/commit_drop_proxy.h"
 #include "testing/test_database.h"
 
 #include <QDir>
@@ -522,6 +523,33 @@ private slots:
         for (const char* gone : {"5050011", "5050012", "5050013"})
             QCOMPARE(customers(t->db(), gone), 0);
         QCOMPARE(customers(t->db(), "5050014"), 1);
+    }
+
+    // The server commits but its answer to COMMIT never arrives: the desk
+    // cannot know whether the work was stored and says so (not "did not
+    // run"); the next action runs on a new connection and sees the row.
+    void lostCommitAnswerIsAnUnknownOutcome() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        CommitDropProxy relay(t->config());
+        DbConnection desk;
+        QString err;
+        QVERIFY2(desk.open(relay.config(), &err), qPrintable(err));
+        relay.dropNextCommitAnswer();
+        try {
+            Transaction tx(desk);
+            insertCustomer(desk, "5050021", "커밋");
+            tx.commit();
+            QFAIL("the answer to the commit was not lost");
+        } catch (const DbError& e) {
+            QVERIFY2(e.outcomeUnknown(), qPrintable(e.state() + " " + e.message()));
+            QVERIFY2(e.message().contains("저장되었는지 알 수 없습니다"), qPrintable(e.message()));
+            QVERIFY(!e.message().contains("실행되지 않았습니다"));
+        }
+        QCOMPARE(relay.droppedAnswers(), 1);
+        QCOMPARE(desk.transactionDepth(), 0);
+        QCOMPARE(customers(t->db(), "5050021"), 1);
+        QCOMPARE(customers(desk, "5050021"), 1);
     }
 
     // A savepoint takes back its own writes only; the outer transaction

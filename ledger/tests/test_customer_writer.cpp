@@ -6,6 +6,8 @@
 #include "ledger/customer_loader.h"
 #include "ledger/customer_writer.h"
 #include "ledger/tests/entry_test_support.h"
+#include "core/write_keys.h"
+#include "testing/commit_drop_proxy.h"
 #include "testing/test_database.h"
 
 #include <QtTest>
@@ -248,6 +250,58 @@ private slots:
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
+    }
+
+    // A new customer's save carries its key: the same save again (the
+    // screen repeating a try) finds the customer it stored and says so,
+    // instead of taking that row for another desk's and saving the
+    // customer once more under the next number.
+    void saveKeyStoresTheCustomerOnce() {
+        CustomerRecord f = NewForm();
+        EntryContext c = WriteContext("123", "0001");
+        c.proposedSequence = "0001";
+        c.saveKey = "9d1e5a3c7b2f48e6a0c4d8b2f6e1a9c5";
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, c, nullptr).result.ok());
+        const auto once = Snapshot(t->db());
+        CustomerRecord again = NewForm();
+        const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(again, c, nullptr);
+        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QCOMPARE(o.path, SaveNewOutcome::Path::Inserted);
+        QCOMPARE(o.savedNumber, QString("1230001"));
+        QVERIFY(!o.numberMoved);
+        QVERIFY2(o.result.message.text.contains("이미 저장되어 있습니다"), qPrintable(o.result.message.text));
+        QVERIFY(o.result.message.text.contains("123-0001"));
+        QCOMPARE(o.next.sequence, QString("0002"));
+        QCOMPARE(Snapshot(t->db()), once);
+    }
+
+    // The server stores the new customer but its answer is lost: the desk
+    // looks the save key up on a new connection and reports the customer
+    // stored under its number, once.
+    void lostCommitAnswerOfANewCustomer() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        CommitDropProxy relay(t->config());
+        DbConnection desk;
+        QString err;
+        QVERIFY2(desk.open(relay.config(), &err), qPrintable(err));
+        CustomerRecord f = NewForm();
+        EntryContext c = WriteContext("123", "0001");
+        c.proposedSequence = "0001";
+        c.saveKey = NewWriteKey();
+        relay.dropNextCommitAnswer();
+        const SaveNewOutcome o = CustomerWriter(desk).SaveNew(f, c, nullptr);
+        QCOMPARE(relay.droppedAnswers(), 1);
+        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QCOMPARE(o.savedNumber, QString("1230001"));
+        QVERIFY(!o.numberMoved);
+        QVERIFY2(o.result.message.text.contains("저장되어 있습니다"), qPrintable(o.result.message.text));
+        CustomerRecord again = NewForm();
+        QVERIFY(CustomerWriter(desk).SaveNew(again, c, nullptr).result.message.text.contains("이미 저장되어 있습니다"));
+        Query q(t->db());
+        q.sql("select count(*) from 고객").open();
+        QCOMPARE(q.number(0), qint64(1));
+        QCOMPARE(Count(t->db(), "고객할부", "1230002"), 0);
     }
 
     void saveNewRefusesAmountThatIsNoAmount() {

@@ -8,6 +8,8 @@
 #include "ledger/schedule_engine.h"
 #include "ledger/tests/grid_text.h"
 #include "ledger/tests/schedule_test_rows.h"
+#include "core/write_keys.h"
+#include "testing/commit_drop_proxy.h"
 #include "testing/test_database.h"
 
 #include <QtTest>
@@ -129,6 +131,58 @@ private slots:
         QVERIFY(r.message.text.contains("50,000"));
         QCOMPARE(stored("1010003"), lines);
         QCOMPARE(total("1010003", "행버전"), qint64(1));
+    }
+
+    // A payment carries its key: posted again with the same key (the caller
+    // repeating a try) it is found and nothing more is posted; another key
+    // is another payment.
+    void paymentKeyPostsOnce() {
+        const QStringList lines{"1|2025-05-10|100,000|||0|0|0|||0|False|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False"};
+        addCustomer("1010010", lines);
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        PaymentToPost p = Giro("1010010", 100000, 0);
+        p.key = "3f2a9c0e5b7d41e8a6c2d9f0b1e4a7c3";
+        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        const QStringList once = stored("1010010");
+        const LedgerResult again = PostPayment(t->db(), e, g, p);
+        QVERIFY2(again.ok(), qPrintable(again.message.text));
+        QVERIFY2(again.message.text.contains("이미 저장되어 있습니다"), qPrintable(again.message.text));
+        QCOMPARE(stored("1010010"), once);
+        QCOMPARE(total("1010010", "수금액"), qint64(100000));
+        p.key = "0b6e2d7f9a1c43b58e0f2a6d4c9b7e15";
+        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        QCOMPARE(total("1010010", "수금액"), qint64(200000));
+    }
+
+    // The server commits a payment but its answer is lost: the desk looks
+    // the key up on a new connection and reports the payment stored; doing
+    // it again posts nothing.
+    void lostCommitAnswerIsLookedUp() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        addCustomer("1010011", {"1|2025-05-10|100,000|||0|0|0|||0|False|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False"});
+        CommitDropProxy relay(t->config());
+        DbConnection desk;
+        QString err;
+        QVERIFY2(desk.open(relay.config(), &err), qPrintable(err));
+        ScheduleEngine e;
+        TextGrid g = MakeGrid();
+        PaymentToPost p = Giro("1010011", 100000, 0);
+        p.key = NewWriteKey();
+        relay.dropNextCommitAnswer();
+        const LedgerResult r = PostPayment(desk, e, g, p);
+        QCOMPARE(relay.droppedAnswers(), 1);
+        QVERIFY2(r.ok(), qPrintable(r.message.text));
+        QVERIFY2(r.message.text.contains("저장되어 있습니다"), qPrintable(r.message.text));
+        QVERIFY(!r.message.text.contains("실행되지 않았습니다"));
+        const LedgerResult again = PostPayment(desk, e, g, p);
+        QVERIFY2(again.ok(), qPrintable(again.message.text));
+        QVERIFY(again.message.text.contains("이미 저장되어 있습니다"));
+        QCOMPARE(total("1010011", "수금액"), qint64(100000));
+        QCOMPARE(total("1010011", "잔액"), qint64(100000));
     }
 
     // Desk A has the schedule open while an import posts a payment: A's

@@ -146,6 +146,7 @@ void TfrmRNCustom::prepareNewCustomer() {
 }
 
 void TfrmRNCustom::showExisting() {
+    saveKey_.clear();
     ui_->btnSave->setEnabled(false);
     ui_->btnModify->setEnabled(true);
     ui_->btnDel->setEnabled(gradeIn({1, 2, 4}));
@@ -333,6 +334,7 @@ void TfrmRNCustom::refreshGrids() {
 void TfrmRNCustom::ActNewExecute() {
     ClearForm();
     loadedNumber_.clear();
+    saveKey_.clear();
     prepareNewCustomer();
     ui_->txtRegCLNum->clear();
     if (ui_->txtRegCFNum->text().size() == 3) {

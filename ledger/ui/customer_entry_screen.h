@@ -218,6 +218,10 @@ private:
     // that nothing of the customer on screen is written onto that one.
     std::optional<qint64> versionForWrite() const;
     QString loadedNumber_;
+    // The key of the new customer's save, made at its first try and kept
+    // until the customer is known to be stored or another customer is
+    // started: a repeated save finds the customer it stored.
+    QString saveKey_;
 
     std::unique_ptr<Ui::TfrmRNCustom> ui_;
     RNCustomContext ctx_;

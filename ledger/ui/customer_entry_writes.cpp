@@ -7,6 +7,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/write_keys.h"
 #include "ledger/courier_list.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/customer_writer.h"
@@ -114,7 +115,13 @@ void TfrmRNCustom::btnSaveClick() {
         return;
     SkipNumberChange = false;
     CustomerRecord form = collectRecord();
-    const SaveNewOutcome o = CustomerWriter(*ctx_.db).SaveNew(form, entryContext(), &hth_);
+    if (saveKey_.isEmpty())
+        saveKey_ = NewWriteKey();
+    EntryContext context = entryContext();
+    context.saveKey = saveKey_;
+    const SaveNewOutcome o = CustomerWriter(*ctx_.db).SaveNew(form, context, &hth_);
+    if (o.result.ok())
+        saveKey_.clear();
     if (o.path == SaveNewOutcome::Path::CourierModified) {
         hthModel_->refresh();
         afterModify(form, o.modify);

@@ -8,9 +8,13 @@
 #include "payments/payment_settings.h"
 #include "payments/pos_util.h"
 #include "payments/tests/payment_fixture.h"
+#include "testing/commit_drop_proxy.h"
 #include "testing/hostile_files.h"
 
+#include <QDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace payments;
 
@@ -43,6 +47,34 @@ CardPaymentRequest cardRequest() {
     r.officeCode = "0001";
     r.customerNo = "123-0001";
     return r;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs as an ordinary user for a while: root may write any folder, so a
+// program folder that cannot be written is only seen as another user.
+class AsOrdinaryUser {
+public:
+    static constexpr uid_t kUser = 65534;
+    AsOrdinaryUser() : was_(::geteuid()) {
+        if (was_ == 0 && ::seteuid(kUser) != 0)
+            qFatal("seteuid");
+    }
+    ~AsOrdinaryUser() {
+        if (was_ == 0 && ::seteuid(0) != 0)
+            qFatal("seteuid back");
+    }
+
+private:
+    uid_t was_;
+};
+
+void setMode(const QString& path, mode_t mode) {
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        qFatal("chmod %s", qPrintable(path));
 }
 
 }  // namespace
@@ -248,7 +280,7 @@ private slots:
         QVERIFY(!journal.readAll().contains("01012345678"));
         QCOMPARE(QFile(PendingJournalPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
-        QCOMPARE(RetryPendingPayments(tdb.db()), 0);
+        QCOMPARE(RetryPendingPayments(tdb.db()).left, 0);
         QCOMPARE(cardRow("승인일시, 금액, 세액"), QStringList({"202501151345070", "11000", "1000"}));
         QCOMPARE(workText(), QString("현금영수증발급(11,000원)"));
         QVERIFY(PendingPayments().isEmpty());
@@ -269,7 +301,7 @@ private slots:
         QString problem;
         QVERIFY(PendingPayments(&problem).isEmpty());
         QVERIFY2(problem.contains(path), qPrintable(problem));
-        QCOMPARE(RetryPendingPayments(tdb.db()), 0);
+        QCOMPARE(RetryPendingPayments(tdb.db()).left, 0);
         DropTable(tdb, "상황");
         const CashReceiptOutcome out = RunCashReceipt(library(), tdb.db(), cashRequest(), kNow);
         RestoreTable(tdb, "상황");
@@ -281,6 +313,89 @@ private slots:
         if (kind == "huge")
             QCOMPARE(after.size(), qint64(2) << 30);
         QFile::remove(path);
+    }
+
+    // The program folder cannot be written: the journal stays as it was and
+    // every retry says so; the approval it lists is stored once, however
+    // often the retry runs.  With the folder writable again the stored
+    // approval leaves the journal without being stored again.
+    void journalThatCannotBeRewrittenIsReported() {
+        DropTable(tdb, "상황");
+        QVERIFY(RunCashReceipt(library(), tdb.db(), cashRequest(), kNow).store.journaled);
+        RestoreTable(tdb, "상황");
+        const QString journal = PendingJournalPath();
+        const QByteArray before = fileBytes(journal);
+        QVERIFY(!before.isEmpty());
+        // The ordinary user reads the journal (its own) but may not write
+        // the folder; the SQLite files stay writable for it.
+        QCOMPARE(::chown(QFile::encodeName(journal).constData(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser), 0);
+        setMode(AppPath(), 0755);
+        if (!tdb.isPostgres()) {
+            setMode(tdb.config().folder, 0777);
+            for (const QString& f : QDir(tdb.config().folder).entryList(QDir::Files))
+                setMode(QDir(tdb.config().folder).filePath(f), 0666);
+        }
+        {
+            AsOrdinaryUser user;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const RetryResult r = RetryPendingPayments(tdb.db());
+                QCOMPARE(r.left, 0);
+                QCOMPARE(r.stored + r.alreadyStored, 1);
+                QVERIFY2(r.journalError.contains("payments-pending.jsonl"), qPrintable(r.journalError));
+            }
+        }
+        setMode(AppPath(), 0700);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 카드"), 1);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 상황"), 1);
+        QCOMPARE(fileBytes(journal), before);
+        const RetryResult r = RetryPendingPayments(tdb.db());
+        QCOMPARE(r.alreadyStored, 1);
+        QCOMPARE(r.stored, 0);
+        QVERIFY2(r.journalError.isEmpty(), qPrintable(r.journalError));
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 카드"), 1);
+    }
+
+    // An approval is stored once by its number, date and kind: storing it
+    // again (a repeat of a try whose answer was lost) writes nothing.
+    void approvalStoredOnce() {
+        const CashReceiptOutcome out = RunCashReceipt(library(), tdb.db(), cashRequest(), kNow);
+        QVERIFY(out.store.stored);
+        QVERIFY(!out.store.alreadyStored);
+        const StoreResult again = StorePayment(tdb.db(), out.row);
+        QVERIFY(again.stored);
+        QVERIFY(again.alreadyStored);
+        QVERIFY(!again.journaled);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 카드"), 1);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 상황"), 1);
+        // the same number on another day is another approval
+        CardRow other = out.row;
+        other.approvedAt = "20250116" + other.approvedAt.mid(8);
+        QVERIFY(!StorePayment(tdb.db(), other).alreadyStored);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 카드"), 2);
+    }
+
+    // The server commits the two rows but its answer is lost: the desk looks
+    // the approval up on a new connection, finds it stored, tells so and
+    // keeps nothing in the journal; a later retry stores nothing.
+    void lostCommitAnswerFindsTheApprovalStored() {
+        if (!tdb.isPostgres())
+            QSKIP("an embedded SQLite database has no server connection to lose");
+        CommitDropProxy relay(tdb.config());
+        DbConnection desk;
+        QString err;
+        QVERIFY2(desk.open(relay.config(), &err), qPrintable(err));
+        relay.dropNextCommitAnswer();
+        const CashReceiptOutcome out = RunCashReceipt(library(), desk, cashRequest(), kNow);
+        QCOMPARE(relay.droppedAnswers(), 1);
+        QVERIFY2(out.store.stored, qPrintable(out.store.error));
+        QVERIFY(!out.store.journaled);
+        QVERIFY2(out.store.notice.contains("저장되어 있습니다"), qPrintable(out.store.notice));
+        QVERIFY(PendingPayments().isEmpty());
+        QCOMPARE(RetryPendingPayments(desk).stored, 0);
+        QVERIFY(StorePayment(desk, out.row).alreadyStored);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 카드"), 1);
+        QCOMPARE(CountRows(tdb.db(), "select count(*) from 상황"), 1);
     }
 
     void missingLibrarySaysWhereItLooked() {

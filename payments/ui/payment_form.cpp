@@ -293,8 +293,13 @@ bool TPaymentForm::anyTerminal() { return AnyOwnCompanyTerminal(db_); }
 void TPaymentForm::appendMessage(const QString& line) { txtMSG->appendPlainText(line); }
 
 void TPaymentForm::reportStore(const StoreResult& store, const QString& approvalNo) {
-    if (store.stored)
+    if (store.stored) {
+        if (!store.notice.isEmpty()) {
+            appendMessage(store.notice);
+            ZRSys->Dlg->InfoMsg(store.notice, "알림");
+        }
         return;
+    }
     const QString text = QStringLiteral("VAN 승인(승인번호 %1)은 되었으나 자료를 저장하지 못했습니다.\n%2\n%3")
                              .arg(approvalNo, store.journaled
                                                   ? QStringLiteral("승인 내용을 이 PC의 보관 목록에 남겼으며 "
@@ -313,8 +318,11 @@ void TPaymentForm::retryPending() {
             appendMessage(problem);
         return;
     }
-    QString error;
-    const int left = RetryPendingPayments(db_, &error);
-    if (left > 0)
-        appendMessage(QStringLiteral("저장하지 못한 승인 %1건이 이 PC의 보관 목록에 남아 있습니다.").arg(left));
+    const RetryResult r = RetryPendingPayments(db_);
+    if (r.left > 0)
+        appendMessage(QStringLiteral("저장하지 못한 승인 %1건이 이 PC의 보관 목록에 남아 있습니다.").arg(r.left));
+    if (!r.journalError.isEmpty()) {
+        appendMessage(r.journalError);
+        ZRSys->Dlg->ErrorMsg(r.journalError, "저장 오류");
+    }
 }

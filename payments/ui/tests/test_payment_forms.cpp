@@ -281,7 +281,9 @@ private slots:
 
     // Approved, but the server refuses the rows: the user is told, the
     // button works again, the approval waits in the local journal and is
-    // written with the next request.
+    // written with the next request (another approval: the stand-in gives
+    // one card and amount one approval number a day, and an approval is
+    // stored once).
     void refusedWriteIsKeptAndRetried() {
         addCompany("본사", "T1234567", "0001");
         TCARDGJForm form(tdb.db());
@@ -302,6 +304,9 @@ private slots:
         QVERIFY(form.btnSIYC->isEnabled());
         QCOMPARE(PendingPayments().size(), 1);
         QCOMPARE(rows("select count(*) from 카드"), QStringList({"0"}));
+        form.txtTOTALAMT->clear();
+        form.txtTOTALAMT->setFocus();
+        QTest::keyClicks(form.txtTOTALAMT, "20000");
         QTest::mouseClick(form.btnSIYC, Qt::LeftButton);
         QVERIFY(PendingPayments().isEmpty());
         QCOMPARE(rows("select count(*) from 카드"), QStringList({"2"}));
