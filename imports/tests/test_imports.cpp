@@ -108,6 +108,7 @@ private slots:
     void chunkPostsInCustomerNumberOrder();
     void amountsAboveTheSlipBound_data();
     void amountsAboveTheSlipBound();
+    void aPaymentThatWouldOverflowATotal();
     void cmsPostsEachRowWithItsOwnDate();
     void ncmsFeesFailuresAndBadDates();
     void cardPurchaseThenCancellationOnALaterDay();
@@ -433,6 +434,24 @@ void TestImports::amountsAboveTheSlipBound() {
     QCOMPARE(out.count, 0);
     QCOMPARE(total("1010001", "수금액"), qint64(0));
     QCOMPARE(stored("1010001"), (QStringList{kUnpaid1, kUnpaid2, kUnpaid3}));
+}
+
+// A payment that would carry a customer's 수금액 past fifteen digits is not
+// posted; the other rows of the file are.
+void TestImports::aPaymentThatWouldOverflowATotal() {
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2}).ok());
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kUnpaid1, kUnpaid2}).ok());
+    t->exec("update 고객 set 수금액 = 999999999995000 where 고객번호 = '1010001'");
+    const QString path = file("overflow.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "0"),
+                                 ocrRow(6, "1010002", "10,000", "20250618", "0")},
+                                4));
+    const ImportOutcome out = run(ImportKind::Ocr, path);
+    QCOMPARE(out.lines, (QStringList{"5행: 고객번호 1010001의 10,000원 미처리 - 입금하면 고객의 수금액이나 잔액이 "
+                                     "999,999,999,999,999원을 넘게 됩니다",
+                                     "고객번호 1010002의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."}));
+    QCOMPARE(out.count, 1);
+    QCOMPARE(stored("1010001"), (QStringList{kUnpaid1, kUnpaid2}));
 }
 
 void TestImports::cmsPostsEachRowWithItsOwnDate() {
