@@ -968,3 +968,34 @@ void BulkInsert::flush() {
     if (!ok || !failure.isEmpty())
         throw DbError(failure.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)) : failure.trimmed());
 }
+
+QString DbError::OutsideTheDataCause(const QString& state) {
+    const QString lost = QStringLiteral("데이터 서버와의 연결이 끊어졌습니다");
+    if (state.size() == 5) {   // PostgreSQL's SQLSTATE
+        if (state.startsWith("08") || state.startsWith("57P0"))
+            return lost;
+        if (state == "53100")
+            return QStringLiteral("디스크 공간이 부족합니다");
+        if (state.startsWith("53"))
+            return QStringLiteral("데이터 서버의 자원(메모리, 연결 수)이 부족합니다");
+        if (state.startsWith("58"))
+            return QStringLiteral("데이터 서버에서 파일을 읽거나 쓰지 못했습니다");
+        if (state == "25006")
+            return QStringLiteral("데이터베이스가 읽기 전용입니다");
+        return {};
+    }
+    // SQLite's result code; an extended code keeps the primary one in its low byte
+    bool ok = false;
+    const int code = state.toInt(&ok) & 0xff;
+    if (!ok)
+        return {};
+    switch (code) {
+    case 13: return QStringLiteral("디스크 공간이 부족합니다");                      // SQLITE_FULL
+    case 8: return QStringLiteral("데이터베이스가 읽기 전용입니다");                 // SQLITE_READONLY
+    case 10: return QStringLiteral("데이터베이스 파일을 읽거나 쓰지 못했습니다");    // SQLITE_IOERR
+    case 11:                                                                          // SQLITE_CORRUPT
+    case 26: return QStringLiteral("데이터베이스 파일이 손상되었습니다");            // SQLITE_NOTADB
+    case 14: return QStringLiteral("데이터베이스 파일을 열지 못했습니다");           // SQLITE_CANTOPEN
+    default: return {};
+    }
+}

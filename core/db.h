@@ -46,6 +46,13 @@ public:
     static QString LostConnectionState() { return QStringLiteral("08006"); }
     // SQLSTATE transaction_resolution_unknown.
     static QString UnknownOutcomeState() { return QStringLiteral("08007"); }
+    // An error that is not about the statement's data but about the
+    // database as a whole: the connection is gone, the disk is full, the
+    // database is read-only or its files cannot be read or written.  Work
+    // that goes on after it fails the same way.  The cause as the user reads
+    // it, or empty for any other error.  `state` is PostgreSQL's SQLSTATE
+    // (08…, 57P0x, 53…, 58…, 25006) or SQLite's result code.
+    static QString OutsideTheDataCause(const QString& state);
 
 private:
     QString message_;

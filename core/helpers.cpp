@@ -77,6 +77,15 @@ qint64 AmountValue(const QString& text) {
 
 QString FormatAmount(const QString& text) { return groupDigits(AmountValue(text)); }
 QString FormatAmount(qint64 value) { return groupDigits(value); }
+bool TotalStaysInBound(qint64 total, qint64 amount) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(total, amount, &sum))
+        return false;
+    return sum >= -kMaxTotal && sum <= kMaxTotal;
+}
+
+QString AmountBoundText() { return QString("금액은 %1원을 넘을 수 없습니다").arg(groupDigits(kMaxAmount)); }
+
 QString PadAmount14(const QString& text) { return padAmount(text, 14); }
 QString PadAmount10(const QString& text) { return padAmount(text, 10); }
 QString PadAmount11(const QString& text) { return padAmount(text, 11); }

@@ -28,6 +28,19 @@ qint64 AmountValue(const QString& text);
 // As AmountValue, but nothing when the text is not an amount.
 bool TryAmountValue(const QString& text, qint64* value);
 
+// The most money that one payment, one file row or one typed amount may
+// carry: the giro slip's amount field has twelve digits.  Larger amounts are
+// refused where they are read, with AmountBoundText().
+inline constexpr qint64 kMaxAmount = 999'999'999'999;
+// The most that a total (a customer's 수금액, 잔액) may reach: fifteen
+// digits, as wide as the amount columns and readers go.
+inline constexpr qint64 kMaxTotal = 999'999'999'999'999;
+inline bool AmountInBound(qint64 value) { return value >= -kMaxAmount && value <= kMaxAmount; }
+// `total` plus `amount` stays within kMaxTotal (either sign).
+bool TotalStaysInBound(qint64 total, qint64 amount);
+// "금액은 999,999,999,999원을 넘을 수 없습니다"
+QString AmountBoundText();
+
 // A typed digit run (YYMMDD or YYYYMMDD) as "yyyy-mm-dd"; other texts unchanged.
 QString NormalizeDate(const QString& text);
 

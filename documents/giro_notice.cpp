@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr qint64 kMaxSlipAmount = 999999999999LL;   // 12 digits
-
 QByteArray Num(qint64 value, int width) {
     return QByteArray::number(value).rightJustified(width, '0');
 }
@@ -84,7 +82,7 @@ QString ValidateGiroSlip(const GiroNoticeSlip& s) {
         return QStringLiteral("%1회차는 지로 회차 코드(2자리)에 담을 수 없습니다: ").arg(s.instalment) + who;
     if (!s.date.isValid() || s.date.year() < 1000 || s.date.year() > 9999)
         return QStringLiteral("납기일이 올바르지 않습니다: ") + who;
-    if (s.amount < 0 || s.amount > kMaxSlipAmount)
+    if (s.amount < 0 || s.amount > kMaxAmount)
         return QStringLiteral("금액이 올바르지 않습니다: ") + who;
     return QString();
 }

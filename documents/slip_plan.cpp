@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr qint64 kMaxAmount = 999999999999LL;
-
 QString Digits(const QString& number) { return QString(number).remove('-').trimmed(); }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The card acquirer's purchase file (.xls): each purchase line finds the
-// approval in 카드 by its approval number and the card's digits, and the
-// settled amount and the fee are posted to the customer's schedule with
-// collector "0005"; a cancellation line reverses the card payment instead.
+// approval in 카드 by its approval number, its day and the card's digits,
+// and the settled amount and the fee are posted to the customer's schedule
+// with collector "0005"; a cancellation line reverses the card payment
+// instead.
 #include "core/db.h"
 #include "core/helpers.h"
 #include "imports/import_support.h"
@@ -15,7 +16,9 @@ namespace {
 
 enum Col { B = 1, D = 3, G = 6, I = 8, N = 13, O = 14 };   // from 0 (A is 0)
 
-// The digits a masked card number shows: the first eight and the last four.
+// The digits a masked card number shows: the first eight and the last four;
+// empty when it does not show them (a cash receipt's identity, a number
+// printed with fewer digits), and an empty text matches no approval.
 QString cardDigits(const QString& text) {
     QString t = text;
     t.remove('-').remove(' ');
@@ -33,15 +36,36 @@ struct Approval {
     int matches = 0;
 };
 
-Approval findApproval(DbConnection& db, const QString& number, const QString& digits) {
+// Approval numbers repeat from day to day.  A purchase line takes the
+// approval of its own day (승인일시 begins with the line's date); a
+// cancellation line, dated the day of the cancellation, takes the approval
+// of the latest day on or before it.  The first of several of that day is
+// used, and `matches` counts them.
+Approval findApproval(DbConnection& db, const QString& number, const QString& digits, const QDate& date,
+                      bool cancellation) {
     Approval a;
+    if (digits.isEmpty())
+        return a;
+    const QString day = date.toString("yyyyMMdd");
     Query q(db);
-    q.sql("select 고객번호, 카드번호 from 카드 where 승인번호 = :n and 승인구분 = 'SI' order by 승인일시, 고객번호")
-        .bind("n", number)
-        .open();
+    if (cancellation)
+        q.sql("select 고객번호, 카드번호, 승인일시 from 카드 where 승인번호 = :n and 승인구분 = 'SI' "
+              "and substr(승인일시, 1, 8) <= :d order by substr(승인일시, 1, 8) desc, 승인일시, 고객번호")
+            .bind("d", day);
+    else
+        q.sql("select 고객번호, 카드번호, 승인일시 from 카드 where 승인번호 = :n and 승인구분 = 'SI' "
+              "and 승인일시 like :d escape '\\' order by 승인일시, 고객번호")
+            .bind("d", LikeStartsWith(day));
+    q.bind("n", number).open();
+    QString matchedDay;
     for (bool more = q.first(); more; more = q.next()) {
         if (cardDigits(q.text("카드번호")) != digits)
             continue;
+        const QString at = q.text("승인일시").left(8);
+        if (a.matches == 0)
+            matchedDay = at;
+        else if (at != matchedDay)
+            break;
         if (a.matches++ == 0)
             a.customerNo = q.text("고객번호");
     }
@@ -63,6 +87,8 @@ bool reverseCardPayment(ImportContext& c, const QString& no, const QString& offi
     QVector<ScheduleLineValues> lines;
     LedgerResult r = c.engine.LoadLines(c.db, no, &lines);
     if (!r.ok()) {
+        if (r.status == LedgerResult::Status::Failed)
+            StopOnDatabaseLoss(c.db);
         *reason = r.message.text;
         return false;
     }
@@ -115,6 +141,8 @@ bool reverseCardPayment(ImportContext& c, const QString& no, const QString& offi
     }
     r = c.engine.SaveLines(c.db, no, lines);
     ScheduleEngine::ShowLines(c.grid, lines);
+    if (r.status == LedgerResult::Status::Failed)
+        StopOnDatabaseLoss(c.db);
     if (!r.ok()) {
         *reason = r.message.text;
         return false;
@@ -159,8 +187,15 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
             out.lines << line.row + "행의 금액이 부정확합니다";
             continue;
         }
+        if (!AmountInBound(line.purchase) || !AmountInBound(line.fee) || !AmountInBound(line.settled)) {
+            out.lines << line.row + "행의 " + AmountBoundText();
+            continue;
+        }
+        // the same approval twice in one file is two purchases
+        const QString key =
+            journal.occurrenceKey(QString("%1|%2|%3").arg(number, DateText(line.date), cancellation ? "CS" : "SI"));
         try {
-            const Approval a = findApproval(c.db, number, cardDigits(text(G)));
+            const Approval a = findApproval(c.db, number, cardDigits(text(G)), line.date, cancellation);
             if (a.matches == 0) {
                 out.lines << line.row + "행의 승인번호를 카드 테이블에서 찾을 수 없습니다";
                 continue;
@@ -172,7 +207,6 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
                 out.lines << line.row + "행의 고객번호 " + a.customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
                 continue;
             }
-            const QString key = QString("%1|%2|%3").arg(number, DateText(line.date), cancellation ? "CS" : "SI");
             if (!cancellation) {
                 PaymentToPost p;
                 p.customerNo = a.customerNo;
@@ -215,7 +249,15 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
             ++out.count;
             out.lines << line.row + "행이 처리되었습니다";
         } catch (const DbError& e) {
+            const QString cause = DbError::OutsideTheDataCause(e.state());
+            if (!cause.isEmpty()) {
+                out.error = StoppedText({cause}, out.count);
+                break;
+            }
             out.lines << line.row + "행: 데이터베이스 오류 - " + e.message();
+        } catch (const ImportStopped& stop) {
+            out.error = StoppedText(stop, out.count);
+            break;
         }
     }
     out.lines << QString(43, '=') << ProcessedText(out.count);

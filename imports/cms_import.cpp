@@ -57,7 +57,7 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
     ImportJournal journal(c.db, ImportKind::Cms, FileChecksum(path), c.userCode);
     BatchPoster poster(c, journal, out);
     QDate heldDate;   // a row without a date of its own takes the last one read
-    const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
+    const auto handleRow = [&](const RowCells& r) {
         const QString row = QString::number(r.row);
         if (!r.text(N).isEmpty()) {
             const QString t = r.text(N);
@@ -84,12 +84,15 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
             out.lines << row + "행, G열: 금액이 부정확합니다";
             return true;
         }
+        if (!AmountInBound(amount)) {
+            out.lines << row + "행, G열: " + AmountBoundText();
+            return true;
+        }
         poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
                     cmsPayment(no, QString(), heldDate, amount, 0), debitLine(row, no, amount));
         return true;
-    });
-    poster.finish();
-    out.stopped = !finished;
+    };
+    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, &poster);
     out.title = "입금처리 불가 고객";
     out.hideTitle = true;
     out.closing = ProcessedText(out.count);
@@ -120,6 +123,7 @@ void recordFailure(ImportContext& c, ImportJournal& journal, ImportOutcome& out,
             .exec();
         tx.commit();
     } catch (const DbError& e) {
+        StopOnDatabaseLoss(e);
         out.lines << row + "행: 출금 불능을 기록하지 못했습니다 - " + e.message();
     }
 }
@@ -135,7 +139,7 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
     ImportJournal journal(c.db, ImportKind::Ncms, FileChecksum(path), c.userCode);
     BatchPoster poster(c, journal, out);
     QDate heldDate;
-    const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
+    const auto handleRow = [&](const RowCells& r) {
         const QString row = QString::number(r.row);
         // a bad date is a mark of its own: the result column cannot clear it
         bool badDate = false;
@@ -168,6 +172,10 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
             out.lines << row + "행: 금액 또는 수수료가 부정확합니다";
             return true;
         }
+        if (!AmountInBound(amount) || !AmountInBound(fee)) {
+            out.lines << row + (AmountInBound(amount) ? "행, M열: " : "행, I열: ") + AmountBoundText();
+            return true;
+        }
         if (badDate)
             return true;   // listed above; nothing stored with a malformed date
         if (failed || badPayer) {
@@ -189,9 +197,8 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
         poster.post(journal.occurrenceKey(debitKey(no, heldDate, amount, r.row)),
                     cmsPayment(no, QString(), heldDate, amount - fee, fee), debitLine(row, no, amount));
         return true;
-    });
-    poster.finish();
-    out.stopped = !finished;
+    };
+    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, &poster);
     out.title = "입금처리 불가 고객";
     out.closing = ProcessedText(out.count);
     return out;

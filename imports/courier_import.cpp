@@ -142,17 +142,18 @@ ImportOutcome RunCourier(ImportContext& c, const QString& path) {
     auto reader = OpenFor(path, &out);
     if (!reader)
         return out;
-    const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
+    const auto handleRow = [&](const RowCells& r) {
         if (r.text(L).isEmpty())
             return true;   // the 등기번호 closes a row
         try {
             registerRow(c, out, r);
         } catch (const DbError& e) {
+            StopOnDatabaseLoss(e);
             out.lines << QString::number(r.row) + "번째 줄: 데이터베이스 오류 - " + e.message();
         }
         return true;
-    });
-    out.stopped = !finished;
+    };
+    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, nullptr);
     out.closing = ProcessedText(out.count);
     return out;
 }

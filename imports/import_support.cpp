@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/safe_files.h"
+#include "ledger/customer_numbers.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
 
@@ -188,30 +189,80 @@ void ImportJournal::record(const QString& key, const QString& customerNo) {
         .exec();
 }
 
+void StopOnDatabaseLoss(const DbError& e) {
+    const QString cause = DbError::OutsideTheDataCause(e.state());
+    if (!cause.isEmpty())
+        throw ImportStopped{cause};
+}
+
+void StopOnDatabaseLoss(DbConnection& db) {
+    const QString cause = DbError::OutsideTheDataCause(db.lastErrorState());
+    if (!cause.isEmpty())
+        throw ImportStopped{cause};
+}
+
+QString StoppedText(const ImportStopped& stop, int posted) {
+    return QString("데이터베이스 오류로 작업을 멈췄습니다: %1.\n"
+                   "멈추기 전까지 %2건이 처리되었습니다. 원인을 해결한 뒤 같은 작업을 다시 하면 "
+                   "나머지 자료를 처리합니다.")
+        .arg(stop.cause)
+        .arg(posted);
+}
+
+bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+                 const std::function<bool(const RowCells&)>& handle, BatchPoster* poster) {
+    try {
+        const bool finished = WalkRows(reader, firstRow, progress, handle);
+        if (poster)
+            poster->finish();
+        return finished;
+    } catch (const ImportStopped& stop) {
+        if (poster)
+            poster->abandon();
+        out.error = StoppedText(stop, out.count);
+        return true;
+    }
+}
+
+bool CustomerOnFile::takes(qint64 amount) const {
+    return TotalStaysInBound(collected, amount) && TotalStaysInBound(balance, -amount);
+}
+
+QString TotalBoundText() {
+    return QString("입금하면 고객의 수금액이나 잔액이 %1원을 넘게 됩니다").arg(FormatAmount(kMaxTotal));
+}
+
 bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office) {
-    Query q(db);
-    q.sql("select 사업장코드 from 고객 where 고객번호 = :no").bind("no", customerNo).open();
-    if (q.isEmpty())
+    CustomerOnFile c;
+    if (!ReadCustomerOnFile(db, customerNo, &c))
         return false;
-    *office = q.text(0);
+    *office = c.office;
     return true;
 }
 
-QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos) {
-    QHash<QString, QString> offices;
+bool ReadCustomerOnFile(DbConnection& db, const QString& customerNo, CustomerOnFile* customer) {
+    const QHash<QString, CustomerOnFile> found = CustomersOnFile(db, {customerNo});
+    if (!found.contains(customerNo))
+        return false;
+    *customer = found.value(customerNo);
+    return true;
+}
+
+QHash<QString, CustomerOnFile> CustomersOnFile(DbConnection& db, const QStringList& customerNos) {
+    QHash<QString, CustomerOnFile> customers;
     if (customerNos.isEmpty())
-        return offices;
+        return customers;
     QStringList marks;
     for (int i = 0; i < customerNos.size(); ++i)
         marks << ":n" + QString::number(i);
     Query q(db);
-    q.sql("select 고객번호, 사업장코드 from 고객 where 고객번호 in (" + marks.join(", ") + ")");
+    q.sql("select 고객번호, 사업장코드, 수금액, 잔액 from 고객 where 고객번호 in (" + marks.join(", ") + ")");
     for (int i = 0; i < customerNos.size(); ++i)
         q.bind(marks[i], customerNos[i]);
     q.open();
     for (bool more = q.first(); more; more = q.next())
-        offices.insert(q.text(0), q.text(1));
-    return offices;
+        customers.insert(q.text(0), CustomerOnFile{q.text(1), q.number(2), q.number(3)});
+    return customers;
 }
 
 int ScheduleLineCount(DbConnection& db, const QString& customerNo) {
@@ -234,8 +285,14 @@ PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QStrin
             return out;
         }
         PaymentToPost payment = p;
-        if (!CustomerOffice(c.db, p.customerNo, &payment.officeCode)) {
+        CustomerOnFile customer;
+        if (!ReadCustomerOnFile(c.db, p.customerNo, &customer)) {
             out.kind = PostOutcome::Kind::UnknownCustomer;
+            return out;
+        }
+        payment.officeCode = customer.office;
+        if (!customer.takes(p.paid + p.fee)) {
+            out.reason = TotalBoundText();
             return out;
         }
         if (ScheduleLineCount(c.db, p.customerNo) == 0) {
@@ -245,6 +302,8 @@ PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QStrin
         Transaction tx(c.db);
         journal.record(key, p.customerNo);
         const LedgerResult r = PostPayment(c.db, c.engine, c.grid, payment);
+        if (r.status == LedgerResult::Status::Failed)
+            StopOnDatabaseLoss(c.db);
         if (!r.ok()) {
             out.reason = r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")
                              ? QString("납부할 회차가 없는 고객입니다 (완납)")
@@ -254,6 +313,7 @@ PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QStrin
         tx.commit();
         out.kind = PostOutcome::Kind::Posted;
     } catch (const DbError& e) {
+        StopOnDatabaseLoss(e);
         out.kind = PostOutcome::Kind::NotPosted;
         out.reason = "데이터베이스 오류: " + e.message();
     }
@@ -290,57 +350,91 @@ struct ChunkFailed {};
 void BatchPoster::flush() {
     if (pending_.isEmpty())
         return;
+    // The customers in number order (a customer's own rows in the file's
+    // order), as every desk and import takes them: two imports of
+    // overlapping files then wait for each other instead of deadlocking.
+    QVector<std::shared_ptr<Pending>> order = pending_;
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return StoredCustomerNumber(a->payment.customerNo) < StoredCustomerNumber(b->payment.customerNo);
+    });
     bool chunkDone = false;
+    QString stopCause;
     try {
         Transaction tx(c_.db);
         QStringList keys;
-        for (const auto& p : pending_)
+        for (const auto& p : order)
             keys << p->key;
         const QSet<QString> posted = journal_.postedOf(keys);
         QStringList customers;
-        for (const auto& p : pending_)
+        for (const auto& p : order)
             customers << p->payment.customerNo;
-        const QHash<QString, QString> offices = CustomerOffices(c_.db, customers);
-        for (const auto& p : pending_) {
+        QHash<QString, CustomerOnFile> found = CustomersOnFile(c_.db, customers);
+        for (const auto& p : order) {
             p->result = {};
             if (posted.contains(p->key)) {
                 p->result.kind = PostOutcome::Kind::AlreadyPosted;
                 continue;
             }
-            const auto office = offices.find(p->payment.customerNo);
-            if (office == offices.end()) {
+            const auto customer = found.find(p->payment.customerNo);
+            if (customer == found.end()) {
                 p->result.kind = PostOutcome::Kind::UnknownCustomer;
                 continue;
             }
-            p->payment.officeCode = office.value();
+            p->payment.officeCode = customer->office;
+            const qint64 amount = p->payment.paid + p->payment.fee;
+            if (!customer->takes(amount)) {
+                p->result.reason = TotalBoundText();
+                continue;
+            }
             const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
             if (r.ok()) {
                 journal_.record(p->key, p->payment.customerNo);
                 p->result.kind = PostOutcome::Kind::Posted;
+                customer->collected += amount;
+                customer->balance -= amount;
             } else if (r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
                 // nothing was written
                 p->result.reason = ScheduleLineCount(c_.db, p->payment.customerNo) == 0
                                        ? QString("할부 내역이 없는 고객입니다")
                                        : QString("납부할 회차가 없는 고객입니다 (완납)");
             } else {
+                stopCause = DbError::OutsideTheDataCause(c_.db.lastErrorState());
                 throw ChunkFailed{};
             }
         }
         tx.commit();
         chunkDone = true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        stopCause = DbError::OutsideTheDataCause(e.state());
     } catch (const ChunkFailed&) {
     }
+    if (!stopCause.isEmpty())
+        throw ImportStopped{stopCause};
     letOthersWrite();
-    if (!chunkDone)
-        for (const auto& p : pending_)
-            p->result = PostJournaled(c_, journal_, p->key, p->payment);
-    for (const auto& p : pending_) {
-        if (p->result.kind == PostOutcome::Kind::Posted)
+    // one transaction per row; a row that meets a lost database stops the
+    // job, with the rows posted before it counted
+    int done = 0;
+    try {
+        if (!chunkDone)
+            for (; done < order.size(); ++done)
+                order[done]->result = PostJournaled(c_, journal_, order[done]->key, order[done]->payment);
+        else
+            done = int(order.size());
+    } catch (const ImportStopped&) {
+        account(order, done);
+        throw;
+    }
+    account(order, done);
+}
+
+void BatchPoster::account(const QVector<std::shared_ptr<Pending>>& order, int done) {
+    for (int i = 0; i < order.size(); ++i) {
+        const auto& p = order[i];
+        if (i < done && p->result.kind == PostOutcome::Kind::Posted)
             ++out_.count;
-        else if (p->result.kind == PostOutcome::Kind::AlreadyPosted)
+        else if (i < done && p->result.kind == PostOutcome::Kind::AlreadyPosted)
             ++out_.alreadyPosted;
-        out_.lines[p->slot] = p->line(p->result);
+        out_.lines[p->slot] = i < done ? p->line(p->result) : QString();
         if (out_.lines[p->slot].isEmpty())
             unlisted_.append(p->slot);
     }
@@ -363,6 +457,13 @@ void BatchPoster::letOthersWrite() {
         return;
     QThread::msleep(120);
     sincePause_.restart();
+}
+
+void BatchPoster::abandon() {
+    for (const auto& p : pending_)
+        unlisted_.append(p->slot);
+    pending_.clear();
+    finish();
 }
 
 void BatchPoster::finish() {

@@ -12,6 +12,8 @@
 #include <QVector>
 #include <memory>
 
+class DbError;
+
 namespace workbook {
 class WorkbookReader;
 }
@@ -70,10 +72,35 @@ private:
     QHash<QString, int> seen_;
 };
 
-// "고객" of the number: its 사업장코드; false when there is no such customer.
+// A database error that is not about the row (the connection is gone, the
+// disk is full, the database is read-only or cannot be read or written):
+// every row after it would fail the same way, so the job stops at once.
+// What was posted stays posted; a run again posts the rest.
+struct ImportStopped {
+    QString cause;
+};
+// Throws ImportStopped when `e` is such an error.
+void StopOnDatabaseLoss(const DbError& e);
+// The same for the last failed statement of the connection.
+void StopOnDatabaseLoss(DbConnection& db);
+// The text that ends a stopped job: the cause and the rows posted so far.
+QString StoppedText(const ImportStopped& stop, int posted);
+
+// A customer as the imports post to it: the workplace and the stored totals.
+struct CustomerOnFile {
+    QString office;        // 사업장코드
+    qint64 collected = 0;  // 수금액
+    qint64 balance = 0;    // 잔액
+    // A payment of `amount` keeps 수금액 and 잔액 within kMaxTotal.
+    bool takes(qint64 amount) const;
+};
+// "고객" of the number; false when there is no such customer.
 bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office);
-// The 사업장코드 of those of the customers that 고객 holds (one statement).
-QHash<QString, QString> CustomerOffices(DbConnection& db, const QStringList& customerNos);
+bool ReadCustomerOnFile(DbConnection& db, const QString& customerNo, CustomerOnFile* customer);
+// Those of the customers that 고객 holds (one statement).
+QHash<QString, CustomerOnFile> CustomersOnFile(DbConnection& db, const QStringList& customerNos);
+// Why a payment that would carry a customer's totals past kMaxTotal is not posted.
+QString TotalBoundText();
 // Number of the customer's 고객할부 rows.
 int ScheduleLineCount(DbConnection& db, const QString& customerNo);
 
@@ -116,13 +143,20 @@ class BatchPoster {
 public:
     using LineOf = std::function<QString(const PostOutcome&)>;
     BatchPoster(ImportContext& c, ImportJournal& journal, ImportOutcome& out, int chunk = 50);
+    // Throws ImportStopped (see there).
     void post(const QString& key, const PaymentToPost& payment, LineOf line);
     // Posts what is pending and drops the places of rows that list nothing.
+    // Throws ImportStopped; then call abandon().
     void finish();
+    // After ImportStopped: the rows not posted list nothing.
+    void abandon();
 
 private:
     struct Pending;
     void flush();
+    // Counts and lists the first `done` rows of the chunk (in posting
+    // order); the others list nothing.
+    void account(const QVector<std::shared_ptr<Pending>>& order, int done);
     void letOthersWrite();
     QElapsedTimer sincePause_;
     ImportContext& c_;
@@ -135,5 +169,12 @@ private:
 
 // Opens the workbook; false with outcome.error set.
 std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome);
+
+// Walks the rows as WalkRows does, then posts what `poster` (may be null)
+// still holds.  An ImportStopped ends the job: outcome.error names the cause
+// and the rows posted so far.  False when the progress callback stopped the
+// walk.
+bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+                 const std::function<bool(const RowCells&)>& handle, BatchPoster* poster);
 
 }  // namespace imports

@@ -31,7 +31,7 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
         return out;
     ImportJournal journal(c.db, ImportKind::Ocr, FileChecksum(path), c.userCode);
     BatchPoster poster(c, journal, out);
-    const bool finished = WalkRows(*reader, 5, c.progress, [&](const RowCells& r) {
+    const auto handleRow = [&](const RowCells& r) {
         const QString a = r.text(A);
         // a totals line ends the statement; a row without a running number
         // is read like a numbered one
@@ -62,9 +62,15 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
         if (r.has(C) && !grossText.isEmpty() && grossText != "0" && !ReadAmount(grossText, &gross)) {
             out.lines << row + "행, C열: 금액이 부정확합니다";
             payable = false;
+        } else if (!AmountInBound(gross)) {
+            out.lines << row + "행, C열: " + AmountBoundText();
+            payable = false;
         }
         if (r.has(G) && !ReadAmount(feeText, &fee)) {
             out.lines << row + "행, G열: 수수료가 부정확합니다";
+            payable = false;
+        } else if (!AmountInBound(fee)) {
+            out.lines << row + "행, G열: " + AmountBoundText();
             payable = false;
         } else if (payable && (fee < 0 || gross < 0 || fee > gross)) {
             out.lines << row + "행, G열: 수수료가 부정확합니다";
@@ -109,9 +115,8 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             return row + "행: 고객번호 " + customerNo + "의 " + net + "원 미처리 - " + po.reason;
         });
         return true;
-    });
-    poster.finish();
-    out.stopped = !finished;
+    };
+    out.stopped = !WalkAndPost(out, *reader, 5, c.progress, handleRow, &poster);
     out.title = "OCR 입금 처리 결과";
     out.closing = ProcessedText(out.count);
     return out;

@@ -31,7 +31,7 @@ ImportOutcome RunPayer(ImportContext& c, const QString& path) {
     auto reader = OpenFor(path, &out);
     if (!reader)
         return out;
-    const bool finished = WalkRows(*reader, 2, c.progress, [&](const RowCells& r) {
+    const auto handleRow = [&](const RowCells& r) {
         const QString row = QString::number(r.row);
         const QString payer = r.text(D);
         QString namePart, no;
@@ -52,11 +52,12 @@ ImportOutcome RunPayer(ImportContext& c, const QString& path) {
             else
                 out.lines << row + "행, E열: " + namePart + no + " 는 등록되어 있지 않습니다";
         } catch (const DbError& e) {
+            StopOnDatabaseLoss(e);
             out.lines << row + "행: 데이터베이스 오류 - " + e.message();
         }
         return true;
-    });
-    out.stopped = !finished;
+    };
+    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, nullptr);
     const QString done = QString("모두 %1건의 자료가 정상 처리되었습니다.").arg(out.count);
     out.lines << QString(47, '=') << done;
     out.closing = done;

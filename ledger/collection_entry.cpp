@@ -112,6 +112,8 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
             clearPaymentMarks(row);
     }
     const qint64 value = AmountAt(grid_, row, column);
+    if (!AmountInBound(value))
+        throw LedgerInputError(AmountTooLargeMessage(row, column));
     totalsToSheet();
     if (column == Paid && value == 0 && grid_.cell(row, Paid).trimmed() != "0" &&
         AmountAt(grid_, row, Fee) != 0) {
@@ -250,6 +252,8 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
             return {};
         }
         case Amount:
+            if (!AmountInBound(AmountAt(grid_, row, Amount)))
+                throw LedgerInputError(AmountTooLargeMessage(row, Amount));
             grid_(row, Amount) = PadAmount11(QString::number(AmountAt(grid_, row, Amount)));
             return EntryStep::go(EntryStep::Next::GoTo, row, PaidDate);
         case PaidDate:

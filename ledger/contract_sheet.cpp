@@ -62,6 +62,8 @@ qint64 SheetAmount(const TextGrid& cells, SheetCell c, SheetCaptionOf caption) {
     const QString& t = cells.cell(c.row, c.column);
     if (!sched::ParseAmount(t, &v))
         throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.").arg(caption(c), t.trimmed()));
+    if (!AmountInBound(v))
+        throw LedgerInputError(QString("%1 칸: %2.").arg(caption(c), AmountBoundText()));
     return v;
 }
 

@@ -75,6 +75,10 @@ QString FormatWon(qint64 value) {
     return QString(reinterpret_cast<const QChar*>(buf + i), 32 - i);
 }
 
+QString AmountTooLargeMessage(int row, int column) {
+    return QString("%1번째 줄의 %2 칸: %3.").arg(row).arg(ColumnName(column), AmountBoundText());
+}
+
 QString NotAmountMessage(int row, int column, const QString& text) {
     return QString("%1번째 줄의 %2 칸 \"%3\"은(는) 금액이 아닙니다.").arg(row).arg(ColumnName(column), text.trimmed());
 }

@@ -63,6 +63,8 @@ qint64 AmountAt(const TextGrid& grid, int row, int column);
 QDate DateAt(const TextGrid& grid, int row, int column);
 QString NotAmountMessage(int row, int column, const QString& text);
 QString NotDateMessage(int row, int column, const QString& text);
+// A typed amount above kMaxAmount, named by line and column.
+QString AmountTooLargeMessage(int row, int column);
 
 // A paid line as the schedule builds see it: 납부금액 neither empty nor "0"
 // after trimming, or 납부 "True".

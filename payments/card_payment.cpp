@@ -30,6 +30,8 @@ std::optional<CardCheck> CheckCardRequest(CardPaymentRequest& r, bool anyTermina
     }
     if (r.total == 0)
         return CardCheck{"결재금액이 0이 될 수 없습니다.", "결재 오류", CardFocus::None};
+    if (!AmountInBound(r.total) || !AmountInBound(r.taxFree))
+        return CardCheck{AmountBoundText(), "결재 오류", CardFocus::None};
     if (r.cardText.size() < 16)
         return CardCheck{"카드를 다시 읽혀주십시오.", "카드번호 오류", CardFocus::CardNumber};
     if (r.telephone && r.approvalNo.trimmed().size() < 8)

@@ -103,13 +103,21 @@ private slots:
     void ocrRowChecks();
     void ocrInterruptedImportFinishesTheRest();
     void failureInTheMiddleOfARowLeavesNothing();
+    void aDatabaseThatCannotBeWrittenStopsTheJob_data();
+    void aDatabaseThatCannotBeWrittenStopsTheJob();
+    void chunkPostsInCustomerNumberOrder();
+    void amountsAboveTheSlipBound_data();
+    void amountsAboveTheSlipBound();
+    void aPaymentThatWouldOverflowATotal();
     void cmsPostsEachRowWithItsOwnDate();
     void ncmsFeesFailuresAndBadDates();
     void cardPurchaseThenCancellationOnALaterDay();
+    void cardLineFindsTheApprovalOfItsDayAndCard();
     void courierRegistersNewCustomers();
     void courierNeedsADefaultWorkplace();
     void payerNumbers();
     void returnsCleanUpRunsOnce();
+    void returnsCleanUpListsTheCustomersPassedOver();
 };
 
 void TestImports::ocrPostsListsAndReimportPostsNothing() {
@@ -277,6 +285,176 @@ void TestImports::failureInTheMiddleOfARowLeavesNothing() {
     checkLedgerInvariant();
 }
 
+void TestImports::aDatabaseThatCannotBeWrittenStopsTheJob_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause");
+    if (t->isPostgres()) {
+        QTest::newRow("read-only") << "read-only" << "데이터베이스가 읽기 전용입니다";
+        QTest::newRow("connection ended") << "terminate" << "데이터 서버와의 연결이 끊어졌습니다";
+    } else {
+        QTest::newRow("read-only") << "read-only" << "데이터베이스가 읽기 전용입니다";
+        QTest::newRow("disk full") << "full" << "디스크 공간이 부족합니다";
+    }
+}
+
+// An error that is not about the row ends the job at once: the rows posted
+// before stay posted, the rest are not tried one by one, and a run again
+// once the database takes writes posts the rest.
+void TestImports::aDatabaseThatCannotBeWrittenStopsTheJob() {
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    QVector<SheetRow> rows;
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(AddCustomerWithSchedule(t->db(), QString("10200%1").arg(i + 10), {kUnpaid1, kUnpaid2, kUnpaid3}).ok());
+    for (int r = 5; r < 125; ++r)
+        rows << ocrRow(r, QString("10200%1").arg((r - 5) % 12 + 10), "1,000", "20250618", "0");
+    const QString path = file("stop.xlsx");
+    WriteXlsx(path, withHeading(rows, 4));
+    qint64 backend = 0;
+    if (how == "terminate")
+        backend = value("select pg_backend_pid()");
+    auto spoil = [&] {
+        if (how == "read-only" && t->isPostgres()) {
+            t->db().execute("set default_transaction_read_only = on");
+        } else if (how == "read-only") {
+            t->db().execute("pragma query_only = 1");
+        } else if (how == "full") {
+            t->db().execute("vacuum custom");   // no free page left to fill
+            const qint64 pages = value("pragma custom.page_count");
+            t->db().execute(QString("pragma custom.max_page_count = %1").arg(pages));
+        } else {
+            auto other = t->openAnother();
+            Query q(*other);
+            q.sql("select pg_terminate_backend(:pid)").bind("pid", backend).open();
+        }
+    };
+    // after 70 rows: the first chunk of 50 is posted, the second is not
+    int seen = 0;
+    ImportOutcome out = run(ImportKind::Ocr, path, [&](int, int) {
+        if (++seen == 70)
+            spoil();
+        return true;
+    });
+    if (how == "read-only" && t->isPostgres())
+        t->db().execute("set default_transaction_read_only = off");
+    else if (how == "read-only")
+        t->db().execute("pragma query_only = 0");
+    else if (how == "full")
+        t->db().execute("pragma custom.max_page_count = 1073741823");
+    QVERIFY2(out.error.contains(cause), qPrintable(out.error + " / " + out.lines.join(" / ")));
+    QVERIFY2(out.error.contains("50건"), qPrintable(out.error));
+    QCOMPARE(out.count, 50);
+    QCOMPARE(out.lines.filter("미처리").size(), 0);
+    QCOMPARE(value("select count(*) from 가져오기기록"), qint64(50));
+    checkLedgerInvariant();
+
+    out = run(ImportKind::Ocr, path);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(out.count, 70);
+    QCOMPARE(out.alreadyPosted, 50);
+    QCOMPARE(value("select sum(수금액) from 고객"), qint64(120000));
+    checkLedgerInvariant();
+}
+
+// Two imports that take the same customers in their files' orders would
+// wait for each other; each chunk takes its customers in number order.
+void TestImports::chunkPostsInCustomerNumberOrder() {
+    for (const char* no : {"1010001", "1010002", "1010003"})
+        QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok());
+    const QString path = file("order.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010003", "10,000", "20250618", "0"),
+                                 ocrRow(6, "1010001", "20,000", "20250618", "0"),
+                                 ocrRow(7, "1010003", "30,000", "20250618", "0"),
+                                 ocrRow(8, "1010002", "40,000", "20250618", "0")},
+                                4));
+    // the order in which the rows are posted, as their journal entries are written
+    if (t->isPostgres()) {
+        t->db().execute("create table custom.posted_order (n bigserial primary key, no text)");
+        t->db().execute("create function custom.note_posted() returns trigger language plpgsql as "
+                        "$$ begin insert into custom.posted_order (no) values (new.\"고객번호\"); return new; end $$");
+        t->db().execute("create trigger note_posted after insert on custom.\"가져오기기록\" for each row "
+                        "execute function custom.note_posted()");
+    } else {
+        t->db().execute("create table custom.posted_order (n integer primary key autoincrement, no text)");
+        t->db().execute("create trigger custom.note_posted after insert on \"가져오기기록\" "
+                        "begin insert into posted_order (no) values (new.\"고객번호\"); end");
+    }
+    const ImportOutcome out = run(ImportKind::Ocr, path);
+    QStringList order;
+    Query q(t->db());
+    q.sql("select no from custom.posted_order order by n").open();
+    for (bool more = q.first(); more; more = q.next())
+        order << q.text(0);
+    if (t->isPostgres()) {
+        t->db().execute("drop trigger note_posted on custom.\"가져오기기록\"");
+        t->db().execute("drop function custom.note_posted()");
+    } else {
+        t->db().execute("drop trigger custom.note_posted");
+    }
+    t->db().execute("drop table custom.posted_order");
+    QCOMPARE(out.count, 4);
+    // the file's order in the panel
+    QCOMPARE(out.lines.first(), QString("고객번호 1010003의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."));
+    QCOMPARE(order, (QStringList{"1010001", "1010002", "1010003", "1010003"}));
+    checkLedgerInvariant();
+}
+
+void TestImports::amountsAboveTheSlipBound_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVector<SheetRow>>("rows");
+    QTest::addColumn<QString>("line");
+    const QString bound = "금액은 999,999,999,999원을 넘을 수 없습니다";
+    QTest::newRow("ocr, fifteen digits")
+        << int(ImportKind::Ocr) << withHeading({ocrRow(5, "1010001", "999,999,999,999,999", "20250618", "0")}, 4)
+        << "5행, C열: " + bound;
+    QTest::newRow("ocr, thirteen digits")
+        << int(ImportKind::Ocr) << withHeading({ocrRow(5, "1010001", "1,000,000,000,000", "20250618", "0")}, 4)
+        << "5행, C열: " + bound;
+    QTest::newRow("cms")
+        << int(ImportKind::Cms)
+        << withHeading({{2, {{"C", "홍길동(101-0001)"}, {"E", "출금"}, {"G", "1,000,000,000,000"}, {"N", "250618"}}}}, 1)
+        << "2행, G열: " + bound;
+    QTest::newRow("ncms")
+        << int(ImportKind::Ncms)
+        << withHeading({{2, {{"A", "20250618"}, {"B", "정상"}, {"E", "홍길동(101-0001)"}, {"I", "1,000,000,000,000"},
+                             {"M", "0"}}}},
+                       1)
+        << "2행, I열: " + bound;
+}
+
+// No file row and no total carries more than the giro slip's twelve digits.
+void TestImports::amountsAboveTheSlipBound() {
+    QFETCH(int, kind);
+    QFETCH(QVector<SheetRow>, rows);
+    QFETCH(QString, line);
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2, kUnpaid3}).ok());
+    const QString path = file("bound.xlsx");
+    WriteXlsx(path, rows);
+    const ImportOutcome out = run(ImportKind(kind), path);
+    QVERIFY2(out.lines.contains(line), qPrintable(out.lines.join(" / ")));
+    QCOMPARE(out.count, 0);
+    QCOMPARE(total("1010001", "수금액"), qint64(0));
+    QCOMPARE(stored("1010001"), (QStringList{kUnpaid1, kUnpaid2, kUnpaid3}));
+}
+
+// A payment that would carry a customer's 수금액 past fifteen digits is not
+// posted; the other rows of the file are.
+void TestImports::aPaymentThatWouldOverflowATotal() {
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2}).ok());
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kUnpaid1, kUnpaid2}).ok());
+    t->exec("update 고객 set 수금액 = 999999999995000 where 고객번호 = '1010001'");
+    const QString path = file("overflow.xlsx");
+    WriteXlsx(path, withHeading({ocrRow(5, "1010001", "10,000", "20250618", "0"),
+                                 ocrRow(6, "1010002", "10,000", "20250618", "0")},
+                                4));
+    const ImportOutcome out = run(ImportKind::Ocr, path);
+    QCOMPARE(out.lines, (QStringList{"5행: 고객번호 1010001의 10,000원 미처리 - 입금하면 고객의 수금액이나 잔액이 "
+                                     "999,999,999,999,999원을 넘게 됩니다",
+                                     "고객번호 1010002의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."}));
+    QCOMPARE(out.count, 1);
+    QCOMPARE(stored("1010001"), (QStringList{kUnpaid1, kUnpaid2}));
+}
+
 void TestImports::cmsPostsEachRowWithItsOwnDate() {
     QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2, kUnpaid3, kUnpaid4}).ok());
     QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kPaid1, kPaid2}).ok());
@@ -412,6 +590,49 @@ void TestImports::cardPurchaseThenCancellationOnALaterDay() {
     checkLedgerInvariant();
 }
 
+// An approval number is unique only within a day and a card: a purchase line
+// takes the approval of its own day, a cancellation the latest approval made
+// on its day or before, and a card number that cannot be read matches none.
+void TestImports::cardLineFindsTheApprovalOfItsDayAndCard() {
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2}).ok());
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010002", {kUnpaid1, kUnpaid2}).ok());
+    auto approval = [&](const QString& no, const QString& number, const QString& at, const QString& card) {
+        t->exec("insert into 카드 (사업장코드, 고객번호, 결제구분, 승인구분, 승인번호, 승인일시, 카드번호, 금액) "
+                "values ('0002', :p0, 'CARD', 'SI', :p1, :p2, :p3, 10000)",
+                {no, number, at, card});
+    };
+    approval("1010002", "30001234", "202506101010100", "1234-5678-****-3456");   // an older one, same number
+    approval("1010001", "30001234", "202506181010100", "1234-5678-****-3456");
+    approval("1010002", "40005678", "202506181010100", "010****5678");            // a cash receipt
+    auto line = [](int row, const QString& date, const QString& number, const QString& card, const QString& i,
+                   const QString& n, const QString& o) {
+        return SheetRow{row, {{"B", date}, {"D", number}, {"G", card}, {"I", i}, {"N", n}, {"O", o}}};
+    };
+    const QString path = file("days.xls");
+    WriteXls(path, {{1, {{"A", "매입내역"}}}, {2, {{"B", "5"}}}, {3, {{"A", "-"}}}, {4, {{"A", "승인일"}}},
+                    line(5, "2025-06-18", "30001234", "1234-5678-9012-3456", "10,000", "250", "9,750"),
+                    line(6, "2025-06-17", "30001234", "1234-5678-9012-3456", "10,000", "250", "9,750"),
+                    line(7, "2025-06-18", "40005678", "540912******3456", "10,000", "250", "9,750"),
+                    line(8, "2025-06-18", "30001234", "1234-5678-9012-3456", "10,000", "250", "9,750"),
+                    line(9, "2025-06-19", "30001234", "1234-5678-9012-3456", "-10,000", "-250", "-9,750")});
+    ImportOutcome out = run(ImportKind::Card, path);
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(out.lines, (QStringList{"5행이 처리되었습니다", "6행의 승인번호를 카드 테이블에서 찾을 수 없습니다",
+                                     "7행의 승인번호를 카드 테이블에서 찾을 수 없습니다", "8행이 처리되었습니다",
+                                     "9행이 처리되었습니다", QString(43, '='), "모두 3건의 자료가 처리되었습니다."}));
+    // two purchases, one of them cancelled, all on the customer of the day's approval
+    QCOMPARE(total("1010001", "수금액"), qint64(10000));
+    QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0005'", {"1010001"}), qint64(3));
+    QCOMPARE(total("1010002", "수금액"), qint64(0));
+    QCOMPARE(stored("1010002"), (QStringList{kUnpaid1, kUnpaid2}));
+    // the same file again: every processed line is known, the second purchase as "#2"
+    out = run(ImportKind::Card, path);
+    QCOMPARE(out.count, 0);
+    QCOMPARE(out.alreadyPosted, 3);
+    QCOMPARE(total("1010001", "수금액"), qint64(10000));
+    checkLedgerInvariant();
+}
+
 void TestImports::courierRegistersNewCustomers() {
     AddCustomer(t->db(), "1010001");
     t->exec("insert into 섭외 (섭외코드, 섭외자) values ('S01', '박섭외')");
@@ -505,6 +726,30 @@ void TestImports::returnsCleanUpRunsOnce() {
     out = run(ImportKind::Returns, {});
     QCOMPARE(out.count, 0);
     QCOMPARE(total("1010001", "반입액"), qint64(50000));
+}
+
+// A recorded 반입액 is never written over; the customers passed over for it
+// are listed, and the closing text says how many were moved and passed over.
+void TestImports::returnsCleanUpListsTheCustomersPassedOver() {
+    for (const char* no : {"1010001", "1010002", "1010003"})
+        AddCustomer(t->db(), no);
+    t->exec("update 고객 set 고객명 = '김반입', 수금액 = 50000, 반입일 = :p0, 반입액 = 0 where 고객번호 = '1010001'",
+            {QDate(2025, 6, 1)});
+    t->exec("update 고객 set 고객명 = '이반입', 수금액 = 40000, 반입일 = :p0, 반입액 = 7000 where 고객번호 = '1010002'",
+            {QDate(2025, 6, 1)});
+    t->exec("update 고객 set 고객명 = '박반입', 수금액 = 30000, 반입일 = :p0, 반입액 = -1500 where 고객번호 = '1010003'",
+            {QDate(2025, 6, 1)});
+    const ImportOutcome out = run(ImportKind::Returns, {});
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    QCOMPARE(out.count, 1);
+    QCOMPARE(out.lines, (QStringList{"고객번호 1010002 이반입: 반입액 7,000원이 이미 있어 수금액 40,000원을 옮기지 않았습니다",
+                                     "고객번호 1010003 박반입: 반입액 -1,500원이 이미 있어 수금액 30,000원을 옮기지 않았습니다"}));
+    QCOMPARE(out.closing, QString("작업이 성공적으로 끝났습니다\n반입액으로 옮긴 고객: 1명\n"
+                                  "반입액이 이미 있어 건너뛴 고객: 2명 (목록을 확인하십시오)"));
+    QCOMPARE(total("1010001", "반입액"), qint64(50000));
+    QCOMPARE(total("1010002", "반입액"), qint64(7000));
+    QCOMPARE(total("1010002", "수금액"), qint64(40000));
+    QCOMPARE(total("1010003", "수금액"), qint64(30000));
 }
 
 QTEST_GUILESS_MAIN(TestImports)

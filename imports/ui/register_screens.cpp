@@ -38,6 +38,13 @@ ImportOutcome RunImportOnFrame(TfrmMain& frame, ImportKind kind, const QString& 
                                    frame.lbOfficeCode ? frame.lbOfficeCode->text() : frame.OfficeCode, {}};
     if (kind == ImportKind::Returns) {
         const ImportOutcome out = imports::RunImport(kind, context, path);
+        if (out.error.isEmpty() && !out.lines.isEmpty()) {
+            // the customers passed over, in the result panel
+            frame.lbNoCustom->clear();
+            frame.lbAlim->hide();
+            frame.Panel14->show();
+            showOutcome(frame, out);
+        }
         if (out.error.isEmpty())
             ZRSys->Dlg->InfoMsg(out.closing, TZRDlgUtils::AppCaption());
         else

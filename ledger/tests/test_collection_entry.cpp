@@ -284,6 +284,31 @@ private slots:
         QVERIFY(s.grid() == sheetBefore);
     }
 
+    // A typed amount larger than any slip carries is not taken.
+    void amountAboveTheBoundIsNotTaken_data() {
+        QTest::addColumn<int>("column");
+        for (int c : {int(Amount), int(Paid), int(Discount), int(Extra), int(Fee)})
+            QTest::newRow(qPrintable(ColumnName(c))) << c;
+    }
+    void amountAboveTheBoundIsNotTaken() {
+        QFETCH(int, column);
+        ContractSheet s = sheetOf(300000);
+        TextGrid g = GridOf(threeOpenLines);
+        CollectionEntry e(s, g);
+        g.setCell(2, column, "1,000,000,000,000");
+        const TextGrid before = g;
+        const TextGrid sheetBefore = s.grid();
+        const EntryStep st = e.confirm(2, column, t->db());
+        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QVERIFY2(st.result.message.text.contains(AmountBoundText()), qPrintable(st.result.message.text));
+        QVERIFY2(st.result.message.text.contains("2번째 줄의 " + ColumnName(column)), qPrintable(st.result.message.text));
+        QVERIFY(g == before);
+        QVERIFY(s.grid() == sheetBefore);
+        // the largest amount a slip carries is taken
+        g.setCell(2, column, "999,999,999,999");
+        QVERIFY(e.confirm(2, column, t->db()).result.status != LedgerResult::Status::Refused);
+    }
+
     void overdue_data() {
         QTest::addColumn<QStringList>("paid");   // 납부금액 and 수수료 of lines 1-3
         QTest::addColumn<QString>("overdue");

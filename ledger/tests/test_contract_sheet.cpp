@@ -573,6 +573,29 @@ private slots:
         QVERIFY(g == before);
     }
 
+    // A typed amount larger than any slip carries is not taken.
+    void amountAboveTheBoundChangesNothing_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("총금액") << 6 << 0 << "총금액";
+        QTest::newRow("계약금") << 6 << 2 << "계약금";
+    }
+    void amountAboveTheBoundChangesNothing() {
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, named);
+        ContractSheet s = contract(1200000, 12, "2025-01-10");
+        s.setText({column, row}, "1,000,000,000,000");
+        TextGrid g = schedule(12, 100000, QDate(2025, 1, 10));
+        const TextGrid scheduleBefore = g;
+        const SheetStep st = s.enter({column, row}, g, {});
+        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QVERIFY2(st.result.message.text.startsWith(named + " 칸"), qPrintable(st.result.message.text));
+        QVERIFY2(st.result.message.text.contains(AmountBoundText()), qPrintable(st.result.message.text));
+        QVERIFY(g == scheduleBefore);
+    }
+
     void notANumberChangesNothing_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("row");

@@ -248,6 +248,15 @@ private slots:
         r.approvalNo = "12345678";
         QVERIFY(!CheckCardRequest(r, true));
         QCOMPARE(r.cardText, QString("5409123412343456=2712"));
+        // no more than a slip carries, either sign
+        for (qint64 total : {qint64(1'000'000'000'000), qint64(-1'000'000'000'000)}) {
+            r.total = total;
+            const auto refused = CheckCardRequest(r, true);
+            QVERIFY(refused);
+            QCOMPARE(refused->text, AmountBoundText());
+        }
+        r.total = 999'999'999'999;
+        QVERIFY(!CheckCardRequest(r, true));
     }
 
     void noCompanyFallsBackToTheSetting() {

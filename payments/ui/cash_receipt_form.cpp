@@ -137,6 +137,11 @@ void TCASHYSJForm::btnSIYCClick() {
     }
     if (total() == 0)
         return;
+    if (!AmountInBound(total()) || !AmountInBound(taxFree())) {
+        ZRSys->Dlg->ErrorMsg(AmountBoundText(), "결재 오류");
+        txtTOTALAMT->setFocus();
+        return;
+    }
     if (txtCARDNO->text().trimmed().isEmpty()) {
         ZRSys->Dlg->ErrorMsg("신분확인번호(휴대폰, 카드 또는 사업자번호)를 입력하십시오.\n"
                              "싸인패드로 받으려면 F6을 누르십시오.",

@@ -62,11 +62,16 @@ class TestImportScreens : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini.toUtf8());
     }
-    QStringList importRun(const QString& home, const QString& path) {
+    QStringList importRun(const QString& home, const QString& path, int* exitCode = nullptr,
+                          QString* errors = nullptr) {
         QProcess p;
         p.start(IMPORT_RUN_PATH, {"--home", home, "ocr", path});
         if (!p.waitForFinished(60000))
             return {"timed out"};
+        if (exitCode)
+            *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        if (errors)
+            *errors = QString::fromUtf8(p.readAllStandardError());
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
@@ -131,6 +136,74 @@ private slots:
         Query q(t->db());
         q.sql("select 수금액 from 고객 where 고객번호 = '1010002'").open();
         QCOMPARE(q.number(0), qint64(10000));
+    }
+
+    // A database that takes no writes stops the job: import-run says why and
+    // how much was posted, and exits non-zero; run again, it posts the rest.
+    void importRunFailsWhenTheDatabaseTakesNoWrites() {
+        StartClean(*t);
+        t->exec("delete from 가져오기기록");
+        QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kUnpaid1, kUnpaid2}).ok());
+        const QString path = dir.filePath("stopped.xlsx");
+        WriteXlsx(path, {{1, {{"A", "수납명세서"}}}, ocrRow(5, "1010001", "10,000")});
+        const QString home = dir.filePath("home-stopped");
+        QDir().mkpath(home);
+        writeEnvironment(home);
+        // PostgreSQL: the server refuses the import's writes as a read-only
+        // database does; SQLite: the journal cannot be made
+        const QString journal = t->config().folder + "/custom.db-journal";
+        if (t->isPostgres()) {
+            t->db().execute("create function custom.refuse_writes() returns trigger language plpgsql as "
+                            "$$ begin raise exception using errcode = '25006', "
+                            "message = 'cannot execute INSERT in a read-only transaction'; end $$");
+            t->db().execute("create trigger refuse_writes before insert on custom.\"가져오기기록\" for each row "
+                            "execute function custom.refuse_writes()");
+        } else {
+            QFile::remove(journal);
+            QVERIFY(QDir().mkdir(journal));
+        }
+        int code = 0;
+        QString errors;
+        const QStringList printed = importRun(home, path, &code, &errors);
+        if (t->isPostgres()) {
+            t->db().execute("drop trigger refuse_writes on custom.\"가져오기기록\"");
+            t->db().execute("drop function custom.refuse_writes()");
+        } else {
+            QVERIFY(QDir().rmdir(journal));
+        }
+        QVERIFY2(code != 0, qPrintable(printed.join("\n")));
+        QVERIFY2(printed.filter("미처리").isEmpty(), qPrintable(printed.join("\n")));
+        if (t->isPostgres()) {
+            QVERIFY2(errors.contains("데이터베이스 오류로 작업을 멈췄습니다: 데이터베이스가 읽기 전용입니다") &&
+                         errors.contains("0건이 처리되었습니다"),
+                     qPrintable(errors));
+        }
+        const QStringList again = importRun(home, path, &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(again.value(1), QString("고객번호 1010001의 10,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."));
+    }
+
+    // 반입 정리 from the menu: the customers passed over for their recorded
+    // 반입액 are listed in the result panel, the box says how many.
+    void returnsCleanUpShowsTheCustomersPassedOver() {
+        StartClean(*t);
+        AddCustomer(t->db(), "1010001");
+        AddCustomer(t->db(), "1010002");
+        t->exec("update 고객 set 수금액 = 50000, 반입일 = :p0, 반입액 = 0 where 고객번호 = '1010001'", {QDate(2025, 6, 1)});
+        t->exec("update 고객 set 고객명 = '이반입', 수금액 = 40000, 반입일 = :p0, 반입액 = 7000 where 고객번호 = '1010002'",
+                {QDate(2025, 6, 1)});
+        TfrmMain frame(&t->db());
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        ZRSys->Dlg->clearShown();
+        frame.command("mnuClearBI")->trigger();
+        QCOMPARE(frame.lbNoCustom->count(), 1);
+        QCOMPARE(frame.lbNoCustom->item(0)->text(),
+                 QString("고객번호 1010002 이반입: 반입액 7,000원이 이미 있어 수금액 40,000원을 옮기지 않았습니다"));
+        QVERIFY(!frame.pnSerialIncom->isHidden());
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY2(ZRSys->Dlg->shown().first().text.startsWith("작업이 성공적으로 끝났습니다\n반입액으로 옮긴 고객: 1명"),
+                 qPrintable(ZRSys->Dlg->shown().first().text));
     }
 
     // The registrant list through the frame's action: search, then the export.
