@@ -5,6 +5,7 @@
 #include "payments/van_library.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <dlfcn.h>
 
 namespace payments {
@@ -159,6 +160,22 @@ bool SmsAccepted(const QString& reply, QString* why) {
                                                                      : reply.trimmed().left(80);
     }
     return false;
+}
+
+void PauseBeforeWebOfficeRequest() { QThread::msleep(300); }
+
+std::optional<qint64> QueryRemainingCount(WebOfficeLibrary* lib, const WebOfficeAccount& account) {
+    PauseBeforeWebOfficeRequest();
+    QString reply, error;
+    if (!lib || !lib->getParam(RemainCheckRequest(), account.trimmed(), &reply, &error))
+        return -1;
+    qint64 n = 0;
+    switch (ParseRemainingCount(reply, &n)) {
+    case RemainParse::Count: return n;
+    case RemainParse::NoMarkers: return std::nullopt;
+    case RemainParse::NotANumber: break;
+    }
+    return -1;
 }
 
 bool SendSms(WebOfficeLibrary& lib, const WebOfficeAccount& account, const QString& callback,

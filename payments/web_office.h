@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace payments {
 
@@ -93,6 +94,15 @@ RemainParse ParseRemainingCount(const QString& reply, qint64* count);
 // <result>OK</result>; otherwise `why` gets the service's <message> (or the
 // reply itself, cut) for the user.
 bool SmsAccepted(const QString& reply, QString* why);
+
+// "잔여갯수": asks the service how many messages the account has left, after
+// the pause the service asks for.  The count; -1 without a library or a
+// reply, or when the reply holds no number between its markers; nothing when
+// the reply has no markers (what is shown stays).
+std::optional<qint64> QueryRemainingCount(WebOfficeLibrary* lib, const WebOfficeAccount& account);
+
+// The pause before the first request of a button press (the service's pace).
+void PauseBeforeWebOfficeRequest();
 
 // Sends one message; the call-back number loses its "-".  True when the
 // service accepted it; `why` says why not.

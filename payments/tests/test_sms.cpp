@@ -4,9 +4,11 @@
 // library's SEQ.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "payments/card_sms.h"
 #include "payments/sms_sending.h"
 #include "payments/tests/sms_fixture.h"
 #include "payments/van_library.h"
+#include "schema/schema.h"
 #include "testing/test_database.h"
 
 #include <QXmlStreamReader>
@@ -210,6 +212,94 @@ private slots:
         QVERIFY(shown.contains("say \"hi\""));
         DeleteEmoticon(tdb.db(), "생일", 2);
         QCOMPARE(LoadEmoticons(tdb.db()).size(), 3);
+    }
+
+    // The card form's template: every tag, the instalment months as the
+    // customer reads them.
+    void cardTemplate_data() {
+        QTest::addColumn<QString>("months");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lump sum") << "0" << "일시불";
+        QTest::newRow("empty") << "" << "일시불";
+        QTest::newRow("three") << "3" << "3개월";
+        QTest::newRow("twelve") << " 12" << "12개월";
+    }
+    void cardTemplate() {
+        QFETCH(QString, months);
+        QFETCH(QString, shown);
+        const CardSmsValues v{"김고객", "1230001", "010-1111/2222'", "본사", "2024-12-01", " 10000 ", months};
+        QCOMPARE(FillCardSmsTemplate(kDefaultCardSmsTemplate, v),
+                 "김고객님, Calvenor 본사입니다.\n10,000원 " + shown + " 결제해\n주셔서 감사합니다");
+        QCOMPARE(FillCardSmsTemplate("<고객번호> <휴대폰> <판매일> <결재금액> <없는태그>", v),
+                 QString("1230001 01011112222 2024-12-01 10,000 <없는태그>"));
+    }
+
+    // One message to the customer's mobile, noted in 발송 with the day the
+    // form was opened; a refusal is said and noted nowhere.
+    void cardMessageSentAndLogged() {
+        CardSms sms{account(), " 02-123-4567", " 010-1111-2222 ", " 고맙습니다\n", "0001", "1230001", QDate(2025, 1, 14)};
+        CardSmsResult r = SendCardSms(tdb.db(), lib(), sms);
+        QVERIFY(r.sent && r.logged);
+        QCOMPARE(r.line, QString("문자가 발송되었습니다"));
+        QCOMPARE(office->lines().size(), 1);
+        QVERIFY(office->lines()[0].contains("<sms_callback>021234567</sms_callback><sms_receiver>01011112222"
+                                            "</sms_receiver><sms_send_msg><![CDATA[고맙습니다]]>"));
+        QCOMPARE(rows("select 사업장코드, 일자, 고객번호, 내용 from 발송"), QStringList({"0001|2025-01-14|1230001|고맙습니다"}));
+        qputenv("WEB_OFFICE_STANDIN_FAIL", "01011112222");
+        r = SendCardSms(tdb.db(), lib(), sms);
+        QVERIFY(!r.sent && !r.logged);
+        QCOMPARE(r.line, QString("문자 발송 실패: refused 01011112222"));
+        QCOMPARE(rows("select count(*) from 발송"), QStringList({"1"}));
+        // Sent, but the row cannot be written: said so.
+        qunsetenv("WEB_OFFICE_STANDIN_FAIL");
+        const schema::Table& log = *schema::FindTable("발송");
+        tdb.db().execute("drop table " + log.qualified());
+        r = SendCardSms(tdb.db(), lib(), sms);
+        for (const QString& create : schema::CreateStatements(log, tdb.isPostgres()))
+            tdb.db().execute(create);
+        QVERIFY(r.sent && !r.logged);
+        QVERIFY2(r.line.startsWith("문자는 발송되었으나 발송 기록을 저장하지 못했습니다"), qPrintable(r.line));
+    }
+
+    // What stops a message before the service is asked.
+    void cardMessageStops_data() {
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no call-back") << "" << "office.example" << "010-1" << "발신번호가 없습니다";
+        QTest::newRow("call-back of a company without phone") << " - " << "office.example" << "010-1"
+                                                               << "발신번호가 없습니다";
+        QTest::newRow("no office") << "02-1" << "" << "010-1" << "하이웍스 개설오피스가 없습니다";
+        QTest::newRow("no mobile") << "02-1" << "office.example" << " -/ " << "휴대폰 번호가 없습니다";
+    }
+    void cardMessageStops() {
+        QFETCH(QString, callback);
+        QFETCH(QString, domain);
+        QFETCH(QString, mobile);
+        QFETCH(QString, line);
+        WebOfficeAccount a = account();
+        a.domain = domain;
+        const CardSms sms{a, callback, mobile, "x", "0001", "1230001", QDate(2025, 1, 14)};
+        QCOMPARE(CardSmsRefusal(sms), line);
+        const CardSmsResult r = SendCardSms(tdb.db(), lib(), sms);
+        QVERIFY(!r.sent);
+        QCOMPARE(r.line, line);
+        QVERIFY(office->lines().isEmpty());
+        QCOMPARE(rows("select count(*) from 발송"), QStringList({"0"}));
+    }
+
+    // "잔여갯수": the count, -1 without a reply or without a library.
+    void remainingCount() {
+        // The stand-in counts down the messages this process had accepted.
+        QString reply, error;
+        qint64 n = 0;
+        QVERIFY(lib().getParam(RemainCheckRequest(), account().trimmed(), &reply, &error));
+        QCOMPARE(ParseRemainingCount(reply, &n), RemainParse::Count);
+        QCOMPARE(QueryRemainingCount(&lib(), account()), std::optional<qint64>(n));
+        QCOMPARE(QueryRemainingCount(nullptr, account()), std::optional<qint64>(-1));
+        qputenv("WEB_OFFICE_STANDIN_FAIL", "null");
+        QCOMPARE(QueryRemainingCount(&lib(), account()), std::optional<qint64>(-1));
     }
 };
 

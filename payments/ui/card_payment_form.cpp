@@ -2,14 +2,19 @@
 
 #include "core/helpers.h"
 #include "payments/card_payment.h"
+#include "payments/card_sms.h"
 #include "payments/payment_settings.h"
 #include "payments/van_library.h"
+#include "payments/web_office.h"
 #include "ui_card_payment_form.h"
+#include "widgets/desktop_open.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QUrl>
 
 using namespace payments;
 
@@ -77,6 +84,7 @@ TCARDGJForm::TCARDGJForm(DbConnection& db, QWidget* parent) : TPaymentForm(db, p
     });
     for (QWidget* k : keyed)
         keys_->onKeyPress({k}, [this](QWidget* w, QKeyEvent* e) { return formKey(w, e) || enterKey(w, e); });
+    bindSmsPanel();
 }
 
 TCARDGJForm::~TCARDGJForm() = default;
@@ -91,7 +99,10 @@ void TCARDGJForm::companyTaken(const OwnCompany& c) {
     edtLicense_id->setText(c.userId);
     edtLicense_no->setText(c.linkKey);
     edtSmsCallback->setText(c.phone);
+    SendSMSChange();
 }
+
+void TCARDGJForm::customerTaken() { SendSMSChange(); }
 
 bool TCARDGJForm::telephoneMode() const { return cbTelSI && cbTelSI->isChecked(); }
 
@@ -195,5 +206,122 @@ void TCARDGJForm::btnSIYCClick() {
             lbOfficeCode->setText(out.row.officeCode);
         reportStore(out.store, out.row.approvalNo);
     }
+    // The thank-you message follows a granted approval; whatever becomes of
+    // it, the approval stands.
+    if (out.code == 0 && !req.cancel && cbSendSMS->isChecked())
+        btnSendSMSClick();
     btnSIYC->setEnabled(true);
+}
+
+// ------------------------------------------------------------ SMS panel
+
+void TCARDGJForm::bindSmsPanel() {
+    edtPartner_id = ui->edtPartner_id;
+    cbCallCenter = ui->cbCallCenter;
+    lbNum = ui->lbNum;
+    SendSMS = ui->SendSMS;
+    edtSendMsg = ui->edtSendMsg;
+    btnSendSMS = ui->btnSendSMS;
+    btnRemain = ui->btnRemain;
+    btnCharge = ui->btnCharge;
+    btnWeb = ui->btnWeb;
+    btnJoin = ui->btnJoin;
+    btnClear = ui->btnClear;
+    callDate_ = Today();
+    edtPartner_id->setText(WebOfficeSettings::Read().partnerId);
+    SendSMS->setPlainText(kDefaultCardSmsTemplate);
+    edtSendMsg->setPlainText(kDefaultCardSmsTemplate);
+    cbCallCenter->addItems(LoadCallbackNumbers());
+    cbCallCenter->setCurrentIndex(-1);
+    // This form offers no charging page.
+    btnCharge->setEnabled(false);
+
+    connect(SendSMS, &QPlainTextEdit::textChanged, this, &TCARDGJForm::SendSMSChange);
+    connect(txtTOTALAMT, &QLineEdit::textChanged, this, &TCARDGJForm::SendSMSChange);
+    connect(txtHBMONTH, &QLineEdit::textChanged, this, &TCARDGJForm::SendSMSChange);
+    connect(btnSendSMS, &QPushButton::clicked, this, &TCARDGJForm::btnSendSMSClick);
+    connect(btnRemain, &QPushButton::clicked, this, &TCARDGJForm::btnRemainClick);
+    connect(btnClear, &QPushButton::clicked, SendSMS, &QPlainTextEdit::clear);
+    connect(btnWeb, &QPushButton::clicked, this, [this] {
+        if (WebOfficeLibrary* lib = edtDomain->text().isEmpty() ? nullptr : library())
+            lib->webSearch(account());
+    });
+    connect(btnJoin, &QPushButton::clicked, this, [] { OpenWithDesktop(QUrl(WebOfficeSettings::Read().joinPage)); });
+    connect(cbCallCenter, &QComboBox::editTextChanged, edtSmsCallback, &QLineEdit::setText);
+    connect(cbCallCenter->lineEdit(), &QLineEdit::returnPressed, this, &TCARDGJForm::cbCallCenterKeyPress);
+    // The function keys work from the box as from the form's other boxes.
+    keys_->onKeyPress({cbSendSMS}, [this](QWidget* w, QKeyEvent* e) { return formKey(w, e); });
+}
+
+void TCARDGJForm::SendSMSChange() {
+    if (!SendSMS)
+        return;
+    CardSmsValues v;
+    v.name = txtRegCName->text();
+    v.customerNo = txtFSNum->text() + txtFLNum->text();
+    v.mobile = txtHP->text();
+    v.companyName = lbSUJNM->text();
+    v.saleDate = dtPMI->text();
+    v.total = txtTOTALAMT->text();
+    v.months = txtHBMONTH->text();
+    edtSendMsg->setPlainText(FillCardSmsTemplate(SendSMS->toPlainText(), v));
+}
+
+WebOfficeAccount TCARDGJForm::account() const {
+    return WebOfficeAccount{edtDomain->text(), edtLicense_no->text(), edtLicense_id->text(), edtPartner_id->text()}
+        .trimmed();
+}
+
+WebOfficeLibrary* TCARDGJForm::library() {
+    QString error;
+    WebOfficeLibrary* lib = SmsWebOfficeLibrary(&error);
+    if (!lib)
+        ZRSys->Dlg->ErrorMsg(error, "문자 서비스");
+    return lib;
+}
+
+void TCARDGJForm::btnSendSMSClick() {
+    CardSms sms;
+    sms.account = account();
+    sms.callback = edtSmsCallback->text();
+    sms.receiver = txtHP->text();
+    sms.message = edtSendMsg->toPlainText();   // as shown: the preview is not rebuilt here
+    sms.officeCode = lbOfficeCode->text();
+    sms.customerNo = txtFSNum->text() + txtFLNum->text();
+    sms.logDate = callDate_;
+    const QString stop = CardSmsRefusal(sms);
+    if (!stop.isEmpty()) {
+        appendMessage(stop);
+        return;
+    }
+    WebOfficeLibrary* lib = library();
+    if (!lib) {
+        appendMessage("문자 서비스 라이브러리가 없어 보내지 못했습니다");
+        return;
+    }
+    Timer1->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PauseBeforeWebOfficeRequest();
+    const CardSmsResult r = SendCardSms(db(), *lib, sms);
+    QApplication::restoreOverrideCursor();
+    appendMessage(r.line);
+}
+
+void TCARDGJForm::btnRemainClick() {
+    if (edtDomain->text().isEmpty())
+        return;
+    if (const auto n = QueryRemainingCount(library(), account()))
+        lbNum->setText(FormatAmount(*n));
+}
+
+void TCARDGJForm::cbCallCenterKeyPress() {
+    QStringList items;
+    for (int i = 0; i < cbCallCenter->count(); ++i)
+        items << cbCallCenter->itemText(i);
+    const QString text = cbCallCenter->currentText();
+    if (AddCallbackNumber(items, text)) {
+        const QSignalBlocker block(cbCallCenter);
+        cbCallCenter->addItem(text);
+        cbCallCenter->setEditText(text);
+    }
 }

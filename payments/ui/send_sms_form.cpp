@@ -318,19 +318,8 @@ void TSendSMSForm::btnSendSMSClick() {
 void TSendSMSForm::btnRemainClick() {
     if (edtDomain->text().isEmpty())
         return;
-    WebOfficeLibrary* lib = library();
-    QString reply, error;
-    qint64 n = 0;
-    QThread::msleep(300);
-    if (!lib || !lib->getParam(RemainCheckRequest(), account(), &reply, &error)) {
-        lbNum->setText("-1");
-        return;
-    }
-    switch (ParseRemainingCount(reply, &n)) {
-    case RemainParse::Count: lbNum->setText(FormatAmount(n)); break;
-    case RemainParse::NoMarkers: break;
-    case RemainParse::NotANumber: lbNum->setText("-1"); break;
-    }
+    if (const auto n = QueryRemainingCount(library(), account()))
+        lbNum->setText(FormatAmount(*n));
 }
 
 void TSendSMSForm::cbCallCenterKeyPress() {
