@@ -231,6 +231,10 @@ QString failureInWords(const QString& state, const QString& serverText) {
     auto is = [&](const char* pgState, const char* liteText) {
         return state == QLatin1String(pgState) || (liteText && t.contains(QLatin1String(liteText)));
     };
+    // a message raised by the database's own rules (a trigger): written for
+    // the reader, it is the words
+    if (state == "P0001" || ((state == "19" || state == "1811") && !t.contains("constraint failed")))
+        return serverText.trimmed();
     if (is("23505", "unique constraint failed"))
         return QStringLiteral("같은 값의 자료가 이미 있습니다.");
     if (is("23502", "not null constraint failed"))
@@ -278,8 +282,8 @@ DbError StatementFailure(const QString& serverText, const QString& state, const 
             text.truncate(at);
     DeskLog("DB", QString("%1%2 | %3").arg(state.isEmpty() ? QString() : "[" + state + "] ", text.trimmed(),
                                            sql.simplified()));
-    QString words = failureInWords(state, serverText);
-    if (!state.isEmpty())
+    QString words = failureInWords(state, text.trimmed());
+    if (!state.isEmpty() && state != "P0001")
         words += QString(" (오류 코드 %1)").arg(state);
     return DbError(words, state);
 }
