@@ -653,9 +653,8 @@ void DbConnection::run(DbStatement& statement) {
         texts[k] = pgParamText(v);
         pointers[k] = texts[k].constData();
     }
-    // results of a streamed read left unread would make libpq refuse
-    while (PGresult* left = PQgetResult(pg))
-        PQclear(left);
+    // (a streamed read still open makes libpq refuse: "another command is
+    // already in progress"; its rows are never dropped here)
     PGresult* r = PQexecPrepared(pg, statement.pgName_.constData(), n, pointers.constData(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
