@@ -1,6 +1,7 @@
 #include "core/db.h"
 
 #include "core/app_paths.h"
+#include "core/desk_log.h"
 #include "core/sqlite_files.h"
 
 #include <QAtomicInt>
@@ -66,10 +67,6 @@ QStringList placeholderNames(const QString& sql) {
     return names;
 }
 
-// The open connections of this thread by their driver, for a statement run
-// without its connection at hand.
-thread_local std::map<const QSqlDriver*, DbConnection*> t_owners;
-
 QString LostConnectionMessage() {
     return QStringLiteral("데이터 서버와의 연결이 끊어졌습니다. 마지막 작업은 실행되지 않았습니다.\r\n"
                           "다시 연결하니 그 작업을 다시 하십시오.");
@@ -80,7 +77,231 @@ QString UnknownOutcomeMessage() {
                           "없습니다.\r\n다시 연결하여 저장되었는지 확인하십시오.");
 }
 
+// ":a and :b or :a" → "$1 and $2 or $1"; each "?" is a parameter of its own.
+// `params` gets the name of each $n in order (empty for a "?").  Quoted text
+// and "::type" casts are left as they are.
+QString numberedPlaceholders(const QString& sql, QStringList* params) {
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            out += u"::";
+            ++i;
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
+            int j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString name = sql.mid(i, j - i);
+            qsizetype k = params->indexOf(name);
+            if (k < 0) {
+                params->append(name);
+                k = params->size() - 1;
+            }
+            out += u'$' + QString::number(k + 1);
+            i = j - 1;
+        } else if (c == u'?') {
+            params->append(QString());
+            out += u'$' + QString::number(params->size());
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Type numbers of pg_type.
+enum : Oid {
+    kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
+    kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimeOid = 1083, kTimestampOid = 1114,
+    kTimestampTzOid = 1184, kTimeTzOid = 1266, kNumericOid = 1700
+};
+
+// A value in PostgreSQL's text format.
+QByteArray pgParamText(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return v.toDate().toString("yyyy-MM-dd").toUtf8();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
+    case QMetaType::QTime:
+        return v.toTime().toString("HH:mm:ss.zzz").toUtf8();
+    case QMetaType::Bool:
+        // read as a Boolean, and as 1 or 0 where a number is meant
+        return v.toBool() ? "1" : "0";
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// The type Qt's PostgreSQL driver gives a column of the type `oid`.
+QMetaType pgColumnType(Oid oid) {
+    switch (oid) {
+    case kBoolOid: return QMetaType::fromType<bool>();
+    case kInt8Oid: return QMetaType::fromType<qlonglong>();
+    case kInt2Oid: case kInt4Oid: case kOidOid: return QMetaType::fromType<int>();
+    case kNumericOid: case kFloat4Oid: case kFloat8Oid: return QMetaType::fromType<double>();
+    case kDateOid: return QMetaType::fromType<QDate>();
+    case kTimeOid: case kTimeTzOid: return QMetaType::fromType<QTime>();
+    case kTimestampOid: case kTimestampTzOid: return QMetaType::fromType<QDateTime>();
+    case kByteaOid: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+// A field in the server's text format (ISO dates: the Qt driver sets the
+// date style when it connects) as the value Qt's driver gives.
+QVariant pgFieldValue(const char* text, int length, Oid oid) {
+    switch (oid) {
+    case kBoolOid:
+        return QVariant(text[0] == 't');
+    case kInt8Oid:
+        // Qt's driver gives a bigint that is not negative as unsigned
+        if (length > 0 && text[0] == '-')
+            return QVariant(qlonglong(QByteArray::fromRawData(text, length).toLongLong()));
+        return QVariant(qulonglong(QByteArray::fromRawData(text, length).toULongLong()));
+    case kInt2Oid:
+    case kInt4Oid:
+    case kOidOid:
+        return QVariant(QByteArray::fromRawData(text, length).toInt());
+    case kNumericOid:
+    case kFloat4Oid:
+    case kFloat8Oid: {
+        const QByteArray b = QByteArray::fromRawData(text, length);
+        if (b == "NaN")
+            return QVariant(qQNaN());
+        if (b == "Infinity")
+            return QVariant(qInf());
+        if (b == "-Infinity")
+            return QVariant(-qInf());
+        return QVariant(b.toDouble());
+    }
+    case kDateOid: {
+        const QByteArray b = QByteArray::fromRawData(text, length);
+        if (length == 10 && b[4] == '-' && b[7] == '-')
+            return QVariant(QDate(b.left(4).toInt(), b.mid(5, 2).toInt(), b.mid(8, 2).toInt()));
+        return QVariant(QDate::fromString(QString::fromLatin1(b), Qt::ISODate));
+    }
+    case kTimeOid:
+    case kTimeTzOid:
+        return QVariant(QTime::fromString(QString::fromLatin1(text, qMin(length, 12)), Qt::ISODateWithMs));
+    case kTimestampOid:
+    case kTimestampTzOid: {
+        QString t = QString::fromLatin1(text, length);
+        // "+09" → "+09:00", which Qt reads
+        if (t.size() > 3 && (t[t.size() - 3] == u'+' || t[t.size() - 3] == u'-'))
+            t += u":00";
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        return QVariant(oid == kTimestampTzOid ? dt.toLocalTime() : dt);
+    }
+    case kByteaOid: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+        const QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return QVariant(b);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+// The server's text of a failed result without its detail lines (a key's
+// values, a row's values) and without the "ERROR:" prefix.
+QString pgServerText(PGresult* r, PGconn* c) {
+    if (r) {
+        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        if (primary && *primary)
+            return QString::fromUtf8(primary).trimmed();
+    }
+    return QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed();
+}
+
+// The clerk's words for a failure of the kind `state` (PostgreSQL's
+// SQLSTATE, or SQLite's result code as Qt reports it).
+QString failureInWords(const QString& state, const QString& serverText) {
+    const QString t = serverText.toLower();
+    auto is = [&](const char* pgState, const char* liteText) {
+        return state == QLatin1String(pgState) || (liteText && t.contains(QLatin1String(liteText)));
+    };
+    // a message raised by the database's own rules (a trigger): written for
+    // the reader, it is the words
+    if (state == "P0001" || ((state == "19" || state == "1811") && !t.contains("constraint failed")))
+        return serverText.trimmed();
+    if (is("23505", "unique constraint failed"))
+        return QStringLiteral("같은 값의 자료가 이미 있습니다.");
+    if (is("23502", "not null constraint failed"))
+        return QStringLiteral("꼭 있어야 할 값이 비어 있습니다.");
+    if (is("23503", "foreign key constraint failed"))
+        return QStringLiteral("관련된 다른 자료와 맞지 않아 처리하지 못했습니다.");
+    if (state.startsWith("23") || t.contains("constraint failed"))
+        return QStringLiteral("허용되지 않는 값이 있어 처리하지 못했습니다.");
+    if (state == "22001" || state == "22003")
+        return QStringLiteral("입력한 값이 너무 길거나 큽니다.");
+    if (state.startsWith("22") || t.contains("datatype mismatch"))
+        return QStringLiteral("입력한 값의 형식이 맞지 않습니다.");
+    if (DbError::IsRetryableState(state) || state == "6" || state == "55P03" || t.contains("database is locked"))
+        return QStringLiteral("다른 사용자의 작업과 겹쳐 처리하지 못했습니다. 잠시 뒤에 다시 하십시오.");
+    if (state == "25P02")
+        return QStringLiteral("앞선 작업이 실패하여 이 작업을 하지 않았습니다.");
+    if (state == "57014")
+        return QStringLiteral("작업이 취소되었습니다.");
+    if (state.startsWith("53") || state == "13" || t.contains("disk is full") || t.contains("no space"))
+        return QStringLiteral("데이터를 저장할 디스크 공간이나 메모리가 부족합니다.");
+    if (state == "8" || t.contains("readonly") || t.contains("read-only"))
+        return QStringLiteral("데이터베이스에 쓸 수 없습니다 (읽기 전용).");
+    if (state == "10" || state == "11" || state == "26" || state.startsWith("58") || state.startsWith("XX"))
+        return QStringLiteral("데이터베이스 파일을 읽거나 쓰지 못했습니다.");
+    if (state == "42P01" || state == "42703" || state == "42883" || t.contains("no such table") ||
+        t.contains("no such column"))
+        return QStringLiteral("데이터베이스의 구조가 이 프로그램과 맞지 않습니다 (표나 열이 없습니다).");
+    if (state == "42501")
+        return QStringLiteral("데이터베이스에서 이 작업을 할 권한이 없습니다.");
+    return QStringLiteral("데이터베이스 작업을 하지 못했습니다.");
+}
+
+QString nulTextMessage() {
+    return QStringLiteral("입력한 글자 가운데 저장할 수 없는 문자(NUL, 코드 0)가 있습니다. "
+                          "그 문자를 지우고 다시 하십시오.");
+}
+
 }  // namespace
+
+DbError StatementFailure(const QString& serverText, const QString& state, const QString& sql) {
+    // The server's text up to its detail lines: "DETAIL:  Key (주민번호)=(...)".
+    QString text = serverText;
+    for (const char* cut : {"\nDETAIL:", "\nHINT:", "\nCONTEXT:"})
+        if (const qsizetype at = text.indexOf(QLatin1String(cut)); at >= 0)
+            text.truncate(at);
+    DeskLog("DB", QString("%1%2 | %3").arg(state.isEmpty() ? QString() : "[" + state + "] ", text.trimmed(),
+                                           sql.simplified()));
+    QString words = failureInWords(state, text.trimmed());
+    if (!state.isEmpty() && state != "P0001")
+        words += QString(" (오류 코드 %1)").arg(state);
+    return DbError(words, state);
+}
+
+void RefuseNulText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw DbError(nulTextMessage());
+}
+
+void RefuseNulText(const QVariantList& values) {
+    for (const QVariant& v : values)
+        RefuseNulText(v);
+}
 
 // ---------------------------------------------------------------- DbConfig
 
@@ -262,24 +483,12 @@ bool DbConnection::open(const DbConfig& config, QString* error) {
             *error = err;
         return false;
     }
-    t_owners[database().driver()] = this;
     if (error)
         error->clear();
     return true;
 }
 
-void DbConnection::Run(QSqlQuery& query) {
-    const auto it = t_owners.find(query.driver());
-    if (it != t_owners.end()) {
-        it->second->run(query);
-        return;
-    }
-    if (!query.exec()) {
-        const QSqlError e = query.lastError();
-        query.finish();
-        throw DbError(sqlError(e), e.nativeErrorCode());
-    }
-}
+void DbConnection::Run(DbStatement& statement) { statement.connection().run(statement); }
 
 void DbConnection::close() {
     dropStatements();
@@ -287,7 +496,6 @@ void DbConnection::close() {
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
-        t_owners.erase(db.driver());
         if (db.isOpen())
             db.close();
     }
@@ -300,18 +508,7 @@ void DbConnection::close() {
 }
 
 void DbConnection::dropStatements() {
-    // On PostgreSQL each one is deallocated on the server: end a failed
-    // transaction first, or the server refuses and the statement stays.
-    if (!statements_.empty() && isPostgres() && !connectionBroken()) {
-        PGconn* pg = pgConnection(database());
-        if (pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
-            PGresult* r = PQexec(pg, "rollback");
-            PQclear(r);
-            depth_ = 0;
-            failed_ = false;
-            savepoints_.clear();
-        }
-    }
+    // the server's statements end with the session
     statements_.clear();
 }
 
@@ -350,7 +547,22 @@ void DbConnection::ensureConnected() {
 }
 
 void DbConnection::fail(const QSqlError& error, const QString& sql) {
-    lastState_ = error.nativeErrorCode();
+    failWith(sqlError(error), error.nativeErrorCode(), sql);
+}
+
+void DbConnection::failPg(pg_result* result, const QString& sql) {
+    PGconn* pg = pgConnection(database());
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = pgServerText(result, pg);
+    const QString code = QString::fromLatin1(state ? state : "");
+    PQclear(result);
+    failWith(text, code, sql);
+}
+
+void DbConnection::failWith(const QString& serverText, const QString& state, const QString& statementText) {
+    // a copy: the statement may go with the cache below
+    const QString sql = statementText;
+    lastState_ = state;
     // the server ended the session (terminated backend, shutdown): libpq
     // may not have seen the socket close yet
     if (isPostgres() && (lastState_.startsWith("08") || lastState_ == "57P01" || lastState_ == "57P02" ||
@@ -362,12 +574,10 @@ void DbConnection::fail(const QSqlError& error, const QString& sql) {
         statements_.clear();
         if (depth_ > 0)
             lost_ = true;
+        DeskLog("DB", QString("[%1] %2 | %3").arg(lastState_, serverText, sql.simplified()));
         throw DbError(LostConnectionMessage(), lastState_);
     }
-    QString text = sqlError(error);
-    if (!sql.isEmpty())
-        text += "\n" + sql;
-    throw DbError(text, lastState_);
+    throw StatementFailure(serverText, lastState_, sql);
 }
 
 // The connection went while the server had the COMMIT: the server may have
@@ -375,7 +585,7 @@ void DbConnection::fail(const QSqlError& error, const QString& sql) {
 // done nor as not done.  The next use connects again.
 void DbConnection::failCommit(const QSqlError& error) {
     try {
-        fail(error);
+        fail(error, QStringLiteral("commit"));
     } catch (const DbError& e) {
         if (!e.connectionLost())
             throw;
@@ -384,47 +594,92 @@ void DbConnection::failCommit(const QSqlError& error) {
     }
 }
 
-QSqlQuery& DbConnection::prepared(const QString& sql) {
+DbStatement& DbConnection::prepared(const QString& sql) {
     ensureConnected();
     auto it = statements_.find(sql);
     if (it != statements_.end()) {
         // no value of the last run stays bound
-        QSqlQuery& q = *it->second.query;
-        for (const QString& name : it->second.names)
-            q.bindValue(name, QVariant());
-        return q;
+        it->second->finish();
+        it->second->resetValues();
+        return *it->second;
     }
-    if (statements_.size() >= kStatementCacheSize) {
-        PGconn* pg = isPostgres() ? pgConnection(database()) : nullptr;
-        if (!pg || PQtransactionStatus(pg) != PQTRANS_INERROR)
-            statements_.clear();
+    PGconn* pg = isPostgres() ? pgConnection(database()) : nullptr;
+    if (statements_.size() >= kStatementCacheSize && (!pg || PQtransactionStatus(pg) != PQTRANS_INERROR)) {
+        if (pg) {
+            PGresult* r = PQexec(pg, "deallocate all");
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                failPg(r, "deallocate all");
+            PQclear(r);
+        }
+        statements_.clear();
     }
-    auto q = std::make_unique<QSqlQuery>(database());
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-        const QSqlError e = q->lastError();
-        q.reset();
-        fail(e, sql);
+    std::unique_ptr<DbStatement> st(new DbStatement(this, sql));
+    if (pg) {
+        st->pgName_ = "vave_" + QByteArray::number(++statementSerial_);
+        const QByteArray text = numberedPlaceholders(sql, &st->pgParams_).toUtf8();
+        PGresult* r = PQprepare(pg, st->pgName_.constData(), text.constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            failPg(r, sql);
+        PQclear(r);
+        st->pgValues_.resize(st->pgParams_.size());
+    } else {
+        st->lite_ = std::make_unique<QSqlQuery>(database());
+        st->lite_->setForwardOnly(true);
+        if (!st->lite_->prepare(sql)) {
+            const QSqlError e = st->lite_->lastError();
+            st.reset();
+            fail(e, sql);
+        }
+        st->liteNames_ = placeholderNames(sql);
     }
-    Statement& st = statements_[sql];
-    st.query = std::move(q);
-    st.names = placeholderNames(sql);
-    return *st.query;
+    DbStatement& kept = *st;
+    statements_[sql] = std::move(st);
+    return kept;
 }
 
 void DbConnection::finishStatements() {
     for (auto& [sql, st] : statements_)
-        if (st.query && st.query->isActive())
-            st.query->finish();
+        if (st->isActive())
+            st->finish();
 }
 
-void DbConnection::run(QSqlQuery& query) {
-    if (!query.exec()) {
-        const QSqlError e = query.lastError();
-        const QString sql = query.lastQuery();
-        query.finish();
-        fail(e, sql);
+void DbConnection::run(DbStatement& statement) {
+    statement.finish();
+    RefuseNulText(statement.values());
+    if (statement.lite_) {
+        QSqlQuery& q = *statement.lite_;
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            fail(e, statement.sql());
+        }
+        lastState_.clear();
+        return;
     }
+    PGconn* pg = pgConnection(database());
+    if (!pg || connectionBroken())
+        failWith("no connection", DbError::LostConnectionState(), statement.sql());
+    const int n = int(statement.pgValues_.size());
+    QVector<QByteArray> texts(n);
+    QVector<const char*> pointers(n, nullptr);
+    for (int k = 0; k < n; ++k) {
+        const QVariant& v = statement.pgValues_[k];
+        const int type = v.metaType().id();
+        if (v.isNull() || (type == QMetaType::QDate && !v.toDate().isValid()) ||
+            (type == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            continue;
+        texts[k] = pgParamText(v);
+        pointers[k] = texts[k].constData();
+    }
+    // (a streamed read still open makes libpq refuse: "another command is
+    // already in progress"; its rows are never dropped here)
+    PGresult* r = PQexecPrepared(pg, statement.pgName_.constData(), n, pointers.constData(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        failPg(r, statement.sql());
+    statement.result_ = r;
+    statement.row_ = -1;
     lastState_.clear();
 }
 
@@ -483,7 +738,7 @@ void DbConnection::begin() {
             } catch (const DbError& e) {
                 // before the first migration the lock comes with the first
                 // write; a busy database is an error as before
-                if (!e.message().contains("no such table"))
+                if (!e.message().contains("표나 열이 없습니다"))
                     throw;
             }
         } catch (...) {
@@ -618,6 +873,119 @@ void DbConnection::rollback() {
     }
 }
 
+// ------------------------------------------------------------- DbStatement
+
+DbStatement::DbStatement(DbConnection* connection, const QString& sql) : conn_(connection), sql_(sql) {}
+
+DbStatement::~DbStatement() { finish(); }
+
+void DbStatement::resetValues() {
+    if (lite_) {
+        for (const QString& name : liteNames_)
+            lite_->bindValue(name, QVariant());
+        return;
+    }
+    for (QVariant& v : pgValues_)
+        v = QVariant();
+}
+
+QVariantList DbStatement::values() const {
+    if (lite_)
+        return lite_->boundValues();
+    return QVariantList(pgValues_.begin(), pgValues_.end());
+}
+
+void DbStatement::bindValue(int position, const QVariant& value) {
+    if (lite_) {
+        lite_->bindValue(position, value);
+        return;
+    }
+    if (position >= 0 && position < pgValues_.size())
+        pgValues_[position] = value;
+}
+
+void DbStatement::bindValue(const QString& name, const QVariant& value) {
+    const QString n = name.startsWith(u':') ? name : ":" + name;
+    if (lite_) {
+        lite_->bindValue(n, value);
+        return;
+    }
+    // a name the statement does not have binds nothing (as Qt's binding)
+    const qsizetype k = pgParams_.indexOf(n);
+    if (k >= 0)
+        pgValues_[k] = value;
+}
+
+bool DbStatement::next() {
+    if (lite_) {
+        if (lite_->next())
+            return true;
+        // a step that failed ends the walk like the last row: not a result
+        if (lite_->lastError().isValid()) {
+            const QSqlError e = lite_->lastError();
+            lite_->finish();
+            throw StatementFailure(sqlError(e), e.nativeErrorCode(), sql_);
+        }
+        return false;
+    }
+    if (!result_ || row_ + 1 >= PQntuples(result_)) {
+        if (result_)
+            row_ = PQntuples(result_);
+        return false;
+    }
+    ++row_;
+    return true;
+}
+
+QVariant DbStatement::value(int column) const {
+    if (lite_)
+        return lite_->value(column);
+    if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || column < 0 || column >= PQnfields(result_))
+        return QVariant();
+    const Oid type = PQftype(result_, column);
+    if (PQgetisnull(result_, row_, column))
+        return QVariant(pgColumnType(type));
+    return pgFieldValue(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column), type);
+}
+
+void DbStatement::finish() {
+    if (lite_) {
+        if (lite_->isActive())
+            lite_->finish();
+        return;
+    }
+    if (result_)
+        PQclear(result_);
+    result_ = nullptr;
+    row_ = -1;
+}
+
+bool DbStatement::isActive() const { return lite_ ? lite_->isActive() : result_ != nullptr; }
+
+int DbStatement::numRowsAffected() const {
+    if (lite_)
+        return lite_->numRowsAffected();
+    return result_ ? QByteArray(PQcmdTuples(result_)).toInt() : -1;
+}
+
+int DbStatement::columnCount() const {
+    if (lite_)
+        return lite_->record().count();
+    return result_ ? PQnfields(result_) : 0;
+}
+
+QString DbStatement::columnName(int column) const {
+    if (lite_)
+        return lite_->record().fieldName(column);
+    return result_ ? QString::fromUtf8(PQfname(result_, column)) : QString();
+}
+
+bool DbStatement::isBoolColumn(int column) const {
+    if (lite_)
+        return lite_->record().field(column).metaType().id() == QMetaType::Bool;
+    return result_ && PQftype(result_, column) == kBoolOid;
+}
+
 // ------------------------------------------------------------- parameters
 
 QString LikeContains(const QString& text) {
@@ -681,8 +1049,8 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
-QSqlQuery& Query::run() {
-    QSqlQuery& q = conn_->prepared(sql_);
+DbStatement& Query::run() {
+    DbStatement& q = conn_->prepared(sql_);
     for (const auto& p : params_)
         q.bindValue(p.first, p.second);
     conn_->run(q);
@@ -691,25 +1059,23 @@ QSqlQuery& Query::run() {
 
 Query& Query::open() {
     close();
-    QSqlQuery& q = run();
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        columns_ << rec.fieldName(i);
-        boolColumns_ << (rec.field(i).metaType().id() == QMetaType::Bool);
+    DbStatement& q = run();
+    const int n = q.columnCount();
+    for (int i = 0; i < n; ++i) {
+        columns_ << q.columnName(i);
+        boolColumns_ << q.isBoolColumn(i);
     }
-    const int n = rec.count();
-    while (q.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
-        rows_.append(std::move(row));
-    }
-    // A step that failed ends the loop like the last row: not a result.
-    if (q.lastError().isValid()) {
-        const QString e = sqlError(q.lastError());
-        q.finish();
+    try {
+        while (q.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = q.value(i);
+            rows_.append(std::move(row));
+        }
+    } catch (const DbError&) {
+        // a step that failed: not a result
         close();
-        throw DbError(e + "\n" + sql_);
+        throw;
     }
     q.finish();
     pos_ = 0;
@@ -718,7 +1084,7 @@ Query& Query::open() {
 
 int Query::exec() {
     close();
-    QSqlQuery& q = run();
+    DbStatement& q = run();
     const int n = q.numRowsAffected();
     q.finish();
     return n;
@@ -911,6 +1277,7 @@ void BulkInsert::add(const QVariantList& row) {
     // leaves out; PostgreSQL refuses it.  Refuse it on both, before buffering.
     if (row.size() != columns_.size())
         throw DbError(QString("%1: a row of %2 values for %3 columns").arg(table_).arg(row.size()).arg(columns_.size()));
+    RefuseNulText(row);
     pending_.append(row);
     if (pending_.size() >= (conn_.isPostgres() ? 5000 : 1))
         flush();
@@ -926,14 +1293,19 @@ void BulkInsert::flush() {
             insert_ = std::make_unique<QSqlQuery>(conn_.database());
             const QString sql = conn_.mapSql("insert into " + table_ + " (" + columns_.join(", ") + ") values (" +
                                               QString("?, ").repeated(columns_.size() - 1) + "?)");
-            if (!insert_->prepare(sql))
-                throw DbError(sqlError(insert_->lastError()));
+            if (!insert_->prepare(sql)) {
+                const QSqlError e = insert_->lastError();
+                insert_.reset();
+                throw StatementFailure(sqlError(e), e.nativeErrorCode(), sql);
+            }
         }
         for (const QVariantList& row : rows) {
             for (int i = 0; i < row.size(); ++i)
                 insert_->bindValue(i, row[i]);
-            if (!insert_->exec())
-                throw DbError(sqlError(insert_->lastError()));
+            if (!insert_->exec()) {
+                const QSqlError e = insert_->lastError();
+                throw StatementFailure(sqlError(e), e.nativeErrorCode(), insert_->lastQuery());
+            }
         }
         return;
     }
@@ -943,10 +1315,14 @@ void BulkInsert::flush() {
     PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
     const QByteArray copy = conn_.mapSql("copy " + table_ + " (" + columns_.join(", ") + ") from stdin").toUtf8();
     PGresult* res = PQexec(pg, copy.constData());
-    const bool started = PQresultStatus(res) == PGRES_COPY_IN;
+    if (PQresultStatus(res) != PGRES_COPY_IN) {
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        const DbError e = StatementFailure(pgServerText(res, pg), QString::fromLatin1(state ? state : ""),
+                                           QString::fromUtf8(copy));
+        PQclear(res);
+        throw e;
+    }
     PQclear(res);
-    if (!started)
-        throw DbError(QString::fromUtf8(PQerrorMessage(pg)));
     QByteArray buf;
     buf.reserve(1 << 20);
     for (const QVariantList& row : rows) {
@@ -959,14 +1335,19 @@ void BulkInsert::flush() {
     }
     bool ok = PQputCopyData(pg, buf.constData(), int(buf.size())) == 1;
     ok = PQputCopyEnd(pg, ok ? nullptr : "write failed") == 1 && ok;
-    QString failure;
+    // the server's context line of a failed copy quotes the row: only the
+    // primary text is kept
+    QString failure, state;
     while ((res = PQgetResult(pg)) != nullptr) {
-        if (PQresultStatus(res) != PGRES_COMMAND_OK)
-            failure = QString::fromUtf8(PQresultErrorMessage(res));
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && failure.isEmpty()) {
+            failure = pgServerText(res, pg);
+            const char* code = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            state = QString::fromLatin1(code ? code : "");
+        }
         PQclear(res);
     }
     if (!ok || !failure.isEmpty())
-        throw DbError(failure.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)) : failure.trimmed());
+        throw StatementFailure(failure.isEmpty() ? pgServerText(nullptr, pg) : failure, state, QString::fromUtf8(copy));
 }
 
 QString DbError::OutsideTheDataCause(const QString& state) {

@@ -22,6 +22,8 @@
 
 class QSqlQuery;
 class QSqlError;
+class DbConnection;
+struct pg_result;
 
 class DbError : public std::runtime_error {
 public:
@@ -59,6 +61,20 @@ private:
     QString state_;
 };
 
+// A failed statement as the clerk is told of it: what failed, in words, from
+// the server's SQLSTATE (SQLite: its result code) and text.  The statement
+// and the server's text go to the desk's log (core/desk_log.h), never into
+// the message; the server's text is logged without its detail lines, which
+// may quote a row's values.  Returns the error to throw.
+DbError StatementFailure(const QString& serverText, const QString& state, const QString& sql);
+
+// A text value with a NUL character cannot be stored (PostgreSQL refuses it;
+// SQLite would keep a text that other programs read cut short).  Throws
+// DbError with a message saying so when one of `values` holds one; nothing
+// is sent.
+void RefuseNulText(const QVariantList& values);
+void RefuseNulText(const QVariant& value);
+
 struct DbConfig {
     enum class Engine { SQLite, PostgreSQL };
     Engine engine = Engine::SQLite;
@@ -83,6 +99,53 @@ struct DbConfig {
     // A libpq connection text: "host=... port=... dbname=... user=...".
     static DbConfig fromConnInfo(const QString& conninfo);
     QString describe() const;
+};
+
+// A statement of a connection's cache (DbConnection::prepared): values are
+// bound by position (0, 1, ... for "?") or by name (":name"), it runs by
+// DbConnection::run(), its rows are walked with next() and value(), and
+// finish() frees its result.  On PostgreSQL it is a statement prepared on
+// the server and run with its values as protocol parameters: the values
+// never become part of a statement text (nor of the server's log).
+class DbStatement {
+public:
+    ~DbStatement();
+    DbStatement(const DbStatement&) = delete;
+    DbStatement& operator=(const DbStatement&) = delete;
+
+    void bindValue(int position, const QVariant& value);
+    void bindValue(const QString& name, const QVariant& value);   // ":name" or "name"
+    // The next row of the result; false after the last.  Throws DbError
+    // when a row cannot be read.
+    bool next();
+    QVariant value(int column) const;
+    void finish();
+    bool isActive() const;
+    int numRowsAffected() const;
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isBoolColumn(int column) const;
+    const QString& sql() const { return sql_; }
+    DbConnection& connection() const { return *conn_; }
+
+private:
+    friend class DbConnection;
+    DbStatement(DbConnection* connection, const QString& sql);
+    void resetValues();
+    QVariantList values() const;
+
+    DbConnection* conn_;
+    QString sql_;
+    // SQLite: Qt's prepared query and its named placeholders
+    std::unique_ptr<QSqlQuery> lite_;
+    QStringList liteNames_;
+    // PostgreSQL: the server's statement, the name of each $n (":name", or
+    // empty for a "?"), the values and the result of the last run
+    QByteArray pgName_;
+    QStringList pgParams_;
+    QVector<QVariant> pgValues_;
+    pg_result* result_ = nullptr;
+    int row_ = -1;
 };
 
 class DbConnection {
@@ -126,11 +189,11 @@ public:
     // connection closes or fails; its bound values are reset to Null.  Run
     // it with run() and finish() it before the next statement of the same
     // text.  Throws DbError.
-    QSqlQuery& prepared(const QString& sql);
+    DbStatement& prepared(const QString& sql);
     // Executes a statement from prepared(); throws DbError.
-    void run(QSqlQuery& query);
-    // run() on the connection of this thread that the statement belongs to.
-    static void Run(QSqlQuery& query);
+    void run(DbStatement& statement);
+    // run() on the connection that the statement belongs to.
+    static void Run(DbStatement& statement);
     int preparedStatementCount() const { return int(statements_.size()); }
     // Finishes every kept statement that still holds a result, so that the
     // connection is free for a statement sent past Qt (the streamed read).
@@ -151,6 +214,9 @@ private:
     bool connectionBroken() const;
     void dropStatements();
     void endSavepointLevel(bool keep);
+    [[noreturn]] void failWith(const QString& serverText, const QString& state, const QString& sql);
+    [[noreturn]] void failPg(pg_result* result, const QString& sql);
+    friend class DbStatement;
 
     QString name_;
     DbConfig config_;
@@ -161,11 +227,8 @@ private:
     // The levels that are savepoints, innermost last, with the failed_
     // flag as it stood when each was opened.
     QVector<QPair<int, bool>> savepoints_;
-    struct Statement {
-        std::unique_ptr<QSqlQuery> query;
-        QStringList names;   // its named placeholders, reset before each use
-    };
-    std::map<QString, Statement> statements_;
+    std::map<QString, std::unique_ptr<DbStatement>> statements_;
+    quint64 statementSerial_ = 0;
     QString lastState_;
 };
 
@@ -234,7 +297,7 @@ public:
 private:
     QString asText(int column, const QVariant& v) const;
     int indexOf(const QString& name) const;        // throws when absent
-    QSqlQuery& run();
+    DbStatement& run();
 
     DbConnection* conn_;
     QString database_;

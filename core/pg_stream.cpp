@@ -68,9 +68,17 @@ QMetaType nullType(Oid type) {
     }
 }
 
+// The server's text without its detail lines (which may quote values).
 QString resultError(PGresult* r, PGconn* c) {
-    QString e = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-    return e.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : e;
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (primary && *primary)
+        return QString::fromUtf8(primary).trimmed();
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+QString resultState(PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return QString::fromLatin1(state ? state : "");
 }
 
 }  // namespace
@@ -119,7 +127,7 @@ QString PgStream::numberPlaceholders(const QString& sql, QStringList* names) {
 
 PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QString, QVariant>>& params,
                    bool rowByRow)
-    : conn_(conn) {
+    : conn_(conn), sql_(sql) {
     QStringList names;
     const QByteArray text = numberPlaceholders(sql, &names).toUtf8();
     QVector<QByteArray> values(names.size());
@@ -135,7 +143,7 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
                 }
             }
         if (!found)
-            throw DbError(QString("no value for the parameter %1\n%2").arg(names[k], sql));
+            throw StatementFailure(QString("no value for the parameter %1").arg(names[k]), QString(), sql);
     }
     // Results a finished statement left unread would make the connection
     // refuse the next command ("another command is already in progress").
@@ -143,17 +151,17 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
         PQclear(left);
     if (!PQsendQueryParams(conn_, text.constData(), int(names.size()), nullptr, pointers.constData(), nullptr,
                            nullptr, 0))
-        throw DbError(resultError(nullptr, conn_) + "\n" + sql);
+        throw StatementFailure(resultError(nullptr, conn_), QString(), sql);
     if (rowByRow)
         PQsetSingleRowMode(conn_);
     pending_ = PQgetResult(conn_);
     const ExecStatusType st = PQresultStatus(pending_);
     if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK) {
-        const QString e = resultError(pending_, conn_);
+        const QString e = resultError(pending_, conn_), state = resultState(pending_);
         PQclear(pending_);
         pending_ = nullptr;
         drain();
-        throw DbError(e + "\n" + sql);
+        throw StatementFailure(e, state, sql);
     }
     takeColumns(pending_);
     if (st == PGRES_TUPLES_OK && PQntuples(pending_) > 0) {
@@ -209,11 +217,12 @@ bool PgStream::next(QVector<QVariant>& row) {
         return true;
     }
     const QString e = st == PGRES_TUPLES_OK ? QString() : resultError(r, conn_);
+    const QString state = resultState(r);
     if (r)
         PQclear(r);
     drain();
     if (!e.isEmpty())
-        throw DbError(e);
+        throw StatementFailure(e, state, sql_);
     return false;
 }
 

@@ -39,6 +39,7 @@ private:
     void drain();
 
     pg_conn* conn_;
+    QString sql_;
     pg_result* pending_ = nullptr;   // the first row, read by the constructor
     pg_result* whole_ = nullptr;     // the whole result (not row by row)
     int wholeRow_ = -1;

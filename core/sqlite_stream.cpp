@@ -55,8 +55,9 @@ SqliteStream::SqliteStream(sqlite3* db, const QString& sql, const QVector<QPair<
         const QString e = lastError(db_);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(e + "\n" + sql);
+        throw StatementFailure(e, QString::number(sqlite3_errcode(db_)), sql);
     }
+    sql_ = sql;
     const int n = sqlite3_bind_parameter_count(stmt_);
     for (int at = 1; at <= n; ++at) {
         const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(stmt_, at));
@@ -65,10 +66,10 @@ SqliteStream::SqliteStream(sqlite3* db, const QString& sql, const QVector<QPair<
             if (p.first == name) {
                 found = true;
                 if (bindValue(stmt_, at, p.second) != SQLITE_OK)
-                    throw DbError(lastError(db_) + "\n" + sql);
+                    throw StatementFailure(lastError(db_), QString::number(sqlite3_errcode(db_)), sql);
             }
         if (!found)
-            throw DbError(QString("no value for the parameter %1\n%2").arg(name, sql));
+            throw StatementFailure(QString("no value for the parameter %1").arg(name), QString(), sql);
     }
     for (int i = 0; i < sqlite3_column_count(stmt_); ++i) {
         columns_ << QString::fromUtf8(sqlite3_column_name(stmt_, i));
@@ -95,7 +96,7 @@ bool SqliteStream::next() {
     }
     const QString e = lastError(db_);
     sqlite3_reset(stmt_);
-    throw DbError(e);
+    throw StatementFailure(e, QString::number(rc & 0xff), sql_);
 }
 
 QVariant SqliteStream::value(int column) const {

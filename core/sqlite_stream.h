@@ -28,6 +28,7 @@ public:
 
 private:
     sqlite3* db_;
+    QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
     QStringList columns_;
     QVector<bool> boolColumns_;

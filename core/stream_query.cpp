@@ -28,6 +28,8 @@ StreamQuery& StreamQuery::open() {
     close();
     if (!conn_->isOpen())
         throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+    for (const auto& p : params_)
+        RefuseNulText(p.second);
     // A kept statement that was read only in part still holds its result
     // (on PostgreSQL the connection stays busy until it is finished).
     conn_->finishStatements();
@@ -55,9 +57,9 @@ bool StreamQuery::next() {
         bool more = false;
         try {
             more = pg_->next(row_);
-        } catch (const DbError& e) {
+        } catch (const DbError&) {
             pg_.reset();
-            throw DbError(QString("%1 (%2 rows read)\n%3").arg(e.message()).arg(read_).arg(sql_));
+            throw;
         }
         if (!more) {
             pg_.reset();
@@ -72,9 +74,9 @@ bool StreamQuery::next() {
     bool more = false;
     try {
         more = lite_->next();
-    } catch (const DbError& e) {
+    } catch (const DbError&) {
         lite_.reset();
-        throw DbError(QString("%1 (%2 rows read)\n%3").arg(e.message()).arg(read_).arg(sql_));
+        throw;
     }
     if (!more) {
         lite_.reset();

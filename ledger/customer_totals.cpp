@@ -45,7 +45,7 @@ std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& cus
                                             LedgerStatements* statements) {
     LedgerStatements local;
     LedgerStatements& st = statements ? *statements : local;
-    QSqlQuery& q = st.get(db, kReadContractStatement,
+    DbStatement& q = st.get(db, kReadContractStatement,
                           "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 "
                           "where 고객번호 = ?");
     q.bindValue(0, customerNo);
@@ -71,7 +71,7 @@ bool WriteCustomerTotals(DbConnection& db, const QString& customerNo, const Cust
                          qint64 expectedVersion, bool bumpVersion, LedgerStatements* statements) {
     LedgerStatements local;
     LedgerStatements& st = statements ? *statements : local;
-    QSqlQuery& u = st.get(db, kWriteTotalsStatement,
+    DbStatement& u = st.get(db, kWriteTotalsStatement,
                           "update 고객 set 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, 잔액 = ?, 완납일 = ?, "
                           "행버전 = 행버전 + ? where 고객번호 = ? and 행버전 = ?");
     u.bindValue(0, qlonglong(t.collected));

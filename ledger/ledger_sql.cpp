@@ -2,6 +2,6 @@
 
 #include "core/db.h"
 
-QSqlQuery& LedgerStatements::get(DbConnection& db, int, const QString& sql) { return db.prepared(sql); }
+DbStatement& LedgerStatements::get(DbConnection& db, int, const QString& sql) { return db.prepared(sql); }
 
-void LedgerStatements::exec(QSqlQuery& q) { DbConnection::Run(q); }
+void LedgerStatements::exec(DbStatement& q) { DbConnection::Run(q); }

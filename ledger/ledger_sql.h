@@ -3,11 +3,11 @@
 // PostgreSQL a prepare and a release are two extra round trips each time).
 #pragma once
 
-#include <QSqlQuery>
+#include "core/db.h"
+
 #include <QString>
 #include <QVariant>
 
-class DbConnection;
 
 class LedgerStatements {
 public:
@@ -18,9 +18,9 @@ public:
     // The connection's statement of the SQL text `sql` ("?" placeholders),
     // prepared once per connection (DbConnection::prepared); `key` names it
     // for the reader.  Throws DbError when it cannot be prepared.
-    QSqlQuery& get(DbConnection& db, int key, const QString& sql);
+    DbStatement& get(DbConnection& db, int key, const QString& sql);
     // Runs it; throws DbError with the server's message.
-    static void exec(QSqlQuery& q);
+    static void exec(DbStatement& q);
     // Nothing to release: the connection owns its statements.
     void clear() {}
 };

@@ -6,7 +6,6 @@
 #include "ledger/customer_numbers.h"
 #include "ledger/schedule_engine.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 #include <numeric>
 
@@ -26,7 +25,7 @@ constexpr int kBusyAttempts = 20;
 void lockCustomer(DbConnection& db, const QString& customerNo) {
     if (!db.isPostgres())
         return;
-    QSqlQuery& q = db.prepared("select 행버전 from 고객 where 고객번호 = ? for update");
+    DbStatement& q = db.prepared("select 행버전 from 고객 where 고객번호 = ? for update");
     q.bindValue(0, StoredCustomerNumber(customerNo));
     db.run(q);
     q.finish();

@@ -6,7 +6,6 @@
 #include "ledger/ledger_sql.h"
 #include "ledger/schedule_grid.h"
 
-#include <QSqlQuery>
 #include <QVarLengthArray>
 #include <utility>
 
@@ -85,7 +84,7 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
     QVector<StoredScheduleRow> stored;
     try {
         // the customer's row version comes with every row
-        QSqlQuery& q = statements_.get(
+        DbStatement& q = statements_.get(
             db, kLoadStatement,
             "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
             "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "

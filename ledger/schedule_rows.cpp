@@ -14,7 +14,6 @@
 #include "core/db.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -146,7 +145,7 @@ Target targetOf(const QString& office, const ScheduleLineValues& v) {
     return {full, full.left(kKeyBytes)};
 }
 
-void bindLine(QSqlQuery& q, int& p, const QString& office, const ScheduleLineValues& v) {
+void bindLine(DbStatement& q, int& p, const QString& office, const ScheduleLineValues& v) {
     q.bindValue(p++, TextParam(office));
     q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
     q.bindValue(p++, DateParam(v.due));
@@ -159,7 +158,7 @@ void bindLine(QSqlQuery& q, int& p, const QString& office, const ScheduleLineVal
     q.bindValue(p++, TextParam(v.collectorCode));
 }
 
-void bindMarks(QSqlQuery& q, int& p, const ScheduleLineValues& v) {
+void bindMarks(DbStatement& q, int& p, const ScheduleLineValues& v) {
     q.bindValue(p++, v.paidMark);
     q.bindValue(p++, v.closed);
     q.bindValue(p++, qlonglong(v.fee));
@@ -176,7 +175,7 @@ void ScheduleEngine::InsertRows(DbConnection& db, const QString& customerNo, con
     const QVariant number = TextParam(customerNo);
     for (int start = 0; start < lines.size(); start += perStatement) {
         const int count = std::min(perStatement, int(lines.size()) - start);
-        QSqlQuery& q = db.prepared(insertSql(count));
+        DbStatement& q = db.prepared(insertSql(count));
         int p = 0;
         for (int i = start; i < start + count; ++i) {
             const ScheduleLineValues& v = lines[i];
@@ -224,7 +223,7 @@ StoredScheduleRow ScheduleEngine::StoredRow(qint64 id, const QVariant (&v)[17]) 
 void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                  const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
     QVector<StoredScheduleRow> stored;
-    QSqlQuery& q = db.prepared(
+    DbStatement& q = db.prepared(
         "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
         "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
     q.bindValue(0, customerNo);
@@ -307,7 +306,7 @@ void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerN
     for (int j = 0; j < stored.size(); ++j) {
         if (used[j])
             continue;
-        QSqlQuery& d = db.prepared("delete from 고객할부 where id = ?");
+        DbStatement& d = db.prepared("delete from 고객할부 where id = ?");
         d.bindValue(0, stored[j].id);
         db.run(d);
         d.finish();
@@ -321,7 +320,7 @@ void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerN
         const StoredScheduleRow& row = stored[rowOf[i]];
         if (row.values == targets[i].full)
             continue;
-        QSqlQuery& u = db.prepared(
+        DbStatement& u = db.prepared(
             "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "
             "납부금액 = ?, 할인 = ?, 추가 = ?, 수금자코드 = ?, 통화여부 = 0, 대기상태 = 0, 발송상태 = 0, "
             "통화상태 = 0, 납부 = ?, 마감 = ?, 수수료 = ? where id = ?");

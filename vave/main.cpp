@@ -12,6 +12,7 @@
 #include "reports/ui/register_screens.h"
 #include "reports/ui/report_pages_registry.h"
 #include "reports/ui/sms_handoff.h"
+#include "shell/desk_application.h"
 #include "shell/login_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/splash.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QApplication app(argc, argv);   // arguments are not used
+    TDeskApplication app(argc, argv);   // arguments are not used
     prepareScreenshot();
 
     // The splash stays through the login and goes in any case.

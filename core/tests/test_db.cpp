@@ -3,12 +3,14 @@
 // the engine and their error messages.
 #include "core/app_paths.h"
 #include "core/db.h"
+#include "core/stream_query.h"
 #include "schema/schema.h"
 #include "testing/commit_drop_proxy.h"
 #include "testing/test_database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -575,6 +577,147 @@ private slots:
         QCOMPARE(customers(db, "6060001"), 1);
         QCOMPARE(customers(db, "6060002"), 0);
         QCOMPARE(customers(db, "6060003"), 1);
+    }
+
+    // Values travel apart from the statement text: what the server keeps of
+    // a statement (its activity row, the text of a failed statement in its
+    // log) shows $1, never a customer's value.
+    void valuesTravelApartFromTheStatement() {
+        if (!t->isPostgres())
+            QSKIP("an embedded SQLite database keeps no statement texts");
+        std::unique_ptr<DbConnection> desk = t->openAnother();
+        const qint64 backend = backendOf(*desk);
+        const QString secret = "비밀주민-851231-1234567";
+        auto lastStatement = [&] {
+            Query q(t->db());
+            q.sql("select query from pg_stat_activity where pid = :pid").bind("pid", backend).open();
+            return q.text(0);
+        };
+        Query q(*desk);
+        q.sql("select count(*) from 고객 where 주민번호 = :r").bind("r", secret).open();
+        QCOMPARE(q.number(0), qint64(0));
+        QString seen = lastStatement();
+        QVERIFY2(seen.contains("$1") && !seen.contains("851231"), qPrintable(seen));
+
+        insertCustomer(*desk, "5150001", "갑");
+        try {
+            Query w(*desk);
+            w.sql("insert into 고객 (고객번호, 고객명, 주민번호) values (:no, :name, :r)")
+                .bind("no", "5150001")
+                .bind("name", "을")
+                .bind("r", secret)
+                .exec();
+            QFAIL("a second customer under one number");
+        } catch (const DbError&) {
+        }
+        seen = lastStatement();
+        QVERIFY2(seen.contains("$3") && !seen.contains("851231"), qPrintable(seen));
+        q.sql("select name, statement from pg_prepared_statements").open();
+        for (bool more = q.first(); more; more = q.next())
+            QVERIFY2(!q.text(1).contains("851231"), qPrintable(q.text(1)));
+    }
+
+    // A NUL character in a text is refused with a message before anything is
+    // sent, on both engines and by every way of writing; nothing is written
+    // and the connection goes on.
+    void nulInTextRefused_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("query") << 0;
+        QTest::newRow("streamed read") << 1;
+        QTest::newRow("bulk insert") << 2;
+        QTest::newRow("statement by position") << 3;
+    }
+    void nulInTextRefused() {
+        QFETCH(int, way);
+        const QString name = QString("홍") + QChar(0) + "길동";
+        try {
+            switch (way) {
+            case 0:
+                insertCustomer(t->db(), "5160001", name);
+                break;
+            case 1: {
+                StreamQuery s(t->db());
+                s.sql("select 고객번호 from 고객 where 고객명 = :n").bind("n", name).open();
+                s.next();
+                break;
+            }
+            case 2: {
+                BulkInsert bulk(t->db(), "고객", {"고객번호", "고객명"});
+                bulk.add({"5160001", name});
+                bulk.flush();
+                break;
+            }
+            case 3: {
+                DbConnection& db = t->db();
+                auto& st = db.prepared("insert into 고객 (고객번호, 고객명) values (?, ?)");
+                st.bindValue(0, "5160001");
+                st.bindValue(1, name);
+                db.run(st);
+                st.finish();
+                break;
+            }
+            }
+            QFAIL("a text with NUL was taken");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("NUL") && e.message().contains("저장할 수 없는"), qPrintable(e.message()));
+        }
+        QCOMPARE(customers(t->db(), "5160001"), 0);
+        insertCustomer(t->db(), "5160002", "다음");
+        QCOMPARE(customers(t->db(), "5160002"), 1);
+    }
+
+    // A failed statement tells the clerk what failed in words; the statement
+    // and the server's text go to the desk's log file (the owner's only),
+    // without the values.
+    void failureInWordsStatementInTheLog() {
+        const QString log = QDir(t->appFolder()).filePath("vave.log");
+        QFile::remove(log);
+        insertCustomer(t->db(), "5170001", "갑");
+        const QString secret = "로그에없어야할이름-7781";
+        QString message;
+        try {
+            insertCustomer(t->db(), "5170001", secret);
+            QFAIL("a second customer under one number");
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(!message.contains("insert", Qt::CaseInsensitive) && !message.contains("values") &&
+                     !message.contains(":no"),
+                 qPrintable(message));
+        QVERIFY2(message.contains("이미 있습니다"), qPrintable(message));
+        QFile f(log);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(log));
+        const QString logged = QString::fromUtf8(f.readAll());
+        QVERIFY2(logged.contains("insert into 고객") && !logged.contains(secret) && !logged.contains("5170001"),
+                 qPrintable(logged));
+        QCOMPARE(modeOf(log), 0600);
+    }
+
+    // Values come back with the types the screens have always read (on
+    // PostgreSQL those of Qt's driver: a bigint that is not negative as an
+    // unsigned number, a sum as a double, a null date as a null QDate).
+    void resultTypes() {
+        insertCustomer(t->db(), "5180001", "갑");
+        Query q(t->db());
+        q.sql("select 고객명, 판매일, 총금액, 법처리, 수금일, 행버전, sum(총금액) as s, count(*) as n, "
+              "-총금액 as m from 고객 where 고객번호 = :no group by 고객명, 판매일, 총금액, 법처리, 수금일, 행버전")
+            .bind("no", "5180001")
+            .open();
+        QCOMPARE(q.text("판매일"), QString("2024-03-05"));
+        QCOMPARE(q.number("총금액"), qint64(1234567890123));
+        QCOMPARE(q.number("m"), qint64(-1234567890123));
+        QCOMPARE(q.text("법처리"), QString("True"));
+        QVERIFY(q.value("수금일").isNull());
+        QCOMPARE(q.number("s"), qint64(1234567890123));
+        QCOMPARE(q.number("n"), qint64(1));
+        if (!t->isPostgres())
+            return;
+        const QList<QPair<QString, int>> types = {
+            {"고객명", QMetaType::QString}, {"판매일", QMetaType::QDate}, {"총금액", QMetaType::ULongLong},
+            {"법처리", QMetaType::Bool},    {"수금일", QMetaType::QDate}, {"행버전", QMetaType::Int},
+            {"s", QMetaType::Double},       {"n", QMetaType::ULongLong},  {"m", QMetaType::LongLong}};
+        for (const auto& [column, type] : types)
+            QVERIFY2(q.value(column).metaType().id() == type, qPrintable(column + ": " + q.value(column).metaType().name()));
     }
 };
 

@@ -176,7 +176,10 @@ void TCARDGJForm::btnSIYCClick() {
     req.customerNo = txtFSNum->text() + txtFLNum->text();
     req.consultCode = ConsultCode;
     req.sellerCode = SellerCode;
-    if (const auto fail = CheckCardRequest(req, anyTerminal())) {
+    const std::optional<bool> any = anyTerminal();
+    if (!any)
+        return;
+    if (const auto fail = CheckCardRequest(req, *any)) {
         ZRSys->Dlg->ErrorMsg(fail->text, fail->caption);
         switch (fail->focus) {
         case CardFocus::Month: txtYHM->setFocus(); break;

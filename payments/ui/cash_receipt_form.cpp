@@ -129,7 +129,10 @@ void TCASHYSJForm::btnSIYCClick() {
     lbVANMSG->clear();
     txtMSG->clear();
     if (txtTERMID->text().trimmed().isEmpty()) {
-        if (!anyTerminal())
+        const std::optional<bool> any = anyTerminal();
+        if (!any)
+            return;
+        if (!*any)
             ZRSys->Dlg->ErrorMsg(NoTerminalAnywhere().text, NoTerminalAnywhere().caption);
         else
             ZRSys->Dlg->ErrorMsg("단말기번호가 없으므로 발행 불가합니다", "개시거래 오류");

@@ -6,6 +6,7 @@
 #include "payments/payment_rules.h"
 #include "payments/pos_util.h"
 #include "payments/van_library.h"
+#include "widgets/failure_box.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 
@@ -107,7 +108,12 @@ void TPaymentForm::bindControls() {
 }
 
 void TPaymentForm::FillOffices() {
-    const QStringList lines = OwnCompanyLines(db_);
+    QStringList lines;
+    try {
+        lines = OwnCompanyLines(db_);
+    } catch (...) {
+        ShowCurrentFailure();
+    }
     const QStringList shown = OwnCompanyShownTexts(lines);
     cbOffice->clear();
     for (int i = 0; i < lines.size(); ++i)
@@ -245,7 +251,14 @@ void TPaymentForm::customerNumberChanged() {
         txtFLNum->setFocus();
     if (txtFSNum->text().size() != 3 || txtFLNum->text().size() != 4)
         return;
-    if (const auto c = LookupPaymentCustomer(db_, txtFSNum->text() + txtFLNum->text())) {
+    std::optional<PaymentCustomer> found;
+    try {
+        found = LookupPaymentCustomer(db_, txtFSNum->text() + txtFLNum->text());
+    } catch (...) {
+        ShowCurrentFailure();
+        return;
+    }
+    if (const auto& c = found) {
         lbRegOffice->setText(c->officeCode);
         txtRegCName->setText(c->name);
         if (c->saleDate.isValid())
@@ -288,7 +301,14 @@ void TPaymentForm::terminalOpening() {
         ZRSys->Dlg->InfoMsg(r.infoText, "정상승인");
 }
 
-bool TPaymentForm::anyTerminal() { return AnyOwnCompanyTerminal(db_); }
+std::optional<bool> TPaymentForm::anyTerminal() {
+    try {
+        return AnyOwnCompanyTerminal(db_);
+    } catch (...) {
+        ShowCurrentFailure();
+        return std::nullopt;
+    }
+}
 
 void TPaymentForm::appendMessage(const QString& line) { txtMSG->appendPlainText(line); }
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class DbConnection;
 class KeyRouter;
@@ -86,9 +87,9 @@ protected:
     void customerNumberChanged();
     void timerTick();
     void terminalOpening();
-    // The message when the chosen company has no terminal number, or none
-    // has; empty when there is one.
-    bool anyTerminal();
+    // Whether any own company has a terminal number; empty when the look-up
+    // failed (its message shown).
+    std::optional<bool> anyTerminal();
 
     // After a granted request: the store result in the message box and, when
     // the rows could not be written, the warning.

@@ -229,6 +229,57 @@ private slots:
         QCOMPARE(form.txtTOTALAMT->text(), QString("10,000"));
     }
 
+    // A table gone from under a form's look-ups (the customer by number, the
+    // terminal check of F9, the company list): each shows the data-server
+    // error in words and the form stays open; nothing is sent.
+    void lookupWithItsTableGone_data() {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("step");   // 0 customer number typed, 1 F9, 2 company list filled
+        for (bool card : {false, true}) {
+            const char* form = card ? "card" : "cash";
+            QTest::addRow("%s: customer look-up", form) << card << "고객" << 0;
+            QTest::addRow("%s: F9 terminal check", form) << card << "자사" << 1;
+            QTest::addRow("%s: company list", form) << card << "자사" << 2;
+        }
+    }
+    void lookupWithItsTableGone() {
+        QFETCH(bool, card);
+        QFETCH(QString, table);
+        QFETCH(int, step);
+        addCompany("지점", "", "0001");   // no terminal number: F9 asks the table
+        std::unique_ptr<TPaymentForm> form;
+        if (card)
+            form = std::make_unique<TCARDGJForm>(tdb.db());
+        else
+            form = std::make_unique<TCASHYSJForm>(tdb.db());
+        show(*form);
+        tdb.exec("alter table " + table + " rename to 사라진표");
+        struct Back {
+            TestDatabase& db;
+            QString table;
+            ~Back() { db.exec("alter table 사라진표 rename to " + table); }
+        } back{tdb, table};
+        switch (step) {
+        case 0:
+            QTest::keyClicks(form->txtFSNum, "123");
+            QTest::keyClicks(form->txtFLNum, "0001");
+            break;
+        case 1:
+            form->txtTOTALAMT->setText("5000");
+            form->txtTOTALAMT->setFocus();
+            QTest::keyClick(form->txtTOTALAMT, Qt::Key_F9);
+            break;
+        case 2:
+            form->FillOffices();
+            break;
+        }
+        QVERIFY(form->isVisible());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("표나 열이 없습니다"), qPrintable(boxes[0].text));
+        QVERIFY(van->lines().isEmpty());
+    }
+
     // The card form's checks, each message in its turn, nothing sent.
     void cardChecksInOrder() {
         addCompany("지점", "", "0001");
