@@ -213,16 +213,14 @@ StoreResult StorePayment(DbConnection& db, const CardRow& row) {
     QString problem;
     QVector<CardRow> rows = PendingPayments(&problem);
     if (!problem.isEmpty()) {
-        res.error += "
-" + problem;
+        res.error += "\r\n" + problem;
         return res;
     }
     rows << row;
     QString reason;
     res.journaled = writeJournal(rows, &reason);
     if (!res.journaled)
-        res.error += "
-" + journalProblem(reason);
+        res.error += "\r\n" + journalProblem(reason);
     return res;
 }
 
