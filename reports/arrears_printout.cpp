@@ -46,7 +46,10 @@ void pageFrame(RecordingCanvas& c, bool last, int rowsOnPage, int m) {
 
 }  // namespace
 
-void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const QVector<QStringList>& rows) {
+void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const QVector<QStringList>& listed) {
+    // A list without rows prints as the grid shows it: one empty row under
+    // the captions, in its frame, and a total of 0.
+    const QVector<QStringList> rows = listed.isEmpty() ? QVector<QStringList>{QStringList()} : listed;
     PrintTextAt(c, 800, 150, "미수 연체 내역", "견고딕", Qt::black, 20, 100, false, 0, 0);
     PrintTextAt(c, 1300, 300, QString("연체일수: %1 ~ %2").arg(h.fromDays).arg(h.toDays), kBody, Qt::black, 10, 100,
                 false, 0, 0);

@@ -16,7 +16,8 @@ struct ArrearsPrintHeader {
     bool legalOnly = false;
 };
 
-// Draws the rows (the list's cells, 21 per row) onto the canvas.
+// Draws the rows (the list's cells, 21 per row) onto the canvas; no rows
+// print as one empty row.
 void DrawArrearsPrintout(RecordingCanvas& canvas, const ArrearsPrintHeader& header,
                          const QVector<QStringList>& rows);
 

@@ -104,8 +104,34 @@ QVector<QStringList> SummaryTitles(SummaryVariant v) {
     return t;
 }
 
-static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
+QStringList SummaryPhaseTexts() {
+    return {"대표번호 추출 중입니다.....",
+            "수금예정액을 산출 중입니다.....",
+            "실제 수금된 내역을 추출 중입니다.....",
+            "대표번호의 총금액을 추출 중입니다.....",
+            "대표번호의 완불 내역을 조회 중입니다.....",
+            "대표번호의 반입 내역을 조회 중입니다.....",
+            "대표번호의 반반입 내역을 조회 중입니다.....",
+            "대표번호의 할인 내역을 조회 중입니다.....",
+            "실판매금액을 계산 중입니다.....",
+            "기록이 없는 대표번호를 삭제 중입니다.....",
+            "전체 합계를 계산 중입니다.....",
+            "값을 포맷하는 중입니다....."};
+}
+
+namespace {
+enum Phase { phGroups, phExpected, phCollected, phBalance, phPaid, phReturns, phDoubleReturns, phDiscounts,
+             phRealSales, phEmpty, phTotals, phFormat };
+using PhaseSink = std::function<void(const QString&)>;
+void announce(const PhaseSink& sink, Phase p) {
+    if (sink)
+        sink(SummaryPhaseTexts().at(p));
+}
+}  // namespace
+
+static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v, const PhaseSink& phase) {
     // Real sales.
+    announce(phase, phRealSales);
     for (Block& b : blocks) {
         for (QString* c : {&b.cell[0][1], &b.cell[1][17], &b.cell[1][19]})
             if (c->isEmpty())
@@ -113,6 +139,7 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
         b.cell[1][1] = QString::number(num(b.cell[0][1]) - num(b.cell[1][17]) - num(b.cell[1][19]));
     }
     // Groups without any figure go, except the last.
+    announce(phase, phEmpty);
     auto rowEmpty = [](const QString* row) {
         for (int c = 1; c < kCols; ++c)
             if (!emptyOrZero(row[c]))
@@ -126,6 +153,7 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
     DailySummary out;
     out.titles = SummaryTitles(v);
     // Totals.
+    announce(phase, phTotals);
     QString tot[3][kCols];
     for (int c = 1; c < kCols; ++c) {
         qint64 s[3] = {0, 0, 0};
@@ -140,6 +168,7 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
             tot[2][c] = AmountRateText(s[1], s[0]);
     }
     // Formatting: amounts "#,#0", rates as they are.
+    announce(phase, phFormat);
     auto emitRows = [&](QString (*rows)[kCols]) {
         for (int r = 0; r < 3; ++r) {
             QStringList line;
@@ -165,13 +194,15 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v) {
 // Passes 1 and 2: expected and collected amounts and counts per channel,
 // with the collection rates.
 static void readChannels(DbConnection& db, QVector<Block>& blocks, const QHash<QString, int>& at, SummaryVariant v,
-                         const QVector<QPair<QString, QVariant>>& params, const QString& wH, const QString& gh) {
+                         const QVector<QPair<QString, QVariant>>& params, const QString& wH, const QString& gh,
+                         const PhaseSink& phase) {
     const bool other = v == SummaryVariant::Other;
     auto block = [&](const QString& group) -> Block* {
         auto it = at.find(group);
         return it == at.end() ? nullptr : &blocks[*it];
     };
     for (int pass = 1; pass <= 2; ++pass) {
+        announce(phase, pass == 1 ? phExpected : phCollected);
         const int R = pass - 1;
         const QString sql =
             pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
@@ -217,7 +248,7 @@ static void readChannels(DbConnection& db, QVector<Block>& blocks, const QHash<Q
 }
 
 DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant v,
-                             const QString& officeCode) {
+                             const QString& officeCode, const PhaseSink& phase) {
     const bool other = v == SummaryVariant::Other;
     const QString office = other ? QString() : officeCode.trimmed();
     const QVector<QPair<QString, QVariant>> period{{":f", DateParam(from)}, {":t", DateParam(to)}};
@@ -233,6 +264,7 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
 
     QVector<Block> blocks;
     QHash<QString, int> at;
+    announce(phase, phGroups);
     eachGroupRow(db,
                  "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
                  withOffice({}), [&](StreamQuery& q) {
@@ -260,8 +292,9 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
                          b->cell[0][3] = q.text(3);
                      }
                  });
-    readChannels(db, blocks, at, v, withOffice(period), wH, gh);
+    readChannels(db, blocks, at, v, withOffice(period), wH, gh, phase);
     // The open balance at the end date.
+    announce(phase, phBalance);
     const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
     eachGroupRow(
         db,
@@ -282,15 +315,17 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
         QString select, where;
         int col;
         bool sum;
+        Phase phase;
     };
     const Side sides[] = {
-        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false},
-        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true},
-        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true},
+        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false, phPaid},
+        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true, phReturns},
+        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true, phDoubleReturns},
         {"sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)), count(*)",
-         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true},
+         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true, phDiscounts},
     };
-    for (const Side& s : sides)
+    for (const Side& s : sides) {
+        announce(phase, s.phase);
         eachGroupRow(db, "select " + g + ", " + s.select + " from 고객 b where " + s.where + wB + " group by " + g,
                      withOffice(period), [&](StreamQuery& q) {
                          if (Block* b = block(q.text(0))) {
@@ -299,7 +334,8 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
                                  b->cell[1][s.col + 1] = q.text(2);
                          }
                      });
-    return finishSummary(blocks, v);
+    }
+    return finishSummary(blocks, v, phase);
 }
 
 QStringList SummaryPresetNames() {

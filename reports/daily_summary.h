@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class DbConnection;
 
@@ -31,9 +32,16 @@ QVector<QStringList> SummaryTitles(SummaryVariant variant);
 QVector<int> SummaryWidths();
 
 // Runs the summary over `from`..`to` (both included); `officeCode` (empty:
-// all) applies to the ordinary run only.  Sums are 64-bit.  Throws DbError.
+// all) applies to the ordinary run only.  Sums are 64-bit.  `phase` (may be
+// empty) hears the text of each phase as it begins (SummaryPhaseTexts, in
+// that order).  Throws DbError.
 DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& to, SummaryVariant variant,
-                             const QString& officeCode);
+                             const QString& officeCode, const std::function<void(const QString&)>& phase = {});
+// The texts of the run's phases, in order: the groups with the sales, the
+// expected and the collected instalments, the balance, fully paid, returns,
+// double returns, discounts, real sales, removing empty groups, totals,
+// formatting.
+QStringList SummaryPhaseTexts();
 
 // Rate texts: collected / expected as percent; the amount rate rounded to
 // two decimals of a percent (ties to even), the count rate to five

@@ -21,7 +21,11 @@ QHash<QString, QStringList> extraProducts(DbConnection& db, const QString& from,
 
 }  // namespace
 
-ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& f) {
+QString ReturnsProgressText(int rowsRead) {
+    return "조회 중입니다." + QString(1 + (rowsRead / 20) % 8, '.');
+}
+
+ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& f, const std::function<void(int)>& progress) {
     WhereClause w;
     if (!f.companyCode.isEmpty())
         w.add("u.사업장코드 = :company", {{"company", f.companyCode}});
@@ -74,6 +78,8 @@ ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& f) {
         out.sums.discount += r.discount;
         out.sums.doubleReturnAmount += r.doubleReturnAmount;
         out.rows << r;
+        if (progress)
+            progress(int(out.rows.size()));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class DbConnection;
 
@@ -31,6 +32,11 @@ struct ReturnsResult {
 };
 
 // Two statements: the customers, and the extra products of all of them.
+// `progress` (may be empty) hears the number of rows read after each row.
 // Throws DbError.
-ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& filter);
+ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& filter,
+                         const std::function<void(int rowsRead)>& progress = {});
+// The progress text while the rows are read: "조회 중입니다." with one to
+// eight dots, one more for every 20 rows.
+QString ReturnsProgressText(int rowsRead);
 ReportTable ReturnsTable(const ReturnsResult& result, bool doubleReturns);

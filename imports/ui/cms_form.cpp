@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/safe_files.h"
 #include "imports/cms_registrants.h"
+#include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
 
 #include <QAction>
@@ -96,6 +97,8 @@ TCMSForm::TCMSForm(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
             SortGridByColumn(c);
     });
     connect(btnSearchCMS, &QPushButton::clicked, this, &TCMSForm::btnSearchCMSClick);
+    // Enter in either date brings the focus to "조 회" (Enter there searches).
+    (new EnterFocusChain(this))->add({dtFCMS, dtTCMS}, btnSearchCMS);
     connect(btnExcel, &QPushButton::clicked, this, &TCMSForm::mnuToExcelClick);
 
     if (QString error; !LoadBankList(BankListPath(), &banks_, &error))

@@ -148,6 +148,7 @@ private slots:
         QTest::newRow("50 rows") << 50 << 1 << 2760;
         QTest::newRow("51 rows") << 51 << 2 << 555;
         QTest::newRow("empty row") << 1 << 1 << 555;
+        QTest::newRow("no rows") << 0 << 1 << 555;
     }
     void printout() {
         QFETCH(int, rows);
@@ -172,6 +173,13 @@ private slots:
             if (it.kind == DrawnItem::Kind::FilledBox && it.rect.top() == bandTop && it.rect.height() >= 59)
                 band = true;
         QVERIFY(band);
+        // the outline of the last page closes under its total band
+        const int onLast = rows == 0 ? 1 : (rows % 50 == 0 ? 50 : rows % 50);
+        bool frame = false;
+        for (const DrawnItem& it : last)
+            if (it.kind == DrawnItem::Kind::Box && it.rect.top() == 450 && it.rect.bottom() == onLast * 45 + 570)
+                frame = true;
+        QVERIFY(frame);
         const QVector<DrawnItem> texts = canvas.document().texts(pages - 1);
         QString totalText;
         for (const DrawnItem& t : texts)

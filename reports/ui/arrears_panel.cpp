@@ -122,10 +122,11 @@ void ArrearsPanel::btnSearchMisuClick() {
         QVector<QString> packed;
         RunArrearsReport(w_.db(), f, Today(), [&](const ArrearsRow& r) {
             packed.append(ReportRowsModel::PackRow(r.cells(int(packed.size()) + 1)));
-            if (packed.size() % 5000 == 0)
-                w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1").arg(packed.size()));
         });
-        misu_->setPackedRows(std::move(packed));
+        // The grid fills in steps of 500 rows, the panel counting them.
+        misu_->fillPackedRows(std::move(packed), 500, [this](int row, int count) {
+            w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1 / %2").arg(row).arg(count));
+        });
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }

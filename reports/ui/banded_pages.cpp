@@ -2,6 +2,8 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "widgets/desktop_open.h"
+#include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
 
 #include <QCheckBox>
@@ -83,6 +85,7 @@ BandedPage::BandedPage(DbConnection& db, const QString& name, QWidget* parent) :
     model_ = new BandedTableModel(this);
     view_->setModel(model_);
     column->addWidget(view_, 1);
+    enter_ = new EnterFocusChain(this);
 }
 
 void BandedPage::show(BandedTable table) {
@@ -111,6 +114,22 @@ bool BandedPage::exportTo(const QString& fileName) {
         return true;
     ZRSys->Dlg->ShowError("엑셀 파일을 만들지 못했습니다.\n" + error);
     return false;
+}
+
+std::function<QString(QWidget*, const QString&)>& BandedPage::ChooseExportFile() {
+    static std::function<QString(QWidget*, const QString&)> f = [](QWidget* parent, const QString& name) {
+        return QFileDialog::getSaveFileName(parent, "엑셀로 저장", name + ".xlsx", "엑셀(*.xlsx)");
+    };
+    return f;
+}
+
+bool BandedPage::exportAndOpen(const QString& defaultName) {
+    const QString file = ChooseExportFile()(this, defaultName);
+    if (file.isEmpty() || !exportTo(file))
+        return false;
+    if (!OpenFileWithDesktop(file))
+        ZRSys->Dlg->ShowInfo(QString("엑셀 파일을 열 프로그램이 없습니다.\n파일: %1").arg(file));
+    return true;
 }
 
 namespace {
@@ -144,10 +163,6 @@ QLineEdit* edit(QHBoxLayout* bar, QWidget* p, const QString& name, const QString
     return e;
 }
 
-QString chooseFile(QWidget* parent, const QString& name) {
-    return QFileDialog::getSaveFileName(parent, "엑셀로 저장", name + ".xlsx", "엑셀(*.xlsx)");
-}
-
 }  // namespace
 
 FeePage::FeePage(DbConnection& db, const ReportLists& lists, QWidget* parent) : BandedPage(db, "Fee", parent) {
@@ -167,11 +182,9 @@ FeePage::FeePage(DbConnection& db, const ReportLists& lists, QWidget* parent) : 
     btnFeeExcel = add(bar(), this, "btnFeeExcel", "", new QPushButton("엑 셀", this));
     bar()->addStretch(1);
     connect(btnFee, &QPushButton::clicked, this, &FeePage::search);
-    connect(btnFeeExcel, &QPushButton::clicked, this, [this] {
-        const QString file = chooseFile(this, "수수료");
-        if (!file.isEmpty())
-            exportTo(file);
-    });
+    connect(btnFeeExcel, &QPushButton::clicked, this, [this] { exportAndOpen("수수료"); });
+    btnFee->setAutoDefault(true);
+    enterChain()->add({dtFeeFrom, dtFeeTo, txtFSFee, txtFLFee, txtLSFee, txtLLFee, cbFee, cbFeeZS, cbSGBN}, btnFee);
 }
 
 void FeePage::search() {
@@ -212,11 +225,10 @@ LedgerPage::LedgerPage(DbConnection& db, const ReportLists& lists, QWidget* pare
     btnWJExcel = add(bar(), this, "btnWJExcel", "", new QPushButton("엑 셀", this));
     bar()->addStretch(1);
     connect(btnWJSearch, &QPushButton::clicked, this, &LedgerPage::search);
-    connect(btnWJExcel, &QPushButton::clicked, this, [this] {
-        const QString file = chooseFile(this, "고객원장");
-        if (!file.isEmpty())
-            exportTo(file);
-    });
+    connect(btnWJExcel, &QPushButton::clicked, this, [this] { exportAndOpen("고객원장"); });
+    btnWJSearch->setAutoDefault(true);
+    enterChain()->add({dtWJFDate, dtWJTDate, cbWJAgent, cbWJPum, cbWJJubsu, txtWJFS, txtWJFL, txtWJLS, txtWJLL},
+                      btnWJSearch);
 }
 
 bool LedgerPage::search() {

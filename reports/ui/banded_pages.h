@@ -8,7 +8,9 @@
 #include "reports/ui/report_grid_page.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
+class EnterFocusChain;
 class QRadioButton;
 
 // Row 0: the bands; then the rows; last the footer.
@@ -36,16 +38,24 @@ public:
     QTableView* grid() const { return view_; }
     const BandedTable& table() const { return model_->table(); }
     bool exportTo(const QString& fileName);
+    // The "엑 셀" button: the save dialog, the export, and the written file
+    // opened by the desktop.  False when cancelled or not written.
+    bool exportAndOpen(const QString& defaultName);
+    // The save dialog (tests put a stand-in): the file chosen, empty on cancel.
+    static std::function<QString(QWidget* parent, const QString& defaultName)>& ChooseExportFile();
 
 protected:
     void show(BandedTable table);
     QHBoxLayout* bar() const { return bar_; }
+    // Where Enter in a filter moves the focus.
+    EnterFocusChain* enterChain() const { return enter_; }
     DbConnection& db_;
 
 private:
     QHBoxLayout* bar_;
     QTableView* view_;
     BandedTableModel* model_;
+    EnterFocusChain* enter_;
 };
 
 class FeePage : public BandedPage {

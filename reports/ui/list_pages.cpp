@@ -4,11 +4,13 @@
 #include "reports/balances.h"
 #include "reports/call_log_report.h"
 #include "reports/returns_report.h"
+#include "widgets/enter_focus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 
 CustomerListPage::CustomerListPage(DbConnection& db, const QString& name, int numberColumn, QWidget* parent)
     : ReportGridPage(db, name, parent), numberColumn_(numberColumn) {}
@@ -32,6 +34,11 @@ ReturnsPage::ReturnsPage(DbConnection& db, const ReportLists& lists, bool double
                                  : QStringList{"txtFSNum", "txtFLNum", "txtTSNum", "txtTLNum"},
                    numbers);
     finishBar();
+    enterChain()->add(dtFrom, dtTo);
+    // on the double-returns page the "to" date leads to the number range
+    enterChain()->add(dtTo, doubleReturns ? static_cast<QWidget*>(numbers[0]) : searchButton());
+    enterChain()->add({cbAgent, cbContact}, searchButton());
+    setSearchText(doubleReturns ? "조회 중입니다....." : "조회 중입니다.");
     showTable(ReturnsTable({}, doubleReturns));
 }
 
@@ -44,7 +51,7 @@ ReportTable ReturnsPage::run() {
     f.sellerCode = ItemCodeOf(cbAgent->currentText());
     f.canvasserCode = ItemCodeOf(cbContact->currentText());
     f.numbers = rangeOf(numbers);
-    return ReturnsTable(RunReturns(db_, f), double_);
+    return ReturnsTable(RunReturns(db_, f, [this](int read) { showProgress(ReturnsProgressText(read)); }), double_);
 }
 
 BalancesPage::BalancesPage(DbConnection& db, const ReportLists& lists, QWidget* parent)
@@ -55,6 +62,8 @@ BalancesPage::BalancesPage(DbConnection& db, const ReportLists& lists, QWidget* 
     addNumberRange({"txtFSZan", "txtFLZan", "txtTSZan", "txtTLZan"}, numbers);
     cbHalbuZan = addCheck("cbHalbuZan", "할부내역 상의 실제 잔액 보이기", false);
     finishBar();
+    enterChain()->add(dtFZan, dtTZan);
+    enterChain()->add(dtTZan, searchButton());
     showTable(BalancesTable({}, false));
 }
 
@@ -74,6 +83,8 @@ DiscountsPage::DiscountsPage(DbConnection& db, const ReportLists& lists, QWidget
     addPeriod("dtFHalin", "dtTHalin", "정리일자", &dtFHalin, &dtTHalin);
     cbHalinZasa = addCombo("cbHalinZasa", "자사", lists.companies);
     finishBar();
+    enterChain()->add(dtFHalin, dtTHalin);
+    enterChain()->add(dtTHalin, searchButton());
     showTable(DiscountsTable({}));
 }
 
@@ -88,6 +99,8 @@ IncomePage::IncomePage(DbConnection& db, const ReportLists& lists, QWidget* pare
     addNumberRange({"txtFSIncom", "txtFLIncom", "txtLSIncom", "txtLLIncom"}, numbers);
     cbIncom = addCombo("cbIncom", "수금방법", lists.collectionKinds);
     finishBar();
+    enterChain()->add(dtFIncom, dtTIncom);
+    enterChain()->add({dtTIncom, cbIncom}, searchButton());
     showTable(IncomeTable({}));
 }
 
@@ -105,6 +118,12 @@ CallLogPage::CallLogPage(DbConnection& db, const ReportLists& lists, QWidget* pa
     addPeriod("dtPFDate", "dtPTDate", "", &dtPFDate, &dtPTDate);
     cbCallZasa = addCombo("cbCallZasa", "자사", lists.companies);
     finishBar();
+    enterChain()->add(dtFCall, dtTCall);
+    enterChain()->add(dtPFDate, dtPTDate);
+    enterChain()->add({dtTCall, dtPTDate, cbConsult, cbPromise}, searchButton());
+    // the "from" sequence leads to the "to" prefix; the other edits of the
+    // range to the search button
+    enterChain()->add(numbers[1], numbers[2]);
     // A "to" date before its "from" date is replaced by the "from" date.
     for (auto [from, to] : {std::pair{dtFCall, dtTCall}, std::pair{dtPFDate, dtPTDate}})
         connect(to, &QDateEdit::dateChanged, this, [from, to] {

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "print/print_output.h"
+#include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
 #include "workbook/xlsx_writer.h"
@@ -58,6 +59,10 @@ ReportGridPage::ReportGridPage(DbConnection& db, const QString& name, QWidget* p
             [this](const QModelIndex& i) { activated(model_->gridRow(i.row()), i.column()); });
     search_ = new QPushButton("조 회", this);
     search_->setObjectName("btn" + name + "Search");
+    // Enter on the focused button runs the search, as Enter in a filter
+    // only brings the focus here.
+    search_->setAutoDefault(true);
+    enter_ = new EnterFocusChain(this);
     connect(search_, &QPushButton::clicked, this, &ReportGridPage::search);
 }
 
@@ -69,6 +74,8 @@ ReportGridPage::~ReportGridPage() {
 
 void ReportGridPage::search() {
     search_->setEnabled(false);
+    if (!searchText_.isEmpty())
+        showProgress(searchText_);
     try {
         showTable(run());
     } catch (const DbError& e) {
@@ -76,7 +83,19 @@ void ReportGridPage::search() {
     } catch (const ConversionError& e) {
         ZRSys->Dlg->ShowError(QString("'%1'은(는) 올바른 숫자가 아닙니다.").arg(e.text()));
     }
+    if (!progress_.isEmpty()) {
+        progress_.clear();
+        emit progressShown(QString());
+    }
     search_->setEnabled(true);
+}
+
+void ReportGridPage::showProgress(const QString& text) {
+    // a text that stays the same is not shown again
+    if (text == progress_)
+        return;
+    progress_ = text;
+    emit progressShown(text);
 }
 
 void ReportGridPage::showTable(ReportTable table) {
@@ -190,12 +209,18 @@ void ReportGridPage::addNumberRange(const QStringList& names, QLineEdit* edits[4
         QLineEdit* to = edits[i + 2];
         connect(edits[i], &QLineEdit::textEdited, to, &QLineEdit::setText);
     }
-    for (int i = 0; i < 4; ++i)
-        connect(edits[i], &QLineEdit::returnPressed, search_, &QPushButton::click);
+    enter_->add({edits[0], edits[1], edits[2], edits[3]}, search_);
 }
 
 NumberRange ReportGridPage::rangeOf(QLineEdit* const edits[4]) const {
     return {edits[0]->text(), edits[1]->text(), edits[2]->text(), edits[3]->text()};
+}
+
+QLabel* ReportGridPage::addNote(const QString& name, const QString& text) {
+    QLabel* l = label(text, this);
+    l->setObjectName(name);
+    bar_->addWidget(l);
+    return l;
 }
 
 QPushButton* ReportGridPage::addButton(const QString& name, const QString& text) {

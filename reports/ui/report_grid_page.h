@@ -13,12 +13,14 @@
 #include <memory>
 
 class DbConnection;
+class EnterFocusChain;
 class PrintOutput;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -54,6 +56,8 @@ public slots:
 signals:
     // The grid shows new rows (a search, a sort, a breakdown).
     void tableShown();
+    // The progress text of a running search (empty: the search is over).
+    void progressShown(const QString& text);
 
 protected:
     // Runs the report (may throw DbError or ConversionError).
@@ -77,8 +81,17 @@ protected:
     void addNumberRange(const QStringList& names, QLineEdit* edits[4]);
     NumberRange rangeOf(QLineEdit* const edits[4]) const;
     QPushButton* addButton(const QString& name, const QString& text);
+    // A note in the filter bar.
+    QLabel* addNote(const QString& name, const QString& text);
     // Puts the search button after the filters.
     void finishBar();
+    // Where Enter in a filter moves the focus (the number range's edits move
+    // to the search button unless the page says otherwise).
+    EnterFocusChain* enterChain() const { return enter_; }
+    // The text shown while the search runs (empty: none), and a progress
+    // text on the way; the page's texts end when the search does.
+    void setSearchText(const QString& text) { searchText_ = text; }
+    void showProgress(const QString& text);
     PrintOutputFactory printOutput() const { return print_; }
 
     DbConnection& db_;
@@ -90,4 +103,6 @@ private:
     TextGridModel* model_;
     ReportTable table_;
     PrintOutputFactory print_;
+    EnterFocusChain* enter_;
+    QString searchText_, progress_;
 };

@@ -6,6 +6,7 @@
 #include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_pages.h"
+#include "widgets/enter_focus.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -20,8 +21,10 @@ ReportLists listsOf(TfrmReportAPay& w) {
 }
 
 // The page's date fields outside the panel are the ones the user sees; the
-// panel's fields of the same names are hidden and follow them both ways.
+// panel's fields of the same names are hidden and follow them both ways,
+// and Enter moves on from and to the shown ones.
 void adoptDates(QWidget* page, QWidget* panel) {
+    auto* enter = panel->findChild<EnterFocusChain*>();
     for (QDateEdit* shown : page->findChildren<QDateEdit*>()) {
         if (panel->isAncestorOf(shown))
             continue;
@@ -33,6 +36,8 @@ void adoptDates(QWidget* page, QWidget* panel) {
         own->setDate(shown->date());
         QObject::connect(shown, &QDateEdit::dateChanged, own, &QDateEdit::setDate);
         QObject::connect(own, &QDateEdit::dateChanged, shown, &QDateEdit::setDate);
+        if (enter)
+            enter->substitute(own, shown);
     }
 }
 
@@ -58,8 +63,15 @@ void add(const QString& page, Make make) {
     TfrmReportAPay::registerPagePanel(page, [make, page](TfrmReportAPay& w, QWidget* tab) -> QWidget* {
         QWidget* panel = make(w);
         adoptDates(tab, panel);
-        if (auto* grid = qobject_cast<ReportGridPage*>(panel))
+        if (auto* grid = qobject_cast<ReportGridPage*>(panel)) {
             serveExport(w, page, grid);
+            QObject::connect(grid, &ReportGridPage::progressShown, &w, [&w](const QString& text) {
+                if (text.isEmpty())
+                    w.hideProgress();
+                else
+                    w.showProgress(text);
+            });
+        }
         return panel;
     });
 }

@@ -33,6 +33,31 @@ void ReportRowsModel::setPackedRows(QVector<QString> rows) {
     endResetModel();
 }
 
+void ReportRowsModel::fillPackedRows(QVector<QString> rows, int chunk, const std::function<void(int, int)>& before) {
+    const int count = int(rows.size());
+    if (count == 0 || chunk < 1) {
+        setPackedRows(std::move(rows));
+        return;
+    }
+    beginResetModel();
+    rows_.clear();
+    marks_.clear();
+    endResetModel();
+    for (int first = 0; first < count; first += chunk) {
+        const int last = qMin(count, first + chunk) - 1;
+        if (before)
+            before(first + 1, count);
+        beginInsertRows(QModelIndex(), first, last);
+        for (int i = first; i <= last; ++i) {
+            rows_.append(std::move(rows[i]));
+            marks_.append(false);
+        }
+        endInsertRows();
+    }
+    if (before && (count - 1) % chunk != 0)
+        before(count, count);
+}
+
 QStringList ReportRowsModel::row(int r) const {
     return r >= 0 && r < rows_.size() ? rows_[r].split(kSep) : QStringList();
 }

@@ -25,6 +25,10 @@ public:
     void setRows(const QVector<QStringList>& rows);
     // Rows already packed (PackRow), for long lists.
     void setPackedRows(QVector<QString> rows);
+    // The same, the grid filling `chunk` rows at a time; `before` hears the
+    // number of the next row to show (from 1) and the row count before each
+    // chunk, and the last row's number when it is in (unless it began a chunk).
+    void fillPackedRows(QVector<QString> rows, int chunk, const std::function<void(int row, int count)>& before);
     static QString PackRow(const QStringList& cells);
     // The rows as cell lists (built on each call).
     QVector<QStringList> rows() const;

@@ -183,11 +183,13 @@ void TfrmReportAPay::showProgress(const QString& text) {
     ui_->pnAlim->raise();
     ui_->pnAlim->show();
     ui_->pnAlim->repaint();
+    emit progressShown(text);
 }
 
 void TfrmReportAPay::hideProgress() {
     ui_->pnAlim->clear();
     ui_->pnAlim->hide();
+    emit progressShown(QString());
 }
 
 QString TfrmReportAPay::exportActiveGrid(GridExport mode) {

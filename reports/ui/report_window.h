@@ -85,6 +85,10 @@ public:
     // Checks the share folder of the consultants' files (at creation).
     void checkShareFolder();
 
+signals:
+    // Each text the progress panel shows (empty: the panel is hidden).
+    void progressShown(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

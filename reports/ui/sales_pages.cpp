@@ -54,11 +54,13 @@ bool SellerSalesPage::printGrid() {
 AdvancesPage::AdvancesPage(DbConnection& db, const ReportLists& lists, const QString& officeCode, QWidget* parent)
     : ReportGridPage(db, "APay", parent), office_(officeCode) {
     addPeriod("dtFromAPay", "dtToAPay", "지급일자", &dtFromAPay, &dtToAPay);
+    addNote("lbAPayDateNote", "(가불을 저장할 때는 시작일자로 저장됩니다)");
     cbDates = addCombo("cbDates", "", {"두 일자 사이", "이후", "당일만", "이전"});
     cbAPayAgent = addCombo("cbAPayAgent", "판매사원", lists.sellers);
     txtAPay = addEdit("txtAPay", "금액");
     cbAmount = addCombo("cbAmount", "", {"작은 금액", "큰 금액"});
     txtAPayNY = addEdit("txtAPayNY", "지급내용");
+    addNote("lbAPayTextNote", "(지급내용은 조회 시 적용되지 않습니다)");
     finishBar();
     btnSaveAPay = addButton("btnSaveAPay", "저 장");
     btnPrint = addButton("btnPrint", "인 쇄");

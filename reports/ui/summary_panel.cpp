@@ -69,7 +69,8 @@ void SummaryPanel::run(SummaryVariant v) {
     w_.showProgress("조회 중입니다.....");
     try {
         const DailySummary s = RunDailySummary(w_.db(), u->dtFHap->date(), u->dtTHap->date(), v,
-                                               CompanyFilterCode(u->cbHapZasa->currentText()));
+                                               CompanyFilterCode(u->cbHapZasa->currentText()),
+                                               [this](const QString& text) { w_.showProgress(text); });
         QVector<QStringList> rows = s.titles;
         rows += s.rows;
         model_->setRows(std::move(rows));

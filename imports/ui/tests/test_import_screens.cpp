@@ -251,6 +251,36 @@ private slots:
         QCOMPARE(hostile::ModeOf(AppPath() + "temp"), 0700);
         QCOMPARE(hostile::ModeOf(exported), 0600);
     }
+
+    // Enter in either period date only brings the focus to "조 회"; Enter
+    // there runs the search.
+    void registrantPeriodEnterMovesToSearch_data() {
+        QTest::addColumn<bool>("toDate");
+        QTest::newRow("from date") << false;
+        QTest::newRow("to date") << true;
+    }
+    void registrantPeriodEnterMovesToSearch() {
+        QFETCH(bool, toDate);
+        t->clearAll();
+        QFile bank(AppPath() + "Bank.txt");
+        QVERIFY(bank.open(QIODevice::WriteOnly));
+        bank.write("신한은행=088\n");
+        bank.close();
+        t->exec("insert into 고객 (사업장코드, 고객번호, 고객명, 접수일, 참고, 수금일, 월정액) "
+                "values ('0002', '1010001', '홍길동', :p0, '★(신한은행-110-223)', :p1, 50000)",
+                {QDate(2025, 6, 3), QDate(2025, 7, 25)});
+        TCMSForm form(t->db());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QDateEdit* field = toDate ? form.dtTCMS : form.dtFCMS;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.btnSearchCMS));
+        QVERIFY(!form.sgCMS->item(0, 13));   // nothing searched yet
+        QTest::keyClick(form.btnSearchCMS, Qt::Key_Return);
+        QVERIFY(form.sgCMS->item(0, 13));
+        QCOMPARE(form.sgCMS->item(0, 13)->text(), QString("088"));
+    }
 };
 
 QTEST_MAIN(TestImportScreens)

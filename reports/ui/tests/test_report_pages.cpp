@@ -2,10 +2,12 @@
 // read back; the printout through a stand-in output; the ledger's question
 // before an unbounded run; the band row of the banded grids.
 #include "print/print_output.h"
+#include "reports/returns_report.h"
 #include "reports/tests/report_fixture.h"
 #include "reports/ui/banded_pages.h"
 #include "reports/ui/list_pages.h"
 #include "reports/ui/sales_pages.h"
+#include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 #include "workbook/xlsx_reader.h"
 
@@ -13,9 +15,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +51,23 @@ void doubleClick(QTableView* view, int row, int column) {
 
 ReportLists lists() {
     return {{"모두"}, {"모두", "김판매 [0005]", "박판매 [0006]"}, {"모두"}, {"모두"}, {"모두", "1 - CMS[0000]"}, {"모두"}};
+}
+
+// A filter page by its name, as the report window makes it.
+QWidget* makePage(DbConnection& db, const QString& name) {
+    if (name == "Banpum" || name == "BanBan")
+        return new ReturnsPage(db, lists(), name == "BanBan");
+    if (name == "Zan")
+        return new BalancesPage(db, lists());
+    if (name == "Halin")
+        return new DiscountsPage(db, lists());
+    if (name == "Incom")
+        return new IncomePage(db, lists());
+    if (name == "Call")
+        return new CallLogPage(db, lists());
+    if (name == "Fee")
+        return new FeePage(db, lists());
+    return new LedgerPage(db, lists());
 }
 
 }  // namespace
@@ -189,6 +210,132 @@ private slots:
         QVERIFY(reader.open(dir.filePath("call.xlsx")));
         QCOMPARE(reader.cellText(0, 1), QString("고객번호"));
         QCOMPARE(reader.cellText(1, 5), QString("입금 약속"));
+    }
+
+    // Enter in a filter moves the focus on; no button is pressed by it.
+    void enterMovesTheFocus_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("returns from date") << "Banpum" << "dtFBanpum" << "dtTBanpum";
+        QTest::newRow("returns to date") << "Banpum" << "dtTBanpum" << "btnBanpumSearch";
+        QTest::newRow("returns from prefix") << "Banpum" << "txtFSNum" << "btnBanpumSearch";
+        QTest::newRow("returns seller") << "Banpum" << "cbBanAgent" << "btnBanpumSearch";
+        QTest::newRow("double returns to date") << "BanBan" << "dtTBanBan" << "txtBBFSNum";
+        QTest::newRow("double returns to sequence") << "BanBan" << "txtBBTLNum" << "btnBanBanSearch";
+        QTest::newRow("balances from sequence") << "Zan" << "txtFLZan" << "btnZanSearch";
+        QTest::newRow("discounts from date") << "Halin" << "dtFHalin" << "dtTHalin";
+        QTest::newRow("income kind") << "Incom" << "cbIncom" << "btnIncomSearch";
+        QTest::newRow("call from prefix") << "Call" << "txtFSCall" << "btnCallSearch";
+        QTest::newRow("call from sequence") << "Call" << "txtFLCall" << "txtLSCall";
+        QTest::newRow("call to sequence") << "Call" << "txtLLCall" << "btnCallSearch";
+        QTest::newRow("call promise from") << "Call" << "dtPFDate" << "dtPTDate";
+        QTest::newRow("call promise check") << "Call" << "cbPromise" << "btnCallSearch";
+        QTest::newRow("fee to sequence") << "Fee" << "txtLLFee" << "btnFee";
+        QTest::newRow("fee failed rows") << "Fee" << "cbSGBN" << "btnFee";
+        QTest::newRow("ledger to date") << "WJ" << "dtWJTDate" << "btnWJSearch";
+        QTest::newRow("ledger from prefix") << "WJ" << "txtWJFS" << "btnWJSearch";
+    }
+    void enterMovesTheFocus() {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        std::unique_ptr<QWidget> p(makePage(t->db(), page));
+        p->show();
+        QVERIFY(QTest::qWaitForWindowActive(p.get()));
+        std::vector<std::unique_ptr<QSignalSpy>> pressed;
+        for (QPushButton* b : p->findChildren<QPushButton*>())
+            pressed.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+        auto* from = p->findChild<QWidget*>(field);
+        QVERIFY(from);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        for (const auto& spy : pressed)
+            QCOMPARE(spy->count(), 0);
+    }
+
+    // Enter, Enter: from the range to the button, then the search.
+    void enterOnTheSearchButtonSearches() {
+        CallLogPage page(t->db(), lists());
+        july(page.dtFCall, page.dtTCall);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.numbers[0]->setFocus();
+        QTest::keyClick(page.numbers[0], Qt::Key_Return);
+        QCOMPARE(page.table().grid.cell(1, 1), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(page.table().grid.cell(1, 1), QString("101-0001"));
+    }
+
+    void advancesPageNotes() {
+        AdvancesPage page(t->db(), lists(), "0001");
+        page.show();
+        auto* date = page.findChild<QLabel*>("lbAPayDateNote");
+        auto* text = page.findChild<QLabel*>("lbAPayTextNote");
+        QVERIFY(date && text && date->isVisible() && text->isVisible());
+        QCOMPARE(date->text(), QString("(가불을 저장할 때는 시작일자로 저장됩니다)"));
+        QCOMPARE(text->text(), QString("(지급내용은 조회 시 적용되지 않습니다)"));
+    }
+
+    // The returns pages: the first text, a dot more for every 20 rows read
+    // (one to eight), and the end.
+    void returnsProgressTexts_data() {
+        QTest::addColumn<int>("read");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first row") << 1 << "조회 중입니다..";
+        QTest::newRow("19 rows") << 19 << "조회 중입니다..";
+        QTest::newRow("20 rows") << 20 << "조회 중입니다...";
+        QTest::newRow("159 rows") << 159 << "조회 중입니다.........";
+        QTest::newRow("160 rows") << 160 << "조회 중입니다..";
+    }
+    void returnsProgressTexts() {
+        QFETCH(int, read);
+        QFETCH(QString, text);
+        QCOMPARE(ReturnsProgressText(read), text);
+    }
+    void returnsPagesShowTheirProgress() {
+        for (bool doubleReturns : {false, true}) {
+            ReturnsPage page(t->db(), lists(), doubleReturns);
+            july(page.dtFrom, page.dtTo);
+            QSignalSpy texts(&page, &ReportGridPage::progressShown);
+            QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+            QStringList shown;
+            for (const QList<QVariant>& t : texts)
+                shown << t.at(0).toString();
+            const QString first = doubleReturns ? "조회 중입니다....." : "조회 중입니다.";
+            QCOMPARE(shown, (QStringList{first, "조회 중입니다..", ""}));
+        }
+    }
+
+    // The fee and ledger exports: the file chosen is written and opened;
+    // a cancelled dialog writes and opens nothing.
+    void bandedExportsOpenTheFile_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("fee") << "Fee" << false;
+        QTest::newRow("ledger") << "WJ" << false;
+        QTest::newRow("fee cancelled") << "Fee" << true;
+    }
+    void bandedExportsOpenTheFile() {
+        QFETCH(QString, page);
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(page + ".xlsx");
+        QStringList opened;
+        SetDesktopOpener([&opened](const QUrl& u) {
+            opened << u.toLocalFile();
+            return true;
+        });
+        auto chooser = BandedPage::ChooseExportFile();
+        BandedPage::ChooseExportFile() = [&](QWidget*, const QString&) { return cancel ? QString() : file; };
+        std::unique_ptr<QWidget> p(makePage(t->db(), page));
+        QTest::mouseClick(p->findChild<QPushButton*>(page == "Fee" ? "btnFeeExcel" : "btnWJExcel"), Qt::LeftButton);
+        BandedPage::ChooseExportFile() = chooser;
+        SetDesktopOpener({});
+        QCOMPARE(opened, cancel ? QStringList() : QStringList{file});
+        QCOMPARE(QFileInfo::exists(file), !cancel);
     }
 };
 

@@ -358,6 +358,29 @@ private slots:
         QCOMPARE(book->cellText(0, 0), QString("번호"));
         QCOMPARE(book->cellText(3, 0), QString("101"));
     }
+
+    // The progress panel's texts: the arrears list counts its rows " / n",
+    // the summary names each phase; the panel is hidden at the end.
+    void progressTexts() {
+        auto f = frame(1);
+        TfrmReportAPay* w = open(*f);
+        QStringList texts;
+        connect(w, &TfrmReportAPay::progressShown, this, [&texts](const QString& t) { texts << t; });
+        search(w);
+        const int n = w->arrears()->model()->rowCount();
+        QVERIFY(n > 1);
+        QCOMPARE(texts, (QStringList{"조회 중입니다.....", QString("N자료 조회 결과를 그리는 중입니다.1 / %1").arg(n),
+                                     QString("N자료 조회 결과를 그리는 중입니다.%1 / %1").arg(n), ""}));
+        texts.clear();
+        open(*f, "ActHap");
+        QTest::mouseClick(w->ui()->btnSearchNHap, Qt::LeftButton);
+        QCOMPARE(texts, (QStringList{"조회 중입니다.....", "대표번호 추출 중입니다.....", "수금예정액을 산출 중입니다.....",
+                                     "실제 수금된 내역을 추출 중입니다.....", "대표번호의 총금액을 추출 중입니다.....",
+                                     "대표번호의 완불 내역을 조회 중입니다.....", "대표번호의 반입 내역을 조회 중입니다.....",
+                                     "대표번호의 반반입 내역을 조회 중입니다.....", "대표번호의 할인 내역을 조회 중입니다.....",
+                                     "실판매금액을 계산 중입니다.....", "기록이 없는 대표번호를 삭제 중입니다.....",
+                                     "전체 합계를 계산 중입니다.....", "값을 포맷하는 중입니다.....", ""}));
+    }
 };
 
 QTEST_MAIN(TestReportWindow)

@@ -11,6 +11,7 @@
 #include "widgets/msgbox.h"
 #include "workbook/xlsx_reader.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -111,6 +112,36 @@ private slots:
         QCOMPARE(reader.cellText(0, 5), QString("내용"));
         QCOMPARE(reader.cellText(3, 2), QString(""));
         QCOMPARE(reader.cellText(1, 1), QString("101-0001"));
+    }
+
+    // The window's own date fields take part: Enter goes from the shown
+    // "from" date to the shown "to" date, then to the page's button, whose
+    // Enter searches; the page's progress reaches the window's panel.
+    void enterThroughTheWindowDates() {
+        auto w = window(1);
+        w->findChild<QTabWidget*>("pcReport")->setCurrentWidget(w->findChild<QWidget*>("tsBanpum"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* from = w->findChild<QDateEdit*>("dtFBanpum");
+        auto* to = w->findChild<QDateEdit*>("dtTBanpum");
+        from->setDate(QDate(2024, 7, 1));
+        to->setDate(QDate(2024, 7, 31));
+        ReturnsPage* page = nullptr;
+        for (ReturnsPage* p : w->findChildren<ReturnsPage*>())
+            if (p->objectName() == "Banpum")
+                page = p;
+        QVERIFY(page);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(to));
+        QTest::keyClick(to, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->searchButton()));
+        QCOMPARE(page->table().grid.rowCount(), 3);
+        QStringList texts;
+        connect(w.get(), &TfrmReportAPay::progressShown, this, [&texts](const QString& t) { texts << t; });
+        QTest::keyClick(page->searchButton(), Qt::Key_Return);
+        QCOMPARE(page->table().grid.rowCount(), 5);
+        QCOMPARE(texts, (QStringList{"조회 중입니다.", "조회 중입니다..", ""}));
     }
 };
 
