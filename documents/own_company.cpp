@@ -9,7 +9,7 @@ QString OwnCompany::accountLine() const {
 QVector<OwnCompany> LoadOwnCompanies(DbConnection& db) {
     Query q(db);
     q.sql("select 업체명, 대표자, 은행, 계좌, 예금주, 사업장코드, 우편번호, 주소, DDD, 전화, 사업자번호 "
-          "from 자사 order by 업체명")
+          "from 자사 order by 업체명, 사업장코드")
         .open();
     QVector<OwnCompany> out;
     for (q.first(); !q.eof(); q.next())

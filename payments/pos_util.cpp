@@ -1,6 +1,7 @@
 #include "payments/pos_util.h"
 
 #include "core/app_paths.h"
+#include "core/pos_ini.h"
 #include "payments/payment_settings.h"
 #include "payments/van_library.h"
 
@@ -9,19 +10,7 @@
 namespace payments {
 
 QString ReadPosIniValue(const QString& fileName, const QString& section, const QString& key) {
-    QString file = fileName;
-    if (file.isEmpty())
-        file = QStringLiteral("Vorla.dat");
-    else if (!file.contains('.'))
-        file += QStringLiteral(".dat");
-    QString v = ReadIniValue(file, section, key);
-    // Blanks and control characters go at both ends.
-    int b = 0, e = int(v.size());
-    while (b < e && v[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && v[e - 1].unicode() <= 0x20)
-        --e;
-    return v.mid(b, e - b).left(254);
+    return ::ReadPosIniValue(fileName, section, key);
 }
 
 QString PadLeftZero(const QString& text, int width) {

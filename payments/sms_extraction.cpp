@@ -61,6 +61,10 @@ QVector<ExtractionRow> ExtractSmsTargets(DbConnection& db, const ExtractionRange
     return out;
 }
 
+QString ExtractionStatusText(int oldRows, int newRows) {
+    return QStringLiteral("모두 %1개(O자료)와 + %2개(N자료)가 검색되었습니다.").arg(oldRows).arg(newRows);
+}
+
 QStringList ExtractionTitles() {
     return {"고객명", "고객번호", "", "", "", "휴대폰", "", "", "", "예정일", "금  액"};
 }

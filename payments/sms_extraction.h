@@ -32,6 +32,12 @@ struct ExtractionRow {
 // One pass over the data server; customers owing nothing are left out.
 QVector<ExtractionRow> ExtractSmsTargets(DbConnection& db, const ExtractionRange& range);
 
+// The status line after a search: the rows of the old-data pass (O) and of
+// the new-data pass (N).  The list is read once (a second pass over the
+// same data would list every customer twice): its rows are the O rows and
+// N is 0.
+QString ExtractionStatusText(int oldRows, int newRows);
+
 // The grid's eleven columns of a row (the hidden ones empty), and the titles.
 QStringList ExtractionTitles();
 QStringList ExtractionCells(const ExtractionRow& row);

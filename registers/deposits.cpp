@@ -32,6 +32,10 @@ bool DepositStore::IsDepositRow(const TextGrid& grid, int row) {
     return row >= 1 && row < grid.rowCount() && grid.cell(row, 9) == "New";
 }
 
+bool DepositStore::CanSave(const QString& name, const QString& amount) {
+    return !name.trimmed().isEmpty() && !amount.trimmed().isEmpty();
+}
+
 SaveResult DepositStore::save(const Deposit& d) {
     if (d.name.trimmed().isEmpty())
         return {SaveResult::Refused, {"성명을 입력하십시오", kNotice}, 0};

@@ -25,6 +25,9 @@ public:
     // empty row, which cannot be picked (IsDepositRow).
     TextGrid list();
     static bool IsDepositRow(const TextGrid& grid, int row);
+    // Whether "F4 저장" is on after a change of the amount: the name and the
+    // amount are both filled.
+    static bool CanSave(const QString& name, const QString& amount);
 
     // Adds the deposit with today's date and the time of the save.
     SaveResult save(const Deposit& d);

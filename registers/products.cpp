@@ -27,6 +27,12 @@ ProductDefaults ProposeDefaults(qint64 price, int rate) {
     return {roundedShare(price, 100 - rate), commission, commission, commission};
 }
 
+bool ProductSaveEnabled(ProductEdit changed, const QString& code, const QString& name) {
+    if (changed != ProductEdit::LumpSum)
+        return true;
+    return !code.trimmed().isEmpty() && !name.trimmed().isEmpty();
+}
+
 ProductStore::ProductStore(DbConnection& db, AdminFile& admin)
     : db_(db), admin_(admin), store_(db, ProductsTable()) {}
 

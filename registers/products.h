@@ -12,6 +12,13 @@ namespace registers {
 // rate / 100, each rounded to whole won, halves away from zero.
 ProductDefaults ProposeDefaults(qint64 price, int rate);
 
+// Which edit of the products form changed, for the save button's rule.
+enum class ProductEdit { LumpSum, Price, Default };
+// The save button's state after a change: a change of 일시금액 leaves it on
+// only while 품명코드 and 품목명 are both filled; a change of 금액 or of one of
+// the four defaults turns it on.  (F4 saves whatever the state.)
+bool ProductSaveEnabled(ProductEdit changed, const QString& code, const QString& name);
+
 class ProductStore {
 public:
     ProductStore(DbConnection& db, AdminFile& admin);

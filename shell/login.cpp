@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/password.h"
+#include "core/pos_ini.h"
 #include "shell/secret_store.h"
 
 namespace {
@@ -10,10 +11,12 @@ const QString kEnv = QStringLiteral("Environment.ini");
 }
 
 namespace {
-// A missing key (read as "Null") shows as an empty field, so that the
-// placeholder never reaches the file when the dialog writes its fields back.
+// The values are read as the payment forms read theirs (blanks and control
+// characters trimmed).  A missing key (read as "Null") shows as an empty
+// field, so that the placeholder never reaches the file when the dialog
+// writes its fields back.
 QString fieldValue(const QString& section, const QString& key) {
-    const QString v = ReadIniValue(kEnv, section, key);
+    const QString v = ReadPosIniValue(kEnv, section, key);
     return v == "Null" ? QString() : v;
 }
 }  // namespace
@@ -22,14 +25,14 @@ LoginSettings LoginSettings::load() {
     LoginSettings s;
     s.serverIp = fieldValue("SYSTEM", "DBSvrIP");
     s.userId = fieldValue("SYSTEMLogin", "USERID");
-    const QString stored = ReadIniValue(kEnv, "SYSTEMLogin", "USERPW");
+    const QString stored = ReadPosIniValue(kEnv, "SYSTEMLogin", "USERPW");
     if (stored != "Null" && !stored.isEmpty()) {
         QString secret;
         if (UnprotectForUser(stored, &secret))
             s.password = secret;
     }
-    s.saveId = ReadIniValue(kEnv, "SYSTEMLogin", "SAVEID") == "Y";
-    s.savePw = ReadIniValue(kEnv, "SYSTEMLogin", "SAVEPW") == "Y";
+    s.saveId = ReadPosIniValue(kEnv, "SYSTEMLogin", "SAVEID") == "Y";
+    s.savePw = ReadPosIniValue(kEnv, "SYSTEMLogin", "SAVEPW") == "Y";
     return s;
 }
 

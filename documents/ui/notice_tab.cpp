@@ -7,6 +7,7 @@
 #include "ui_notice_tab.h"
 #include "widgets/msgbox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -96,6 +98,7 @@ void NoticeTab::connectControls() {
     connect(ui_->btnZoomIn, &QToolButton::clicked, this, &NoticeTab::zoomIn);
     connect(ui_->btnZoomOut, &QToolButton::clicked, this, &NoticeTab::zoomOut);
     connect(ui_->btnSaveInfo, &QPushButton::clicked, this, &NoticeTab::actSaveInfo);
+    connect(ui_->cbOffice, &QComboBox::currentIndexChanged, this, &NoticeTab::companyIndexChanged);
     connect(ui_->btnInfoPrint, &QPushButton::clicked, this,
             [this] { btnInfoPrintClick(activeList_ ? activeList_() : ActiveCustomerList()); });
 }
@@ -124,6 +127,11 @@ void NoticeTab::loadCompanies() {
         ui_->cbOffice->addItem(QStringList{k.name, k.representative, k.zip, k.address, k.ddd, k.phone, k.bank,
                                            k.account, k.holder, k.bizNumber}
                                    .join(" | "));
+}
+
+void NoticeTab::setCompanyIndex(int index) {
+    if (index >= 0 && index < ui_->cbOffice->count() && index != ui_->cbOffice->currentIndex())
+        ui_->cbOffice->setCurrentIndex(index);
 }
 
 void NoticeTab::loadConsultants(const QString& userCode) {
@@ -328,6 +336,16 @@ void NoticeTab::applyZoom() {
     ui_->btnZoomIn->setEnabled(i != ui_->cboReportSize->count() - 1);
     ui_->btnZoomOut->setEnabled(i != 0);
     ui_->EditMDI->setGeometry(0, 0, p * 750 / 100, p * 1060 / 100);
+    // The text grows with the page: the editor's document is laid out for a
+    // screen of P per cent of this one's resolution.  Only the view changes;
+    // the letter itself (and what is printed) keeps its sizes.
+    const double dotsPerMetre = ui_->EditMDI->logicalDpiY() * p / 100.0 / 0.0254;
+    zoomDevice_ = QImage(1, 1, QImage::Format_RGB32);
+    zoomDevice_.setDotsPerMeterX(qRound(dotsPerMetre));
+    zoomDevice_.setDotsPerMeterY(qRound(dotsPerMetre));
+    QTextDocument* letter = ui_->EditMDI->document();
+    letter->documentLayout()->setPaintDevice(&zoomDevice_);
+    letter->markContentsDirty(0, letter->characterCount());
     ui_->EditMDI->setVisible(merged_);
     ui_->pnImg->setVisible(!merged_);
     QSize content = ui_->EditMDI->size();

@@ -46,9 +46,16 @@ public:
     void zoomIn();
     void zoomOut();
 
+    // The chosen company of cbOffice (the bond tab's list shows the same).
+    void setCompanyIndex(int index);
+
     // The letter composed last is complete (printing is on).
     bool composed() const { return composed_; }
     const QImage& previewImage() const { return preview_; }
+
+signals:
+    // cbOffice changed: the host keeps the bond tab's company list in step.
+    void companyIndexChanged(int index);
 
 private:
     void connectControls();
@@ -74,4 +81,5 @@ private:
     bool composed_ = false;
     bool merged_ = false;    // the editor holds the letter (template mode)
     QImage preview_;
+    QImage zoomDevice_;      // the resolution the editor's text is laid out for
 };

@@ -27,7 +27,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,6 +166,14 @@ void TfrmViewCustom::buildDocumentTabs() {
     bond_->setConsultantPhone(context_.consultPhone);
     LoadCompanyProfiles(3);
     connect(deposit_, &DepositSlipTab::printed, this, [&u] { u.pcSangse->setCurrentWidget(u.tsHalbu); });
+    // The notice and bond tabs show the same company.
+    connect(notice_, &NoticeTab::companyIndexChanged, bond_, &BondTab::setCompanyIndex);
+    connect(bond_, &BondTab::companyIndexChanged, notice_, &NoticeTab::setCompanyIndex);
+    // The bond tab brought to the front reads the shown customer's record again.
+    connect(u.pcSangse, &QTabWidget::currentChanged, this, [bond = QPointer<BondTab>(bond_), &u](int index) {
+        if (bond && u.pcSangse->widget(index) == u.tsBond)
+            bond->LoadBondData();
+    });
 }
 
 void TfrmViewCustom::setNoticeTab(QWidget* page) { placeInTab(ui_->tsHalbu, page); }

@@ -4,6 +4,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "widgets/banded_header.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 
@@ -115,12 +116,19 @@ void TSINYForm::buildTop() {
     }
     btnMajinExcel->setText("엑셀\r[F8]");
 
+    auto* bands = new BandedHeader(grdSI);
+    bands->setObjectName("grdSITV");
+    grdSI->setHorizontalHeader(bands);
     grdSI->setColumnCount(sCount);
     grdSI->setHorizontalHeaderLabels({"거래구분", "구분", "사원명", "승인일자", "승인시간", "승인금액", "취소금액",
                                       "카드사명", "카드번호", "승인번호", "매입사10", "할부11", "거래구분12",
                                       "사업장코드", "고객명", "고객번호", "판매일", "공급가", "세액"});
     for (int c : {sAcquirer, sInstalment, sTrade})
         grdSI->setColumnHidden(c, true);
+    bands->setBands({{"전표정보",
+                      {sWorkplace, sKind, sApproval, sConsultant, sDate, sTime, sApproved, sCancelled, sName, sCustNo,
+                       sSaleDate, sSupply, sTax}},
+                     {"카드정보", {sApprovalNo, sCompany, sCardNo}}});
     grdSI->verticalHeader()->hide();
     grdSI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdSI->setSelectionBehavior(QAbstractItemView::SelectRows);

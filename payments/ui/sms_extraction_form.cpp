@@ -144,7 +144,7 @@ void TSMSFile::btnSearchClick() {
     sortColumn_ = -1;
     showRows();
     pnInfo->setStyleSheet("background: rgb(245, 207, 31);");
-    pnInfo->setText(QString("모두 %1개가 검색되었습니다.").arg(rows_.size()));
+    pnInfo->setText(ExtractionStatusText(int(rows_.size()), 0));
     QApplication::restoreOverrideCursor();
 }
 

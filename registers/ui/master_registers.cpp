@@ -100,6 +100,17 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
             ApplyRate();
     });
     connect(findChild<QCheckBox*>("cbApply"), &QCheckBox::clicked, this, [this] { Pick(currentGridRow()); });
+    // The save button follows every change of the amounts, typed or set.
+    auto* code = findChild<QLineEdit*>("txtPumCode");
+    auto* name = findChild<QLineEdit*>("txtPum");
+    auto follow = [=, this](QLineEdit* edit, ProductEdit kind) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [=, this] { btnSave_->setEnabled(ProductSaveEnabled(kind, code->text(), name->text())); });
+    };
+    follow(lumpSum, ProductEdit::LumpSum);
+    follow(price, ProductEdit::Price);
+    for (QLineEdit* e : defaults_)
+        follow(e, ProductEdit::Default);
     Load();
 }
 

@@ -126,7 +126,8 @@ void TRegOurCompany::Delete() {
 
 // ===================================================================== deposits
 
-TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent)
+TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent,
+                                 const QColor& newRowColour)
     : RegisterForm(db, parent), officeCode_(officeCode) {
     setUp<Ui::TRegNoInputBill>(this);
     SetByteLimit(findChild<QLineEdit*>("txtPumCode"), 20);
@@ -139,14 +140,21 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
     setChain(widgets(this, {"txtPumCode", "txtPum", "txtPumPrice", "dtInput", "dtJungri", "txtPumCo"}));
     setRightAligned({0, 3});
     setSortable({0, 3});
+    if (newRowColour.isValid())
+        setRowBackground([this, newRowColour](int row) {
+            return DepositStore::IsDepositRow(grid(), row) ? QVariant(newRowColour) : QVariant();
+        });
     auto* amount = findChild<QLineEdit*>("txtPumPrice");
+    auto* name = findChild<QLineEdit*>("txtPumCode");
+    // Every change of the amount, typed or set by a pick, decides "F4 저장".
+    connect(amount, &QLineEdit::textChanged, this,
+            [this, name, amount] { btnSave_->setEnabled(DepositStore::CanSave(name->text(), amount->text())); });
     connect(amount, &QLineEdit::textEdited, this, [amount] {
         try {
             amount->setText(PadAmount14(UnformatAmount(amount->text().trimmed())));
         } catch (const ConversionError&) {
         }
     });
-    auto* name = findChild<QLineEdit*>("txtPumCode");
     connect(name, &QLineEdit::textChanged, this, [this] {
         btnSave_->setEnabled(true);
         btnDelete_->setEnabled(true);

@@ -80,6 +80,8 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
                 return QColor(224, 224, 224);
             if (role == Qt::TextAlignmentRole && rightColumns_.contains(column))
                 return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (role == Qt::BackgroundRole && rowBackground_)
+                return rowBackground_(row);
             return {};
         });
         view_->setModel(model_);

@@ -11,6 +11,9 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QVariant>
+
+#include <functional>
 
 class DbConnection;
 class QLineEdit;
@@ -61,6 +64,8 @@ protected:
     // Columns drawn as check boxes ("True" ticked).
     void setCheckColumns(const QList<int>& columns) { checkColumns_ = columns; }
     void setRightAligned(const QList<int>& columns) { rightColumns_ = columns; }
+    // The background of a whole data row (an invalid value keeps the list's).
+    void setRowBackground(std::function<QVariant(int gridRow)> colour) { rowBackground_ = std::move(colour); }
     // Column widths in pixels (0 hides the column), kept across reloads.
     void setColumnWidths(const QList<int>& widths);
     // A click on a column title sorts the list by that column (SortListRows).
@@ -91,6 +96,7 @@ private:
     QList<QWidget*> chain_;
     void applyWidths();
     QList<int> checkColumns_, rightColumns_, widths_;
+    std::function<QVariant(int gridRow)> rowBackground_;
     bool wheelRows_ = false;
     bool deleteKey_ = true;
 };

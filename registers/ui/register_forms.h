@@ -7,6 +7,8 @@
 #include "registers/postal_codes.h"
 #include "registers/ui/code_register_form.h"
 
+#include <QColor>
+
 #include <memory>
 
 namespace registers {
@@ -104,7 +106,10 @@ private:
 class TRegNoInputBill : public RegisterForm {
     Q_OBJECT
 public:
-    TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent = nullptr);
+    // `newRowColour`: the frame's pnNew colour, which paints the stored
+    // deposits (none given: the list's own colour).
+    TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent = nullptr,
+                    const QColor& newRowColour = QColor());
     void Save() override;
     void Delete() override;
     void Load() override;

@@ -21,7 +21,8 @@ void RegisterRegisterScreens(TfrmMain&) {
     plain("TRegAgent", [](TfrmMain& f) { return new TRegAgent(f.acSocket, &f); });
     plain("TRegOurCompany", [](TfrmMain& f) { return new TRegOurCompany(f.acSocket, &f); });
     plain("TRegNoInputBill", [](TfrmMain& f) {
-        return new TRegNoInputBill(f.acSocket, f.lbOfficeCode ? f.lbOfficeCode->text() : QString(), &f);
+        return new TRegNoInputBill(f.acSocket, f.lbOfficeCode ? f.lbOfficeCode->text() : QString(), &f,
+                                   TfrmMain::PanelColor(f.pnNew));
     });
     // The workplaces register hands the default workplace to the frame as it
     // closes.

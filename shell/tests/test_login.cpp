@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEM", "DBSvrIP"), QString());
     }
 
+    // Values read with control characters around them (a file edited on
+    // another desk) show without them, as the payment forms read theirs.
+    void controlCharactersAroundValuesAreTrimmed() {
+        {
+            QFile f(env());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[SYSTEM]\nDBSvrIP=\x01" "10.0.0.5\x1b\n[SYSTEMLogin]\nUSERID=\x02" "0001\x03\n"
+                    "SAVEID=Y\x04\nUSERPW=\x05" + ProtectForUser("pass word").toUtf8() + "\x06\nSAVEPW=\x07Y\n");
+        }
+        TLogForm d;
+        QCOMPARE(d.txtServerIP->text(), QString("10.0.0.5"));
+        QCOMPARE(d.txtSWNO->text(), QString("0001"));
+        QCOMPARE(d.txtPW->text(), QString("pass word"));
+        QVERIFY(d.cbID->isChecked());
+        QVERIFY(d.cbPW->isChecked());
+    }
+
     // The code typed with blanks matches without them and is remembered
     // trimmed; the frame learns grade, code, name and phone.
     void codeWithBlanks() {

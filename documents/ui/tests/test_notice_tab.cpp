@@ -4,6 +4,7 @@
 #include "documents/ui/tests/tab_test_support.h"
 #include "ui_notice_tab.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -120,6 +123,44 @@ private slots:
         tab->ui()->cbOnlyPrintSel->setChecked(false);
         QTest::mouseClick(tab->ui()->btnInfoPrint, Qt::LeftButton);
         QCOMPARE(pages, 2);
+    }
+
+    // The editor's zoom enlarges the letter's text with the page, not only
+    // the page: at 200 % the text takes twice the height; the letter itself
+    // (what is printed) keeps its font sizes.
+    void editorZoomScalesTheText() {
+        tab->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
+        tab->ui()->cbShowRE->setChecked(true);
+        tab->setShownCustomer("1230001");
+        // on the radio's circle: a shown radio takes clicks on its circle and caption only
+        QTest::mouseClick(tab->ui()->rdDelay, Qt::LeftButton, {}, QPoint(6, tab->ui()->rdDelay->height() / 2));
+        QCOMPARE(tab->kind(), 1);
+        QVERIFY(tab->composed());
+        QTextDocument* letter = tab->ui()->EditMDI->document();
+        auto sizes = [letter] {
+            QList<qreal> out;
+            for (QTextBlock b = letter->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    out << it.fragment().charFormat().font().pointSizeF();
+            return out;
+        };
+        const QList<qreal> before = sizes();
+        auto firstLine = [letter] { return letter->documentLayout()->blockBoundingRect(letter->begin()).height(); };
+        const qreal atHundred = letter->documentLayout()->documentSize().height();
+        const qreal lineAtHundred = firstLine();
+        QVERIFY(atHundred > 0 && lineAtHundred > 0);
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(tab->ui()->btnZoomIn, Qt::LeftButton);
+        QCOMPARE(tab->ui()->cboReportSize->currentText(), QString("200 %"));
+        const qreal ratio = letter->documentLayout()->documentSize().height() / atHundred;
+        QVERIFY2(ratio > 1.8 && ratio < 2.2, qPrintable(QString::number(ratio)));
+        const qreal lineRatio = firstLine() / lineAtHundred;
+        QVERIFY2(lineRatio > 1.8 && lineRatio < 2.2, qPrintable(QString::number(lineRatio)));
+        QCOMPARE(sizes(), before);
+        tab->ui()->cboReportSize->setCurrentIndex(0);   // 50 %
+        const qreal half = letter->documentLayout()->documentSize().height() / atHundred;
+        QVERIFY2(half > 0.4 && half < 0.6, qPrintable(QString::number(half)));
     }
 
     void zoomAndMargins() {

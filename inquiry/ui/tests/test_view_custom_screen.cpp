@@ -23,10 +23,13 @@
 #include "widgets/spin_button.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <QLabel>
@@ -358,6 +361,77 @@ private slots:
         QCOMPARE(bondShown(*s), QString());
         QVERIFY(!bondTab(*s)->hasUnsavedEdits());
         QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString());
+    }
+
+    // The notice and bond tabs show the same company: a choice on either
+    // selects it on the other, and the bond notice is drawn for it.
+    void companyChoiceSharedByNoticeAndBond() {
+        t->exec("insert into 자사 (업체명, 대표자, 사업장코드) values ('Alpha', 'A', '0001'), ('Beta', 'B', '0002')");
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        auto* notice = u.tsHalbu->findChild<QComboBox*>("cbOffice");
+        auto* bond = u.tsBond->findChild<QComboBox*>("cbOfficeBond");
+        QVERIFY(notice && bond);
+        QCOMPARE(notice->currentIndex(), 0);
+        QCOMPARE(bond->currentIndex(), 0);
+        u.pcSangse->setCurrentWidget(u.tsHalbu);
+        notice->setFocus();
+        QTest::keyClick(notice, Qt::Key_Down);
+        QCOMPARE(notice->currentIndex(), 1);
+        QCOMPARE(bond->currentIndex(), 1);
+        QCOMPARE(bondTab(*s)->shownLetter()->company.name, QString("Beta"));
+        u.pcSangse->setCurrentWidget(u.tsBond);
+        bondTab(*s)->findChild<QTabWidget*>("pcBond")->setCurrentIndex(1);   // the notices' page shows the list
+        bond->setFocus();
+        QTest::keyClick(bond, Qt::Key_Up);
+        QCOMPARE(bond->currentIndex(), 0);
+        QCOMPARE(notice->currentIndex(), 0);
+        QCOMPARE(bondTab(*s)->shownLetter()->company.name, QString("Alpha"));
+    }
+
+    // Bringing the bond tab to the front reads the shown customer's record
+    // again: a case another desk entered meanwhile is shown.
+    void bondTabReloadsWhenBroughtToTheFront() {
+        auto s = screen(1);
+        searchAndOpen(*s, "Kim");
+        auto& u = *s->ui();
+        u.pcSangse->setCurrentWidget(u.tsHalbu);
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString());
+        t->exec("insert into rule.사건 (사업장코드, 고객번호, 채무명의, 사건번호) values ('0001', '1230001', '지급명령', '2024차1')");
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString());
+        QTabBar* tabs = u.pcSangse->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(u.pcSangse->indexOf(u.tsBond)).center());
+        QCOMPARE(u.pcSangse->currentWidget(), u.tsBond);
+        QCOMPARE(bondTab(*s)->caseGrid().cell(1, 1), QString("2024차1"));
+    }
+
+    // Captions and hints of the screen's buttons and labels.
+    void captionsAndHints_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("list print") << "btnCPrint" << QByteArray("text") << "인 쇄";
+        QTest::newRow("offsets label") << "lbPrintSet" << QByteArray("text") << "여백설정:";
+        QTest::newRow("left offset") << "lbPrintLeft" << QByteArray("text") << "좌측:";
+        QTest::newRow("top offset") << "lbPrintTop" << QByteArray("text") << "상단:";
+        QTest::newRow("offsets save") << "btnSavePrintSet" << QByteArray("text") << "저 장";
+        QTest::newRow("work list save") << "btnSaveShare" << QByteArray("toolTip") << "관리상황을 저장합니다";
+        QTest::newRow("work list save caption") << "btnSaveShare" << QByteArray("text") << "관리 저장";
+        QTest::newRow("assignment dates") << "btnReLoadBaedang" << QByteArray("toolTip") << "배당일자를 다시 불러들입니다";
+        QTest::newRow("assignment dates caption") << "btnReLoadBaedang" << QByteArray("text") << "새로고침";
+        QTest::newRow("search") << "cmdSearch" << QByteArray("toolTip") << "신자료 조회";
+        QTest::newRow("notice print") << "btnInfoPrint" << QByteArray("text") << "인 쇄";
+        QTest::newRow("bond print") << "btnPrintBond" << QByteArray("text") << "인 쇄";
+    }
+    void captionsAndHints() {
+        QFETCH(QString, control);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, expected);
+        auto s = screen(1);
+        QWidget* w = s->findChild<QWidget*>(control);
+        QVERIFY2(w, qPrintable(control));
+        QCOMPARE(w->property(property.constData()).toString(), expected);
     }
 
     // A new call and the customer's state in one save; a picked call gets

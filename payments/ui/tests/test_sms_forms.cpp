@@ -15,6 +15,7 @@
 #include "payments/ui/siny_form.h"
 #include "payments/ui/sms_extraction_form.h"
 #include "shell/main_frame.h"
+#include "widgets/banded_header.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 #include "workbook/workbook.h"
@@ -308,6 +309,35 @@ private slots:
         QTRY_VERIFY(!frame.lbForm.contains("frmSINY"));
     }
 
+    // The list's columns on screen under their two bands: "전표정보" from
+    // 사업장코드 to 세액, then "카드정보" from 승인번호 to 카드번호.
+    void approvalBands() {
+        TSINYForm form(tdb.db());
+        form.resize(1400, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* header = qobject_cast<BandedHeader*>(form.grdSI->horizontalHeader());
+        QVERIFY(header);
+        const QStringList slip = {"사업장코드", "거래구분", "구분",   "사원명", "승인일자", "승인시간", "승인금액",
+                                  "취소금액",   "고객명",   "고객번호", "판매일", "공급가",   "세액"};
+        const QStringList card = {"승인번호", "카드사명", "카드번호"};
+        QStringList shown, bands;
+        for (int v = 0; v < header->count(); ++v) {
+            const int column = header->logicalIndex(v);
+            if (header->isSectionHidden(column))
+                continue;
+            shown << form.grdSI->horizontalHeaderItem(column)->text();
+            bands << header->bandOf(column);
+        }
+        QCOMPARE(shown, slip + card);
+        QCOMPARE(bands, QStringList(slip.size(), "전표정보") + QStringList(card.size(), "카드정보"));
+        // The bands stand side by side above the titles, each as wide as its columns.
+        const QRect first = header->bandRect(0), second = header->bandRect(1);
+        QCOMPARE(first.left(), header->sectionViewportPosition(header->logicalIndex(0)));
+        QCOMPARE(second.left(), first.right() + 1);
+        QVERIFY(header->height() >= 2 * first.height());
+    }
+
     // One pass: each customer once; the sheet of the whole list.
     void extraction() {
         tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 휴대폰) values ('0001', '1230001', '갑=1', '010-1/2')");
@@ -321,13 +351,13 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(form.btnSearch, Qt::LeftButton);
-        QCOMPARE(form.pnInfo->text(), QString("모두 0개가 검색되었습니다."));
+        QCOMPARE(form.pnInfo->text(), QString("모두 0개(O자료)와 + 0개(N자료)가 검색되었습니다."));
         QCOMPARE(form.sgCustom->rowCount(), 1);
         form.dtFDate->setDate(Today().addDays(-5));
         form.spDays->setValue(5);
         QCOMPARE(form.dtTDate->date(), Today());
         QTest::mouseClick(form.btnSearch, Qt::LeftButton);
-        QCOMPARE(form.pnInfo->text(), QString("모두 2개가 검색되었습니다."));
+        QCOMPARE(form.pnInfo->text(), QString("모두 2개(O자료)와 + 0개(N자료)가 검색되었습니다."));
         QCOMPARE(form.sgCustom->item(0, 5)->text(), QString("'0101 2").remove(' '));
         // The 금액 title sorts by amount, ascending, then descending.
         QHeaderView* header = form.sgCustom->horizontalHeader();

@@ -249,6 +249,65 @@ private slots:
         QCOMPARE(form.grid().cell(1, 1), QString("0100"));
     }
 
+    // "F4 저장": a change of 일시금액 while 품명코드 or 품목명 is empty turns
+    // it off; 일시금액 changed with both filled, or a change of 금액 or of a
+    // default, turns it on again; other edits leave it as it is.
+    void productsSaveButton_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typedIn");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("lump sum, no code") << "" << "정수기" << "txtPumOnePrice" << false;
+        QTest::newRow("lump sum, no name") << "0100" << "" << "txtPumOnePrice" << false;
+        QTest::newRow("lump sum, both filled") << "0100" << "정수기" << "txtPumOnePrice" << true;
+        QTest::newRow("price, no code") << "" << "" << "txtPumPrice" << true;
+        QTest::newRow("release price") << "" << "" << "txtRPrice" << true;
+        QTest::newRow("giro commission") << "" << "" << "txtGAllow" << true;
+        QTest::newRow("card commission") << "" << "" << "txtCAllow" << true;
+        QTest::newRow("cash commission") << "" << "" << "txtCashAllow" << true;
+        QTest::newRow("maker") << "0100" << "정수기" << "txtPumCo" << false;
+        QTest::newRow("code") << "" << "정수기" << "txtPumCode" << false;
+    }
+    void productsSaveButton() {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, typedIn);
+        QFETCH(bool, enabled);
+        TRegPum form(tdb.db(), nullptr, AdminFile(adminPath()));
+        form.show();
+        auto* save = child<QPushButton>(&form, "btnSave");
+        QVERIFY(save->isEnabled());
+        auto* lumpSum = child(&form, "txtPumOnePrice");
+        lumpSum->setFocus();
+        QTest::keyClicks(lumpSum, "5");
+        QVERIFY(!save->isEnabled());
+        child(&form, "txtPumCode")->setText(code);
+        child(&form, "txtPum")->setText(name);
+        QVERIFY(!save->isEnabled());
+        auto* edit = child(&form, typedIn.toUtf8().constData());
+        edit->setFocus();
+        QTest::keyClicks(edit, "7");
+        QCOMPARE(save->isEnabled(), enabled);
+    }
+    // F4 saves whatever the button's state; the button itself does nothing
+    // while it is off.
+    void productsF4SavesWithTheButtonOff() {
+        TRegPum form(tdb.db(), nullptr, AdminFile(adminPath()));
+        form.show();
+        child(&form, "txtPumPrice")->setText("9,000");
+        auto* lumpSum = child(&form, "txtPumOnePrice");
+        lumpSum->setFocus();
+        QTest::keyClicks(lumpSum, "9000");
+        auto* save = child<QPushButton>(&form, "btnSave");
+        QVERIFY(!save->isEnabled());
+        child(&form, "txtPumCode")->setText("0300");
+        child(&form, "txtPum")->setText("Filter");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(count(tdb.db(), "select count(*) from 품목"), 0);
+        QTest::keyClick(child(&form, "txtPumCo"), Qt::Key_F4);
+        QCOMPARE(count(tdb.db(), "select count(*) from 품목 where 품명코드 = :p", "0300"), 1);
+    }
+
     void agentsTeamLists() {
         AdminFile admin(adminPath());
         tdb.exec("insert into 담당 (담당코드, 담당명, 퇴사) values (:p0, :p1, :p2), (:p3, :p4, :p5), (:p6, :p7, :p8)",
@@ -317,6 +376,70 @@ private slots:
         QVERIFY(opened.endsWith(".xlsx") && QFile::exists(opened));
         QCOMPARE(boxes.last().text, QString("Excel이 설치되어 있지 않습니다."));
         QCOMPARE(child<QTableView>(&form, "sgNoOne")->actions().size(), 4);
+    }
+
+    // "F4 저장" is off after a save; a change of the amount turns it on
+    // exactly when the name and the amount are both filled (and off when
+    // not); a change of the name turns it on.
+    void depositsSaveButton() {
+        TRegNoInputBill form(tdb.db(), "0001");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* save = child<QPushButton>(&form, "btnSave");
+        auto* name = child(&form, "txtPumCode");
+        auto* amount = child(&form, "txtPumPrice");
+        name->setText("홍길동");
+        child(&form, "txtPum")->setText("국민");
+        amount->setFocus();
+        QTest::keyClicks(amount, "1500");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(count(tdb.db(), "select count(*) from 미상"), 1);
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(amount, "0");
+        QCOMPARE(amount->text().trimmed(), QString("15,000"));
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(count(tdb.db(), "select count(*) from 미상"), 2);
+        QVERIFY(!save->isEnabled());
+        name->clear();   // a change of the name turns it on, whatever the name
+        QVERIFY(save->isEnabled());
+        amount->setFocus();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QVERIFY(!save->isEnabled());
+        name->setText("임꺽정");
+        QVERIFY(save->isEnabled());
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Delete);   // emptied: shows 0, which is an amount
+        QCOMPARE(amount->text().trimmed(), QString("0"));
+        QVERIFY(save->isEnabled());
+    }
+
+    // Every stored deposit is painted in the frame's pnNew colour; the blank
+    // row below them keeps the list's own colour.
+    void depositsPaintedInTheFramesNewColour() {
+        tdb.exec("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 입력일, 시간) "
+                 "values (:p0, :p1, 1000, :p2, :p2, :p2, :p3)",
+                 {"홍길동", "국민", DateParam(QDate(2024, 5, 1)), "10:00:00"});
+        TfrmMain frame(&tdb.db());
+        frame.LoggedIn = true;
+        frame.UserGrade = 1;
+        RegisterRegisterScreens(frame);
+        frame.FormShow();
+        QPalette p = frame.pnNew->palette();
+        p.setColor(QPalette::Window, QColor(12, 34, 56));
+        frame.pnNew->setPalette(p);
+        QVariant stored, blank;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TRegNoInputBill*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            stored = form->gridModel()->cellIndex(1, 1).data(Qt::BackgroundRole);
+            blank = form->gridModel()->cellIndex(2, 1).data(Qt::BackgroundRole);
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        frame.command("ActNoneIncom")->trigger();
+        QCOMPARE(stored.value<QColor>(), QColor(12, 34, 56));
+        QVERIFY(!blank.isValid());
     }
 
     void postalSearchPickAndSave() {
