@@ -140,6 +140,40 @@ bool Filler::run(NoticeValues* values, QString* error) {
 
 }  // namespace
 
+bool ParseNoticeAmount(const QString& text, qint64* value) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    if (digits.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (digits.size() > 15)
+        return false;
+    for (QChar ch : digits)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    *value = digits.toLongLong();
+    return true;
+}
+
+QString NoticeAmountMessage(const QString& caption, const QString& text) {
+    return QStringLiteral("%1 \"%2\"은(는) 금액이 아닙니다. 숫자만 입력하십시오.").arg(caption, text.trimmed());
+}
+
+bool ParseOverdue(const OverdueTexts& texts, OverdueAmounts* out, QString* message) {
+    OverdueAmounts a;
+    if (!ParseNoticeAmount(texts.delay, &a.delay)) {
+        *message = NoticeAmountMessage(QStringLiteral("연체금액"), texts.delay);
+        return false;
+    }
+    if (!ParseNoticeAmount(texts.fee, &a.fee)) {
+        *message = NoticeAmountMessage(QStringLiteral("연체료"), texts.fee);
+        return false;
+    }
+    *out = a;
+    return true;
+}
+
 OverdueTexts ComputeOverdue(int kind, const NoticeCustomer& c) {
     qint64 a = 0;
     if (kind == kNoticeDunning) {

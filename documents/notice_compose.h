@@ -22,6 +22,24 @@ struct OverdueTexts {
     bool operator==(const OverdueTexts&) const = default;
 };
 
+// The overdue edits read as numbers.  An amount edit takes digits only (the
+// thousands commas and the blanks of its own "#,#0" form aside; empty is 0);
+// the amount to pay is always the overdue amount plus the late fee.
+struct OverdueAmounts {
+    qint64 delay = 0;
+    qint64 fee = 0;
+    qint64 sum() const { return delay + fee; }
+};
+// The digits of an amount edit; false for anything else (a sign, a letter, a
+// decimal point, more than 15 digits).
+bool ParseNoticeAmount(const QString& text, qint64* value);
+// The message for an amount edit that holds no amount: the edit's caption
+// ("연체금액") and the text as typed.
+QString NoticeAmountMessage(const QString& caption, const QString& text);
+// The overdue amount and the late fee of the edits; false with the message
+// naming the first edit that holds no amount (the sum edit is not read).
+bool ParseOverdue(const OverdueTexts& texts, OverdueAmounts* out, QString* message);
+
 // The visitor settings of the register application.
 struct VisitorSettings {
     QString contactItem;          // the chosen 방문자 item: "name [code]"; "" for none

@@ -94,7 +94,7 @@ bool Overdue(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString* 
     return true;
 }
 
-void Dunning(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
+void Dunning(const Pen& p, const NoticeInput& in, const OwnCompany& k, const OverdueAmounts& o) {
     const NoticeCustomer& c = in.customer;
     p.text(130, 1195, QStringLiteral("고객번호 : ") + c.shownNumber(), kStrong, 12);
     p.text(130, 1280, QStringLiteral("성     명 : ") + c.name.trimmed(), kStrong, 12);
@@ -106,10 +106,10 @@ void Dunning(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
                                       "방법으로 납부하여 주시기 바랍니다.");
     const int last = p.paragraph(130, 1515, 77, 0, p1, kStrong, 12, true, 1800, false);
     p.paragraph(130, 1515, 77, last + 1, p2, kStrong, 12, true, 1800, false);
-    const OverdueTexts& o = in.overdue;
-    p.text(130, 1970, QStringLiteral("연체금액 : ") + o.delay.trimmed() + QStringLiteral("원  연체료 : ") + o.fee.trimmed() + "원",
+    p.text(130, 1970,
+           QStringLiteral("연체금액 : ") + FormatAmount(o.delay) + QStringLiteral("원  연체료 : ") + FormatAmount(o.fee) + "원",
            kStrong, 12);
-    const QString pay = QStringLiteral("납입할 금액 : ") + o.sum.trimmed() + "원";
+    const QString pay = QStringLiteral("납입할 금액 : ") + FormatAmount(o.sum()) + "원";
     p.text(130, 2080, pay, kStrong, 13, true);
     p.text(p.after(715, 130, pay, kStrong, 13, true), 2080, QStringLiteral("납입 기한 : ") + LongDate(in.due), kStrong, 13,
            true);
@@ -123,7 +123,7 @@ void Dunning(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
            QStringLiteral("예금주 : ") + k.holder + QStringLiteral("   ☎ ") + k.telephone(), kStrong, 12, true);
 }
 
-void FinalDemand(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
+void FinalDemand(const Pen& p, const NoticeInput& in, const OwnCompany& k, const OverdueAmounts& o) {
     const NoticeCustomer& c = in.customer;
     const QString f = QStringLiteral("새굴림");
     const QString rows[] = {
@@ -153,7 +153,7 @@ void FinalDemand(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
     const QString titles[] = {QStringLiteral("고 객 번 호"), QStringLiteral("성 명"),    QStringLiteral("납입기한"),
                               QStringLiteral("연체금액"),    QStringLiteral("연 체 료"), QStringLiteral("총 납입금액")};
     const QString values[] = {c.shownNumber(),          c.name.trimmed(),        LongDate(in.due),
-                              in.overdue.delay.trimmed(), in.overdue.fee.trimmed(), in.overdue.sum.trimmed()};
+                              FormatAmount(o.delay),    FormatAmount(o.fee),     FormatAmount(o.sum())};
     for (int i = 0; i < 6; ++i) {
         p.box(xs[i], 2230, xs[i + 1], 2305, titles[i], 1, kStrong, 11);
         p.box(xs[i], 2305, xs[i + 1], 2380, values[i], 1, kStrong, 11, true);
@@ -174,14 +174,19 @@ namespace notice_draw {
 
 bool DrawLetter(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString* error) {
     static const char* titles[] = {"안 내 문", "연 체 안 내 문", "독 촉 장", "최 고 장"};
+    // The amounts are read before anything is drawn: a letter never shows
+    // what was typed where a number belongs.
+    OverdueAmounts amounts;
+    if ((in.kind == kNoticeDunning || in.kind == kNoticeFinalDemand) && !ParseOverdue(in.overdue, &amounts, error))
+        return false;
     SenderBlock(p, k, 0);
     RecipientBlock(p, in.customer, 0);
     Title(p, QString::fromUtf8(titles[in.kind]));
     switch (in.kind) {
     case kNoticeWelcome: Welcome(p, k); return true;
     case kNoticeOverdue: return Overdue(p, in, k, error);
-    case kNoticeDunning: Dunning(p, in, k); return true;
-    default: FinalDemand(p, in, k); return true;
+    case kNoticeDunning: Dunning(p, in, k, amounts); return true;
+    default: FinalDemand(p, in, k, amounts); return true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "print/print_rich_text.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QTextDocument>
 
 QString NoticeMargins::text() const { return QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(right).arg(bottom); }
@@ -96,6 +97,8 @@ bool PrepareNoticeRun(DbConnection& db, const NoticeRunRequest& r, NoticeRun* ru
             *message = QStringLiteral("고객을 찾을 수 없습니다: ") + number;
             return false;
         }
+        if (r.skip.contains(customer->number))
+            continue;
         const bool held = customer->holdMailings && (r.templateMode || r.kind == kNoticeWelcome);
         if (held) {
             if (r.shownCustomerOnly) {
@@ -120,4 +123,48 @@ bool PrepareNoticeRun(DbConnection& db, const NoticeRunRequest& r, NoticeRun* ru
     out.document.title = NoticeCaption(r.kind);
     *run = std::move(out);
     return true;
+}
+
+bool NoticeNeedsAddress(int kind) {
+    return kind >= 0 && kind < kNoticeKinds && kind != kNoticeRegister;
+}
+
+QVector<AddresslessCustomer> NoticesWithoutAddress(DbConnection& db, const NoticeRunRequest& r) {
+    QVector<AddresslessCustomer> out;
+    if (!NoticeNeedsAddress(r.kind))
+        return out;
+    for (const QString& number : r.customers) {
+        const auto customer = LoadNoticeCustomer(db, number);
+        if (!customer || r.skip.contains(customer->number))
+            continue;
+        if (customer->holdMailings && (r.templateMode || r.kind == kNoticeWelcome))
+            continue;
+        if (!customer->mailingAddress().trimmed().isEmpty())
+            continue;
+        const bool listed = std::any_of(out.cbegin(), out.cend(),
+                                        [&](const AddresslessCustomer& a) { return a.number == customer->number; });
+        if (!listed)
+            out.push_back({customer->number, customer->shownNumber() + " " + customer->name.trimmed()});
+    }
+    return out;
+}
+
+QString AddresslessWarning(const QVector<AddresslessCustomer>& missing, bool oneCustomer) {
+    if (missing.isEmpty())
+        return {};
+    if (oneCustomer)
+        return QStringLiteral("%1 고객의 우송지 주소가 비어 있습니다.\n주소 없이 인쇄하시겠습니까?").arg(missing.first().shown);
+    QStringList names;
+    for (const AddresslessCustomer& a : missing)
+        names << QStringLiteral("  ") + a.shown;
+    const int shownAtMost = 20;
+    if (names.size() > shownAtMost) {
+        const qsizetype more = names.size() - shownAtMost;
+        names = names.mid(0, shownAtMost);
+        names << QStringLiteral("  외 %1명").arg(more);
+    }
+    return QStringLiteral("우송지 주소가 비어 있는 고객이 %1명 있습니다.\n%2\n\n"
+                          "예: 주소 없이 함께 인쇄합니다.\n아니오: 이 고객들을 빼고 인쇄합니다.\n취소: 인쇄하지 않습니다.")
+        .arg(missing.size())
+        .arg(names.join("\n"));
 }

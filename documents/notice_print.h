@@ -47,6 +47,9 @@ struct NoticeRunRequest {
     // screen and the values of its composition.
     const QTextDocument* edited = nullptr;
     NoticeValues editedValues;
+    // Customers of the list to pass over (numbers without "-"): those the
+    // clerk chose to leave out for want of an address.
+    QStringList skip;
 };
 
 struct NoticeRun {
@@ -61,3 +64,23 @@ struct NoticeRun {
 // overdue amounts.  False with the message when a customer cannot be read or
 // a letter cannot be composed; the run is then empty.  Throws DbError.
 bool PrepareNoticeRun(DbConnection& db, const NoticeRunRequest& request, NoticeRun* run, QString* message);
+
+// Whether the kind's page carries the customer's mailing address: the
+// letters and the envelopes do; the register application does not (it is
+// what finds the address when there is none).
+bool NoticeNeedsAddress(int kind);
+
+// A customer whose letter or envelope would go out without an address.
+struct AddresslessCustomer {
+    QString number;   // 7 characters, no "-"
+    QString shown;    // "123-4567 이름"
+};
+// The customers of the run that would be printed (passed over as
+// PrepareNoticeRun passes them over) and whose mailing address is empty;
+// none for a kind that carries no address.  Throws DbError.
+QVector<AddresslessCustomer> NoticesWithoutAddress(DbConnection& db, const NoticeRunRequest& request);
+
+// The warning before printing.  One customer: print anyway (Yes) or stop
+// (No).  A list: every customer named; print them too (Yes), leave them out
+// (No) or stop (Cancel).
+QString AddresslessWarning(const QVector<AddresslessCustomer>& missing, bool oneCustomer);

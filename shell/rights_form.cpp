@@ -192,7 +192,7 @@ bool TRegWrite::handleKey(QObject* watched, QKeyEvent* key) {
         return true;
     }
     if (key->key() == Qt::Key_Escape) {
-        if (watched == txtPW || inButtons || watched == dbgPum)
+        if (watched == txtPW || watched == txtGrade || inButtons || watched == dbgPum)
             close();
         return true;   // elsewhere Esc does nothing
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 TZRSysUtils::TZRSysUtils()
     : Str(std::make_unique<TZRStrUtils>()),
@@ -23,8 +24,15 @@ QMessageBox::StandardButton TZRDlgUtils::MsgBox(const QString& text, const QStri
         box.answer = answerer_(box);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
                (modalOffscreen_ || QGuiApplication::platformName() != "offscreen")) {
+        // The field that had the focus gets it back once the box is gone,
+        // so that typing goes on where it stopped without a click.
+        const QPointer<QWidget> focused = QApplication::focusWidget();
         QMessageBox mb(icon, caption, text, buttons, QApplication::activeWindow());
         box.answer = QMessageBox::StandardButton(mb.exec());
+        if (focused && focused->isVisible() && focused->isEnabled()) {
+            focused->activateWindow();
+            focused->setFocus(Qt::OtherFocusReason);
+        }
     } else {
         // No screen to ask: the box's first button.
         for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(OverdueTexts)
+
 class TestNoticeRules : public QObject {
     Q_OBJECT
 
@@ -141,6 +143,77 @@ private slots:
         QCOMPARE(NoticeLogText(kNoticePaymentOrder, v), QString("지급명령 출력. 잔액:12,345"));
         QCOMPARE(NoticeLogText(kNoticeEnvelope, v), QString("봉투(수신인)-봉투 출력"));
         QVERIFY(NoticeLogText(kNoticeEnvelope, v) != NoticeLogText(kNoticeEnvelopeTo, v));
+    }
+
+    // The amount edits of the notices take digits only; the commas and
+    // blanks of their own form are no obstacle and empty is 0.
+    void noticeAmounts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("digits") << "12000" << true << qint64(12000);
+        QTest::newRow("own form") << "      12,000" << true << qint64(12000);
+        QTest::newRow("empty") << "" << true << qint64(0);
+        QTest::newRow("letters after") << "12abc" << false << qint64(0);
+        QTest::newRow("sign") << "-500" << false << qint64(0);
+        QTest::newRow("plus") << "+500" << false << qint64(0);
+        QTest::newRow("decimal") << "12.5" << false << qint64(0);
+        QTest::newRow("blank inside") << "12 000" << false << qint64(0);
+        QTest::newRow("full-width digits") << "１２" << false << qint64(0);
+        QTest::newRow("too long") << "1234567890123456" << false << qint64(0);
+    }
+    void noticeAmounts() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        qint64 v = -1;
+        QCOMPARE(ParseNoticeAmount(text, &v), ok);
+        if (ok)
+            QCOMPARE(v, value);
+    }
+
+    // The dunning letter and the final demand print the amounts as numbers
+    // and their total as the sum of the two, whatever the sum edit says; an
+    // edit that holds no amount stops the letter with a message naming it.
+    void lettersPrintTheNumbers_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<OverdueTexts>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("dunning") << int(kNoticeDunning) << OverdueTexts{"12000", " 600", "5"} << QString()
+                                 << QStringList{"연체금액 : 12,000원  연체료 : 600원", "납입할 금액 : 12,600원"};
+        QTest::newRow("final demand") << int(kNoticeFinalDemand) << OverdueTexts{"900,000", "45000", ""} << QString()
+                                      << QStringList{"900,000", "45,000", "945,000"};
+        QTest::newRow("dunning, letters") << int(kNoticeDunning) << OverdueTexts{"12abc", "600", "612"}
+                                          << QString("연체금액 \"12abc\"은(는) 금액이 아닙니다. 숫자만 입력하십시오.")
+                                          << QStringList();
+        QTest::newRow("final demand, fee") << int(kNoticeFinalDemand) << OverdueTexts{"100", "5원", "105"}
+                                           << QString("연체료 \"5원\"은(는) 금액이 아닙니다. 숫자만 입력하십시오.")
+                                           << QStringList();
+    }
+    void lettersPrintTheNumbers() {
+        QFETCH(int, kind);
+        QFETCH(OverdueTexts, typed);
+        QFETCH(QString, error);
+        QFETCH(QStringList, printed);
+        NoticeInput in;
+        in.kind = kind;
+        in.customer.number = "1230001";
+        in.customer.name = "김테스트";
+        in.due = QDate(2024, 9, 30);
+        in.today = QDate(2024, 9, 16);
+        in.overdue = typed;
+        PrintDocument doc;
+        QString message;
+        QCOMPARE(DrawNoticeDocument(in, {}, 1, &doc, &message), error.isEmpty());
+        QCOMPARE(message, error);
+        if (!error.isEmpty())
+            return;
+        QStringList texts;
+        for (const DrawnItem& i : doc.texts(0))
+            texts << i.text;
+        for (const QString& p : printed)
+            QVERIFY2(texts.contains(p), qPrintable(p + " / " + texts.join("|")));
     }
 };
 

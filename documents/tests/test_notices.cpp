@@ -322,6 +322,68 @@ private slots:
         QCOMPARE(NoticeMargins().pageRect(), QRect(QPoint(182, 178), QPoint(1897, 2709)));
     }
 
+    // A letter or envelope whose mailing address is empty is named before
+    // printing (the register application is not: it is how an address is
+    // found); customers passed over anyway are not named.
+    void addresslessCustomersNamed_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("shownOnly");
+        QTest::addColumn<QStringList>("named");
+        const QStringList all{"1230001", "1230002", "1230003"};
+        for (int kind : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+            QTest::addRow("kind %d, one", kind) << kind << true << QStringList{"1230003"};
+        QTest::newRow("register, one") << int(kNoticeRegister) << true << QStringList();
+        QTest::newRow("welcome, list") << int(kNoticeWelcome) << false << QStringList{"1230003"};
+        QTest::newRow("dunning, list") << int(kNoticeDunning) << false << QStringList{"1230002", "1230003"};
+    }
+    void addresslessCustomersNamed() {
+        QFETCH(int, kind);
+        QFETCH(bool, shownOnly);
+        QFETCH(QStringList, named);
+        // 1230002 (holds mailings) and 1230003 send letters to an empty
+        // second address.
+        t->exec("update 고객 set 우송지 = :p0 where 고객번호 in (:p1, :p2)", {"112", "1230002", "1230003"});
+        const NoticeRunRequest r = Request(kind, shownOnly ? QStringList{"123-0003"}
+                                                           : QStringList{"1230001", "1230002", "1230003", "1230003"},
+                                           shownOnly);
+        QStringList got;
+        for (const AddresslessCustomer& a : NoticesWithoutAddress(t->db(), r))
+            got << a.number;
+        QCOMPARE(got, named);
+    }
+
+    // The clerk's choice for a list: the customers without an address left
+    // out; the others' letters carry the address in the recipient block.
+    void addresslessLeftOut() {
+        t->exec("update 고객 set 우송지 = :p0 where 고객번호 = :p1", {"112", "1230003"});
+        NoticeRunRequest r = Request(kNoticeEnvelopeTo, {"1230001", "1230003"}, false);
+        const QVector<AddresslessCustomer> missing = NoticesWithoutAddress(t->db(), r);
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing[0].shown, QString("123-0003 박서우"));
+        const QString warning = AddresslessWarning(missing, false);
+        QVERIFY(warning.contains("우송지 주소가 비어 있는 고객이 1명 있습니다."));
+        QVERIFY(warning.contains("  123-0003 박서우"));
+        QCOMPARE(AddresslessWarning(missing, true),
+                 QString("123-0003 박서우 고객의 우송지 주소가 비어 있습니다.\n주소 없이 인쇄하시겠습니까?"));
+        for (const AddresslessCustomer& a : missing)
+            r.skip << a.number;
+        NoticeRun run;
+        QString error;
+        QVERIFY2(PrepareNoticeRun(t->db(), r, &run, &error), qPrintable(error));
+        QCOMPARE(run.document.pages.size(), 1);
+        const DrawnItem* address = nullptr;
+        for (const DrawnItem& i : run.document.texts(0))
+            if (i.text == "서울 중구 명동 1")
+                address = &i;
+        QVERIFY2(address, qPrintable(PageText(run.document)));
+        // Right-aligned in the recipient box (100, 520)-(1865, 555).
+        const QSizeF size = TextSize(address->text, address->font);
+        QVERIFY(address->at.x() >= 100 && address->at.x() + size.width() <= 1865 + 1);
+        QVERIFY(address->at.x() + size.width() >= 1865 - 30);
+        QVERIFY(address->at.y() >= 520 - 20 && address->at.y() <= 555);
+        QVERIFY(!PageText(run.document).contains("박서우"));
+    }
+
     // Every kind of a demo customer as a PDF (VAVE_NOTICE_PDF_DIR keeps them
     // to look at); the merged letters as well.
     void pdfOfEveryKind() {

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "documents/bond_grids.h"
+#include "documents/notice_print.h"
 #include "print/print_output.h"
 #include "ui_bond_tab.h"
 #include "widgets/msgbox.h"
@@ -14,36 +15,11 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
-
-// The bond notices go straight to the default printer, one job a document.
-class DefaultPrinterOutput : public PrintOutput {
-public:
-    bool print(const PrintDocument& doc) override {
-        QPrinter printer(QPrinter::HighResolution);
-        if (!printer.isValid()) {
-            error_ = QStringLiteral("사용할 수 있는 프린터가 없습니다.");
-            return false;
-        }
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setFullPage(true);
-        printer.setDocName(doc.title);
-        if (!RenderDocument(doc, &printer)) {
-            error_ = QStringLiteral("인쇄하지 못했습니다: ") + doc.title;
-            return false;
-        }
-        return true;
-    }
-    QString error() const override { return error_; }
-
-private:
-    QString error_;
-};
 
 // The designed widths, the date and number columns widened to show a whole
 // "yyyy-mm-dd" in the installed font.
@@ -103,7 +79,7 @@ QVariant RightAligned(bool right, int role) {
 
 BondTab::BondTab(DbConnection& db, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::BondTab>()), db_(db),
-      outputFactory_([](QWidget*) { return std::make_unique<DefaultPrinterOutput>(); }) {
+      outputFactory_(PreviewOutputFactory()) {
     ui_->setupUi(this);
     setObjectName("tsBond");
     ui_->dtBond->setDate(Today());
@@ -799,6 +775,8 @@ void BondTab::btnPrintBondClick(const ActiveCustomerList& list) {
             return;
         }
     }
+    if (!askAboutAddresses(&letters, ui_->cbSelPrintBond->isChecked()))
+        return;
     for (const BondLetter& letter : letters) {      // one print job a customer
         auto output = outputFactory_(this);
         if (!output->print(BondNoticeDocument(letter, offsets_, copies))) {
@@ -806,5 +784,29 @@ void BondTab::btnPrintBondClick(const ActiveCustomerList& list) {
                 ZRSys->Dlg->ShowError(output->error());
             return;
         }
+    }
+}
+
+bool BondTab::askAboutAddresses(QVector<BondLetter>* letters, bool oneCustomer) {
+    QVector<AddresslessCustomer> missing;
+    for (const BondLetter& l : *letters)
+        if (l.address.trimmed().isEmpty())
+            missing.push_back({QString(l.customerNumber).remove('-'), l.customerNumber + " " + l.customerName.trimmed()});
+    if (missing.isEmpty())
+        return true;
+    const QString caption = QStringLiteral("주소 없음");
+    if (oneCustomer)
+        return ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, true), caption) == QMessageBox::Yes;
+    switch (ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, false), caption,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        letters->erase(std::remove_if(letters->begin(), letters->end(),
+                                      [](const BondLetter& l) { return l.address.trimmed().isEmpty(); }),
+                       letters->end());
+        return !letters->isEmpty();
+    default:
+        return false;
     }
 }

@@ -104,6 +104,8 @@ private:
     void renderPreview();
     bool saveDirty();
     BondRunSettings runSettings() const;
+    // The letters without an address named before printing; false to stop.
+    bool askAboutAddresses(QVector<BondLetter>* letters, bool oneCustomer);
     BondCompany company() const;
 
     std::unique_ptr<Ui::BondTab> ui_;

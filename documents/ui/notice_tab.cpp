@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -80,12 +81,25 @@ void NoticeTab::connectControls() {
         for (QLineEdit* e : {ui_->txtDelayMoney, ui_->txtAddDelayMoney, ui_->txtSumMoney})
             e->setEnabled(!merged && (kind() == kNoticeDunning || kind() == kNoticeFinalDemand));
     });
+    // The amounts take digits only (the commas of their own form aside); a
+    // refused key is named in a box once, and the sum is theirs.
     for (QLineEdit* e : {ui_->txtDelayMoney, ui_->txtAddDelayMoney}) {
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]*")), e));
+        connect(e, &QLineEdit::inputRejected, this, [this, e] {
+            ZRSys->Dlg->Warning((e == ui_->txtDelayMoney ? QStringLiteral("연체금액") : QStringLiteral("연체료")) +
+                                QStringLiteral("에는 숫자만 입력할 수 있습니다."));
+            e->setFocus();
+        });
         connect(e, &QLineEdit::textEdited, this, &NoticeTab::onMoneyEdited);
-        connect(e, &QLineEdit::returnPressed, this, &NoticeTab::drawPreview);
+        connect(e, &QLineEdit::returnPressed, this, [this, e] {
+            qint64 v = 0;
+            if (ParseNoticeAmount(e->text(), &v))
+                drawPreview();
+            else
+                refuseAmount(e);
+        });
     }
-    connect(ui_->txtSumMoney, &QLineEdit::textEdited, this, [this] { ReformatAmountEdit(ui_->txtSumMoney); });
-    connect(ui_->txtSumMoney, &QLineEdit::returnPressed, this, &NoticeTab::drawPreview);
+    ui_->txtSumMoney->setReadOnly(true);
     connect(ui_->txtZumin, &QLineEdit::textChanged, this, &NoticeTab::refreshNotice);
     connect(ui_->txtPhone, &QLineEdit::textChanged, this, &NoticeTab::refreshNotice);
     connect(ui_->txtPosition, &QLineEdit::textChanged, this, &NoticeTab::refreshNotice);
@@ -243,10 +257,9 @@ void NoticeTab::drawPreview() {
 void NoticeTab::onMoneyEdited() {
     ReformatAmountEdit(ui_->txtDelayMoney);
     ReformatAmountEdit(ui_->txtAddDelayMoney);
-    qint64 a = 0, b = 0;
-    if (TryAmountValue(ui_->txtDelayMoney->text().trimmed(), &a) &&
-        TryAmountValue(ui_->txtAddDelayMoney->text().trimmed(), &b))
-        ui_->txtSumMoney->setText(FormatAmount(a + b));
+    OverdueAmounts a;
+    QString message;
+    ui_->txtSumMoney->setText(ParseOverdue(overdue(), &a, &message) ? FormatAmount(a.sum()) : QString());
 }
 
 std::optional<OwnCompany> NoticeTab::chosenCompany() const {
@@ -309,9 +322,13 @@ void NoticeTab::btnInfoPrintClick(const ActiveCustomerList& list) {
         r.edited = ui_->EditMDI->document();
         r.editedValues = values_;
     }
+    if (!amountsAccepted())
+        return;
     NoticeRun run;
     QString message;
     try {
+        if (!askAboutAddresses(&r))
+            return;
         if (!PrepareNoticeRun(db_, r, &run, &message)) {
             ZRSys->Dlg->Warning(message);
             return;
@@ -324,6 +341,48 @@ void NoticeTab::btnInfoPrintClick(const ActiveCustomerList& list) {
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
+}
+
+bool NoticeTab::askAboutAddresses(NoticeRunRequest* r) {
+    const QVector<AddresslessCustomer> missing = NoticesWithoutAddress(db_, *r);
+    if (missing.isEmpty())
+        return true;
+    const QString caption = QStringLiteral("주소 없음");
+    if (r->shownCustomerOnly)
+        return ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, true), caption) == QMessageBox::Yes;
+    switch (ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, false), caption,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        for (const AddresslessCustomer& a : missing)
+            r->skip << a.number;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NoticeTab::amountsAccepted() {
+    const int k = kind();
+    if ((k != kNoticeDunning && k != kNoticeFinalDemand) || ui_->cbShowRE->isChecked() ||
+        !ui_->cbOnlyPrintSel->isChecked())
+        return true;
+    for (QLineEdit* e : {ui_->txtDelayMoney, ui_->txtAddDelayMoney}) {
+        qint64 v = 0;
+        if (!ParseNoticeAmount(e->text(), &v)) {
+            refuseAmount(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+void NoticeTab::refuseAmount(QLineEdit* edit) {
+    const QString caption = edit == ui_->txtDelayMoney ? QStringLiteral("연체금액") : QStringLiteral("연체료");
+    ZRSys->Dlg->Warning(NoticeAmountMessage(caption, edit->text()));
+    edit->setFocus();
+    edit->selectAll();
 }
 
 void NoticeTab::actSaveInfo() { SaveNoticeMargins(kind(), margins()); }

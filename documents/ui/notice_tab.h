@@ -14,6 +14,7 @@
 #include <memory>
 
 class DbConnection;
+class QLineEdit;
 
 namespace Ui {
 class NoticeTab;
@@ -68,6 +69,12 @@ private:
     NoticeMargins margins() const;
     void showMargins(const NoticeMargins& m);
     void setComposed(bool on);
+    // Before printing: the amount edits hold numbers (else the first that
+    // does not is named and focused); the clerk has seen the customers
+    // without an address and chosen (false: stop).
+    bool amountsAccepted();
+    void refuseAmount(QLineEdit* edit);
+    bool askAboutAddresses(NoticeRunRequest* request);
 
     std::unique_ptr<Ui::NoticeTab> ui_;
     DbConnection& db_;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -101,6 +102,7 @@ ResultGrid::ResultGrid(DbConnection& db, TCheckBoxGrid* grid, QObject* parent)
     grid_->setFixedCols(2);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->verticalHeader()->setMinimumWidth(40);
+    grid_->viewport()->installEventFilter(this);
 }
 
 bool ResultGrid::run(const SearchStatement& st, QString* error) {
@@ -144,6 +146,19 @@ void ResultGrid::finishFill() {
 }
 
 bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The name and the number are fixed columns, which the grid keeps out of
+    // the selection; a double click on them opens their row all the same.
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick && model_) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex at = grid_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && at.isValid() && !grid_->SelectCell(at.column())) {
+            finishFill();
+            const QModelIndex first = model_->index(at.row(), grid_->fixedCols());
+            grid_->setCurrentIndex(first);
+            emit grid_->doubleClicked(first);
+            return true;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -91,6 +91,7 @@ void CustomerPanel::routeKeys() {
                       [this](QWidget* w, QKeyEvent* k) { return numberKey(static_cast<QLineEdit*>(w), k); });
     keys_->onKeyPress({u_.txtRegCName}, [this](QWidget*, QKeyEvent* k) { return nameKey(k); });
     keys_->onKeyPress({u_.txtRegFZumin, u_.txtRegLZumin}, [this](QWidget* w, QKeyEvent* k) {
+        residentAtPress_.insert(w, static_cast<QLineEdit*>(w)->text());
         return residentKey(static_cast<QLineEdit*>(w), k, false);
     });
     keys_->onKeyRelease({u_.txtRegFZumin, u_.txtRegLZumin}, [this](QWidget* w, QKeyEvent* k) {
@@ -183,8 +184,13 @@ bool CustomerPanel::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
         return true;
     }
     // Moving on by itself reacts to typed characters only, not to Enter or
-    // to the focus arriving with a key.
-    if (k->text().isEmpty() || IsEnterKey(k) || k->isAutoRepeat())
+    // to the focus arriving with a key; and only to a key that changed this
+    // field (not ctrl+a, not the release of a key pressed in another field),
+    // so that the warning comes once per change.
+    const auto pressed = residentAtPress_.find(field);
+    const bool changed = pressed != residentAtPress_.end() && pressed.value() != field->text();
+    residentAtPress_.remove(field);
+    if (!changed || k->text().isEmpty() || IsEnterKey(k) || k->isAutoRepeat())
         return false;
     if (front && u_.txtRegFZumin->text().size() == 6) {
         u_.txtRegLZumin->setFocus();

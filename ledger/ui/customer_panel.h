@@ -4,7 +4,9 @@
 // address lines, and the focus colour of the fields.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 
 class DataPickList;
 class KeyRouter;
@@ -46,4 +48,5 @@ private:
     TextPickList* sgGogaek_ = nullptr;
     DataPickList* cbgGogaeg_ = nullptr;
     DataPickList* cbgZip_ = nullptr;
+    QHash<QWidget*, QString> residentAtPress_;   // a resident half's text when a key went down in it
 };

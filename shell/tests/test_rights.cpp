@@ -264,6 +264,16 @@ private slots:
         QTest::keyClick(form.txtPW, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
     }
+
+    // Esc closes the form from the grade field too.
+    void escapeFromTheGrade() {
+        TRegWrite form(*frame);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.txtGrade->setFocus();
+        QTest::keyClick(form.txtGrade, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    }
 };
 
 QTEST_MAIN(TestRights)

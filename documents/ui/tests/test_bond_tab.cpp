@@ -18,6 +18,14 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <QMap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -302,6 +310,8 @@ private slots:
         for (q.first(); !q.eof() && list.size() < 3; q.next())
             list << q.text("고객번호");
         t->exec("update 고객 set 보류 = '01' where 고객번호 = :p0", {list[1]});
+        for (const QString& number : list)   // letters with an address: no question before printing
+            t->exec("update 고객 set 우송지 = '111' where 고객번호 = :p0", {number});
         tab->setActiveListProvider([list] { return ActiveCustomerList{ActiveCustomerList::Kind::Search, list}; });
         tab->ui()->cbSelPrintBond->setChecked(false);
         tab->ui()->RxSpinEdit1->setValue(1);
@@ -315,6 +325,80 @@ private slots:
         QVERIFY(FindText(jobs[1], BondCustomerNumber(list[1]).left(3) + "-" + list[1].mid(3)));
         QCOMPARE(CountRows(*t, "상황"), logged);      // bond notices are not logged
         t->exec("update 고객 set 보류 = '00' where 고객번호 = :p0", {list[1]});
+    }
+
+    // The letters go to the print preview as every notice does (no printer
+    // needed, nothing fails); printed from there to a PDF the page holds the
+    // letter where it belongs.
+    void printsThroughThePreview() {
+        BondTab own(t->db());   // the tab's own output
+        own.setConsultantPhone("010-2222-3333");
+        own.loadCompanies();
+        own.resize(1200, 760);
+        own.show();
+        QVERIFY(own.setShownCustomer(demo));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("bond.pdf");
+        QString title;
+        QTimer::singleShot(50, [&] {
+            auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            title = d->windowTitle();
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf);
+            d->findChild<QPrintPreviewWidget*>()->print();
+            d->reject();
+        });
+        QTest::mouseClick(own.ui()->btnPrintBond, Qt::LeftButton);
+        QVERIFY2(ZRSys->Dlg->shown().isEmpty(), qPrintable(BoxTexts().join(" / ")));
+        QCOMPARE(title, QString("법적 절차 진행 안내문 %1-%2").arg(demo.left(3), demo.mid(3)));
+        QProcess text;
+        text.start("pdftotext", {"-bbox", pdf, "-"});
+        if (!text.waitForFinished(20000) || text.exitCode() != 0)
+            QSKIP("pdftotext is not installed");
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        auto mm = [](const QString& points) { return points.toDouble() * 25.4 / 72.0; };
+        // The first place of each word in millimetres (the reader does not
+        // split a line of Korean at its blanks; they are dropped here).
+        QMap<QString, QRectF> at;
+        for (auto m = word.globalMatch(out); m.hasNext();) {
+            const auto w = m.next();
+            const QString text = w.captured(5).remove(QRegularExpression(R"([\x00-\x20])"));
+            if (!at.contains(text))
+                at.insert(text, QRectF(QPointF(mm(w.captured(1)), mm(w.captured(2))),
+                                                QPointF(mm(w.captured(3)), mm(w.captured(4)))));
+        }
+        // The title centred in (10, 104)-(200, 111.5) mm; the heading
+        // "납입기한" in the first band of the claim table (kind 0: 203-211.5
+        // mm high, 76-109 mm across).
+        const QRectF heading = at.value("법적절차진행안내문");
+        QVERIFY2(!heading.isNull(), qPrintable(out.left(3000)));
+        QVERIFY(heading.top() > 100 && heading.bottom() < 115);
+        QVERIFY(qAbs(heading.center().x() - 105) < 3);
+        const QRectF due = at.value("납입기한");
+        QVERIFY(due.top() > 203 && due.bottom() < 211.5);
+        QVERIFY(due.left() > 76 && due.right() < 109);
+    }
+
+    // A letter without an address is named before it prints: stop or print
+    // anyway.
+    void addresslessLetterNamed() {
+        t->exec("update 고객 set 우송지 = '113', 주소3 = '' where 고객번호 = :p0", {demo});
+        QVERIFY(tab->setShownCustomer(demo));
+        for (const auto a : {QMessageBox::No, QMessageBox::Yes}) {
+            answer = a;
+            ZRSys->Dlg->clearShown();
+            jobs.clear();
+            QTest::mouseClick(tab->ui()->btnPrintBond, Qt::LeftButton);
+            QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+            QVERIFY2(BoxTexts().first().contains(QString("%1-%2").arg(demo.left(3), demo.mid(3))) &&
+                         BoxTexts().first().contains("주소 없이 인쇄하시겠습니까?"),
+                     qPrintable(BoxTexts().first()));
+            QCOMPARE(jobs.size(), a == QMessageBox::Yes ? 1 : 0);
+        }
+        t->exec("update 고객 set 우송지 = '111' where 고객번호 = :p0", {demo});
     }
 
     // With no customer shown the grids are empty and nothing prints.

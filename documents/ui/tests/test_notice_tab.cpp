@@ -5,6 +5,7 @@
 #include "ui_notice_tab.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -161,6 +162,67 @@ private slots:
         tab->ui()->cboReportSize->setCurrentIndex(0);   // 50 %
         const qreal half = letter->documentLayout()->documentSize().height() / atHundred;
         QVERIFY2(half > 0.4 && half < 0.6, qPrintable(QString::number(half)));
+    }
+
+    // The amount edits take digits only: a letter is refused with a box
+    // (once a key) and the edit keeps its number; the sum is always theirs
+    // and the letter prints the numbers.
+    void amountEditsTakeDigitsOnly() {
+        tab->show();
+        QApplication::setActiveWindow(tab.get());
+        QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+        tab->setShownCustomer("1230001");
+        tab->ui()->rdPress->click();
+        tab->ui()->txtDelayMoney->setFocus();
+        tab->ui()->txtDelayMoney->selectAll();
+        QTest::keyClicks(tab->ui()->txtDelayMoney, "12abc");
+        QCOMPARE(tab->ui()->txtDelayMoney->text().trimmed(), QString("12"));
+        QCOMPARE(BoxTexts(), QStringList(3, "연체금액에는 숫자만 입력할 수 있습니다."));
+        QCOMPARE(QApplication::focusWidget(), tab->ui()->txtDelayMoney);
+        QCOMPARE(tab->ui()->txtSumMoney->text(), QString("10,012"));
+        QVERIFY(tab->ui()->txtSumMoney->isReadOnly());
+        // A text that got in another way is refused at printing, named.
+        tab->ui()->txtAddDelayMoney->setText("5원");
+        ZRSys->Dlg->clearShown();
+        QTest::mouseClick(tab->ui()->btnInfoPrint, Qt::LeftButton);
+        QCOMPARE(pages, 0);
+        QCOMPARE(BoxTexts(), QStringList{"연체료 \"5원\"은(는) 금액이 아닙니다. 숫자만 입력하십시오."});
+        QCOMPARE(QApplication::focusWidget(), tab->ui()->txtAddDelayMoney);
+    }
+
+    // A letter or envelope without an address is named before it prints:
+    // one customer, print anyway or stop; a list, print them, leave them
+    // out or stop.
+    void addresslessCustomersNamed_data() {
+        QTest::addColumn<bool>("shownOnly");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one, stop") << true << int(QMessageBox::No) << 0;
+        QTest::newRow("one, print anyway") << true << int(QMessageBox::Yes) << 1;
+        QTest::newRow("list, print them") << false << int(QMessageBox::Yes) << 3;
+        QTest::newRow("list, leave them out") << false << int(QMessageBox::No) << 2;
+        QTest::newRow("list, stop") << false << int(QMessageBox::Cancel) << 0;
+    }
+    void addresslessCustomersNamed() {
+        QFETCH(bool, shownOnly);
+        QFETCH(int, answer);
+        QFETCH(int, pages);
+        t->exec("update 고객 set 우송지 = :p0 where 고객번호 = :p1", {"", "1230002"});
+        ZRSys->Dlg->setAnswerer([answer](const ShownBox& b) {
+            return b.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::StandardButton(answer) : QMessageBox::Ok;
+        });
+        tab->setActiveListProvider(
+            [] { return ActiveCustomerList{ActiveCustomerList::Kind::Search, {"1230001", "1230002", "1230001"}}; });
+        tab->setShownCustomer("1230002");
+        QTest::mouseClick(tab->ui()->rdSu, Qt::LeftButton);
+        tab->ui()->cbOnlyPrintSel->setChecked(shownOnly);
+        QTest::mouseClick(tab->ui()->btnInfoPrint, Qt::LeftButton);
+        QCOMPARE(this->pages, pages);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        const ShownBox& box = ZRSys->Dlg->shown().first();
+        QVERIFY2(box.text.contains("123-0002 이두리"), qPrintable(box.text));
+        QCOMPARE(box.buttons.testFlag(QMessageBox::Cancel), !shownOnly);
+        QVERIFY(!box.text.contains("123-0001"));
     }
 
     void zoomAndMargins() {

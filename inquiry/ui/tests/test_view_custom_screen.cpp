@@ -565,6 +565,37 @@ private slots:
 
     // ------------------------------------------------------------ pictures
     // The screen after a search over demo data with one customer shown.
+    // Every cell of a result row opens its customer: the name and the
+    // number (the grid's fixed columns) as well as the cells further right.
+    void everyCellOpensTheRow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("where");   // a column of the result
+        QTest::addColumn<QString>("number");
+        QTest::newRow("name") << 1 << "고객성명" << "1230002";
+        QTest::newRow("number") << 1 << "고객번호" << "1230002";
+        QTest::newRow("state") << 0 << "상태" << "1230001";
+        QTest::newRow("address") << 1 << "주소" << "1230002";
+    }
+    void everyCellOpensTheRow() {
+        QFETCH(int, row);
+        QFETCH(QString, where);
+        QFETCH(QString, number);
+        auto s = screen(1);
+        s->resize(1920, 1080);
+        auto& u = *s->ui();
+        u.txtViewCustom->setText("Kim");
+        QTest::mouseClick(u.cmdSearch, Qt::LeftButton);
+        QCOMPARE(s->results()->rowCount(), 2);
+        const int column = int(SearchColumns().indexOf(where));
+        u.cdbgSearchName->scrollTo(u.cdbgSearchName->model()->index(row, column));
+        const QRect cell = u.cdbgSearchName->visualRect(u.cdbgSearchName->model()->index(row, column));
+        QVERIFY(u.cdbgSearchName->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(u.cdbgSearchName->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(u.txtRegCFNum->text() + u.txtRegCLNum->text(), number);
+        QCOMPARE(u.cdbgSearchName->currentIndex().row(), row);
+    }
+
     void screenshots() {
         const QString dir = qEnvironmentVariable("VAVE_SCREENSHOTS");
         if (dir.isEmpty())

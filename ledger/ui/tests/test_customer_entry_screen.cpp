@@ -13,12 +13,14 @@
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -184,6 +186,37 @@ private slots:
         QTest::keyClick(u.txtRegFZumin, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), u.txtRegFZumin);
         QVERIFY(ZRSys->Dlg->shown().last().text.contains("잘못된 월(月)"));
+    }
+
+    // The wrong-number box comes once per change of the back half: not again
+    // for a key pressed elsewhere whose release lands there (Tab from the
+    // front half), nor for keys that change nothing (ctrl+a, arrows).
+    void residentWarningOncePerChange() {
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        u.txtRegFZumin->setFocus();
+        QTest::keyClicks(u.txtRegFZumin, "850315");
+        QCOMPARE(QApplication::focusWidget(), u.txtRegLZumin);
+        QTest::keyClicks(u.txtRegLZumin, "1082033");
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), u.txtRegFZumin);
+        QCOMPARE(u.txtRegFZumin->selectedText(), QString("850315"));
+        QTest::keyPress(u.txtRegFZumin, Qt::Key_Tab);
+        u.txtRegLZumin->setFocus();
+        QTest::keyRelease(u.txtRegLZumin, Qt::Key_Tab);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        u.txtRegLZumin->setFocus();
+        QTest::keyClick(u.txtRegLZumin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(u.txtRegLZumin, Qt::Key_Left);
+        QTest::keyClick(u.txtRegLZumin, Qt::Key_9);   // full: nothing changes
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        // Another wrong seventh digit is a change: the box once more.
+        u.txtRegLZumin->setFocus();
+        u.txtRegLZumin->setCursorPosition(7);
+        QTest::keyClick(u.txtRegLZumin, Qt::Key_Backspace);
+        QTest::keyClick(u.txtRegLZumin, Qt::Key_4);
+        QCOMPARE(u.txtRegLZumin->text(), QString("1082034"));
+        QCOMPARE(ZRSys->Dlg->shown().size(), 2);
     }
 
     // ------------------------------------------------------------ postal search
@@ -436,6 +469,35 @@ private slots:
         QVERIFY(!s->numberSearchList()->isVisible());
         QCOMPARE(QApplication::focusWidget(), u.txtRegCLNum);
         QCOMPARE(u.txtRegCLNum->text(), QString());
+    }
+
+    // A refused amount in the schedule: after its box (a real one, closed
+    // with its button) the focus is back in the schedule on the cell that
+    // was refused, and keys reach the grid again without a click.
+    void scheduleAmountErrorKeepsTheFocus() {
+        addScheduledCustomer("1230001");
+        auto s = open();
+        Ui::TfrmRNCustom& u = *s->ui();
+        s->ShowCustomer("123-0001");
+        ZRSys->Dlg->setAnswerer({});
+        ZRSys->Dlg->setModalOffscreen(true);
+        bool boxSeen = false;
+        QTimer::singleShot(50, [&boxSeen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            boxSeen = true;
+            box->button(QMessageBox::Ok)->click();
+        });
+        typeInSchedule(*s, 3, sched::Paid, "12abc");
+        QTRY_VERIFY(boxSeen);
+        QTest::qWait(20);
+        ZRSys->Dlg->setModalOffscreen(false);
+        ZRSys->Dlg->setAnswerer([](const ShownBox& b) {
+            return b.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        QVERIFY(ZRSys->Dlg->shown().last().text.contains("금액"));
+        QTRY_COMPARE(QApplication::focusWidget(), u.sgHalbu);
+        QCOMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(3, sched::Paid));
     }
 
     // An empty 수금자 asks for the collector under the cell; the pick fills
