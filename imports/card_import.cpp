@@ -78,8 +78,45 @@ struct CardLine {
     qint64 purchase = 0, fee = 0, settled = 0;
 };
 
-// Reverses the card payment that `line` cancels: the found line is followed
-// by its reversal and by the instalment opened again.  False (with *reason)
+// The lines that carry the card payment `line` cancels, first to last: a
+// payment larger than its instalment was posted in pieces over the open
+// lines below it, each with the payment's date and collector.  From the
+// last line upwards, the first run of card lines of one payment date whose
+// 납부금액 + 수수료 add up to the amount (a single line when the payment fit
+// its instalment); lines without any payment between the pieces are passed
+// over.  Empty when there is none.
+QVector<int> findCardPayment(const QVector<ScheduleLineValues>& lines, qint64 magnitude) {
+    auto isCard = [](const ScheduleLineValues& v) {
+        return v.collectorCode == "0005" && v.amount > 0 && (v.paid != 0 || v.fee != 0);
+    };
+    for (int last = int(lines.size()) - 1; last >= 0; --last) {
+        if (!isCard(lines[last]))
+            continue;
+        const QDate day = lines[last].paidDate;
+        QVector<int> run;
+        qint64 sum = 0;
+        for (int i = last; i >= 0 && sum < magnitude; --i) {
+            const ScheduleLineValues& v = lines[i];
+            if (v.paid == 0 && v.fee == 0 && !v.paidMark)
+                continue;
+            if (!isCard(v) || v.paidDate != day)
+                break;
+            run.prepend(i);
+            sum += v.paid + v.fee;
+        }
+        if (sum == magnitude)
+            return run;
+    }
+    return {};
+}
+
+// Reverses the card payment that `line` cancels: each line that carries it
+// is followed by its reversal and by the instalment opened again.  The
+// reversals take the cancellation's settled amount and fee (the first one
+// whatever the pieces do not account for).  A payment that was spread over
+// several instalments leaves the last of them split by the allocation: its
+// re-opened part is joined again with the open rest below it, so that the
+// instalment reads as it did before the payment.  False (with *reason)
 // when the schedule holds no such card payment.  Throws DbError.
 bool reverseCardPayment(ImportContext& c, const QString& no, const QString& office, const CardLine& line,
                         QString* reason) {
@@ -93,32 +130,53 @@ bool reverseCardPayment(ImportContext& c, const QString& no, const QString& offi
         return false;
     }
     const qint64 magnitude = line.purchase < 0 ? -line.purchase : line.purchase;
-    int found = -1;
-    for (int i = int(lines.size()) - 1; i >= 0 && found < 0; --i)
-        if (lines[i].paid + lines[i].fee == magnitude && lines[i].collectorCode == "0005" && lines[i].amount > 0)
-            found = i;
-    if (found < 0) {
+    const QVector<int> pieces = findCardPayment(lines, magnitude);
+    if (pieces.isEmpty()) {
         *reason = "취소건 처리를 위한 승인건을 찾을 수 없습니다";
         return false;
     }
-    const ScheduleLineValues paid = lines[found];
-    ScheduleLineValues reversal = paid;
-    reversal.amount = -paid.amount;
-    reversal.paidDate = line.date;
-    reversal.postDate = Today();
-    reversal.paid = line.settled;
-    reversal.discount = -paid.discount;
-    reversal.extra = -paid.extra;
-    reversal.fee = line.fee;
-    reversal.paidMark = true;
-    reversal.closed = false;
-    ScheduleLineValues reopened;
-    reopened.no = paid.no;
-    reopened.due = paid.due;
-    reopened.amount = paid.amount;
-    reopened.closed = paid.closed;
-    lines.insert(found + 1, reversal);
-    lines.insert(found + 2, reopened);
+    QVector<ScheduleLineValues> reversals;
+    qint64 paidLeft = line.settled, feeLeft = line.fee;
+    for (int i : pieces) {
+        const ScheduleLineValues& paid = lines[i];
+        ScheduleLineValues reversal = paid;
+        reversal.amount = -paid.amount;
+        reversal.paidDate = line.date;
+        reversal.postDate = Today();
+        reversal.paid = -paid.paid;
+        reversal.discount = -paid.discount;
+        reversal.extra = -paid.extra;
+        reversal.fee = -paid.fee;
+        reversal.paidMark = true;
+        reversal.closed = false;
+        paidLeft -= reversal.paid;
+        feeLeft -= reversal.fee;
+        reversals.append(reversal);
+    }
+    reversals.first().paid += paidLeft;
+    reversals.first().fee += feeLeft;
+    const bool spread = pieces.size() > 1;
+    // from the last piece up, so that the places above stay as they are
+    for (int k = int(pieces.size()) - 1; k >= 0; --k) {
+        const int i = pieces[k];
+        const ScheduleLineValues paid = lines[i];
+        ScheduleLineValues reopened;
+        reopened.no = paid.no;
+        reopened.due = paid.due;
+        reopened.amount = paid.amount;
+        reopened.closed = paid.closed;
+        if (spread && k == pieces.size() - 1 && i + 1 < lines.size()) {
+            const ScheduleLineValues& rest = lines[i + 1];
+            if (rest.no == paid.no && !rest.paidMark && rest.paid == 0 && rest.fee == 0 && rest.discount == 0 &&
+                rest.extra == 0) {
+                reopened.amount += rest.amount;
+                lines.remove(i + 1);
+            }
+        }
+        lines.insert(i + 1, reversals[k]);
+        lines.insert(i + 2, reopened);
+    }
+    const int found = pieces.first();
     for (int i = found + 3; i < lines.size(); ++i)
         if (lines[i].paid == 0)
             lines[i].paidMark = false;
@@ -163,7 +221,9 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
     const int stated = reader->cellText(1, 1).trimmed().toInt(&countOk);
     const int lineCount = countOk ? stated : reader->rowCount() - 4;
     const int maximum = std::max(0, reader->rowCount() - 3);
+    LiveLines live(c, out);
     for (int r = 4; r < reader->rowCount() && r + 1 <= lineCount + 4; ++r) {
+        live.upTo(int(out.lines.size()));
         if (c.progress && !c.progress(r - 4, maximum)) {
             out.stopped = true;
             break;

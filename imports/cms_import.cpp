@@ -92,7 +92,7 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
                     cmsPayment(no, QString(), heldDate, amount, 0), debitLine(row, no, amount));
         return true;
     };
-    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, &poster);
+    out.stopped = !WalkAndPost(out, *reader, 2, c, handleRow, &poster);
     out.title = "입금처리 불가 고객";
     out.hideTitle = true;
     out.closing = ProcessedText(out.count);
@@ -198,7 +198,7 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
                     cmsPayment(no, QString(), heldDate, amount - fee, fee), debitLine(row, no, amount));
         return true;
     };
-    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, &poster);
+    out.stopped = !WalkAndPost(out, *reader, 2, c, handleRow, &poster);
     out.title = "입금처리 불가 고객";
     out.closing = ProcessedText(out.count);
     return out;

@@ -153,7 +153,7 @@ ImportOutcome RunCourier(ImportContext& c, const QString& path) {
         }
         return true;
     };
-    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, nullptr);
+    out.stopped = !WalkAndPost(out, *reader, 2, c, handleRow, nullptr);
     out.closing = ProcessedText(out.count);
     return out;
 }

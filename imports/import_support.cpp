@@ -209,8 +209,13 @@ QString StoppedText(const ImportStopped& stop, int posted) {
         .arg(posted);
 }
 
-bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const ImportContext& c,
                  const std::function<bool(const RowCells&)>& handle, BatchPoster* poster) {
+    LiveLines live(c, out);
+    const Progress progress = [&](int position, int maximum) {
+        live.upTo(poster ? poster->firstPendingLine() : int(out.lines.size()));
+        return !c.progress || c.progress(position, maximum);
+    };
     try {
         const bool finished = WalkRows(reader, firstRow, progress, handle);
         if (poster)
@@ -222,6 +227,18 @@ bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int
         out.error = StoppedText(stop, out.count);
         return true;
     }
+}
+
+void LiveLines::upTo(int end) {
+    if (!c_.shown)
+        return;
+    end = std::min(end, int(out_.lines.size()));
+    QStringList lines;
+    for (; shown_ < end; ++shown_)
+        if (!out_.lines[shown_].isEmpty())
+            lines << out_.lines[shown_];
+    if (!lines.isEmpty())
+        c_.shown(lines);
 }
 
 bool CustomerOnFile::takes(qint64 amount) const {
@@ -457,6 +474,10 @@ void BatchPoster::letOthersWrite() {
         return;
     QThread::msleep(120);
     sincePause_.restart();
+}
+
+int BatchPoster::firstPendingLine() const {
+    return pending_.isEmpty() ? int(out_.lines.size()) : pending_.first()->slot;
 }
 
 void BatchPoster::abandon() {

@@ -150,6 +150,9 @@ public:
     void finish();
     // After ImportStopped: the rows not posted list nothing.
     void abandon();
+    // The place in the outcome's list of the first row still waiting for
+    // its chunk (the list's size when none waits).
+    int firstPendingLine() const;
 
 private:
     struct Pending;
@@ -167,14 +170,29 @@ private:
     QVector<int> unlisted_;
 };
 
+// Hands the outcome's lines to the context's `shown` callback as they
+// become known: those before `end` that were not handed yet (the empty
+// places of rows that list nothing are left out).
+class LiveLines {
+public:
+    LiveLines(const ImportContext& c, const ImportOutcome& out) : c_(c), out_(out) {}
+    void upTo(int end);
+
+private:
+    const ImportContext& c_;
+    const ImportOutcome& out_;
+    int shown_ = 0;
+};
+
 // Opens the workbook; false with outcome.error set.
 std::unique_ptr<workbook::WorkbookReader> OpenFor(const QString& path, ImportOutcome* outcome);
 
 // Walks the rows as WalkRows does, then posts what `poster` (may be null)
-// still holds.  An ImportStopped ends the job: outcome.error names the cause
-// and the rows posted so far.  False when the progress callback stopped the
-// walk.
-bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
+// still holds; the lines are shown as they become known.  An ImportStopped
+// ends the job: outcome.error names the cause and the rows posted so far.
+// False when the progress callback stopped the walk (the rows read by then
+// are posted).
+bool WalkAndPost(ImportOutcome& out, const workbook::WorkbookReader& reader, int firstRow, const ImportContext& c,
                  const std::function<bool(const RowCells&)>& handle, BatchPoster* poster);
 
 }  // namespace imports

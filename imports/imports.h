@@ -33,6 +33,11 @@ bool KindTakesFile(ImportKind kind);
 // Progress of a walk: position of maximum.  Returning false stops the job
 // after the row in hand (what is posted stays posted).
 using Progress = std::function<bool(int position, int maximum)>;
+// The result panel's lines as they become known, in their final order: a
+// posted row's line once its chunk is committed.  Each call brings the
+// lines that follow those of the call before.  The closing lines come only
+// with the outcome.
+using LinesShown = std::function<void(const QStringList& lines)>;
 
 struct ImportContext {
     DbConnection& db;
@@ -41,6 +46,7 @@ struct ImportContext {
     QString userCode;         // who ran the job (journal)
     QString officeCode;       // the default workplace (courier import)
     Progress progress;        // may be empty
+    LinesShown shown = {};    // may be empty
 };
 
 struct ImportOutcome {

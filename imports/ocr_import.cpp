@@ -116,7 +116,7 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
         });
         return true;
     };
-    out.stopped = !WalkAndPost(out, *reader, 5, c.progress, handleRow, &poster);
+    out.stopped = !WalkAndPost(out, *reader, 5, c, handleRow, &poster);
     out.title = "OCR 입금 처리 결과";
     out.closing = ProcessedText(out.count);
     return out;

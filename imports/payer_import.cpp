@@ -57,7 +57,7 @@ ImportOutcome RunPayer(ImportContext& c, const QString& path) {
         }
         return true;
     };
-    out.stopped = !WalkAndPost(out, *reader, 2, c.progress, handleRow, nullptr);
+    out.stopped = !WalkAndPost(out, *reader, 2, c, handleRow, nullptr);
     const QString done = QString("모두 %1건의 자료가 정상 처리되었습니다.").arg(out.count);
     out.lines << QString(47, '=') << done;
     out.closing = done;

@@ -354,7 +354,13 @@ void TfrmMain::buildPanels() {
     pnSerialIncom->setObjectName("pnSerialIncom");
     pnSerialIncom->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* bl = new QVBoxLayout(pnSerialIncom);
-    Panel14 = new QLabel("일괄 작업 결과", pnSerialIncom);
+    // the top bar: the job's title at the left, the close button at the right
+    auto* Panel3 = new QFrame(pnSerialIncom);
+    Panel3->setObjectName("Panel3");
+    Panel3->setFixedHeight(40);
+    auto* tl = new QHBoxLayout(Panel3);
+    tl->setContentsMargins(3, 3, 3, 3);
+    Panel14 = new QLabel("일괄 작업 결과", Panel3);
     Panel14->setObjectName("Panel14");
     Panel14->setAlignment(Qt::AlignCenter);
     Panel14->setAutoFillBackground(true);
@@ -368,15 +374,18 @@ void TfrmMain::buildPanels() {
     pnAlim = new QLabel(pnSerialIncom);
     pnAlim->setObjectName("pnAlim");
     pnAlim->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    btnExit = new QPushButton("닫기", pnSerialIncom);
+    btnExit = new QPushButton("닫 기", Panel3);
     btnExit->setObjectName("btnExit");
     connect(btnExit, &QPushButton::clicked, pnSerialIncom, &QWidget::hide);
-    bl->addWidget(Panel14);
+    Panel14->setFixedSize(185, 34);
+    tl->addWidget(Panel14);
+    tl->addStretch(1);
+    tl->addWidget(btnExit);
+    bl->addWidget(Panel3);
     bl->addWidget(lbNoCustom, 1);
     bl->addWidget(pbBill);
     bl->addWidget(lbAlim);
     bl->addWidget(pnAlim);
-    bl->addWidget(btnExit, 0, Qt::AlignRight);
     pnSerialIncom->hide();
 }
 

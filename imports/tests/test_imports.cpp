@@ -113,6 +113,8 @@ private slots:
     void ncmsFeesFailuresAndBadDates();
     void cardPurchaseThenCancellationOnALaterDay();
     void cardLineFindsTheApprovalOfItsDayAndCard();
+    void cardPaymentSpreadOverLinesIsCancelledWhole_data();
+    void cardPaymentSpreadOverLinesIsCancelledWhole();
     void courierRegistersNewCustomers();
     void courierNeedsADefaultWorkplace();
     void payerNumbers();
@@ -587,6 +589,71 @@ void TestImports::cardPurchaseThenCancellationOnALaterDay() {
     QCOMPARE(out.lines.first(), QString("5행은 이미 처리된 자료입니다"));
     QCOMPARE(stored("1010001"), afterCancel);
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 금액 < 0", {"1010001"}), qint64(1));
+    checkLedgerInvariant();
+}
+
+void TestImports::cardPaymentSpreadOverLinesIsCancelledWhole_data() {
+    QTest::addColumn<QString>("purchase");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("settled");
+    QTest::newRow("one line and half of the next") << "150,000" << "3,750" << "146,250";
+    QTest::newRow("two lines exactly") << "200,000" << "5,000" << "195,000";
+    QTest::newRow("into the last line") << "250,000" << "6,250" << "243,750";
+}
+
+// A card payment larger than its instalment is posted in pieces over the
+// lines below it; its cancellation finds all the pieces and reverses them:
+// the instalments are open again as before and the customer's totals are
+// back where they were.
+void TestImports::cardPaymentSpreadOverLinesIsCancelledWhole() {
+    QFETCH(QString, purchase);
+    QFETCH(QString, fee);
+    QFETCH(QString, settled);
+    const qint64 amount = QString(purchase).remove(',').toLongLong();
+    QVERIFY(AddCustomerWithSchedule(t->db(), "1010001", {kPaid1, kUnpaid2, kUnpaid3, kUnpaid4}).ok());
+    t->exec("insert into 카드 (사업장코드, 고객번호, 결제구분, 승인구분, 승인번호, 승인일시, 카드번호, 금액) "
+            "values ('0002', '1010001', 'CARD', 'SI', '30001234', '202506181010100', '1234-5678-****-3456', :p0)",
+            {amount});
+    auto file = [&](const QString& name, const QString& date, const QString& sign) {
+        const QString path = this->file(name);
+        WriteXls(path, {{1, {{"A", "매입내역"}}}, {2, {{"B", "1"}}}, {3, {{"A", "-"}}}, {4, {{"A", "승인일"}}},
+                        {5, {{"B", date}, {"D", "30001234"}, {"G", "1234-5678-9012-3456"}, {"I", sign + purchase},
+                             {"N", sign + fee}, {"O", sign + settled}}}});
+        return path;
+    };
+    // the open instalments: 회수, 예정일 and 금액 of the lines not paid
+    auto openLines = [&] {
+        QStringList open;
+        for (const QString& l : stored("1010001")) {
+            const QStringList f = l.split('|');
+            if (f.value(11) != "True" && f.value(5) == "0")
+                open << f.mid(0, 3).join('|');
+        }
+        return open;
+    };
+    const QStringList openBefore = openLines();
+    const qint64 collected = total("1010001", "수금액"), balance = total("1010001", "잔액"),
+                 fees = total("1010001", "수수료");
+
+    ImportOutcome out = run(ImportKind::Card, file("buy.xls", "2025-06-18", ""));
+    QCOMPARE(out.lines.first(), QString("5행이 처리되었습니다"));
+    QVERIFY(value("select count(*) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0005'", {"1010001"}) > 1);
+    QCOMPARE(total("1010001", "수금액"), collected + amount);
+
+    out = run(ImportKind::Card, file("cancel.xls", "2025-06-19", "-"));
+    QCOMPARE(out.lines.first(), QString("5행이 처리되었습니다"));
+    QCOMPARE(out.count, 1);
+    QCOMPARE(openLines(), openBefore);
+    QCOMPARE(total("1010001", "수금액"), collected);
+    QCOMPARE(total("1010001", "잔액"), balance);
+    QCOMPARE(total("1010001", "수수료"), fees);
+    // every piece has its reversal, dated the day of the cancellation
+    QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 금액 < 0", {"1010001"}),
+             value("select count(*) from 고객할부 where 고객번호 = :p0 and 수금자코드 = '0005' and 금액 > 0",
+                   {"1010001"}));
+    QCOMPARE(value("select coalesce(sum(납부금액), 0) from 고객할부 where 고객번호 = :p0 and 금액 < 0 and 납부일자 = :p1",
+                   {"1010001", QDate(2025, 6, 19)}),
+             -QString(settled).remove(',').toLongLong());
     checkLedgerInvariant();
 }
 

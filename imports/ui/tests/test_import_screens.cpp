@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "imports/tests/import_fixture.h"
 #include "imports/ui/cms_form.h"
+#include "imports/ui/import_runner.h"
 #include "imports/ui/register_screens.h"
 #include "workbook/workbook.h"
 #include "core/app_paths.h"
@@ -19,9 +20,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -75,6 +79,53 @@ class TestImportScreens : public QObject {
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
+    // A file of `n` OCR rows of 1,000 won, one for each of n new customers.
+    QString manyRows(const QString& name, int n) {
+        QVector<SheetRow> rows = {{1, {{"A", "수납명세서"}}}};
+        for (int i = 1; i <= n; ++i) {
+            const QString no = QString("10%1").arg(10000 + i);
+            [&] { QVERIFY(AddCustomerWithSchedule(t->db(), no, {kUnpaid1, kUnpaid2}).ok()); }();
+            rows << ocrRow(4 + i, no, "1,000");
+        }
+        const QString path = dir.filePath(name);
+        WriteXlsx(path, rows);
+        return path;
+    }
+    qint64 number(const QString& sql) {
+        Query q(t->db());
+        q.sql(sql).open();
+        return q.number(0);
+    }
+    // Holds the import at the first row past three quarters of the walk
+    // until `go` is released; `held` is released when it gets there.
+    struct Gate {
+        std::shared_ptr<QSemaphore> held = std::make_shared<QSemaphore>(), go = std::make_shared<QSemaphore>();
+        Gate() {
+            ImportRunner::setRowHookForTests(
+                [held = held, go = go, once = std::make_shared<bool>(false)](int position, int maximum) {
+                    if (*once || position * 4 < maximum * 3)
+                        return;
+                    *once = true;
+                    held->release();
+                    go->acquire();
+                });
+        }
+        // a test that failed half-way does not leave the job waiting
+        ~Gate() {
+            ImportRunner::setRowHookForTests({});
+            go->release();
+        }
+    };
+    static bool reached(QSemaphore& held) {
+        // the desk goes on taking events while the job runs
+        for (int i = 0; i < 6000; ++i) {
+            if (held.tryAcquire(1, 10))
+                return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase() {
         t = new TestDatabase;
@@ -108,8 +159,10 @@ private slots:
             QMetaObject::invokeMethod(dlg, "accept");
             answered = true;
         });
+        QSignalSpy ended(&ImportRunner::of(frame), &ImportRunner::finished);
         frame.command("ActSerialOCR")->trigger();
         QVERIFY(answered);
+        QVERIFY(ended.wait(60000));
         QStringList shown;
         for (int i = 0; i < frame.lbNoCustom->count(); ++i)
             shown << frame.lbNoCustom->item(i)->text();
@@ -136,6 +189,136 @@ private slots:
         Query q(t->db());
         q.sql("select 수금액 from 고객 where 고객번호 = '1010002'").open();
         QCOMPARE(q.number(0), qint64(10000));
+    }
+
+    // The result panel's close button: "닫 기" in the top bar, right of the title.
+    void resultPanelCloseButton() {
+        TfrmMain frame(&t->db());
+        QCOMPARE(frame.btnExit->text(), QString("닫 기"));
+        QWidget* bar = frame.btnExit->parentWidget();
+        QCOMPARE(bar->objectName(), QString("Panel3"));
+        QCOMPARE(frame.Panel14->parentWidget(), bar);
+        QCOMPARE(bar->parentWidget(), frame.pnSerialIncom);
+        frame.pnSerialIncom->resize(521, 530);
+        frame.pnSerialIncom->layout()->activate();
+        bar->layout()->activate();
+        QVERIFY(frame.btnExit->x() > frame.Panel14->x() + frame.Panel14->width() - 1);
+        QVERIFY(bar->y() < frame.lbNoCustom->y());
+    }
+
+    // The import runs on a thread of its own: the action returns at once, the
+    // panel shows the lines of each chunk as it is posted and the progress
+    // bar moves.  "닫 기" during the job asks; Yes stops it after the rows
+    // read so far, posted and journaled, and the same file again posts the rest.
+    void importKeepsTheDeskAliveAndStopsWhenThePanelIsClosed() {
+        StartClean(*t);
+        t->exec("delete from 가져오기기록");
+        const int n = 80;
+        const QString path = manyRows("many.xlsx", n);
+        TfrmMain frame(&t->db());
+        frame.LoggedIn = true;
+        frame.UserGrade = 1;
+        frame.UserCode = "0001";
+        frame.show();
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        ImportRunner& runner = ImportRunner::of(frame);
+        QSignalSpy ended(&runner, &ImportRunner::finished);
+        Gate gate;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->selectFile(path);
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+        frame.command("ActSerialOCR")->trigger();
+        QVERIFY(runner.busy());
+        QVERIFY(reached(*gate.held));
+        QCoreApplication::processEvents();
+        // the first chunk is posted and shown; the job goes on
+        QVERIFY(runner.busy());
+        QVERIFY(!frame.pnSerialIncom->isHidden());
+        QVERIFY(!frame.pbBill->isHidden());
+        QVERIFY2(frame.pbBill->value() > frame.pbBill->maximum() / 2 && frame.pbBill->value() < frame.pbBill->maximum(),
+                 qPrintable(QString::number(frame.pbBill->value())));
+        QCOMPARE(number("select count(*) from 가져오기기록"), qint64(50));
+        QCOMPARE(frame.lbNoCustom->count(), 50);
+        QCOMPARE(frame.lbNoCustom->item(0)->text(),
+                 QString("고객번호 1010001의 1,000원을 납부일자 2025-06-18로 입금 처리 되었습니다."));
+        // another import meanwhile is refused
+        ZRSys->Dlg->clearShown();
+        QVERIFY(!runner.start(imports::ImportKind::Ocr, path));
+        QCOMPARE(ZRSys->Dlg->shown().value(0).text, ImportRunner::BusyText());
+
+        // "닫 기": asked, No: nothing changes
+        ZRSys->Dlg->clearShown();
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::No; });
+        QTest::mouseClick(frame.btnExit, Qt::LeftButton);
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY2(ZRSys->Dlg->shown().first().text.contains("작업을 멈추시겠습니까?"),
+                 qPrintable(ZRSys->Dlg->shown().first().text));
+        QVERIFY(!frame.pnSerialIncom->isHidden());
+        // Yes: the job stops after the rows it has read
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Yes; });
+        QTest::mouseClick(frame.btnExit, Qt::LeftButton);
+        QVERIFY(frame.pnSerialIncom->isHidden());
+        gate.go->release();
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!runner.busy());
+        QVERIFY(frame.pnSerialIncom->isHidden());
+        const imports::ImportOutcome stopped = runner.lastOutcome();
+        QVERIFY(stopped.stopped);
+        QVERIFY2(stopped.count > 50 && stopped.count < n, qPrintable(QString::number(stopped.count)));
+        QVERIFY(stopped.error.isEmpty());
+        QCOMPARE(number("select count(*) from 가져오기기록"), qint64(stopped.count));
+        QCOMPARE(number("select count(*) from 고객 where 수금액 = 1000"), qint64(stopped.count));
+
+        // the same file again posts the rest
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
+        const imports::ImportOutcome rest = RunImportOnFrame(frame, imports::ImportKind::Ocr, path);
+        QCOMPARE(rest.count, n - stopped.count);
+        QCOMPARE(rest.alreadyPosted, stopped.count);
+        QCOMPARE(number("select count(*) from 고객 where 수금액 = 1000"), qint64(n));
+        QCOMPARE(number("select count(*) from 가져오기기록"), qint64(n));
+        QCOMPARE(frame.lbAlim->text(), QString("모두 %1건의 자료가 처리되었습니다.").arg(n - stopped.count));
+    }
+
+    // Closing the program during a job asks; No keeps it running, Yes stops
+    // the job after the rows read and then closes.
+    void closingTheProgramDuringAnImportAsks() {
+        StartClean(*t);
+        t->exec("delete from 가져오기기록");
+        const int n = 80;
+        const QString path = manyRows("close.xlsx", n);
+        TfrmMain frame(&t->db());
+        frame.LoggedIn = true;
+        frame.UserGrade = 1;
+        frame.UserCode = "0001";
+        frame.show();
+        TfrmMain::clearRegistrations();
+        RegisterImportScreens(frame);
+        ImportRunner& runner = ImportRunner::of(frame);
+        QSignalSpy ended(&runner, &ImportRunner::finished);
+        Gate gate;
+        QVERIFY(runner.start(imports::ImportKind::Ocr, path));
+        QVERIFY(reached(*gate.held));
+        ZRSys->Dlg->clearShown();
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::No; });
+        QVERIFY(!frame.close());
+        QCOMPARE(ZRSys->Dlg->shown().size(), 1);
+        QVERIFY(frame.isVisible());
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Yes; });
+        QVERIFY(!frame.close());   // once the job has stopped
+        QVERIFY(frame.isVisible());
+        gate.go->release();
+        QVERIFY(ended.wait(60000));
+        QCoreApplication::processEvents();
+        QVERIFY(!frame.isVisible());
+        QCOMPARE(ZRSys->Dlg->shown().size(), 2);
+        const qint64 posted = number("select count(*) from 가져오기기록");
+        QVERIFY2(posted > 50 && posted < n, qPrintable(QString::number(posted)));
+        QCOMPARE(number("select count(*) from 고객 where 수금액 = 1000"), posted);
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
     }
 
     // A database that takes no writes stops the job: import-run says why and
