@@ -41,33 +41,6 @@ PGconn* pgConnection(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-// The named placeholders (":name") of an SQL text, outside quoted text.
-QStringList placeholderNames(const QString& sql) {
-    QStringList names;
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u':' && (i == 0 || sql[i - 1] != u':') && i + 1 < sql.size() &&
-                   (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
-            int j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            const QString name = sql.mid(i, j - i);
-            if (!names.contains(name))
-                names << name;
-            i = j - 1;
-        }
-    }
-    return names;
-}
-
 QString LostConnectionMessage() {
     return QStringLiteral("데이터 서버와의 연결이 끊어졌습니다. 마지막 작업은 실행되지 않았습니다.\r\n"
                           "다시 연결하니 그 작업을 다시 하십시오.");
@@ -119,6 +92,15 @@ QString numberedPlaceholders(const QString& sql, QStringList* params) {
         }
     }
     return out;
+}
+
+// The named placeholders (":name") of an SQL text outside quoted text, in
+// order of first use.
+QStringList placeholderNames(const QString& sql) {
+    QStringList names;
+    numberedPlaceholders(sql, &names);
+    names.removeAll(QString());   // the "?"s
+    return names;
 }
 
 using namespace pgtext;
