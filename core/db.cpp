@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/desk_log.h"
+#include "core/pg_text.h"
 #include "core/sqlite_files.h"
 
 #include <QAtomicInt>
@@ -38,33 +39,6 @@ PGconn* pgConnection(const QSqlDatabase& db) {
     if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
-}
-
-// The named placeholders (":name") of an SQL text, outside quoted text.
-QStringList placeholderNames(const QString& sql) {
-    QStringList names;
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u':' && (i == 0 || sql[i - 1] != u':') && i + 1 < sql.size() &&
-                   (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
-            int j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            const QString name = sql.mid(i, j - i);
-            if (!names.contains(name))
-                names << name;
-            i = j - 1;
-        }
-    }
-    return names;
 }
 
 QString LostConnectionMessage() {
@@ -120,12 +94,16 @@ QString numberedPlaceholders(const QString& sql, QStringList* params) {
     return out;
 }
 
-// Type numbers of pg_type.
-enum : Oid {
-    kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
-    kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimeOid = 1083, kTimestampOid = 1114,
-    kTimestampTzOid = 1184, kTimeTzOid = 1266, kNumericOid = 1700
-};
+// The named placeholders (":name") of an SQL text outside quoted text, in
+// order of first use.
+QStringList placeholderNames(const QString& sql) {
+    QStringList names;
+    numberedPlaceholders(sql, &names);
+    names.removeAll(QString());   // the "?"s
+    return names;
+}
+
+using namespace pgtext;
 
 // A value in PostgreSQL's text format.
 QByteArray pgParamText(const QVariant& v) {
@@ -188,12 +166,8 @@ QVariant pgFieldValue(const char* text, int length, Oid oid) {
             return QVariant(-qInf());
         return QVariant(b.toDouble());
     }
-    case kDateOid: {
-        const QByteArray b = QByteArray::fromRawData(text, length);
-        if (length == 10 && b[4] == '-' && b[7] == '-')
-            return QVariant(QDate(b.left(4).toInt(), b.mid(5, 2).toInt(), b.mid(8, 2).toInt()));
-        return QVariant(QDate::fromString(QString::fromLatin1(b), Qt::ISODate));
-    }
+    case kDateOid:
+        return QVariant(IsoDate(text, length));
     case kTimeOid:
     case kTimeTzOid:
         return QVariant(QTime::fromString(QString::fromLatin1(text, qMin(length, 12)), Qt::ISODateWithMs));
@@ -216,17 +190,6 @@ QVariant pgFieldValue(const char* text, int length, Oid oid) {
     default:
         return QVariant(QString::fromUtf8(text, length));
     }
-}
-
-// The server's text of a failed result without its detail lines (a key's
-// values, a row's values) and without the "ERROR:" prefix.
-QString pgServerText(PGresult* r, PGconn* c) {
-    if (r) {
-        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-        if (primary && *primary)
-            return QString::fromUtf8(primary).trimmed();
-    }
-    return QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed();
 }
 
 // The clerk's words for a failure of the kind `state` (PostgreSQL's
@@ -552,9 +515,8 @@ void DbConnection::fail(const QSqlError& error, const QString& sql) {
 
 void DbConnection::failPg(pg_result* result, const QString& sql) {
     PGconn* pg = pgConnection(database());
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString text = pgServerText(result, pg);
-    const QString code = QString::fromLatin1(state ? state : "");
+    const QString text = ServerText(result, pg);
+    const QString code = ResultState(result);
     PQclear(result);
     failWith(text, code, sql);
 }
@@ -1316,9 +1278,7 @@ void BulkInsert::flush() {
     const QByteArray copy = conn_.mapSql("copy " + table_ + " (" + columns_.join(", ") + ") from stdin").toUtf8();
     PGresult* res = PQexec(pg, copy.constData());
     if (PQresultStatus(res) != PGRES_COPY_IN) {
-        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-        const DbError e = StatementFailure(pgServerText(res, pg), QString::fromLatin1(state ? state : ""),
-                                           QString::fromUtf8(copy));
+        const DbError e = StatementFailure(ServerText(res, pg), ResultState(res), QString::fromUtf8(copy));
         PQclear(res);
         throw e;
     }
@@ -1340,14 +1300,13 @@ void BulkInsert::flush() {
     QString failure, state;
     while ((res = PQgetResult(pg)) != nullptr) {
         if (PQresultStatus(res) != PGRES_COMMAND_OK && failure.isEmpty()) {
-            failure = pgServerText(res, pg);
-            const char* code = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            state = QString::fromLatin1(code ? code : "");
+            failure = ServerText(res, pg);
+            state = ResultState(res);
         }
         PQclear(res);
     }
     if (!ok || !failure.isEmpty())
-        throw StatementFailure(failure.isEmpty() ? pgServerText(nullptr, pg) : failure, state, QString::fromUtf8(copy));
+        throw StatementFailure(failure.isEmpty() ? ServerText(nullptr, pg) : failure, state, QString::fromUtf8(copy));
 }
 
 QString DbError::OutsideTheDataCause(const QString& state) {

@@ -1,6 +1,7 @@
 #include "core/pg_stream.h"
 
 #include "core/db.h"
+#include "core/pg_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,11 +9,7 @@
 
 namespace {
 
-// Type numbers of pg_type.
-enum : Oid {
-    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184
-};
+using namespace pgtext;
 
 QByteArray paramText(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -30,26 +27,22 @@ QByteArray paramText(const QVariant& v) {
 QVariant fieldValue(const char* text, Oid type) {
     const QByteArray b(text);
     switch (type) {
-    case kBool:
+    case kBoolOid:
         return QVariant(b == "t");
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
         return QVariant(b.toLongLong());
-    case kFloat4:
-    case kFloat8:
+    case kFloat4Oid:
+    case kFloat8Oid:
         return QVariant(b.toDouble());
-    case kDate:
-        // "yyyy-mm-dd" (the server's ISO date style), read without a format
-        // parser: a large walk reads millions of them.
-        if (b.size() == 10 && b[4] == '-' && b[7] == '-')
-            return QVariant(QDate(b.left(4).toInt(), b.mid(5, 2).toInt(), b.mid(8, 2).toInt()));
-        return QVariant(QDate::fromString(QString::fromLatin1(b), Qt::ISODate));
-    case kTime:
+    case kDateOid:
+        return QVariant(IsoDate(b.constData(), int(b.size())));
+    case kTimeOid:
         return QVariant(QTime::fromString(QString::fromLatin1(b.left(12)), Qt::ISODateWithMs));
-    case kTimestamp:
-    case kTimestampTz:
+    case kTimestampOid:
+    case kTimestampTzOid:
         return QVariant(QDateTime::fromString(QString::fromLatin1(b), Qt::ISODateWithMs));
     default:
         return QVariant(QString::fromUtf8(b));
@@ -58,27 +51,14 @@ QVariant fieldValue(const char* text, Oid type) {
 
 QMetaType nullType(Oid type) {
     switch (type) {
-    case kBool: return QMetaType::fromType<bool>();
-    case kInt2: case kInt4: case kInt8: case kOid: return QMetaType::fromType<qlonglong>();
-    case kFloat4: case kFloat8: return QMetaType::fromType<double>();
-    case kDate: return QMetaType::fromType<QDate>();
-    case kTime: return QMetaType::fromType<QTime>();
-    case kTimestamp: case kTimestampTz: return QMetaType::fromType<QDateTime>();
+    case kBoolOid: return QMetaType::fromType<bool>();
+    case kInt2Oid: case kInt4Oid: case kInt8Oid: case kOidOid: return QMetaType::fromType<qlonglong>();
+    case kFloat4Oid: case kFloat8Oid: return QMetaType::fromType<double>();
+    case kDateOid: return QMetaType::fromType<QDate>();
+    case kTimeOid: return QMetaType::fromType<QTime>();
+    case kTimestampOid: case kTimestampTzOid: return QMetaType::fromType<QDateTime>();
     default: return QMetaType::fromType<QString>();
     }
-}
-
-// The server's text without its detail lines (which may quote values).
-QString resultError(PGresult* r, PGconn* c) {
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    if (primary && *primary)
-        return QString::fromUtf8(primary).trimmed();
-    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
-}
-
-QString resultState(PGresult* r) {
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    return QString::fromLatin1(state ? state : "");
 }
 
 }  // namespace
@@ -151,13 +131,13 @@ PgStream::PgStream(pg_conn* conn, const QString& sql, const QVector<QPair<QStrin
         PQclear(left);
     if (!PQsendQueryParams(conn_, text.constData(), int(names.size()), nullptr, pointers.constData(), nullptr,
                            nullptr, 0))
-        throw StatementFailure(resultError(nullptr, conn_), QString(), sql);
+        throw StatementFailure(ServerText(nullptr, conn_), QString(), sql);
     if (rowByRow)
         PQsetSingleRowMode(conn_);
     pending_ = PQgetResult(conn_);
     const ExecStatusType st = PQresultStatus(pending_);
     if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK) {
-        const QString e = resultError(pending_, conn_), state = resultState(pending_);
+        const QString e = ServerText(pending_, conn_), state = ResultState(pending_);
         PQclear(pending_);
         pending_ = nullptr;
         drain();
@@ -184,7 +164,7 @@ void PgStream::takeColumns(pg_result* r) {
     for (int i = 0; i < n; ++i) {
         columns_ << QString::fromUtf8(PQfname(r, i));
         types_ << PQftype(r, i);
-        boolColumns_ << (PQftype(r, i) == kBool);
+        boolColumns_ << (PQftype(r, i) == kBoolOid);
     }
 }
 
@@ -216,8 +196,8 @@ bool PgStream::next(QVector<QVariant>& row) {
         PQclear(r);
         return true;
     }
-    const QString e = st == PGRES_TUPLES_OK ? QString() : resultError(r, conn_);
-    const QString state = resultState(r);
+    const QString e = st == PGRES_TUPLES_OK ? QString() : ServerText(r, conn_);
+    const QString state = ResultState(r);
     if (r)
         PQclear(r);
     drain();

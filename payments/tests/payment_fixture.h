@@ -57,3 +57,17 @@ inline int CountRows(DbConnection& db, const QString& sql) {
     q.sql(sql).open();
     return q.first() ? int(q.number(0)) : -1;
 }
+
+// The rows of a query, one text a row with its columns joined by "|".
+inline QStringList RowTexts(DbConnection& db, const QString& sql) {
+    Query q(db);
+    q.sql(sql).open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList r;
+        for (int c = 0; c < q.columnCount(); ++c)
+            r << q.text(c);
+        out << r.join('|');
+    }
+    return out;
+}

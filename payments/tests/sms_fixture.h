@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app_paths.h"
+#include "payments/sms_sending.h"
 #include "payments/van_library.h"
 #include "payments/web_office.h"
 
@@ -45,3 +46,16 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A target row due on 2025-01-20 for 30,000 at workplace 0001.
+inline payments::SmsTarget TargetRow(bool selected, const QString& name, const QString& no, const QString& mobile) {
+    payments::SmsTarget t;
+    t.selected = selected;
+    t.name = name;
+    t.customerNo = no;
+    t.mobile = mobile;
+    t.dueDate = "2025-01-20";
+    t.amount = "30000";
+    t.officeCode = "0001";
+    return t;
+}

@@ -28,18 +28,6 @@ QString messageOf(const QString& request) {
     return "<not found: " + x.errorString() + ">";
 }
 
-SmsTarget target(bool selected, const QString& name, const QString& no, const QString& mobile) {
-    SmsTarget t;
-    t.selected = selected;
-    t.name = name;
-    t.customerNo = no;
-    t.mobile = mobile;
-    t.dueDate = "2025-01-20";
-    t.amount = "30000";
-    t.officeCode = "0001";
-    return t;
-}
-
 }  // namespace
 
 class TestSms : public QObject {
@@ -129,11 +117,11 @@ private slots:
         QCOMPARE(ReplaceTag("<고객명>님 <고객명>", "<고객명>", "<고객명>"), QString("<고객명>님 <고객명>"));
         QCOMPARE(ReplaceTag("<고객명>님 <고객명>", "<고객명>", "홍"), QString("홍님 홍"));
         QCOMPARE(ReplaceTag("없음", "<금액>", "1"), QString("없음"));
-        SmsTarget t = target(true, "홍길동", "123-0001", "010-1111-2222");
+        SmsTarget t = TargetRow(true, "홍길동", "123-0001", "010-1111-2222");
         QCOMPARE(FillSmsTemplate(kDefaultSmsTemplate, t, "본사"),
                  QString("홍길동님, 안녕하세요 \n본사입니다.\n2025-01-20까지 30,000원을\n납입하시기 바랍니다"));
         QCOMPARE(SmsPreview("x<고객명>", {}, "본사"), QString("x<고객명>"));
-        QCOMPARE(SmsPreview("x", {target(false, "a", "1", " - ")}, "본사"), QString("(휴대폰 번호 없음)"));
+        QCOMPARE(SmsPreview("x", {TargetRow(false, "a", "1", " - ")}, "본사"), QString("(휴대폰 번호 없음)"));
     }
 
     void callbackNumbers() {
@@ -163,9 +151,10 @@ private slots:
         b.companyName = "본사";
         b.officeCode = "0001";
         b.today = QDate(2025, 1, 15);
-        const QVector<SmsTarget> list = {target(true, "갑", "123-0001", ""), target(false, "을", "123-0002", "010-2"),
-                                         target(true, "병", "123-0003", "010-2222-3333"),
-                                         target(true, "정", "123-0004", "010-3333-4444")};
+        const QVector<SmsTarget> list = {TargetRow(true, "갑", "123-0001", ""),
+                                         TargetRow(false, "을", "123-0002", "010-2"),
+                                         TargetRow(true, "병", "123-0003", "010-2222-3333"),
+                                         TargetRow(true, "정", "123-0004", "010-3333-4444")};
         const SmsBatchResult r = SendSmsToTargets(tdb.db(), lib(), b, list);
         QCOMPARE(r.sent, 1);
         QCOMPARE(r.problems.size(), 2);
@@ -189,7 +178,7 @@ private slots:
         qputenv("WEB_OFFICE_STANDIN_FAIL", "null");
         WebOfficeAccount a = account();
         SmsBatch b{&a, "02", "x", "본사", "0001", QDate(2025, 1, 15)};
-        const SmsBatchResult r = SendSmsToTargets(tdb.db(), lib(), b, {target(true, "병", "1230003", "010")});
+        const SmsBatchResult r = SendSmsToTargets(tdb.db(), lib(), b, {TargetRow(true, "병", "1230003", "010")});
         QCOMPARE(r.sent, 0);
         QCOMPARE(r.problems.size(), 1);
         QVERIFY(rows("select * from 상황").isEmpty());

@@ -7,7 +7,6 @@
 #include "payments/van_library.h"
 #include "payments/web_office.h"
 #include "ui_card_payment_form.h"
-#include "widgets/desktop_open.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
@@ -24,7 +23,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
-#include <QUrl>
 
 using namespace payments;
 
@@ -230,6 +228,8 @@ void TCARDGJForm::bindSmsPanel() {
     btnWeb = ui->btnWeb;
     btnJoin = ui->btnJoin;
     btnClear = ui->btnClear;
+    panel_ = SmsPanel{edtDomain, edtLicense_no, edtLicense_id, edtPartner_id, edtSmsCallback, cbCallCenter, lbNum,
+                      SendSMS, btnRemain, btnWeb, btnJoin, btnClear};
     callDate_ = Today();
     edtPartner_id->setText(WebOfficeSettings::Read().partnerId);
     SendSMS->setPlainText(kDefaultCardSmsTemplate);
@@ -243,15 +243,7 @@ void TCARDGJForm::bindSmsPanel() {
     connect(txtTOTALAMT, &QLineEdit::textChanged, this, &TCARDGJForm::SendSMSChange);
     connect(txtHBMONTH, &QLineEdit::textChanged, this, &TCARDGJForm::SendSMSChange);
     connect(btnSendSMS, &QPushButton::clicked, this, &TCARDGJForm::btnSendSMSClick);
-    connect(btnRemain, &QPushButton::clicked, this, &TCARDGJForm::btnRemainClick);
-    connect(btnClear, &QPushButton::clicked, SendSMS, &QPlainTextEdit::clear);
-    connect(btnWeb, &QPushButton::clicked, this, [this] {
-        if (WebOfficeLibrary* lib = edtDomain->text().isEmpty() ? nullptr : library())
-            lib->webSearch(account());
-    });
-    connect(btnJoin, &QPushButton::clicked, this, [] { OpenWithDesktop(QUrl(WebOfficeSettings::Read().joinPage)); });
-    connect(cbCallCenter, &QComboBox::editTextChanged, edtSmsCallback, &QLineEdit::setText);
-    connect(cbCallCenter->lineEdit(), &QLineEdit::returnPressed, this, &TCARDGJForm::cbCallCenterKeyPress);
+    panel_.bind(this);
     // The function keys work from the box as from the form's other boxes.
     keys_->onKeyPress({cbSendSMS}, [this](QWidget* w, QKeyEvent* e) { return formKey(w, e); });
 }
@@ -270,22 +262,9 @@ void TCARDGJForm::SendSMSChange() {
     edtSendMsg->setPlainText(FillCardSmsTemplate(SendSMS->toPlainText(), v));
 }
 
-WebOfficeAccount TCARDGJForm::account() const {
-    return WebOfficeAccount{edtDomain->text(), edtLicense_no->text(), edtLicense_id->text(), edtPartner_id->text()}
-        .trimmed();
-}
-
-WebOfficeLibrary* TCARDGJForm::library() {
-    QString error;
-    WebOfficeLibrary* lib = SmsWebOfficeLibrary(&error);
-    if (!lib)
-        ZRSys->Dlg->ErrorMsg(error, "문자 서비스");
-    return lib;
-}
-
 void TCARDGJForm::btnSendSMSClick() {
     CardSms sms;
-    sms.account = account();
+    sms.account = panel_.account();
     sms.callback = edtSmsCallback->text();
     sms.receiver = txtHP->text();
     sms.message = edtSendMsg->toPlainText();   // as shown: the preview is not rebuilt here
@@ -297,7 +276,7 @@ void TCARDGJForm::btnSendSMSClick() {
         appendMessage(stop);
         return;
     }
-    WebOfficeLibrary* lib = library();
+    WebOfficeLibrary* lib = SmsPanel::library();
     if (!lib) {
         appendMessage("문자 서비스 라이브러리가 없어 보내지 못했습니다");
         return;
@@ -308,23 +287,4 @@ void TCARDGJForm::btnSendSMSClick() {
     const CardSmsResult r = SendCardSms(db(), *lib, sms);
     QApplication::restoreOverrideCursor();
     appendMessage(r.line);
-}
-
-void TCARDGJForm::btnRemainClick() {
-    if (edtDomain->text().isEmpty())
-        return;
-    if (const auto n = QueryRemainingCount(library(), account()))
-        lbNum->setText(FormatAmount(*n));
-}
-
-void TCARDGJForm::cbCallCenterKeyPress() {
-    QStringList items;
-    for (int i = 0; i < cbCallCenter->count(); ++i)
-        items << cbCallCenter->itemText(i);
-    const QString text = cbCallCenter->currentText();
-    if (AddCallbackNumber(items, text)) {
-        const QSignalBlocker block(cbCallCenter);
-        cbCallCenter->addItem(text);
-        cbCallCenter->setEditText(text);
-    }
 }

@@ -7,14 +7,10 @@
 #pragma once
 
 #include "payments/ui/payment_form.h"
+#include "payments/ui/sms_panel.h"
 
 #include <QDate>
 #include <memory>
-
-namespace payments {
-class WebOfficeLibrary;
-struct WebOfficeAccount;
-}  // namespace payments
 
 namespace Ui {
 class TCARDGJForm;
@@ -58,12 +54,9 @@ private:
     bool enterKey(QWidget* w, QKeyEvent* e);
     void rebuildCardText();
     void bindSmsPanel();
-    void btnRemainClick();
-    void cbCallCenterKeyPress();
-    payments::WebOfficeAccount account() const;
-    payments::WebOfficeLibrary* library();
 
     std::unique_ptr<Ui::TCARDGJForm> ui;
+    SmsPanel panel_;
     QStringList result_;
     QDate callDate_;   // the day the form was opened: the 일자 of its 발송 rows
 };

@@ -5,7 +5,6 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "payments/own_company_line.h"
-#include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 
 #include <QApplication>
@@ -17,9 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
 #include <QTableWidget>
-#include <QUrl>
 
 using namespace payments;
 
@@ -148,6 +145,8 @@ void TSendSMSForm::buildSmsPanel() {
     btnClear = ui->btnClear;
     btnClose = ui->btnClose;
     lbResult = ui->lbResult;
+    panel_ = SmsPanel{edtDomain, edtLicense_no, edtLicense_id, edtPartner_id, edtSmsCallback, cbCallCenter, lbNum,
+                      SendSMS, btnRemain, btnWeb, btnJoin, btnClear};
     for (QWidget* hidden : std::initializer_list<QWidget*>{ui->gbAccount, edtSmsCallback, lbSUJNM, lbOfficeCode})
         hidden->hide();
     lbResult->setMaximumHeight(90);
@@ -155,20 +154,12 @@ void TSendSMSForm::buildSmsPanel() {
     connect(cbOffice, &QComboBox::currentIndexChanged, this, &TSendSMSForm::cbOfficePropertiesChange);
     connect(SendSMS, &QPlainTextEdit::textChanged, this, &TSendSMSForm::RefreshPreview);
     connect(btnSendSMS, &QPushButton::clicked, this, &TSendSMSForm::btnSendSMSClick);
-    connect(btnRemain, &QPushButton::clicked, this, &TSendSMSForm::btnRemainClick);
-    connect(btnClear, &QPushButton::clicked, SendSMS, &QPlainTextEdit::clear);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(btnCharge, &QPushButton::clicked, this, [this] {
-        if (WebOfficeLibrary* lib = edtDomain->text().isEmpty() ? nullptr : library())
-            lib->smsSearch(account());
+        if (WebOfficeLibrary* lib = edtDomain->text().isEmpty() ? nullptr : SmsPanel::library())
+            lib->smsSearch(panel_.account());
     });
-    connect(btnWeb, &QPushButton::clicked, this, [this] {
-        if (WebOfficeLibrary* lib = edtDomain->text().isEmpty() ? nullptr : library())
-            lib->webSearch(account());
-    });
-    connect(btnJoin, &QPushButton::clicked, this, [] { OpenWithDesktop(QUrl(WebOfficeSettings::Read().joinPage)); });
-    connect(cbCallCenter, &QComboBox::editTextChanged, edtSmsCallback, &QLineEdit::setText);
-    connect(cbCallCenter->lineEdit(), &QLineEdit::returnPressed, this, &TSendSMSForm::cbCallCenterKeyPress);
+    panel_.bind(this);
 }
 
 // ------------------------------------------------------------ opener's steps
@@ -279,19 +270,6 @@ void TSendSMSForm::updateTotal() {
 
 // ------------------------------------------------------------ sending
 
-WebOfficeAccount TSendSMSForm::account() const {
-    return WebOfficeAccount{edtDomain->text(), edtLicense_no->text(), edtLicense_id->text(), edtPartner_id->text()}
-        .trimmed();
-}
-
-WebOfficeLibrary* TSendSMSForm::library() {
-    QString error;
-    WebOfficeLibrary* lib = SmsWebOfficeLibrary(&error);
-    if (!lib)
-        ZRSys->Dlg->ErrorMsg(error, "문자 서비스");
-    return lib;
-}
-
 void TSendSMSForm::btnSendSMSClick() {
     lbResult->clear();
     WebOfficeAccount a{edtDomain->text(), edtLicense_no->text(), edtLicense_id->text(), edtPartner_id->text()};
@@ -301,37 +279,18 @@ void TSendSMSForm::btnSendSMSClick() {
         lbResult->addItem(b.callback.isEmpty() ? "발신번호가 없습니다" : "하이웍스 개설오피스가 없습니다");
         return;
     }
-    WebOfficeLibrary* lib = library();
+    WebOfficeLibrary* lib = SmsPanel::library();
     if (!lib) {
         lbResult->addItem("문자 서비스 라이브러리가 없어 보내지 못했습니다");
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QThread::msleep(300);   // once per press, before the first request (the service's pace)
+    PauseBeforeWebOfficeRequest();
     const SmsBatchResult r = SendSmsToTargets(db_, *lib, b, Targets());
     QApplication::restoreOverrideCursor();
     lbResult->addItems(r.problems);
     if (!r.lastText.isEmpty())
         edtSendMsg->setPlainText(r.lastText);
-}
-
-void TSendSMSForm::btnRemainClick() {
-    if (edtDomain->text().isEmpty())
-        return;
-    if (const auto n = QueryRemainingCount(library(), account()))
-        lbNum->setText(FormatAmount(*n));
-}
-
-void TSendSMSForm::cbCallCenterKeyPress() {
-    QStringList items;
-    for (int i = 0; i < cbCallCenter->count(); ++i)
-        items << cbCallCenter->itemText(i);
-    const QString text = cbCallCenter->currentText();
-    if (AddCallbackNumber(items, text)) {
-        const QSignalBlocker block(cbCallCenter);
-        cbCallCenter->addItem(text);
-        cbCallCenter->setEditText(text);
-    }
 }
 
 TSendSMSForm* TSendSMSForm::Open(const SmsHandOff& h, DbConnection& db, QWidget* fallbackOwner) {

@@ -7,6 +7,7 @@
 
 #include "payments/sms_handoff.h"
 #include "payments/sms_sending.h"
+#include "payments/ui/sms_panel.h"
 #include "payments/web_office.h"
 
 #include <QDialog>
@@ -74,12 +75,8 @@ private:
     void buildSmsPanel();
     void cbOfficePropertiesChange();
     void btnSendSMSClick();
-    void btnRemainClick();
-    void cbCallCenterKeyPress();
     void setAll(bool on);
     void updateTotal();
-    payments::WebOfficeAccount account() const;
-    payments::WebOfficeLibrary* library();
     // Text library
     void loadLibrary();
     void showLibraryRow(int row);
@@ -94,6 +91,7 @@ private:
 
     std::unique_ptr<Ui::TSendSMSForm> ui;
     DbConnection& db_;
+    SmsPanel panel_;
     bool newMode_ = false;
     int pendingNewRow_ = -1;
     int currentRow_ = -1;

@@ -85,3 +85,11 @@ inline std::string creditLike(const std::string& code, const std::string& pin = 
                                    {70, "000000000091"}, {82, "000000000000"}, {94, "87654321"},
                                    {106, "20251217"}, {114, pin}});
 }
+
+// A pad that signs: its image of 480 bytes (120 x 32) and 25 pen points.
+inline signpad::Config signingPad() {
+    signpad::Config c;
+    c.signatureImage = std::string(480, '\x5A');
+    c.penPoints = 25;
+    return c;
+}

@@ -104,13 +104,6 @@ std::vector<std::string> codesOf(std::string_view pattern) {
     return codes;
 }
 
-signpad::Config signingPad() {
-    signpad::Config c;
-    c.signatureImage = std::string(480, '\x5A');
-    c.penPoints = 25;
-    return c;
-}
-
 }  // namespace
 
 class TestExportSafety : public QObject {

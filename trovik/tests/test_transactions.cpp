@@ -11,14 +11,6 @@ namespace {
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string hexOf(const std::string& bytes) { return trovik::Bin_To_Hex(bytes.data(), bytes.size()); }
-
-// The pad's image: 480 bytes (120 x 32).
-signpad::Config signingPad() {
-    signpad::Config c;
-    c.signatureImage = std::string(480, '\x5A');
-    c.penPoints = 25;
-    return c;
-}
 }  // namespace
 
 class TestTransactions : public QObject {

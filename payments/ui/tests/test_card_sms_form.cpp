@@ -56,18 +56,7 @@ class TestCardSmsForm : public QObject {
                  "'user1', 'KEY-1')",
                  {phone.isEmpty() ? QString() : QString("02"), phone, domain});
     }
-    QStringList rows(const QString& sql) {
-        Query q(tdb.db());
-        q.sql(sql).open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList r;
-            for (int c = 0; c < q.columnCount(); ++c)
-                r << q.text(c);
-            out << r.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return RowTexts(tdb.db(), sql); }
     QStringList sends() const {
         QStringList out;
         for (const QString& l : office->lines())

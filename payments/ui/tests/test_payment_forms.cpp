@@ -65,18 +65,7 @@ class TestPaymentForms : public QObject {
                  "values (:p0, '대표', '서울', '02', '123-4567', '123-45-67890', :p1, :p2)",
                  {name, office, terminal});
     }
-    QStringList rows(const QString& sql) {
-        Query q(tdb.db());
-        q.sql(sql).open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList r;
-            for (int c = 0; c < q.columnCount(); ++c)
-                r << q.text(c);
-            out << r.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return RowTexts(tdb.db(), sql); }
     template <class F>
     void show(F& form) {
         form.show();

@@ -37,19 +37,6 @@
 
 using namespace payments;
 
-namespace {
-SmsTarget target(const QString& name, const QString& no, const QString& mobile) {
-    SmsTarget t;
-    t.name = name;
-    t.customerNo = no;
-    t.mobile = mobile;
-    t.dueDate = "2025-01-20";
-    t.amount = "30000";
-    t.officeCode = "0001";
-    return t;
-}
-}  // namespace
-
 class TestSmsForms : public QObject {
     Q_OBJECT
     TestDatabase tdb;
@@ -59,18 +46,7 @@ class TestSmsForms : public QObject {
     QList<QUrl> opened;
     QTemporaryDir dir;
 
-    QStringList rows(const QString& sql) {
-        Query q(tdb.db());
-        q.sql(sql).open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList r;
-            for (int c = 0; c < q.columnCount(); ++c)
-                r << q.text(c);
-            out << r.join('|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return RowTexts(tdb.db(), sql); }
     void company(const QString& name, const QString& office, const QString& domain) {
         tdb.exec("insert into 자사 (업체명, 대표자, 주소, DDD, 전화, 사업자번호, 사업장코드, 그룹주소, 사용자ID, 연동키) "
                  "values (:p0, '이대표', '서울시 중구', '02', '123-4567', '123-45-67890', :p1, :p2, 'user1', 'KEY-1')",
@@ -107,8 +83,9 @@ private slots:
         RegisterPaymentScreens(frame);
         qputenv("WEB_OFFICE_STANDIN_REMAIN", "500");
         qputenv("WEB_OFFICE_STANDIN_FAIL", "01033334444");
-        QVERIFY(OpenSendSmsForm(SmsHandOffForArrears({target("갑", "123-0001", "010-2222-3333"),
-                                                      target("을", "1230002", "010-3333-4444"), target("병", "1230003", "")},
+        QVERIFY(OpenSendSmsForm(SmsHandOffForArrears({TargetRow(false, "갑", "123-0001", "010-2222-3333"),
+                                                      TargetRow(false, "을", "1230002", "010-3333-4444"),
+                                                      TargetRow(false, "병", "1230003", "")},
                                                      "0002", &frame)));
         auto* form = frame.findChild<TSendSMSForm*>();
         QVERIFY(form);
@@ -150,7 +127,7 @@ private slots:
         form->close();
         // The inquiry screen's customer on show: no line of its workplace,
         // no company; the call list's empty form, modal.
-        QVERIFY(OpenSendSmsForm(SmsHandOffForCustomer(target("정", "1230004", "010"), "0009", &frame)));
+        QVERIFY(OpenSendSmsForm(SmsHandOffForCustomer(TargetRow(false, "정", "1230004", "010"), "0009", &frame)));
         QTRY_COMPARE(frame.findChildren<TSendSMSForm*>().size(), 1);
         auto* one = frame.findChild<TSendSMSForm*>();
         QCOMPARE(one->cbOffice->currentIndex(), -1);

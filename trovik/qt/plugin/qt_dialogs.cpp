@@ -40,6 +40,32 @@ void centre(QWidget* window)
 
 QPointer<PopupDialog> g_progress;
 
+// A session's window on show: topmost on a real screen, and active.
+void bringToFront(QWidget* window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
+    window->activateWindow();
+}
+
+// Starts the session once the window is up (the port opened, the frame sent,
+// the reader started).  The reader reaches the window through `guard` and
+// posts its close through the event loop as sessionClosed().
+template <class Window>
+void startWhenShown(Window* window, const TrvQtSession* session, QPointer<Window>* guard)
+{
+    QTimer::singleShot(0, window, [session, guard] {
+        session->start(
+            session->context,
+            [](void* ctx) {
+                auto* self = static_cast<QPointer<Window>*>(ctx);
+                if (*self)
+                    QMetaObject::invokeMethod(self->data(), "sessionClosed", Qt::QueuedConnection);
+            },
+            guard);
+    });
+}
+
 }  // namespace
 
 QStringList decodeLines(const char* cp949Lines)
@@ -107,24 +133,11 @@ PadDialog::PadDialog(const TrvQtSession* session)
 void PadDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        raise();   // topmost on a real screen
-    activateWindow();
+    bringToFront(this);
     if (started_)
         return;
     started_ = true;
-    // Start once the window is up: open the port, send the frame, start the
-    // reader.  The reader posts the close through the event loop.
-    QTimer::singleShot(0, this, [this] {
-        session_->start(
-            session_->context,
-            [](void* ctx) {
-                auto* guard = static_cast<QPointer<PadDialog>*>(ctx);
-                if (*guard)
-                    QMetaObject::invokeMethod(guard->data(), "sessionClosed", Qt::QueuedConnection);
-            },
-            &self_);
-    });
+    startWhenShown(this, session_, &self_);
 }
 
 void PadDialog::sessionClosed()
@@ -287,24 +300,13 @@ void SessionWindow::press(int control)
 void SessionWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        raise();   // topmost on a real screen
-    activateWindow();
+    bringToFront(this);
     setFocus();
     sessionChanged();
     if (started_)
         return;
     started_ = true;
-    QTimer::singleShot(0, this, [this] {
-        session_->start(
-            session_->context,
-            [](void* ctx) {
-                auto* guard = static_cast<QPointer<SessionWindow>*>(ctx);
-                if (*guard)
-                    QMetaObject::invokeMethod(guard->data(), "sessionClosed", Qt::QueuedConnection);
-            },
-            &self_);
-    });
+    startWhenShown(this, session_, &self_);
 }
 
 void SessionWindow::sessionClosed()
