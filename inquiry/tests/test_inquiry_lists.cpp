@@ -2,6 +2,7 @@
 // printout (on the recording canvas) and the workbook exports (read back).
 #include "inquiry/customer_list_print.h"
 #include "inquiry/list_export.h"
+#include "testing/sheet_cells.h"
 #include "inquiry/send_list.h"
 #include "workbook/workbook.h"
 
@@ -177,6 +178,22 @@ private slots:
         QCOMPARE(reader->cellText(2, 2), QString("101-0002"));
         QCOMPARE(reader->cellText(1, 6), QString("1,200,000"));
         QCOMPARE(reader->cellText(1, 15), QString("서울 a-b"));
+        // The caption row is bold; amounts and the row number are numbers
+        // shown with thousands, the date a date; numbers and codes stay texts.
+        struct Want {
+            const char* ref;
+            const char* type;
+            const char* format;
+        };
+        for (const Want& want : {Want{"A3", "n", "#,##0"}, Want{"G2", "n", "#,##0"}, Want{"J3", "n", "#,##0"},
+                                 Want{"L2", "n", "#,##0"}, Want{"E2", "n", "yyyy-mm-dd"},
+                                 Want{"C2", "inlineStr", "General"}, Want{"B2", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(path, want.ref);
+            QVERIFY2(cell.type == want.type && cell.format == want.format,
+                     qPrintable(QString("%1: %2 %3").arg(want.ref, cell.type, cell.format)));
+        }
+        QVERIFY(sheetcells::CellAt(path, "G1").bold);
+        QCOMPARE(reader->cellText(1, 4), QString("2026-01-05"));
         // A second, shorter export holds exactly its own rows.
         QVERIFY(WriteListWorkbook(path, "고객목록", ResultExportCaptions(), ResultExportRows(1, result.text()), &error));
         reader = workbook::openWorkbook(path, &error);
