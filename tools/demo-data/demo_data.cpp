@@ -187,7 +187,14 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         if (numberValue % 10000 == 0)
             ++next, ++numberValue;
         const QString number = QString::number(numberValue).rightJustified(7, '0');
-        const QString office = chance(10) ? "0001" : (chance(80) ? "0002" : "0003");
+        // The customer of the README's walk-through (101-0012 of a fresh
+        // database): at the main workplace, sold some months ago, paying
+        // every line due, so that it has payments and unpaid lines.  The
+        // random draws stay the same, so every other customer is as before.
+        const bool walkThrough = numberValue == 1010012;
+        QString office = chance(10) ? "0001" : (chance(80) ? "0002" : "0003");
+        if (walkThrough)
+            office = "0002";
         const QString name = QString(kSurnames[pick(20)]) + kGiven[pick(28)];
         const int by = 1950 + pick(50);
         const int bm = 1 + pick(12);
@@ -199,17 +206,25 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         const QString phone = QString::asprintf("%03d-%04d", 200 + pick(800), pick(10000));
         const QString mobile = QString::asprintf("010-%04d-%04d", pick(10000), pick(10000));
         const Product& product = kProducts[pick(int(std::size(kProducts)))];
-        const QDate sold = today.addDays(-(30 + pick(3 * 365)));
+        QDate sold = today.addDays(-(30 + pick(3 * 365)));
+        if (walkThrough)
+            sold = today.addDays(-200);
         const QDate firstDue(sold.addMonths(1).year(), sold.addMonths(1).month(), 1 + pick(28));
-        const int months = o.months > 0 ? o.months : monthsMix[pick(6)];
+        int months = o.months > 0 ? o.months : monthsMix[pick(6)];
+        if (walkThrough && o.months == 0)
+            months = 12;
         const qint64 total = product.price;
         const qint64 down = chance(40) ? (total / 10) / 1000 * 1000 : 0;
         const qint64 initialDiscount = chance(20) ? 50000 : 0;
         const qint64 principal = total - down - initialDiscount;
         const qint64 monthly = principal / months / 100 * 100;
         // How this customer pays: 0 all due lines, 1 stopped paying, 2 never paid
-        const int behaviour = pick(10) < 7 ? 0 : (pick(2) == 0 ? 1 : 2);
-        const int stopAfter = behaviour == 1 ? pick(months) : months;
+        int behaviour = pick(10) < 7 ? 0 : (pick(2) == 0 ? 1 : 2);
+        int stopAfter = behaviour == 1 ? pick(months) : months;
+        if (walkThrough) {
+            behaviour = 0;
+            stopAfter = months;
+        }
         const QString channel = QStringList{"0000", "0001", "0005", "0011", "0012"}[pick(5)];
 
         qint64 paidSum = 0, discountSum = 0, feeSum = 0;

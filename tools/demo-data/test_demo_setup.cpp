@@ -59,6 +59,20 @@ private slots:
         QVERIFY(d.first());
         QCOMPARE(first.officeCode, d.text(0).trimmed());
 
+        // the README's demo customer has payments and lines still to pay
+        Query w(t->db());
+        w.sql("select c.사업장코드, sum(case when h.납부금액 > :z1 then 1 else 0 end), "
+              "sum(case when h.납부금액 > :z2 then 0 else 1 end) from 고객 c join 고객할부 h "
+              "on h.고객번호 = c.고객번호 where c.고객번호 = :n group by c.사업장코드")
+            .bind("z1", 0)
+            .bind("z2", 0)
+            .bind("n", QString("1010012"))
+            .open();
+        QVERIFY(w.first());
+        QCOMPARE(w.text(0).trimmed(), first.officeCode);
+        QVERIFY(w.number(1) > 0);
+        QVERIFY(w.number(2) > 0);
+
         // every company sends through the stand-in with its account
         auto lib = LoadedWebOfficeLibrary::Load(WEB_OFFICE_STANDIN, &error);
         QVERIFY2(lib, qPrintable(error));
