@@ -23,7 +23,7 @@ bool LoadBankList(const QString& path, QStringList* lines, QString* error) {
     const files::FileRead file = files::ReadFile(path, files::kBankListBytes);
     if (!file.ok()) {
         if (error)
-            *error = file.status == files::ReadStatus::Missing ? QString("Cannot open file \"%1\".").arg(path)
+            *error = file.status == files::ReadStatus::Missing ? QString("파일을 열 수 없습니다: \"%1\"").arg(path)
                                                                : file.message;
         return false;
     }

@@ -62,12 +62,14 @@ public:
     }
 
     void row(int r, int p, const CustomerListRow& row) {
-        const int top = 360 + 45 * (p - 1), bottom = top + 45, textY = 370 + 45 * (p - 1);
+        const int top = 360 + 45 * (p - 1), bottom = top + 45;
         auto boxed = [&](int cell, const QString& text, int align) {
             PrintBoxText(c_, kCells[cell].left, top, kCells[cell].right, bottom, text, align, kFont, 9, false, x_, y_);
         };
+        // A free text starting at x, on the row's middle as the boxed ones
+        // (a left-aligned box text stands 2 mm inside its box).
         auto at = [&](int x, const QString& text) {
-            PrintTextAt(c_, x, textY, text, kFont, Qt::black, 9, 100, false, x_, y_);
+            PrintBoxText(c_, x - 20, top, x + 400, bottom, text, 0, kFont, 9, false, x_, y_);
         };
         boxed(0, QString::number(r), 1);
         const QString number = row.number.trimmed();

@@ -61,8 +61,10 @@ bool WriteListWorkbook(const QString& path, const QString& sheet, const QStringL
         return cells;
     };
     w.appendRow(clean(captions), true);
+    // Amounts and counts go in as numbers, dates as dates; the rest as texts.
+    const QVector<XlsxWriter::Cell> kinds = XlsxWriter::columnKinds(captions, rows);
     for (const QStringList& row : rows)
-        w.appendRow(clean(row));
+        w.appendRow(clean(row), kinds);
     w.freezeRows(1);
     if (!w.close()) {
         *error = w.error();

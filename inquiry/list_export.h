@@ -1,7 +1,7 @@
 // The inquiry screen's lists written as workbooks for Excel: the whole search
 // result ("엑셀 새시트로(전체)") and the shown customer's calls ("엑셀 새시트로").
-// Every cell is a text, and every "=" in it becomes "-", so that nothing is
-// ever taken as a formula.
+// Amounts and counts are numbers, dates are dates; every other cell is a text
+// in which every "=" becomes "-", so that nothing is ever taken as a formula.
 #pragma once
 
 #include <QString>

@@ -4,6 +4,10 @@
 #include "documents/cp949_text.h"
 #include "print/print_primitives.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace {
 
 const QColor kBand(174, 215, 238);
@@ -11,37 +15,106 @@ const QString kBody = "돋움체";
 const int kPerPage = 50, kRowH = 45, kTop = 510;
 
 struct Col {
-    int x1, x2;
     const char* caption;
     int cell;
-    int align;    // 0 left, 1 centre, 2 right; -1 free text
+    int align;    // 0 left, 1 centre, 2 right; -1 free text (takes the room left)
     int size;
 };
 const Col kCols[] = {
-    {100, 200, "No", 0, 2, 9},        {200, 350, "고객번호", 2, 0, 9}, {350, 630, "고객명", 3, -1, 9},
-    {630, 820, "수금액", 6, 2, 9},    {820, 1010, "잔액", 7, 2, 9},    {1010, 1160, "약정액", 8, 2, 9},
-    {1160, 1340, "판매일", 9, 1, 8},  {1340, 1520, "예정일", 10, 1, 8}, {1520, 1600, "납부일", 11, 1, 8},
-    {1600, 1680, "회차", 12, 2, 9},   {1680, 1780, "일수", 13, 2, 9},  {1780, 2000, "판매원", 14, -1, 7},
+    {"No", 0, 2, 9},      {"고객번호", 2, 0, 9}, {"고객명", 3, -1, 9}, {"수금액", 6, 2, 9},  {"잔액", 7, 2, 9},
+    {"약정액", 8, 2, 9},  {"판매일", 9, 1, 8},   {"예정일", 10, 1, 8}, {"납부일", 11, 1, 8}, {"회차", 12, 2, 9},
+    {"일수", 13, 2, 9},   {"판매원", 14, -1, 7},
 };
+const int kColumns = int(std::size(kCols));
+const int kLeft = 100, kRight = 2000;
+const int kTotalColumn = 4;   // the total stands under this column
+// Room beside a text: a left or right aligned text sits 2 mm inside its box
+// and keeps 1 mm from the next; a centred one keeps 1 mm each side.
+int padding(int align) { return align == 1 ? 20 : 30; }
 
-void pageFrame(RecordingCanvas& c, bool last, int rowsOnPage, int m) {
-    PrintBox(c, 100, 450, 2000, 510, true, kBand, 0, 0);
-    if (!last) {
-        PrintBox(c, 100, 450, 2000, 2760, false, Qt::black, 0, 0);
-        PrintLine(c, 100, 510, 2000, 510, 1, true, 0, 0);
-        PrintLine(c, 200, 450, 200, 2760, 1, true, 0, 0);
-    } else {
-        PrintBox(c, 100, m * kRowH + kTop, 2000, m * kRowH + kTop + 60, true, kBand, 0, 0);
-        PrintBox(c, 100, 450, 2000, rowsOnPage * kRowH + 570, false, Qt::black, 0, 0);
-        PrintLine(c, 100, 510, 2000, 510, 1, true, 0, 0);
-        PrintLine(c, 100, rowsOnPage * kRowH + kTop, 2000, rowsOnPage * kRowH + kTop, 1, true, 0, 0);
-        PrintLine(c, 200, 450, 200, rowsOnPage * kRowH + kTop, 1, true, 0, 0);
+int captionPoints(const Col& col) { return QString(col.caption) == "약정액" ? 8 : 9; }
+
+// The font of a cell: a long name is set smaller, the seller small.
+PrintFont cellFont(const Col& col, const QString& text) {
+    if (col.cell == 3 && Cp949Length(text) > 14)
+        return {"돋움", 8};
+    if (col.cell == 14)
+        return {"돋움", 7};
+    return {kBody, col.size};
+}
+
+int widthOf(const QString& text, const PrintFont& font) { return int(std::ceil(TextSize(text, font).width())); }
+
+// The left edge of every column and the right edge of the last, from the
+// font's widths of the captions and of every cell printed: each column as
+// wide as its widest text, the room left to the name and the seller.
+QVector<int> columnEdges(const QVector<QStringList>& rows, const QString& totalText) {
+    QVector<int> need(kColumns);
+    for (int i = 0; i < kColumns; ++i) {
+        const Col& col = kCols[i];
+        int w = widthOf(col.caption, {kBody, captionPoints(col)});
+        for (const QStringList& r : rows)
+            w = std::max(w, widthOf(r.value(col.cell), cellFont(col, r.value(col.cell))));
+        if (i == kTotalColumn)
+            w = std::max(w, widthOf(totalText, {kBody, 10, true}));
+        need[i] = w + padding(col.align);
     }
-    for (int x : {350, 630, 820, 1010, 1160, 1340, 1520, 1600, 1680, 1780})
-        PrintLine(c, x, 450, x, 510, 1, true, 0, 0);
-    for (const Col& col : kCols)
-        PrintBoxText(c, col.x1, 450, col.x2, 510, col.caption, 1, kBody, QString(col.caption) == "약정액" ? 8 : 9,
-                     false, 0, 0);
+    need[1] = std::max(need[1], widthOf("(합 계)", {kBody, 10, true}) + padding(1));
+    const int name = 2, seller = kColumns - 1;
+    int fixed = 0;
+    for (int i = 0; i < kColumns; ++i)
+        if (i != name && i != seller)
+            fixed += need[i];
+    const int room = kRight - kLeft - fixed;
+    QVector<int> width = need;
+    if (room >= need[name] + need[seller]) {
+        width[seller] = need[seller];
+        width[name] = room - need[seller];
+    } else {
+        width[name] = std::max(0, room * need[name] / std::max(1, need[name] + need[seller]));
+        width[seller] = std::max(0, room - width[name]);
+    }
+    QVector<int> edges{kLeft};
+    for (int i = 0; i < kColumns; ++i)
+        edges << edges.last() + width[i];
+    return edges;
+}
+
+// A name or seller in its column, 2 mm inside, narrowed when the room left
+// to the column is less than the text needs (never below half its width).
+void freeText(RecordingCanvas& c, int x1, int y, int x2, const QString& text, PrintFont font) {
+    if (IsBlankPrintText(text))
+        return;
+    const int room = x2 - x1 - padding(0);
+    const int width = widthOf(text, font);
+    if (width > room && width > 0)
+        font.widthPercent = std::max(50, room * 100 / width);
+    DrawnItem item;
+    item.kind = DrawnItem::Kind::Text;
+    item.text = text;
+    item.font = font;
+    const QSizeF extent = TextSize(text, font);
+    item.at = QPoint(x1 + 20, y + kRowH / 2 - qRound(extent.height()) / 2);
+    c.draw(item);
+}
+
+void pageFrame(RecordingCanvas& c, const QVector<int>& x, bool last, int rowsOnPage, int m) {
+    PrintBox(c, kLeft, 450, kRight, 510, true, kBand, 0, 0);
+    if (!last) {
+        PrintBox(c, kLeft, 450, kRight, 2760, false, Qt::black, 0, 0);
+        PrintLine(c, kLeft, 510, kRight, 510, 1, true, 0, 0);
+        PrintLine(c, x[1], 450, x[1], 2760, 1, true, 0, 0);
+    } else {
+        PrintBox(c, kLeft, m * kRowH + kTop, kRight, m * kRowH + kTop + 60, true, kBand, 0, 0);
+        PrintBox(c, kLeft, 450, kRight, rowsOnPage * kRowH + 570, false, Qt::black, 0, 0);
+        PrintLine(c, kLeft, 510, kRight, 510, 1, true, 0, 0);
+        PrintLine(c, kLeft, rowsOnPage * kRowH + kTop, kRight, rowsOnPage * kRowH + kTop, 1, true, 0, 0);
+        PrintLine(c, x[1], 450, x[1], rowsOnPage * kRowH + kTop, 1, true, 0, 0);
+    }
+    for (int i = 2; i < kColumns; ++i)
+        PrintLine(c, x[i], 450, x[i], 510, 1, true, 0, 0);
+    for (int i = 0; i < kColumns; ++i)
+        PrintBoxText(c, x[i], 450, x[i + 1], 510, kCols[i].caption, 1, kBody, captionPoints(kCols[i]), false, 0, 0);
 }
 
 }  // namespace
@@ -70,6 +143,12 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
     const int total = int(rows.size());
     const int m = total % kPerPage == 0 ? kPerPage : total % kPerPage;
     qint64 sum = 0;
+    for (const QStringList& r : rows) {
+        qint64 v = 0;
+        if (TryAmountValue(r.value(6), &v))
+            sum += v;
+    }
+    const QVector<int> x = columnEdges(rows, FormatAmount(sum));
     for (int i = 1; i <= total; ++i) {
         const QStringList& r = rows[i - 1];
         if (i > 1 && (i - 1) % kPerPage == 0)
@@ -77,28 +156,24 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
         if ((i - 1) % kPerPage == 0) {
             const int left = total - i + 1;
             const bool last = left <= kPerPage;
-            pageFrame(c, last, qMin(left, kPerPage), m);
+            pageFrame(c, x, last, qMin(left, kPerPage), m);
         }
         const int y = ((i - 1) % kPerPage) * kRowH + kTop;
-        for (const Col& col : kCols) {
-            const QString text = col.cell < r.size() ? r[col.cell] : QString();
-            if (col.align >= 0)
-                PrintBoxText(c, col.x1, y, col.x2, y + kRowH, text, col.align, kBody, col.size, false, 0, 0);
-            else if (col.cell == 3)
-                PrintTextAt(c, 365, y + 10, text, Cp949Length(text) > 14 ? "돋움" : kBody, Qt::black,
-                            Cp949Length(text) > 14 ? 8 : 9, 100, false, 0, 0);
+        for (int k = 0; k < kColumns; ++k) {
+            const Col& col = kCols[k];
+            const QString text = r.value(col.cell);
+            const PrintFont font = cellFont(col, text);
+            if (col.align < 0)
+                freeText(c, x[k], y, x[k + 1], text, font);
             else
-                PrintTextAt(c, 1795, y + 10, text, "돋움", Qt::black, 7, 100, false, 0, 0);
+                PrintBoxText(c, x[k], y, x[k + 1], y + kRowH, text, col.align, font.family, font.points, false, 0, 0);
         }
-        qint64 v = 0;
-        if (TryAmountValue(r.value(6), &v))
-            sum += v;
         const int ly = (i % kPerPage) * kRowH + kTop;
-        PrintLine(c, 100, ly, 200, ly, 1, true, 0, 0);
+        PrintLine(c, kLeft, ly, x[1], ly, 1, true, 0, 0);
         if (i % 5 == 0)
-            PrintLine(c, 200, ly, 1010, ly, 1, false, 0, 0);
+            PrintLine(c, x[1], ly, x[6], ly, 1, false, 0, 0);   // No to 약정액
     }
     const int by = m * kRowH + kTop;
-    PrintBoxText(c, 200, by, 350, by + 60, "(합 계)", 1, kBody, 10, true, 0, 0);
-    PrintBoxText(c, 820, by, 1010, by + 60, FormatAmount(sum), 2, kBody, 10, true, 0, 0);
+    PrintBoxText(c, x[1], by, x[2], by + 60, "(합 계)", 1, kBody, 10, true, 0, 0);
+    PrintBoxText(c, x[kTotalColumn], by, x[kTotalColumn + 1], by + 60, FormatAmount(sum), 2, kBody, 10, true, 0, 0);
 }

@@ -11,7 +11,7 @@ QStringList withoutEquals(QStringList row) {
 }  // namespace
 
 bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector<QStringList>& rows,
-                    GridExport mode, int first, int last, QString* error) {
+                    GridExport mode, int first, int last, QString* error, const QVector<int>& amountColumns) {
     XlsxWriter w(fileName);
     if (!w.addSheet(sheet)) {
         *error = w.error();
@@ -19,22 +19,37 @@ bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector
     }
     first = qMax(0, first);
     last = qMin(int(rows.size()) - 1, last);
+    // The title row is bold; below it amounts and counts are numbers and
+    // dates are dates, as the grid's data shows them.
+    QVector<XlsxWriter::Cell> kinds =
+        XlsxWriter::columnKinds(rows.value(0), rows.isEmpty() ? rows : rows.mid(1));
+    for (int c : amountColumns)
+        if (c >= 0 && c < kinds.size())
+            kinds[c] = XlsxWriter::Cell::Number;
+    auto put = [&](int r, const QStringList& cells) {
+        if (r == 0)
+            w.appendRow(cells, true);
+        else
+            w.appendRow(cells, kinds);
+    };
     switch (mode) {
     case GridExport::AllRows:
-        for (const QStringList& r : rows)
-            w.appendRow(withoutEquals(r));
+        for (int r = 0; r < rows.size(); ++r)
+            put(r, withoutEquals(rows[r]));
+        w.freezeRows(1);
         break;
     case GridExport::SelectedRows:
         if (!rows.isEmpty())
-            w.appendRow(rows[0]);
-        for (int r = first; r <= last; ++r)
-            w.appendRow(withoutEquals(rows[r]));
+            put(0, withoutEquals(rows[0]));
+        for (int r = qMax(1, first); r <= last; ++r)
+            put(r, withoutEquals(rows[r]));
+        w.freezeRows(1);
         break;
     case GridExport::CopySelected:
         for (int r = 0; r < first; ++r)
-            w.appendRow({});
+            w.appendRow(QStringList{});
         for (int r = first; r <= last; ++r)
-            w.appendRow(rows[r]);
+            put(r, rows[r]);
         break;
     }
     if (!w.close()) {

@@ -13,7 +13,9 @@ enum class GridExport {
 };
 
 // `rows` holds the grid's rows, the title row first; `first`..`last` are
-// the selected grid rows (grid row indexes, title row 0).  False with
-// `error` when the workbook could not be written.
+// the selected grid rows (grid row indexes, title row 0).  The title row is
+// written bold; amounts (`amountColumns` and every column of whole numbers)
+// and counts are numbers with "#,##0", dates are dates.  False with `error`
+// when the workbook could not be written.
 bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector<QStringList>& rows,
-                    GridExport mode, int first, int last, QString* error);
+                    GridExport mode, int first, int last, QString* error, const QVector<int>& amountColumns = {});

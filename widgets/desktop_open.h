@@ -12,6 +12,12 @@
 bool OpenWithDesktop(const QUrl& url);
 inline bool OpenFileWithDesktop(const QString& path) { return OpenWithDesktop(QUrl::fromLocalFile(path)); }
 
+// When no program opens a written file: where it is, and the question
+// whether to open its folder.
+QString FileNotOpenedText(const QString& path);
+// Opens the folder holding `path` with the desktop's file manager.
+bool OpenFolderOfFile(const QString& path);
+
 // Tests replace the desktop (and see what would have been opened); an empty
 // function puts the desktop back.
 void SetDesktopOpener(std::function<bool(const QUrl&)> opener);

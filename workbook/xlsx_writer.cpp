@@ -2,9 +2,11 @@
 
 #include "core/safe_files.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@ struct XlsxWriterState {
     lxw_worksheet* sheet = nullptr;
     lxw_format* bold = nullptr;
     lxw_format* amount = nullptr;
+    lxw_format* date = nullptr;
     lxw_format* band = nullptr;
     int row = 0;
     QVector<double> widths;   // of the current sheet, by column
@@ -55,6 +58,39 @@ double XlsxWriter::textWidth(const QString& text) {
     return w;
 }
 
+QVector<XlsxWriter::Cell> XlsxWriter::columnKinds(const QStringList& titles, const QVector<QStringList>& rows) {
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,2}(,[0-9]{3})+|[1-9][0-9]*)$"));
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    int columns = int(titles.size());
+    for (const QStringList& r : rows)
+        columns = std::max(columns, int(r.size()));
+    QVector<Cell> kinds(columns, Cell::Text);
+    for (int c = 0; c < columns; ++c) {
+        QString title = c < titles.size() ? titles[c] : QString();
+        title.remove(' ');
+        const bool identifier = title != QStringLiteral("번호") &&
+                                (title.contains(QStringLiteral("코드")) || title.contains(QStringLiteral("번호")) ||
+                                 title.contains(QStringLiteral("전화")) || title.contains(QStringLiteral("휴대")) ||
+                                 title.contains(QStringLiteral("주민")));
+        if (identifier)
+            continue;
+        bool numbers = true, dates = true, filled = false;
+        for (const QStringList& r : rows) {
+            const QString cell = c < r.size() ? r[c].trimmed() : QString();
+            if (cell.isEmpty())
+                continue;
+            filled = true;
+            numbers = numbers && number.match(cell).hasMatch();
+            dates = dates && date.match(cell).hasMatch() && QDate::fromString(cell, QStringLiteral("yyyy-MM-dd")).isValid();
+            if (!numbers && !dates)
+                break;
+        }
+        if (filled)
+            kinds[c] = numbers ? Cell::Number : dates ? Cell::Date : Cell::Text;
+    }
+    return kinds;
+}
+
 bool XlsxWriter::addSheet(const QString& name) {
     if (!s_->book) {
         const QFileInfo target(fileName_);
@@ -81,6 +117,8 @@ bool XlsxWriter::addSheet(const QString& name) {
         format_set_bold(s_->bold);
         s_->amount = workbook_add_format(s_->book);
         format_set_num_format(s_->amount, "#,##0");
+        s_->date = workbook_add_format(s_->book);
+        format_set_num_format(s_->date, "yyyy-mm-dd");
         s_->band = workbook_add_format(s_->book);
         format_set_bold(s_->band);
         format_set_align(s_->band, LXW_ALIGN_CENTER);
@@ -102,9 +140,16 @@ int XlsxWriter::rowCount() const { return s_->row; }
 
 void XlsxWriter::appendRow(const QStringList& cells, bool bold) { writeRow(cells, {}, bold); }
 
-void XlsxWriter::appendRow(const QStringList& cells, const QVector<bool>& numeric) { writeRow(cells, numeric, false); }
+void XlsxWriter::appendRow(const QStringList& cells, const QVector<bool>& numeric) {
+    QVector<Cell> kinds;
+    for (bool n : numeric)
+        kinds << (n ? Cell::Number : Cell::Text);
+    writeRow(cells, kinds, false);
+}
 
-void XlsxWriter::writeRow(const QStringList& cells, const QVector<bool>& numeric, bool bold) {
+void XlsxWriter::appendRow(const QStringList& cells, const QVector<Cell>& kinds) { writeRow(cells, kinds, false); }
+
+void XlsxWriter::writeRow(const QStringList& cells, const QVector<Cell>& kinds, bool bold) {
     if (!s_->sheet && !addSheet(QStringLiteral("Sheet1")))
         return;
     if (s_->widths.size() < cells.size())
@@ -113,13 +158,22 @@ void XlsxWriter::writeRow(const QStringList& cells, const QVector<bool>& numeric
     for (int c = 0; c < cells.size(); ++c) {
         const QString& text = cells[c];
         s_->widths[c] = std::max(s_->widths[c], textWidth(text));
-        if (c < numeric.size() && numeric[c] && !text.trimmed().isEmpty()) {
+        const Cell kind = c < kinds.size() ? kinds[c] : Cell::Text;
+        if (kind == Cell::Number && !text.trimmed().isEmpty()) {
             QString digits = text.trimmed();
             digits.remove(',');
             bool ok = false;
             const qlonglong v = digits.toLongLong(&ok);
             if (ok) {
                 worksheet_write_number(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), double(v), s_->amount);
+                continue;
+            }
+        }
+        if (kind == Cell::Date) {
+            const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid()) {
+                lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), &dt, s_->date);
                 continue;
             }
         }

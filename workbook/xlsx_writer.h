@@ -1,6 +1,6 @@
 // The one writer of .xlsx files that every export of the desk uses (result
 // lists, call lists, report grids).  Cells are written row by row as texts
-// (never taken as formulas) or as numbers; a caption row may be bold, a band
+// (never taken as formulas), as numbers or as dates; a caption row may be bold, a band
 // row may merge cells over the columns it heads, and the columns are fitted
 // to their longest text when the sheet is finished.
 //
@@ -33,6 +33,12 @@ public:
     // One row whose cells are numbers where `numeric` says so (amounts are
     // integers; they are shown with the "#,##0" format).
     void appendRow(const QStringList& cells, const QVector<bool>& numeric);
+    // One row whose cells are written as their kind says: Number cells
+    // ("1,234", "-50,000", "12") as numbers shown with "#,##0", Date cells
+    // ("2026-12-18") as dates shown "yyyy-mm-dd".  A cell that does not read
+    // as its kind is written as the text it is.
+    enum class Cell { Text, Number, Date };
+    void appendRow(const QStringList& cells, const QVector<Cell>& kinds);
     // A band row: each band spans `span` columns and is merged over them.
     struct Band {
         QString caption;
@@ -49,13 +55,21 @@ public:
     bool close();
     QString error() const { return error_; }
 
+    // The kind of each column of an exported grid, from its titles and its
+    // data rows: a column whose every filled cell reads as a whole number
+    // without a leading zero ("1,070", "-50,000", "3") holds numbers, one
+    // whose every filled cell is a "yyyy-mm-dd" date holds dates; codes,
+    // telephone, resident and customer numbers (by their titles) stay texts,
+    // as does every other column.
+    static QVector<Cell> columnKinds(const QStringList& titles, const QVector<QStringList>& rows);
+
     // The width Excel gives a text (a Hangul or other wide character counts
     // twice), in character units.
     static double textWidth(const QString& text);
 
 private:
     void fitColumns();
-    void writeRow(const QStringList& cells, const QVector<bool>& numeric, bool bold);
+    void writeRow(const QStringList& cells, const QVector<Cell>& kinds, bool bold);
     QString fileName_;
     QString tempName_;
     QString error_;

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(lines.isEmpty());
         QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY(!LoadBankList(dir.filePath("none.txt"), &lines, &error));
-        QCOMPARE(error, QString("Cannot open file \"%1\".").arg(dir.filePath("none.txt")));
+        QCOMPARE(error, QString("파일을 열 수 없습니다: \"%1\"").arg(dir.filePath("none.txt")));
     }
 
     // The export holds resident numbers and accounts: its owner's only.

@@ -2,6 +2,8 @@
 // printout (on the recording canvas) and the workbook exports (read back).
 #include "inquiry/customer_list_print.h"
 #include "inquiry/list_export.h"
+#include "testing/print_layout_checks.h"
+#include "testing/sheet_cells.h"
 #include "inquiry/send_list.h"
 #include "workbook/workbook.h"
 
@@ -128,7 +130,34 @@ private slots:
         QVERIFY(hasFrame(doc.pages[1], 465));
         const auto name = textsAt(doc, 1, "고객51");
         QCOMPARE(name.size(), 1);
-        QCOMPARE(name[0].at, QPoint(390, 370));
+        QCOMPARE(name[0].at.x(), 390);
+        QVERIFY(qAbs(printchecks::TextBox(name[0]).center().y() - (360 + 22.5)) <= 2);
+    }
+
+    // A page of wide values: no two texts of a line touch, no rule runs
+    // through a text, and every text of a row stands on the row's middle.
+    void customerListTextsDoNotOverlap() {
+        FakeResult result(12);
+        for (auto& r : result.rows) {
+            r["총금액"] = "12,345,000";
+            r["수금액"] = "9,999,999";
+            r["잔액"] = "2,345,001";
+            r["고객성명"] = "남궁민수";
+        }
+        RecordingCanvas canvas;
+        DrawCustomerList(canvas, CustomerListRows(12, result.text()), {});
+        const PrintPage& page = canvas.document().pages.first();
+        const QStringList crowded = printchecks::CrowdedTexts(page, 10);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join('\n')));
+        const QStringList crossed = printchecks::TextsCrossingRules(page);
+        QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join('\n')));
+        for (const DrawnItem& t : canvas.document().texts(0)) {
+            if (t.at.y() < 360 || t.font.bold)
+                continue;   // the title, the captions and the totals
+            const double middle = printchecks::TextBox(t).center().y();
+            const double rowMiddle = 360 + 45 * std::floor((middle - 360) / 45) + 22.5;
+            QVERIFY2(qAbs(middle - rowMiddle) <= 2, qPrintable(printchecks::Describe(t)));
+        }
     }
 
     void offsetsMoveEverything() {
@@ -177,6 +206,22 @@ private slots:
         QCOMPARE(reader->cellText(2, 2), QString("101-0002"));
         QCOMPARE(reader->cellText(1, 6), QString("1,200,000"));
         QCOMPARE(reader->cellText(1, 15), QString("서울 a-b"));
+        // The caption row is bold; amounts and the row number are numbers
+        // shown with thousands, the date a date; numbers and codes stay texts.
+        struct Want {
+            const char* ref;
+            const char* type;
+            const char* format;
+        };
+        for (const Want& want : {Want{"A3", "n", "#,##0"}, Want{"G2", "n", "#,##0"}, Want{"J3", "n", "#,##0"},
+                                 Want{"L2", "n", "#,##0"}, Want{"E2", "n", "yyyy-mm-dd"},
+                                 Want{"C2", "inlineStr", "General"}, Want{"B2", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(path, want.ref);
+            QVERIFY2(cell.type == want.type && cell.format == want.format,
+                     qPrintable(QString("%1: %2 %3").arg(want.ref, cell.type, cell.format)));
+        }
+        QVERIFY(sheetcells::CellAt(path, "G1").bold);
+        QCOMPARE(reader->cellText(1, 4), QString("2026-01-05"));
         // A second, shorter export holds exactly its own rows.
         QVERIFY(WriteListWorkbook(path, "고객목록", ResultExportCaptions(), ResultExportRows(1, result.text()), &error));
         reader = workbook::openWorkbook(path, &error);

@@ -90,11 +90,14 @@ void ListCommands::ActCPrintExecute() {
 bool ListCommands::exportRows(const QString& stem, const QStringList& captions, const QVector<QStringList>& rows) {
     const QString path = NewExportFileName(stem);
     QString error;
-    if (!WriteListWorkbook(path, stem, captions, rows, &error) || !OpenFileWithDesktop(path)) {
-        ZRSys->Dlg->MsgBox(QStringLiteral("Excel이 설치되어 있지 않습니다."), kAppCaption, QMessageBox::Warning,
-                           QMessageBox::Ok);
+    if (!WriteListWorkbook(path, stem, captions, rows, &error)) {
+        ZRSys->Dlg->ErrorMsg(QStringLiteral("엑셀 파일을 만들지 못했습니다.\n") + error, kAppCaption);
         return false;
     }
+    // The file is written even when no program opens it: say where it is.
+    if (!OpenFileWithDesktop(path) &&
+        ZRSys->Dlg->ConfirmMsg(FileNotOpenedText(path), kAppCaption) == QMessageBox::Yes)
+        OpenFolderOfFile(path);
     return true;
 }
 

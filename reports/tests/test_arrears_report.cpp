@@ -4,6 +4,7 @@
 #include "core/helpers.h"
 #include "reports/arrears_printout.h"
 #include "reports/arrears_report.h"
+#include "testing/print_layout_checks.h"
 #include "testing/test_database.h"
 
 #include <QtTest>
@@ -195,6 +196,51 @@ private slots:
             }
             QVERIFY(small && body);
         }
+    }
+
+    // A page of the printout with wide values: every column is as wide as
+    // its caption and its texts in the printing font, so no two texts of a
+    // line touch, no rule runs through a text, and the texts of a row share
+    // their middle.
+    void printoutTextsDoNotOverlap() {
+        QVector<QStringList> grid;
+        for (int i = 1; i <= 12; ++i) {
+            QStringList c(acColumnCount);
+            c[0] = QString::number(i);
+            c[2] = QString("101-%1").arg(i, 4, 10, QChar('0'));
+            c[3] = i == 3 ? "류미경" : (i == 4 ? "가나다라마바사아" : "남궁민수");
+            c[6] = "2,345,000";
+            c[7] = "9,999,999";
+            c[8] = "1,070,000";
+            c[9] = "2026-01-05";
+            c[10] = "2026-12-10";
+            c[11] = "2026-11-30";
+            c[12] = "1";
+            c[13] = "1,070";
+            c[14] = "김판매원";
+            grid << c;
+        }
+        RecordingCanvas canvas;
+        DrawArrearsPrintout(canvas, ArrearsPrintHeader{}, grid);
+        const PrintPage& page = canvas.document().pages.first();
+        const QStringList crowded = printchecks::CrowdedTexts(page, 10);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join('\n')));
+        const QStringList crossed = printchecks::TextsCrossingRules(page);
+        QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join('\n')));
+        QHash<QString, int> middle;
+        for (const DrawnItem& t : canvas.document().texts(0)) {
+            if (t.at.y() < 450)
+                continue;   // the heading lines above the table
+            const QRectF box = printchecks::TextBox(t);
+            const int row = int(box.center().y()) < 510 ? -1 : (int(box.center().y()) - 510) / 45;
+            if (!middle.contains(QString::number(row)))
+                middle[QString::number(row)] = int(box.center().y());
+            QVERIFY2(qAbs(middle[QString::number(row)] - box.center().y()) <= 2, qPrintable(printchecks::Describe(t)));
+        }
+        bool header = false;
+        for (const DrawnItem& t : canvas.document().texts(0))
+            header |= t.text == "납부일";
+        QVERIFY(header);
     }
 };
 

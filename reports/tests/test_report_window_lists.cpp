@@ -1,6 +1,7 @@
 // The report window's lookup lists, grid sorting and grid export.
 #include "core/db.h"
 #include "reports/report_window_export.h"
+#include "testing/sheet_cells.h"
 #include "reports/report_window_lists.h"
 #include "testing/test_database.h"
 #include "workbook/workbook.h"
@@ -85,6 +86,43 @@ private slots:
         for (int r = 0; r < book->rowCount(); ++r)
             col0 << book->cellText(r, 0);
         QCOMPARE(col0, expected);
+    }
+
+    // The arrears grid as exported: its title row bold and frozen, amounts,
+    // counts and the row number as numbers with thousands, dates as dates,
+    // customer, resident and telephone numbers as texts.
+    void exportKeepsNumbersAndDates() {
+        const ReportGridLayout layout = GridLayoutOf("sgMisu");
+        QStringList row{"1", "", "101-0003", "류미경", "800101-1234567", "서울", "600,000", "1,070,000", "50,000",
+                        "2026-01-05", "2026-12-10", "2026-11-10", "3", "38", "김담당", "0001", "0002", "", "", "0",
+                        "010-1234-5678"};
+        QTemporaryDir dir;
+        const QString file = dir.filePath("misu.xlsx");
+        QString error;
+        QVERIFY2(ExportGridRows(file, "미수", {layout.titles, row}, GridExport::AllRows, 1, 1, &error,
+                                layout.amountColumns),
+                 qPrintable(error));
+        struct Want {
+            const char* ref;
+            const char* type;
+            const char* format;
+        };
+        for (const Want& want : {Want{"A2", "n", "#,##0"}, Want{"G2", "n", "#,##0"}, Want{"H2", "n", "#,##0"},
+                                 Want{"M2", "n", "#,##0"}, Want{"N2", "n", "#,##0"}, Want{"J2", "n", "yyyy-mm-dd"},
+                                 Want{"L2", "n", "yyyy-mm-dd"}, Want{"C2", "inlineStr", "General"},
+                                 Want{"E2", "inlineStr", "General"}, Want{"P2", "inlineStr", "General"},
+                                 Want{"U2", "inlineStr", "General"}, Want{"G1", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(file, want.ref);
+            QVERIFY2(cell.type == want.type && cell.format == want.format,
+                     qPrintable(QString("%1: %2 %3").arg(want.ref, cell.type, cell.format)));
+        }
+        QVERIFY(sheetcells::CellAt(file, "L1").bold);
+        QVERIFY(sheetcells::PartText(file, "xl/worksheets/sheet1.xml").contains("ySplit=\"1\""));
+        auto book = workbook::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->cellText(0, 11), QString("납부일자"));
+        QCOMPARE(book->cellText(1, 7), QString("1,070,000"));
+        QCOMPARE(book->cellText(1, 9), QString("2026-01-05"));
     }
 };
 

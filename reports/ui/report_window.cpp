@@ -220,12 +220,13 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
                          Now().toString("yyyyMMdd_HHmmss") + ".xlsx";
     QString error;
     if (!ExportGridRows(file, ui_->pcReport->tabText(ui_->pcReport->currentIndex()).replace('/', ' '), rows, mode,
-                        first, last, &error)) {
+                        first, last, &error, GridLayoutOf(g.view->objectName()).amountColumns)) {
         ZRSys->Dlg->ShowError(QString("엑셀 파일을 만들지 못했습니다.\n%1").arg(error));
         return {};
     }
-    if (!OpenFileWithDesktop(file))
-        ZRSys->Dlg->ShowInfo(QString("엑셀 파일을 열 프로그램이 없습니다.\n파일: %1").arg(file));
+    if (!OpenFileWithDesktop(file) && ZRSys->Dlg->ConfirmMsg(FileNotOpenedText(file), ZRSys->Dlg->AppCaption()) ==
+                                          QMessageBox::Yes)
+        OpenFolderOfFile(file);
     return file;
 }
 

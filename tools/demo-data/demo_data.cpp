@@ -1,9 +1,14 @@
 #include "tools/demo-data/demo_data.h"
 
+#include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/password.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QVariant>
 #include <random>
 
@@ -119,16 +124,18 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         const char* kinds[][2] = {{"01", "현금"}, {"02", "지로"}, {"03", "CMS"}, {"04", "카드"}, {"05", "방문수금"}};
         for (auto& k : kinds)
             ins("insert into 수금구분 (코드, 명칭) values (:p0, :p1)", {k[0], k[1]});
+        // The payment forms list the last row first and start on it: the
+        // main workplace's company, where most customers are registered.
+        ins("insert into 자사 (업체명, 대표자, 주소, 우편번호, DDD, 전화, 주민번호, 사업자번호, 금융년도, 대리인, "
+            "사업장코드, 은행, 계좌, 예금주, 그룹주소, 사용자ID, 연동키, 단말기번호, 예비) values "
+            "(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13, :p14, :p15, :p16, :p17, :p18)",
+            {"부산바른상사", "이지점", "부산 중구 중앙동 3", "600-010", "051", "440-5678", "", "234-56-78901", "2024",
+             "", "0003", "부산은행", "101-2020-3030", "부산바른상사", "busan.example", "busan", "", "7654321", ""});
         ins("insert into 자사 (업체명, 대표자, 주소, 우편번호, DDD, 전화, 주민번호, 사업자번호, 금융년도, 대리인, "
             "사업장코드, 은행, 계좌, 예금주, 그룹주소, 사용자ID, 연동키, 단말기번호, 예비) values "
             "(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13, :p14, :p15, :p16, :p17, :p18)",
             {"(주)바른할부", "김대표", "서울 영등포구 여의도동 12", "150-010", "02", "780-1234", "", "123-45-67890",
              "2024", "", "0002", "국민은행", "123-456-789012", "(주)바른할부", "barun.example", "barun", "", "1234567", ""});
-        ins("insert into 자사 (업체명, 대표자, 주소, 우편번호, DDD, 전화, 주민번호, 사업자번호, 금융년도, 대리인, "
-            "사업장코드, 은행, 계좌, 예금주, 그룹주소, 사용자ID, 연동키, 단말기번호, 예비) values "
-            "(:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13, :p14, :p15, :p16, :p17, :p18)",
-            {"부산바른상사", "이지점", "부산 중구 중앙동 3", "600-010", "051", "440-5678", "", "234-56-78901", "2024",
-             "", "0003", "부산은행", "101-2020-3030", "부산바른상사", "", "", "", "7654321", ""});
         int serial = 1;
         for (const Post& p : kPosts) {
             ins("insert into zip.post (zipcode, sido, gugun, dongri, 번지, ddd, addr, bub) "
@@ -180,7 +187,14 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         if (numberValue % 10000 == 0)
             ++next, ++numberValue;
         const QString number = QString::number(numberValue).rightJustified(7, '0');
-        const QString office = chance(10) ? "0001" : (chance(80) ? "0002" : "0003");
+        // The customer of the README's walk-through (101-0012 of a fresh
+        // database): at the main workplace, sold some months ago, paying
+        // every line due, so that it has payments and unpaid lines.  The
+        // random draws stay the same, so every other customer is as before.
+        const bool walkThrough = numberValue == 1010012;
+        QString office = chance(10) ? "0001" : (chance(80) ? "0002" : "0003");
+        if (walkThrough)
+            office = "0002";
         const QString name = QString(kSurnames[pick(20)]) + kGiven[pick(28)];
         const int by = 1950 + pick(50);
         const int bm = 1 + pick(12);
@@ -192,17 +206,25 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
         const QString phone = QString::asprintf("%03d-%04d", 200 + pick(800), pick(10000));
         const QString mobile = QString::asprintf("010-%04d-%04d", pick(10000), pick(10000));
         const Product& product = kProducts[pick(int(std::size(kProducts)))];
-        const QDate sold = today.addDays(-(30 + pick(3 * 365)));
+        QDate sold = today.addDays(-(30 + pick(3 * 365)));
+        if (walkThrough)
+            sold = today.addDays(-200);
         const QDate firstDue(sold.addMonths(1).year(), sold.addMonths(1).month(), 1 + pick(28));
-        const int months = o.months > 0 ? o.months : monthsMix[pick(6)];
+        int months = o.months > 0 ? o.months : monthsMix[pick(6)];
+        if (walkThrough && o.months == 0)
+            months = 12;
         const qint64 total = product.price;
         const qint64 down = chance(40) ? (total / 10) / 1000 * 1000 : 0;
         const qint64 initialDiscount = chance(20) ? 50000 : 0;
         const qint64 principal = total - down - initialDiscount;
         const qint64 monthly = principal / months / 100 * 100;
         // How this customer pays: 0 all due lines, 1 stopped paying, 2 never paid
-        const int behaviour = pick(10) < 7 ? 0 : (pick(2) == 0 ? 1 : 2);
-        const int stopAfter = behaviour == 1 ? pick(months) : months;
+        int behaviour = pick(10) < 7 ? 0 : (pick(2) == 0 ? 1 : 2);
+        int stopAfter = behaviour == 1 ? pick(months) : months;
+        if (walkThrough) {
+            behaviour = 0;
+            stopAfter = months;
+        }
         const QString channel = QStringList{"0000", "0001", "0005", "0011", "0012"}[pick(5)];
 
         qint64 paidSum = 0, discountSum = 0, feeSum = 0;
@@ -266,4 +288,95 @@ DemoResult GenerateDemoData(DbConnection& db, const DemoOptions& o) {
     states.flush();
     tx.commit();
     return result;
+}
+
+namespace {
+
+bool unset(const QString& file, const QString& section, const QString& key) {
+    return ReadIniValue(file, section, key).trimmed() == QStringLiteral("Null") ||
+           ReadIniValue(file, section, key).trimmed().isEmpty();
+}
+
+bool setIfUnset(const QString& file, const QString& section, const QString& key, const QString& value,
+                QString* error) {
+    if (!unset(file, section, key) || value.isEmpty())
+        return true;
+    if (WriteIniValue(file, section, key, value))
+        return true;
+    *error = QString("설정 파일에 쓸 수 없습니다: %1 [%2] %3").arg(ResolveIniFile(file), section, key);
+    return false;
+}
+
+// The banks of the sample Bank.txt (name=code), as the CMS list reads them.
+const char* const kBanks[] = {"국민은행=004", "기업은행=003", "농협=011",     "우리은행=020", "신한은행=088",
+                              "하나은행=081", "부산은행=032", "대구은행=031", "우체국=071",   "SC제일은행=023",
+                              "씨티은행=027", "경남은행=039", "광주은행=034", "수협=007",     "새마을금고=045"};
+
+}  // namespace
+
+bool PrepareDemoFolder(const DemoFolderOptions& o, QString* error) {
+    const QString env = QStringLiteral("Environment.ini");
+    if (!QFileInfo::exists(ResolveIniFile(env)) && !setIfUnset(env, "SYSTEM", "DBEngine", "SQLite", error))
+        return false;
+    if (unset(env, "VAN", "VanLibrary") && !o.vanLibrary.isEmpty()) {
+        if (!setIfUnset(env, "VAN", "VanLibrary", o.vanLibrary, error) ||
+            !setIfUnset(env, "VAN", "SignPadLibrary", o.signPadLibrary, error) ||
+            !setIfUnset(env, "VAN", "VanDeveloperCode", "DEMO01", error) ||
+            !setIfUnset(env, "VAN", "VanMerchantInfo", "DEMO1", error))
+            return false;
+    }
+    if (!setIfUnset(env, "WEBOFFICE", "Library", o.webOfficeLibrary, error))
+        return false;
+    // A link key of this demo desk only, never one built into the program.
+    QString key = "demo-";
+    for (int i = 0; i < 4; ++i)
+        key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+    if (!setIfUnset(env, "WEBOFFICE", "DemoLinkKey", key, error))
+        return false;
+
+    if (ShareFolder().isEmpty()) {
+        const QString share = AppPath() + "share/";
+        if (!QDir().mkpath(share)) {
+            *error = QString("배당폴더를 만들 수 없습니다: %1").arg(share);
+            return false;
+        }
+        if (!WriteIniValue("user", "Path", "ConDB", share)) {
+            *error = QString("설정 파일에 쓸 수 없습니다: %1").arg(ResolveIniFile("user"));
+            return false;
+        }
+    }
+    const QString share = ShareFolder();
+    if (!QDir().mkpath(share)) {
+        *error = QString("배당폴더를 만들 수 없습니다: %1").arg(share);
+        return false;
+    }
+    const QString bankList = share + "Bank.txt";
+    if (!QFileInfo::exists(bankList)) {
+        QFile f(bankList);
+        QByteArray text;
+        for (const char* b : kBanks)
+            text += QByteArray(b) + "\r\n";
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+            *error = QString("Bank.txt를 쓸 수 없습니다: %1").arg(bankList);
+            return false;
+        }
+    }
+    return true;
+}
+
+int ApplyDemoLinkKey(DbConnection& db) {
+    const QString key = ReadIniValue("Environment.ini", "WEBOFFICE", "DemoLinkKey").trimmed();
+    if (key.isEmpty() || key == QStringLiteral("Null"))
+        return 0;
+    Transaction tx(db);
+    Query q(db);
+    q.sql("update 자사 set 연동키 = :k where coalesce(연동키, :e1) = :e2 and coalesce(그룹주소, :e3) <> :e4")
+        .bind("k", key)
+        .bind("e1", QString(""))
+        .bind("e2", QString(""))
+        .bind("e3", QString(""))
+        .bind("e4", QString(""));
+    const int n = q.exec();
+    tx.commit();
+    return n;
 }

@@ -276,12 +276,21 @@ private slots:
         QCOMPARE(reader->rowCount(), 4);
         QCOMPARE(reader->cellText(1, 2), QString("123-0001"));
         QFile::remove(opened);
-        SetDesktopOpener([](const QUrl& url) {
-            QFile::remove(url.toLocalFile());
+        // No program for .xlsx: the file is written all the same, the box
+        // says where it is and opens its folder when asked.
+        QStringList tried;
+        SetDesktopOpener([&](const QUrl& url) {
+            tried << url.toLocalFile();
             return false;
         });
+        answer = QMessageBox::Yes;
         s->findChild<QAction*>("mnuToExcel")->trigger();
-        QCOMPARE(shownTexts().last(), QString("Excel이 설치되어 있지 않습니다."));
+        QCOMPARE(tried.size(), 2);
+        QVERIFY(QFileInfo::exists(tried[0]));
+        QVERIFY(shownTexts().last().contains(QDir::toNativeSeparators(tried[0])));
+        QVERIFY(shownTexts().last().contains("폴더를 열까요?"));
+        QCOMPARE(tried[1], QFileInfo(tried[0]).absolutePath());
+        QFile::remove(tried[0]);
     }
 
     // The shown customer's calls: the caption row and one row a call, six
