@@ -333,6 +333,8 @@ bool PrepareDemoFolder(const DemoFolderOptions& o, QString* error) {
         key += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
     if (!setIfUnset(env, "WEBOFFICE", "DemoLinkKey", key, error))
         return false;
+    // the settings file now holds a link key: for this desk's user only
+    QFile::setPermissions(ResolveIniFile(env), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     if (ShareFolder().isEmpty()) {
         const QString share = AppPath() + "share/";

@@ -40,6 +40,9 @@ private slots:
         // a link key of this desk, kept when the set-up runs again
         const QString key = ReadIniValue("Environment.ini", "WEBOFFICE", "DemoLinkKey");
         QVERIFY(key.startsWith("demo-") && key.size() > 20);
+        // the settings file holds that key: others may not read it
+        QVERIFY(!(QFileInfo(ResolveIniFile("Environment.ini")).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
         QCOMPARE(ReadIniValue("Environment.ini", "WEBOFFICE", "Library"), QString(WEB_OFFICE_STANDIN));
         QVERIFY(PrepareDemoFolder(folder, &error));
         QCOMPARE(ReadIniValue("Environment.ini", "WEBOFFICE", "DemoLinkKey"), key);
