@@ -31,22 +31,16 @@ void FitValueColumns(QTableView* view) {
         if (view->isColumnHidden(c))
             continue;
         int widest = 0;
-        bool values = false;
         for (int r = 0; r < rows; ++r) {
             const QModelIndex i = m->index(r, c);
             const QString text = i.data(Qt::DisplayRole).toString();
-            if (text.trimmed().isEmpty())
+            if (!isValue(text))
                 continue;
-            if (!isValue(text)) {
-                values = false;
-                break;
-            }
-            values = true;
             const QVariant font = i.data(Qt::FontRole);
             const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
             widest = qMax(widest, fm.horizontalAdvance(text));
         }
-        if (values && view->columnWidth(c) < widest + margin)
+        if (widest > 0 && view->columnWidth(c) < widest + margin)
             view->setColumnWidth(c, widest + margin);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "imports/ui/register_screens.h"
 #include "inquiry/ui/register_screen.h"
+#include "inquiry/ui/view_custom_screen.h"
 #include "ledger/ui/register_screen.h"
 #include "payments/ui/register_screen.h"
 #include "registers/ui/register_screens.h"
@@ -18,8 +19,12 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -132,6 +137,63 @@ private slots:
             }
             sub->close();
         }
+    }
+
+    // In the inquiry screen's grids (the result list, the summary, the
+    // schedule, the calls) every date, customer number and amount is shown
+    // whole in the grid's font, on either desktop and in a larger desktop font.
+    void valuesReadInFull_data() {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 0;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 0;
+        QTest::newRow("1920x1080, 12 pt") << QSize(1920, 1080) << 12;
+        QTest::newRow("1366x768, 12 pt") << QSize(1366, 768) << 12;
+    }
+    void valuesReadInFull() {
+        QFETCH(QSize, desktop);
+        QFETCH(int, pointSize);
+        auto f = frame(desktop);
+        if (pointSize > 0) {
+            QFont font = f->font();
+            font.setPointSize(pointSize);
+            f->setFont(font);
+        }
+        f->btnViewCustom->click();
+        auto* s = qobject_cast<TfrmViewCustom*>(f->InquiryForm.data());
+        QVERIFY(s);
+        QTest::mouseClick(s->findChild<QPushButton*>("cmdSearch"), Qt::LeftButton);
+        auto* results = s->findChild<QTableView*>("cdbgSearchName");
+        QVERIFY(results);
+        QVERIFY(results->model()->rowCount() > 0);
+        results->setCurrentIndex(results->model()->index(0, 2));
+        s->cdbgSearchNameDblClick();
+        const QRegularExpression value("^[-+]?[0-9][0-9,./: -]*$");
+        int checked = 0;
+        for (const char* name : {"cdbgSearchName", "sgUserNY", "sgHalbu", "sgCall"}) {
+            auto* grid = s->findChild<QTableView*>(name);
+            QVERIFY2(grid, name);
+            QAbstractItemModel* m = grid->model();
+            if (!m)
+                continue;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (grid->isColumnHidden(c))
+                    continue;
+                for (int r = 0; r < qMin(m->rowCount(), 200); ++r) {
+                    const QString text = m->index(r, c).data().toString().trimmed();
+                    if (!value.match(text).hasMatch())
+                        continue;
+                    ++checked;
+                    // the text and the item's margins on either side
+                    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+                    const int need = grid->fontMetrics().horizontalAdvance(text) + 2 * margin;
+                    QVERIFY2(grid->columnWidth(c) >= need,
+                             qPrintable(QString("%1 column %2: \"%3\" needs %4 px, has %5")
+                                            .arg(grid->objectName()).arg(c).arg(text).arg(need).arg(grid->columnWidth(c))));
+                }
+            }
+        }
+        QVERIFY(checked > 20);
     }
 };
 
