@@ -52,4 +52,4 @@ private slots:
 };
 
 QTEST_MAIN(TestColumnWidths)
-#include "test_column_widths.moc"
+#include "widgets/tests/test_column_widths.moc"

@@ -90,4 +90,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDateEntry)
-#include "test_date_entry.moc"
+#include "widgets/tests/test_date_entry.moc"
