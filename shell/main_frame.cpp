@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
+#include "widgets/screen_fit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -885,6 +886,9 @@ QWidget* TfrmMain::findOrCreate(const QString& key) {
             return nullptr;
         }
         auto* sub = new ScreenWindow(this, key);
+        // long company names do not widen a screen, and a small desktop scrolls it
+        LetChoiceBoxesShrink(screen);
+        ScrollWhenTooSmall(screen);
         sub->setWidget(screen);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(screen->windowTitle());

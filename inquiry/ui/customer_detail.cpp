@@ -5,6 +5,7 @@
 #include "ledger/customer_numbers.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
+#include "widgets/column_widths.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 #include "widgets/pick_list.h"
@@ -89,6 +90,8 @@ void CustomerDetail::buildGrids() {
     for (int c = 0; c < 7; ++c)
         ui_.sgCall->setColumnWidth(c, cw[c]);
     ui_.sgCall->setColumnHidden(6, true);
+    for (QTableView* grid : {ui_.sgUserNY, ui_.sgHalbu, ui_.sgCall})
+        KeepValueColumnsReadable(grid);
 
     states_ = new DataSetModel(this);
     states_->setFields({{"No", "No", 30}, {"작업일자", "작업일자", 80}, {"작업상황", "작업상황", 300}});

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "widgets/check_box_grid.h"
+#include "widgets/column_widths.h"
 #include "inquiry/streamed_result_model.h"
 
 #include <QApplication>
@@ -200,6 +201,7 @@ void ResultGrid::layoutColumns() {
         if (kShown[visual].width > 0)
             grid_->setColumnWidth(logical, kShown[visual].width * 5 / 4);   // the widths are for a smaller font
     }
+    KeepValueColumnsReadable(grid_);
 }
 
 bool ResultGrid::hasRows() const { return model_ && model_->rowCount() > 0; }

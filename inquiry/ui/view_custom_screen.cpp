@@ -21,6 +21,7 @@
 #include "widgets/check_box_grid.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
+#include "widgets/screen_fit.h"
 #include "widgets/spin_button.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,7 +134,9 @@ void TfrmViewCustom::placeInTab(QWidget* tab, QWidget* page) {
             w->deleteLater();
         delete item;
     }
-    lay->addWidget(page);
+    // the document pages are wider than a small desktop leaves them: they scroll
+    LetChoiceBoxesShrink(page);
+    lay->addWidget(ScrollingPanel(page));
 }
 
 void TfrmViewCustom::buildDocumentTabs() {

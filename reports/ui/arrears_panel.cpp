@@ -11,6 +11,7 @@
 #include "reports/ui/report_window.h"
 #include "reports/ui/sms_handoff.h"
 #include "ui_report_window.h"
+#include "widgets/column_widths.h"
 #include "widgets/msgbox.h"
 
 #include <QHeaderView>
@@ -42,6 +43,7 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
         grid_->setColumnWidth(c, widths[c]);
         grid_->setColumnHidden(c, widths[c] == 0);
     }
+    KeepValueColumnsReadable(grid_);
     grid_->horizontalHeader()->setSectionsClickable(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { misu_->sortByColumn(c); });

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "widgets/column_widths.h"
 #include "widgets/desktop_open.h"
 #include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
@@ -106,6 +107,7 @@ void BandedPage::show(BandedTable table) {
         view_->setColumnHidden(c, t.columns[c].hidden);
         view_->setColumnWidth(c, t.columns[c].width);
     }
+    FitValueColumns(view_);
 }
 
 bool BandedPage::exportTo(const QString& fileName) {

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "print/print_output.h"
+#include "widgets/column_widths.h"
 #include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
@@ -107,6 +108,7 @@ void ReportGridPage::showTable(ReportTable table) {
         if (table_.widths[c] > 0)
             view_->setColumnWidth(c, table_.widths[c]);
     }
+    FitValueColumns(view_);
 }
 
 void ReportGridPage::refreshGrid() {

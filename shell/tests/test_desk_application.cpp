@@ -5,6 +5,7 @@
 #include "shell/desk_application.h"
 #include "widgets/msgbox.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +76,19 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
         QVERIFY2(logged.contains(kind == 2 ? QString("vector::_M_range_check") : shown), qPrintable(logged));
+    }
+
+    // The desk's date fields take a typed date wherever the cursor stands.
+    void dateFieldsTakeTypedDates() {
+        QDateEdit field(QDate(2026, 12, 1));
+        field.setDisplayFormat("yyyy-MM-dd");
+        field.setCalendarPopup(true);
+        field.show();
+        QApplication::setActiveWindow(&field);
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        field.setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&field, "2025-07-09");
+        QCOMPARE(field.date(), QDate(2025, 7, 9));
     }
 };
 

@@ -160,18 +160,19 @@ private slots:
         QVERIFY(u.btnUserSave->isEnabled());
     }
 
-    // The four document tabs are hosted (giro, deposit, notices, bond); a
-    // page plugged in later takes its tab's place.
+    // The four document tabs are hosted (giro, deposit, notices, bond), each
+    // in a panel of its tab that scrolls; a page plugged in later takes its
+    // tab's place.
     void documentTabs() {
         auto s = screen(1);
         auto& u = *s->ui();
-        QCOMPARE(s->giroTab()->parentWidget(), u.tsGiro);
-        QCOMPARE(s->depositTab()->parentWidget(), u.tsPost);
+        QVERIFY(u.tsGiro->isAncestorOf(s->giroTab()));
+        QVERIFY(u.tsPost->isAncestorOf(s->depositTab()));
         QVERIFY(u.tsHalbu->findChild<NoticeTab*>());
         QVERIFY(u.tsBond->findChild<BondTab*>());
         auto* notice = new QLabel("notices");
         s->setNoticeTab(notice);
-        QCOMPARE(notice->parentWidget(), u.tsHalbu);
+        QVERIFY(u.tsHalbu->isAncestorOf(notice));
         QTRY_VERIFY(!u.tsHalbu->findChild<NoticeTab*>());
         QCOMPARE(u.pcSangse->count(), 7);
         QCOMPARE(u.pcSangse->tabText(4), QString("입금용지"));
