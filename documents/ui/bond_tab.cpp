@@ -4,6 +4,7 @@
 #include "core/helpers.h"
 #include "documents/bond_grids.h"
 #include "documents/notice_print.h"
+#include "documents/ui/addressless_question.h"
 #include "print/print_output.h"
 #include "ui_bond_tab.h"
 #include "widgets/msgbox.h"
@@ -794,19 +795,16 @@ bool BondTab::askAboutAddresses(QVector<BondLetter>* letters, bool oneCustomer) 
             missing.push_back({QString(l.customerNumber).remove('-'), l.customerNumber + " " + l.customerName.trimmed()});
     if (missing.isEmpty())
         return true;
-    const QString caption = QStringLiteral("주소 없음");
-    if (oneCustomer)
-        return ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, true), caption) == QMessageBox::Yes;
-    switch (ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, false), caption,
-                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+    switch (AskAboutAddresses(missing, oneCustomer)) {
+    case AddresslessAnswer::PrintAll:
         return true;
-    case QMessageBox::No:
+    case AddresslessAnswer::LeaveOut:
         letters->erase(std::remove_if(letters->begin(), letters->end(),
                                       [](const BondLetter& l) { return l.address.trimmed().isEmpty(); }),
                        letters->end());
         return !letters->isEmpty();
-    default:
-        return false;
+    case AddresslessAnswer::Stop:
+        break;
     }
+    return false;
 }

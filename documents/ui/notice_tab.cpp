@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "documents/notice_drawing.h"
+#include "documents/ui/addressless_question.h"
 #include "print/print_output.h"
 #include "ui_notice_tab.h"
 #include "widgets/msgbox.h"
@@ -347,20 +348,17 @@ bool NoticeTab::askAboutAddresses(NoticeRunRequest* r) {
     const QVector<AddresslessCustomer> missing = NoticesWithoutAddress(db_, *r);
     if (missing.isEmpty())
         return true;
-    const QString caption = QStringLiteral("주소 없음");
-    if (r->shownCustomerOnly)
-        return ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, true), caption) == QMessageBox::Yes;
-    switch (ZRSys->Dlg->ConfirmMsg(AddresslessWarning(missing, false), caption,
-                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+    switch (AskAboutAddresses(missing, r->shownCustomerOnly)) {
+    case AddresslessAnswer::PrintAll:
         return true;
-    case QMessageBox::No:
+    case AddresslessAnswer::LeaveOut:
         for (const AddresslessCustomer& a : missing)
             r->skip << a.number;
         return true;
-    default:
-        return false;
+    case AddresslessAnswer::Stop:
+        break;
     }
+    return false;
 }
 
 bool NoticeTab::amountsAccepted() {
