@@ -273,7 +273,10 @@ H <EOT><EOT><EOT><EOT><EOT>
         joined.dismiss();
         change.join();
         QCOMPARE(rc, 1);
-        QCOMPARE(pad.commands(), (std::vector<std::string>{"0800", "S100", "P100", "S200", "P200"}));
+        std::string commands;
+        for (const std::string& c : pad.commands())
+            commands += (commands.empty() ? "" : " ") + c;
+        QCOMPARE(commands, std::string("0800 S100 P100 S200 P200"));
         pad.stop();
     }
 
