@@ -5,6 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "core/won.h"
+
 // A text that should have been a number (or a date) and is not.
 class ConversionError : public std::runtime_error {
 public:
@@ -31,10 +33,10 @@ bool TryAmountValue(const QString& text, qint64* value);
 // The most money that one payment, one file row or one typed amount may
 // carry: the giro slip's amount field has twelve digits.  Larger amounts are
 // refused where they are read, with AmountBoundText().
-inline constexpr qint64 kMaxAmount = 999'999'999'999;
+inline constexpr qint64 kMaxAmount = Won::kMaxAmount;
 // The most that a total (a customer's 수금액, 잔액) may reach: fifteen
 // digits, as wide as the amount columns and readers go.
-inline constexpr qint64 kMaxTotal = 999'999'999'999'999;
+inline constexpr qint64 kMaxTotal = Won::kMaxTotal;
 inline bool AmountInBound(qint64 value) { return value >= -kMaxAmount && value <= kMaxAmount; }
 // `total` plus `amount` stays within kMaxTotal (either sign).
 bool TotalStaysInBound(qint64 total, qint64 amount);
