@@ -65,13 +65,13 @@ ReportTable AdvancesTable(const AdvanceResult& result) {
     g.setRowCount(int(result.rows.size()) + 2);
     for (int i = 0; i < result.rows.size(); ++i) {
         const AdvanceRow& r = result.rows[i];
-        g.setRow(i + 1, {numberColumn(i + 1), r.sellerName, r.paidOn, Won(r.amount), r.content});
+        g.setRow(i + 1, {numberColumn(i + 1), r.sellerName, r.paidOn, Won(r.amount).text(), r.content});
     }
     AddGridRow(g);
     const int last = g.rowCount() - 1;
     g.setCell(last, 1, "합 계");
     g.setCell(last, 2, QString::number(result.rows.size()) + "건");
-    g.setCell(last, 3, Won(result.total));
+    g.setCell(last, 3, Won(result.total).text());
     return t;
 }
 
@@ -189,7 +189,7 @@ PrintDocument AdvancesPrintout(const TextGrid& grid, const AdvancePrintHeader& h
         if (last) {
             const int T = 510 + 45 * m;
             PrintBoxText(c, 200, T, 570, T + 60, "(합 계)", 1, kBody, 10, true, 0, 0);
-            PrintBoxText(c, 800, T, 1200, T + 60, Won(total), 2, kBody, 10, true, 0, 0);
+            PrintBoxText(c, 800, T, 1200, T + 60, Won(total).text(), 2, kBody, 10, true, 0, 0);
             break;
         }
     }

@@ -70,18 +70,18 @@ ReportTable BalancesTable(const BalancesResult& result, bool withInstalmentBalan
     for (int i = 0; i < result.rows.size(); ++i) {
         const BalanceRow& r = result.rows[i];
         QStringList cells{QString::number(i + 1), r.receiptDate, CustomerNumberText(r.customerNumber), r.customerName,
-                          r.sellerName,           "",            r.productName,  Won(r.total),
-                          Won(r.deposit),         Won(r.collected), Won(r.balance), "Old"};
+                          r.sellerName,           "",            r.productName,  Won(r.total).text(),
+                          Won(r.deposit).text(),         Won(r.collected).text(), Won(r.balance).text(), "Old"};
         if (withInstalmentBalance)
-            cells << Won(r.instalmentBalance) << (r.differs ? "이상" : "");
+            cells << Won(r.instalmentBalance).text() << (r.differs ? "이상" : "");
         g.setRow(i + 1, cells);
     }
     AddGridRow(g);
     const int last = g.rowCount() - 1;
     g.setCell(last, 3, "합  계");
-    g.setCell(last, 7, Won(result.total));
-    g.setCell(last, 8, Won(result.deposit));
-    g.setCell(last, 9, Won(result.collected));
-    g.setCell(last, 10, Won(result.balance));
+    g.setCell(last, 7, Won(result.total).text());
+    g.setCell(last, 8, Won(result.deposit).text());
+    g.setCell(last, 9, Won(result.collected).text());
+    g.setCell(last, 10, Won(result.balance).text());
     return t;
 }

@@ -56,16 +56,16 @@ ReportTable DiscountsTable(const DiscountsResult& result) {
     for (int i = 0; i < result.rows.size(); ++i) {
         const DiscountRow& r = result.rows[i];
         g.setRow(i + 1, {QString::number(i + 1), r.settledOn, CustomerNumberText(r.customerNumber), r.customerName,
-                         Won(r.total), Won(r.collected), Won(r.discount), Won(r.balance), "New"});
+                         Won(r.total).text(), Won(r.collected).text(), Won(r.discount).text(), Won(r.balance).text(), "New"});
     }
     AddGridRow(g);
     const int last = g.rowCount() - 1;
     g.setCell(last, 3, "합 계");
     const DiscountRow& s = result.sums;
-    g.setCell(last, 4, Won(s.total));
-    g.setCell(last, 5, Won(s.collected));
-    g.setCell(last, 6, Won(s.discount));
-    g.setCell(last, 7, Won(s.balance));
+    g.setCell(last, 4, Won(s.total).text());
+    g.setCell(last, 5, Won(s.collected).text());
+    g.setCell(last, 6, Won(s.discount).text());
+    g.setCell(last, 7, Won(s.balance).text());
     return t;
 }
 
@@ -110,12 +110,12 @@ ReportTable IncomeTable(const IncomeResult& result) {
     g.setRowCount(int(result.rows.size()) + 2);
     for (int i = 0; i < result.rows.size(); ++i) {
         const IncomeRow& r = result.rows[i];
-        g.setRow(i + 1, {QString::number(i + 1), CustomerNumberText(r.customerNumber), r.customerName, Won(r.income),
-                         r.paidOn, r.settledOn, Won(r.total), Won(r.balance), r.kindName, r.payerNumber, "New"});
+        g.setRow(i + 1, {QString::number(i + 1), CustomerNumberText(r.customerNumber), r.customerName, Won(r.income).text(),
+                         r.paidOn, r.settledOn, Won(r.total).text(), Won(r.balance).text(), r.kindName, r.payerNumber, "New"});
     }
     AddGridRow(g);
     const int last = g.rowCount() - 1;
     g.setCell(last, 1, "합 계");
-    g.setCell(last, 3, Won(result.income));
+    g.setCell(last, 3, Won(result.income).text());
     return t;
 }

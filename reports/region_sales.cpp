@@ -70,14 +70,14 @@ ReportTable RegionSalesTable(const RegionSalesResult& result, bool bySaleDate) {
             g.setCell(row, 1, r.saleDate);
         g.setCell(row, 2, r.region);
         g.setCell(row, 5, QString::number(r.count));
-        g.setCell(row, 8, Won(r.amount));
+        g.setCell(row, 8, Won(r.amount).text());
         g.setCell(row, 11, "New");
     }
     AddGridRow(g);
     const int last = g.rowCount() - 1;
     g.setCell(last, 2, "합 계");
-    g.setCell(last, 5, Won(result.count));
-    g.setCell(last, 8, Won(result.amount));
+    g.setCell(last, 5, Won(result.count).text());
+    g.setCell(last, 8, Won(result.amount).text());
     return t;
 }
 
@@ -146,6 +146,6 @@ void InsertRegionParts(TextGrid& grid, int row, const QVector<RegionPart>& parts
         grid.insertRow(row + 1);
         grid.setCell(row + 1, nameCol, parts[i].name);
         grid.setCell(row + 1, countCol, QString::number(parts[i].count));
-        grid.setCell(row + 1, amountCol, Won(parts[i].amount));
+        grid.setCell(row + 1, amountCol, Won(parts[i].amount).text());
     }
 }

@@ -128,4 +128,3 @@ void SortReportTable(ReportTable& table, int column) {
         g.setRow(first + i, rows[i]);
 }
 
-QString Won(qint64 value) { return FormatAmount(value); }

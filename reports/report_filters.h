@@ -73,5 +73,3 @@ ReportTable MakeReportTable(const QStringList& titles, const QVector<int>& width
 // rows keep their place.
 void SortReportTable(ReportTable& table, int column);
 
-// Amount text "#,#0" of a 64-bit value.
-QString Won(qint64 value);

@@ -98,10 +98,10 @@ ReportTable ReturnsTable(const ReturnsResult& result, bool doubleReturns) {
     TextGrid& g = t.grid;
     g.setRowCount(int(result.rows.size()) + 2);
     auto amounts = [&](const ReturnRow& r) {
-        return doubleReturns ? QStringList{Won(r.total), Won(r.deposit), Won(r.collected), Won(r.balance),
-                                           Won(r.discount), Won(r.doubleReturnAmount)}
-                             : QStringList{Won(r.total), Won(r.deposit), Won(r.collected), Won(r.initialDiscount),
-                                           Won(r.discount)};
+        return doubleReturns ? QStringList{Won(r.total).text(), Won(r.deposit).text(), Won(r.collected).text(), Won(r.balance).text(),
+                                           Won(r.discount).text(), Won(r.doubleReturnAmount).text()}
+                             : QStringList{Won(r.total).text(), Won(r.deposit).text(), Won(r.collected).text(), Won(r.initialDiscount).text(),
+                                           Won(r.discount).text()};
     };
     for (int i = 0; i < result.rows.size(); ++i) {
         const ReturnRow& r = result.rows[i];

@@ -131,11 +131,11 @@ SellerSalesResult RunSellerSales(DbConnection& db, const SellerSalesFilter& f) {
 namespace {
 
 void writeSums(TextGrid& g, int row, const SellerSalesTotals& s) {
-    g.setCell(row, 8, Won(s.total));
-    g.setCell(row, 9, Won(s.deposit));
-    g.setCell(row, 10, Won(s.initialDiscount));
-    g.setCell(row, 11, Won(s.collected));
-    g.setCell(row, 14, Won(s.doubleReturnAmount));
+    g.setCell(row, 8, Won(s.total).text());
+    g.setCell(row, 9, Won(s.deposit).text());
+    g.setCell(row, 10, Won(s.initialDiscount).text());
+    g.setCell(row, 11, Won(s.collected).text());
+    g.setCell(row, 14, Won(s.doubleReturnAmount).text());
 }
 
 QString residentText(const QString& n) { return n.isEmpty() ? n : n.left(6) + "-" + n.mid(6, 7); }
@@ -164,8 +164,8 @@ ReportTable SellerSalesTable(const SellerSalesResult& result) {
         }
         const int row = g.rowCount() - 1;
         g.setRow(row, {QString::number(i + 1), r.saleDate, r.receiptDate, CustomerNumberText(r.customerNumber),
-                       r.customerName, r.sellerName, r.sellerCode, r.productName, Won(r.total), Won(r.deposit),
-                       Won(r.initialDiscount), Won(r.collected), r.returnDate, r.doubleReturnDate,
+                       r.customerName, r.sellerName, r.sellerCode, r.productName, Won(r.total).text(), Won(r.deposit).text(),
+                       Won(r.initialDiscount).text(), Won(r.collected).text(), r.returnDate, r.doubleReturnDate,
                        QString::number(r.doubleReturnAmount), r.phone, r.address, residentText(r.residentNumber),
                        r.state, r.extraSellerField, r.additionalSellerCode, "", r.canvasser,
                        QString::number(r.additionalSellers), r.additionalSellerNames});
