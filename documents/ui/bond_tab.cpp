@@ -7,6 +7,7 @@
 #include "documents/ui/addressless_question.h"
 #include "print/print_output.h"
 #include "ui_bond_tab.h"
+#include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
 
@@ -27,6 +28,8 @@ namespace {
 const int kCaseWidths[] = {80, 92, 100, 200, 82, 88, 88, 70};
 
 bool IsCaseDate(int column) { return column >= kServedCol && column <= kEnteredCol; }
+
+bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 // The grid exactly as wide as its columns: their widths, a pixel a column and 4.
 void SizeGrid(QTableView* view, const QVector<int>& widths, int rows) {
@@ -79,7 +82,7 @@ QVariant RightAligned(bool right, int role) {
 }  // namespace
 
 BondTab::BondTab(DbConnection& db, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::BondTab>()), db_(db),
+    : QWidget(parent), ui_(std::make_unique<Ui::BondTab>()), db_(db), keys_(new KeyRouter(this)),
       outputFactory_(PreviewOutputFactory()) {
     ui_->setupUi(this);
     setObjectName("tsBond");
@@ -90,6 +93,7 @@ BondTab::BondTab(DbConnection& db, QWidget* parent)
     ui_->cboPreviewBondSize->setCurrentIndex(2);
     setUpGrids();
     connectControls();
+    routeKeys();
     showRecord();
     applyZoom();
 }
@@ -151,10 +155,6 @@ void BondTab::setUpGrids() {
     dtSend_->setCalendarPopup(true);
     dtSend_->hide();
 
-    for (QObject* o : {static_cast<QObject*>(ui_->sgAccident), static_cast<QObject*>(ui_->sgNoEffect),
-                       static_cast<QObject*>(ui_->sgRuleMoney), static_cast<QObject*>(sgCourt_),
-                       static_cast<QObject*>(dtSend_)})
-        o->installEventFilter(this);
 }
 
 void BondTab::connectControls() {
@@ -543,103 +543,138 @@ void BondTab::takeCourt(bool finish) {
     }
 }
 
-bool BondTab::eventFilter(QObject* watched, QEvent* event) {
-    const bool press = event->type() == QEvent::KeyPress, release = event->type() == QEvent::KeyRelease;
-    if (!press && !release)
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == dtSend_ && press && (enter || key == Qt::Key_Escape)) {
-        if (enter)
-            commitPicker();
-        else {
-            pickerView_ = nullptr;
-            dtSend_->hide();
-        }
+// Each grid and list of the data page takes its own keys.
+void BondTab::routeKeys() {
+    keys_->onKeyPress({dtSend_}, [this](QWidget*, QKeyEvent* k) { return pickerKey(k); });
+    keys_->onKeyPress({sgCourt_}, [this](QWidget*, QKeyEvent* k) {
+        if (!isEnter(k))
+            return false;
+        takeCourt(true);
         return true;
+    });
+    keys_->onKeyRelease({sgCourt_}, [this](QWidget*, QKeyEvent* k) {
+        courtListMoved(k);
+        return false;
+    });
+    keys_->onKeyPress({ui_->sgAccident}, [this](QWidget*, QKeyEvent* k) { return caseKeyPress(k); });
+    keys_->onKeyRelease({ui_->sgAccident}, [this](QWidget*, QKeyEvent* k) {
+        caseKeyRelease(k);
+        return false;
+    });
+    keys_->onKeyPress({ui_->sgNoEffect}, [this](QWidget*, QKeyEvent* k) { return limitationEnter(k); });
+    keys_->onKeyPress({ui_->sgRuleMoney}, [this](QWidget*, QKeyEvent* k) { return costEnter(k); });
+}
+
+// Enter writes the picker's date into its cell, Escape drops it.
+bool BondTab::pickerKey(QKeyEvent* k) {
+    if (isEnter(k))
+        commitPicker();
+    else if (k->key() == Qt::Key_Escape) {
+        pickerView_ = nullptr;
+        dtSend_->hide();
+    } else
+        return false;
+    return true;
+}
+
+// Moving in the court list writes its court into the case row; Up past its
+// first row goes back to the court cell.
+void BondTab::courtListMoved(QKeyEvent* k) {
+    const bool leave = k->key() == Qt::Key_Up && sgCourt_->currentIndex().row() <= 0;
+    takeCourt(false);
+    if (leave) {
+        sgCourt_->hide();
+        ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(courtRow_, kCourtCol));
+        ui_->sgAccident->setFocus();
     }
-    if (watched == sgCourt_) {
-        if (press && enter) {
-            takeCourt(true);
-            return true;
-        }
-        if (release) {
-            const bool leave = key == Qt::Key_Up && sgCourt_->currentIndex().row() <= 0;
-            takeCourt(false);
-            if (leave) {
-                sgCourt_->hide();
-                ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(courtRow_, kCourtCol));
-                ui_->sgAccident->setFocus();
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    auto* view = qobject_cast<QTableView*>(watched);
-    if (!view)
-        return QWidget::eventFilter(watched, event);
+}
+
+// The grid row and column of a grid's current cell (row -1 without one).
+QPair<int, int> BondTab::currentCell(QTableView* view) const {
     const QModelIndex at = view->currentIndex();
-    auto* model = static_cast<TextGridModel*>(view->model());
-    const int row = at.isValid() ? model->gridRow(at.row()) : -1, column = at.column();
-    if (view == ui_->sgAccident && press && key == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible()) {
+    const auto* model = static_cast<TextGridModel*>(view->model());
+    return {at.isValid() ? model->gridRow(at.row()) : -1, at.column()};
+}
+
+// The case grid: Down in the court column goes into the open court list;
+// Enter looks the court up, reads a date or opens the picker, and walks the
+// row and then the rows to the save button.
+bool BondTab::caseKeyPress(QKeyEvent* k) {
+    QTableView* view = ui_->sgAccident;
+    const auto [row, column] = currentCell(view);
+    if (k->key() == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible()) {
         sgCourt_->setFocus();     // an open editor commits its text on losing the focus
         return true;
     }
     // Enter in an open cell editor reaches the grid too once the editor has
     // let it pass: the editor's commit handles that cell
-    if (!view->hasFocus())
-        return QWidget::eventFilter(watched, event);
-    if (view == ui_->sgAccident && release) {
-        if (key == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible())
-            sgCourt_->setFocus();
-        else if (column != kCourtCol)
-            sgCourt_->hide();
-        return QWidget::eventFilter(watched, event);
-    }
-    if (!press || !enter || row < 0)
-        return QWidget::eventFilter(watched, event);
-    if (view == ui_->sgAccident) {
-        if (column == kCourtCol) {
-            showCourts(row);
-        } else if (IsCaseDate(column)) {
-            if (enterOnDateCell(view, cases_, row, column)) {
-                casesDirty_ = true;
-                if (row == 1)
-                    recomputeDelay();
-                casesModel_->refresh();
-                view->setCurrentIndex(casesModel_->cellIndex(row, column + 1));
-            }
-        } else if (column < kOtherCol) {
+    if (!view->hasFocus() || !isEnter(k) || row < 0)
+        return false;
+    if (column == kCourtCol) {
+        showCourts(row);
+    } else if (IsCaseDate(column)) {
+        if (enterOnDateCell(view, cases_, row, column)) {
+            casesDirty_ = true;
+            if (row == 1)
+                recomputeDelay();
+            casesModel_->refresh();
             view->setCurrentIndex(casesModel_->cellIndex(row, column + 1));
-        } else if (row < cases_.rowCount() - 1) {
-            view->setCurrentIndex(casesModel_->cellIndex(row + 1, 0));
-        } else {
-            ui_->btnSaveAccident->setFocus();
         }
-        return true;
+    } else if (column < kOtherCol) {
+        view->setCurrentIndex(casesModel_->cellIndex(row, column + 1));
+    } else if (row < cases_.rowCount() - 1) {
+        view->setCurrentIndex(casesModel_->cellIndex(row + 1, 0));
+    } else {
+        ui_->btnSaveAccident->setFocus();
     }
-    if (view == ui_->sgNoEffect && column >= 1) {
-        if (enterOnDateCell(view, limitations_, row, column)) {
-            limitationsDirty_ = true;
-            limitationsModel_->refresh();
-            if (row == 0)
-                view->setCurrentIndex(limitationsModel_->cellIndex(1, column));
-            else
-                ui_->btnNoEffect->setFocus();
-        }
-        return true;
+    return true;
+}
+
+// Leaving the court column hides the court list.
+void BondTab::caseKeyRelease(QKeyEvent* k) {
+    if (!ui_->sgAccident->hasFocus())
+        return;
+    const int column = currentCell(ui_->sgAccident).second;
+    if (k->key() == Qt::Key_Down && column == kCourtCol && sgCourt_->isVisible())
+        sgCourt_->setFocus();
+    else if (column != kCourtCol)
+        sgCourt_->hide();
+}
+
+// The limitation grid: Enter on a date reads it (or opens the picker) and
+// moves from the first row to the second, and from there to the save button.
+bool BondTab::limitationEnter(QKeyEvent* k) {
+    QTableView* view = ui_->sgNoEffect;
+    const auto [row, column] = currentCell(view);
+    if (!view->hasFocus() || !isEnter(k) || row < 0 || column < 1)
+        return false;
+    if (enterOnDateCell(view, limitations_, row, column)) {
+        limitationsDirty_ = true;
+        limitationsModel_->refresh();
+        if (row == 0)
+            view->setCurrentIndex(limitationsModel_->cellIndex(1, column));
+        else
+            ui_->btnNoEffect->setFocus();
     }
-    if (view == ui_->sgRuleMoney && column >= 1 && row >= kServiceRow && row <= kOtherRow) {
-        if (row < kOtherRow)
-            view->setCurrentIndex(costsModel_->cellIndex(row + 1, column));
-        else if (column < costs_.columnCount() - 1)
-            view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column + 1));
-        else {
-            view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column));
-            ui_->btnRuleMoney->setFocus();
-        }
-        return true;
+    return true;
+}
+
+// The cost grid: Enter walks a stage's column down, then the next stage, and
+// after the last to the save button.
+bool BondTab::costEnter(QKeyEvent* k) {
+    QTableView* view = ui_->sgRuleMoney;
+    const auto [row, column] = currentCell(view);
+    if (!view->hasFocus() || !isEnter(k) || row < kServiceRow || row > kOtherRow || column < 1)
+        return false;
+    if (row < kOtherRow)
+        view->setCurrentIndex(costsModel_->cellIndex(row + 1, column));
+    else if (column < costs_.columnCount() - 1)
+        view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column + 1));
+    else {
+        view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column));
+        ui_->btnRuleMoney->setFocus();
     }
-    return QWidget::eventFilter(watched, event);
+    return true;
 }
 
 // ------------------------------------------------------------ delay interest

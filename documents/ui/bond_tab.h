@@ -21,7 +21,9 @@
 #include <optional>
 
 class DbConnection;
+class KeyRouter;
 class QDateEdit;
+class QKeyEvent;
 class QTableView;
 class TextGridModel;
 
@@ -82,12 +84,17 @@ signals:
 public slots:
     void setCompanyIndex(int index);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setUpGrids();
     void connectControls();
+    void routeKeys();
+    bool pickerKey(QKeyEvent* k);
+    void courtListMoved(QKeyEvent* k);
+    bool caseKeyPress(QKeyEvent* k);
+    void caseKeyRelease(QKeyEvent* k);
+    bool limitationEnter(QKeyEvent* k);
+    bool costEnter(QKeyEvent* k);
+    QPair<int, int> currentCell(QTableView* view) const;
     void showRecord();
     void refreshGrids();
     void recomputeDelay();
@@ -110,6 +117,7 @@ private:
 
     std::unique_ptr<Ui::BondTab> ui_;
     DbConnection& db_;
+    KeyRouter* keys_;
     QString shown_;
     std::optional<BondCustomer> customer_;
     BondRecord record_;

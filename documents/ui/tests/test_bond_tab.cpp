@@ -290,6 +290,61 @@ private slots:
         QVERIFY(BoxTexts().join("").contains("날짜가 아닙니다"));
     }
 
+    // The keys each grid takes besides Enter on a case date: Escape drops
+    // the picker; Up from the court list's first row takes its court and
+    // goes back to the court cell; leaving the court column hides the list;
+    // Enter walks the cost stages down and across to their save button; Enter
+    // on an empty limitation date opens the picker, whose date moves on to the
+    // second row.
+    void keysOfEachGrid() {
+        auto* cases = tab->ui()->sgAccident;
+        cases->setFocus();
+        cases->setCurrentIndex(cases->model()->index(0, kServedCol));
+        QTest::keyClick(cases, Qt::Key_Return);
+        QVERIFY(tab->datePicker()->isVisible());
+        QTest::keyClick(tab->datePicker(), Qt::Key_Escape);
+        QVERIFY(!tab->datePicker()->isVisible());
+        QCOMPARE(tab->caseGrid().cell(1, kServedCol), QString());
+
+        Type(cases, 1, kCourtCol, "서울");
+        QVERIFY(tab->courtList()->isVisible());
+        tab->courtList()->setFocus();
+        QTest::keyClick(tab->courtList(), Qt::Key_Up);
+        QVERIFY(!tab->courtList()->isVisible());
+        QVERIFY(cases->hasFocus());
+        QCOMPARE(cases->currentIndex().column(), int(kCourtCol));
+        QCOMPARE(tab->caseGrid().cell(1, kCourtCol), QString("서울중앙지방법원 서울중앙지방법원"));
+        QTest::keyClick(cases, Qt::Key_Return);
+        QVERIFY(tab->courtList()->isVisible());
+        QTest::keyClick(cases, Qt::Key_Right);
+        QCOMPARE(cases->currentIndex().column(), int(kServedCol));
+        QVERIFY(!tab->courtList()->isVisible());
+
+        auto* money = tab->ui()->sgRuleMoney;
+        const int last = tab->costGrid().columnCount() - 1;
+        money->setFocus();
+        money->setCurrentIndex(money->model()->index(kOtherRow - 1, 1));
+        QTest::keyClick(money, Qt::Key_Return);
+        QCOMPARE(money->currentIndex(), money->model()->index(kServiceRow - 1, 2));
+        QTest::keyClick(money, Qt::Key_Return);
+        QCOMPARE(money->currentIndex(), money->model()->index(kAdvanceRow - 1, 2));
+        money->setCurrentIndex(money->model()->index(kOtherRow - 1, last));
+        QTest::keyClick(money, Qt::Key_Return);
+        QVERIFY(tab->ui()->btnRuleMoney->hasFocus());
+
+        auto* limits = tab->ui()->sgNoEffect;
+        limits->setFocus();
+        limits->setCurrentIndex(limits->model()->index(0, 1));
+        QTest::keyClick(limits, Qt::Key_Return);
+        QVERIFY(tab->datePicker()->isVisible());
+        tab->datePicker()->setDate(QDate(2029, 3, 5));
+        QTest::keyClick(tab->datePicker(), Qt::Key_Return);
+        QCOMPARE(tab->limitationGrid().cell(0, 1), QString("2029-03-05"));
+        QCOMPARE(limits->currentIndex(), limits->model()->index(1, 1));
+        QVERIFY(limits->hasFocus());
+        QVERIFY(ZRSys->Dlg->shown().isEmpty());
+    }
+
     // The shown customer: one job with as many pages as copies, with the
     // consultant's phone; the list: one job a customer, kind 0 passing over
     // customers who hold mailings.
