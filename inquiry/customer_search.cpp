@@ -244,3 +244,35 @@ void OpenSearch(Query& q, const SearchOptions& options) {
         q.bind(name, value);
     q.open();
 }
+
+QVector<StaffEntry> LoadCollectors(DbConnection& db) {
+    Query q(db);
+    q.sql("select 담당코드, 담당명 from 담당 order by 담당코드").open();
+    QVector<StaffEntry> out;
+    for (q.first(); !q.eof(); q.next())
+        out.append({q.text("담당코드"), q.text("담당명")});
+    return out;
+}
+
+QVector<StaffEntry> FindSellers(DbConnection& db, const QString& typed) {
+    Query q(db);
+    q.sql("select 담당코드, 담당명 from 담당 where 담당코드 > '0010' and 담당명 like :t escape '\\' order by 담당명")
+        .bind("t", LikeContains(typed.trimmed()))
+        .open();
+    QVector<StaffEntry> out;
+    for (q.first(); !q.eof(); q.next())
+        out.append({q.text("담당코드"), q.text("담당명")});
+    return out;
+}
+
+QVector<StaffEntry> FindCanvassers(DbConnection& db, const QString& typed) {
+    Query q(db);
+    q.sql("select 섭외코드, 섭외자 from 섭외 where 섭외자 like :t escape '\\' order by 섭외자")
+        .bind("t", LikeContains(typed.trimmed()))
+        .open();
+    QVector<StaffEntry> out;
+    for (q.first(); !q.eof(); q.next())
+        if (!q.text("섭외자").trimmed().isEmpty())
+            out.append({q.text("섭외코드"), q.text("섭외자")});
+    return out;
+}

@@ -66,3 +66,20 @@ SearchStatement BuildSearch(const SearchOptions& options);
 
 // Runs the search into a buffered query (small results, tests).  Throws DbError.
 void OpenSearch(Query& q, const SearchOptions& options);
+
+// A collector, seller or canvasser as the option group lists them.
+struct StaffEntry {
+    QString code, name;
+    // "name [code]": how the lists show it (PickedCode reads the code back).
+    QString label() const { return name + " [" + code + "]"; }
+    bool operator==(const StaffEntry&) const = default;
+};
+
+// Every collector (담당) by code: the choices of cbIncom.  Throws DbError.
+QVector<StaffEntry> LoadCollectors(DbConnection& db);
+// The sellers (the 담당 above code 0010) whose name holds `typed` (taken
+// literally, blanks around it dropped), by name.  Throws DbError.
+QVector<StaffEntry> FindSellers(DbConnection& db, const QString& typed);
+// The canvassers (섭외) whose name holds `typed`, by name; a blank name is
+// left out.  Throws DbError.
+QVector<StaffEntry> FindCanvassers(DbConnection& db, const QString& typed);

@@ -19,6 +19,13 @@ struct Customer {
     QString returned, state = "0";
 };
 
+QStringList labels(const QVector<StaffEntry>& entries) {
+    QStringList out;
+    for (const StaffEntry& e : entries)
+        out << e.label();
+    return out;
+}
+
 SearchOptions named(const QString& name) {
     SearchOptions o;
     o.name = name;
@@ -202,6 +209,23 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, code);
         QCOMPARE(PickedCode(text), code);
+    }
+
+    // The option group's lists: every collector by code; the sellers above
+    // 0010 and the canvassers by name, typed wildcards taken literally and
+    // blank canvasser names left out.  The labels read back as their codes.
+    void staffLists() {
+        t->exec("insert into 섭외 (섭외코드, 섭외자) values ('S2', '김%섭외'), ('S3', '  '), ('S4', '강섭외')");
+        const QVector<StaffEntry> collectors = LoadCollectors(t->db());
+        QCOMPARE(labels(collectors), (QStringList{"은행 [0001]", "김판매 [0011]", "이판매 [0012]"}));
+        QCOMPARE(labels(FindSellers(t->db(), "")), (QStringList{"김판매 [0011]", "이판매 [0012]"}));
+        QCOMPARE(labels(FindSellers(t->db(), " 이 ")), QStringList{"이판매 [0012]"});
+        QCOMPARE(labels(FindSellers(t->db(), "은")), QStringList{});
+        QCOMPARE(labels(FindCanvassers(t->db(), "")), (QStringList{"강섭외 [S4]", "김%섭외 [S2]", "정섭외 [S1]"}));
+        QCOMPARE(labels(FindCanvassers(t->db(), "%")), QStringList{"김%섭외 [S2]"});
+        QVERIFY((collectors[1] == StaffEntry{"0011", "김판매"}));
+        QCOMPARE(PickedCode(collectors[1].label()), QString("0011"));
+        t->exec("delete from 섭외 where 섭외코드 in ('S2', 'S3', 'S4')");
     }
 };
 

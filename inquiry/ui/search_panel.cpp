@@ -1,6 +1,5 @@
 #include "inquiry/ui/search_panel.h"
 
-#include "core/db.h"
 #include "core/helpers.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/key_router.h"
@@ -65,10 +64,8 @@ SearchOptions SearchPanel::options() const {
 void SearchPanel::fillCollectors() {
     ui_.cbIncom->clear();
     ui_.cbIncom->addItem(QStringLiteral("모두"));
-    Query q(db_);
-    q.sql("select 담당코드, 담당명 from 담당 order by 담당코드").open();
-    for (q.first(); !q.eof(); q.next())
-        ui_.cbIncom->addItem(q.text(1) + " [" + q.text(0) + "]");
+    for (const StaffEntry& e : LoadCollectors(db_))
+        ui_.cbIncom->addItem(e.label());
     ui_.cbIncom->setCurrentIndex(0);
 }
 
@@ -128,43 +125,32 @@ void SearchPanel::place(QLineEdit* field, TextPickList* list) {
 }
 
 void SearchPanel::fillSellerList() {
-    if (beforeQuery_)
-        beforeQuery_();
+    if (beforeRead_)
+        beforeRead_();
     const QString typed = ui_.txtAgent->text();
     if (typed.contains('['))
         return;
-    Query q(db_);
-    q.sql("select 담당코드, 담당명 from 담당 where 담당코드 > '0010' and 담당명 like :t escape '\\' order by 담당명")
-        .bind("t", LikeContains(typed.trimmed()))
-        .open();
-    agents_ = TextGrid(1, std::max(2, q.rowCount() + 1));
+    const QVector<StaffEntry> sellers = FindSellers(db_, typed);
+    agents_ = TextGrid(1, std::max<int>(2, sellers.size() + 1));
     agents_.setCell(0, 0, QStringLiteral("판매자"));
-    int r = 1;
-    for (q.first(); !q.eof(); q.next())
-        agents_.setCell(r++, 0, q.text(1) + " [" + q.text(0) + "]");
+    for (int i = 0; i < sellers.size(); ++i)
+        agents_.setCell(i + 1, 0, sellers[i].label());
     sgAgent_->gridModel()->refresh();
     place(ui_.txtAgent, sgAgent_);
     ui_.txtAgent->setFocus();
 }
 
 void SearchPanel::fillCanvasserList() {
-    if (beforeQuery_)
-        beforeQuery_();
+    if (beforeRead_)
+        beforeRead_();
     const QString typed = ui_.txtContact->text();
     if (typed.contains('['))
         return;
-    Query q(db_);
-    q.sql("select 섭외코드, 섭외자 from 섭외 where 섭외자 like :t escape '\\' order by 섭외자")
-        .bind("t", LikeContains(typed.trimmed()))
-        .open();
-    QStringList entries;
-    for (q.first(); !q.eof(); q.next())
-        if (!q.text(1).trimmed().isEmpty())
-            entries << q.text(1) + " [" + q.text(0) + "]";
-    contacts_ = TextGrid(1, std::max<int>(2, entries.size() + 1));
+    const QVector<StaffEntry> canvassers = FindCanvassers(db_, typed);
+    contacts_ = TextGrid(1, std::max<int>(2, canvassers.size() + 1));
     contacts_.setCell(0, 0, QStringLiteral("섭외자"));
-    for (int i = 0; i < entries.size(); ++i)
-        contacts_.setCell(i + 1, 0, entries[i]);
+    for (int i = 0; i < canvassers.size(); ++i)
+        contacts_.setCell(i + 1, 0, canvassers[i].label());
     sgContact_->gridModel()->refresh();
     place(ui_.txtContact, sgContact_);
     ui_.txtContact->setFocus();

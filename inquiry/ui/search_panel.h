@@ -33,7 +33,7 @@ public:
     void fillSellerList();
     void fillCanvasserList();
     // Run before the lists read (the result may still hold the connection).
-    void setBeforeQuery(std::function<void()> f) { beforeQuery_ = std::move(f); }
+    void setBeforeRead(std::function<void()> f) { beforeRead_ = std::move(f); }
 
 private:
     void connectCopies();
@@ -48,5 +48,5 @@ private:
     TextGrid agents_{1, 1}, contacts_{1, 1};
     TextPickList* sgAgent_;
     TextPickList* sgContact_;
-    std::function<void()> beforeQuery_;
+    std::function<void()> beforeRead_;
 };

@@ -44,7 +44,7 @@ TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent
     OfficeCode = context.officeCode;
     search_ = new SearchPanel(db_, *ui_, this);
     results_ = new ResultGrid(db_, ui_->cdbgSearchName, this);
-    search_->setBeforeQuery([this] { results_->finishFill(); });
+    search_->setBeforeRead([this] { results_->finishFill(); });
     results_->setColours({context.oldOffice, context.newOffice});
     detail_ = new CustomerDetail(db_, *ui_, this, {context.grade, context.consultCode, context.oldOffice, context.newOffice});
     FormCreate();
