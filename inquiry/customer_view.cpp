@@ -21,6 +21,17 @@ std::optional<InquiryCustomer> LoadInquiryCustomer(DbConnection& db, const QStri
     return c;
 }
 
+QVector<StatusRow> LoadStates(DbConnection& db, const QString& storedNumber) {
+    Query q(db);
+    q.sql("select 작업일, 작업상황 from 상황 where 고객번호 = :n order by 작업일 desc, id desc")
+        .bind("n", storedNumber)
+        .open();
+    QVector<StatusRow> out;
+    for (q.first(); !q.eof(); q.next())
+        out.append({q.text("작업일"), q.text("작업상황")});
+    return out;
+}
+
 QVector<GiftRow> LoadGifts(DbConnection& db, const QString& storedNumber) {
     Query q(db);
     q.sql("select 발송일, 품목, 수량, 비고, Row from 사은품 where 고객번호 = :n order by 발송일, Row, id")

@@ -34,6 +34,9 @@ struct InquiryCustomer {
 // Nothing when no customer has the number (with or without "-").  Throws DbError.
 std::optional<InquiryCustomer> LoadInquiryCustomer(DbConnection& db, const QString& number);
 
+// The customer's states (상황), newest first.  Throws DbError.
+QVector<StatusRow> LoadStates(DbConnection& db, const QString& storedNumber);
+
 // The customer's gifts and calls (newest call first).  Throws DbError.
 QVector<GiftRow> LoadGifts(DbConnection& db, const QString& storedNumber);
 QVector<InquiryCall> LoadCalls(DbConnection& db, const QString& storedNumber);

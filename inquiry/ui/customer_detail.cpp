@@ -17,20 +17,18 @@ namespace {
 
 const QColor kCaption(243, 218, 246);
 const QColor kPaid(186, 183, 241);
-const int kLabelColumns[4] = {0, 2, 5, 7};
 
-const char* const kLabels[6][4] = {{"판 매 일", "판 매 자", "총 금 액", "수 금 액"},
-                                   {"접 수 일", "추가판매자", "초기할인", "할 인 액"},
-                                   {"수 금 일", "섭외자", "계 약 금", "잔    액"},
-                                   {"수 금 자", "품    명", "할부원금", "추    가"},
-                                   {"완 납 일", "추가품명", "할부개월", "연 체 액"},
-                                   {"반 입 일", "반반입일", "월 정 액", "일시불금"}};
+// The grids of the model as the views show them: never edited there.
+TextGrid* Shown(const TextGrid& grid) { return const_cast<TextGrid*>(&grid); }
 
 }  // namespace
 
-CustomerDetail::CustomerDetail(DbConnection& db, Ui::TfrmViewCustom& ui, QWidget* screen, DetailContext context)
-    : QObject(screen), db_(db), ui_(ui), screen_(screen), context_(std::move(context)), keys_(new KeyRouter(this)) {
+CustomerDetail::CustomerDetail(DbConnection& db, InquiryCustomerModel& model, Ui::TfrmViewCustom& ui, QWidget* screen,
+                               DetailContext context)
+    : QObject(screen), db_(db), ui_(ui), screen_(screen), context_(std::move(context)), keys_(new KeyRouter(this)),
+      model_(&model) {
     buildGrids();
+    connectModel();
     connectEditors();
     connectAddresses();
     connectResident();
@@ -38,9 +36,7 @@ CustomerDetail::CustomerDetail(DbConnection& db, Ui::TfrmViewCustom& ui, QWidget
 }
 
 void CustomerDetail::buildGrids() {
-    schedule_ = CustomerRecord::EmptySchedule();
-    callGrid_ = CallGrid({});
-    summaryModel_ = new TextGridModel(&summary_, false, this);
+    summaryModel_ = new TextGridModel(Shown(model_->summary()), false, this);
     summaryModel_->setStyler([](int, int column, int role) -> QVariant {
         const bool label = column == 0 || column == 2 || column == 5 || column == 7;
         if (role == Qt::BackgroundRole)
@@ -57,11 +53,11 @@ void CustomerDetail::buildGrids() {
         ui_.sgUserNY->setColumnWidth(c, widths[c]);
     ui_.sgUserNY->setColumnHidden(9, true);
 
-    scheduleModel_ = new TextGridModel(&schedule_, true, this);
+    scheduleModel_ = new TextGridModel(Shown(model_->schedule()), true, this);
     scheduleModel_->setStyler([this](int row, int column, int role) -> QVariant {
         if (row < 1 || column == 9 || column >= 11)
             return {};
-        if (role == Qt::BackgroundRole && schedule_.cell(row, 11) == QLatin1String("True"))
+        if (role == Qt::BackgroundRole && model_->schedule().cell(row, 11) == QLatin1String("True"))
             return kPaid;
         if (role == Qt::TextAlignmentRole)
             return column == 1 || column == 3 || column == 4 || column == 8 ? QVariant(Qt::AlignCenter)
@@ -76,7 +72,7 @@ void CustomerDetail::buildGrids() {
         ui_.sgHalbu->setColumnHidden(c, sw[c] == 0);
     }
 
-    callModel_ = new TextGridModel(&callGrid_, true, this);
+    callModel_ = new TextGridModel(Shown(model_->callGrid()), true, this);
     callModel_->setStyler([](int row, int column, int role) -> QVariant {
         if (row >= 1 && column == 3 && role == Qt::BackgroundRole)
             return QColor(246, 234, 128);
@@ -111,12 +107,13 @@ void CustomerDetail::buildGrids() {
     cbgZip_->hide();
 }
 
-void CustomerDetail::resetSummary() {
-    summary_ = TextGrid(10, 6);
-    for (int r = 0; r < 6; ++r)
-        for (int i = 0; i < 4; ++i)
-            summary_.setCell(r, kLabelColumns[i], QString::fromUtf8(kLabels[r][i]));
-    summaryModel_->refresh();
+void CustomerDetail::connectModel() {
+    connect(model_, &InquiryCustomerModel::customerChanged, this, [this] {
+        summaryModel_->refresh();
+        scheduleModel_->refresh();
+    });
+    connect(model_, &InquiryCustomerModel::listsChanged, this, &CustomerDetail::showLists);
+    connect(model_, &InquiryCustomerModel::callsChanged, this, &CustomerDetail::showCalls);
 }
 
 QString CustomerDetail::shownNumber() const {
@@ -136,18 +133,9 @@ void CustomerDetail::ClearCustomerDetail() {
     ui_.cbRegCState->setCurrentIndex(0);
     for (QCheckBox* b : {ui_.cbDC, ui_.cbNew, ui_.cbRule})
         b->setChecked(false);
-    resetSummary();
     ui_.txtRef->clear();
     ui_.cbJepum->clear();
-    callGrid_ = CallGrid({});
-    callModel_->refresh();
-    schedule_ = CustomerRecord::EmptySchedule();
-    scheduleModel_->refresh();
-    states_->clear();
-    gifts_->clear();
-    giftRows_.clear();
-    callRows_.clear();
-    version_ = 0;
+    model_->clear();
 }
 
 bool CustomerDetail::LoadCustomer(const QString& typed) {
@@ -156,30 +144,27 @@ bool CustomerDetail::LoadCustomer(const QString& typed) {
     ui_.txtRegCLNum->setText(number.mid(3, 4));
     if (ui_.txtRegCFNum->text().trimmed().size() != 3 || ui_.txtRegCLNum->text().trimmed().size() != 4)
         return false;
-    OfficeCode = "0002";
-    std::optional<InquiryCustomer> c;
+    bool found = false;
     try {
-        c = LoadInquiryCustomer(db_, number);
+        found = model_->load(number);
     } catch (const DbError& e) {
         ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
         return false;
     }
-    if (!c) {
+    if (!found) {
         ZRSys->Dlg->InfoMsg(QStringLiteral("등록되지 않은 고객입니다. 확인하고 다시 시도하세요"), TZRDlgUtils::AppCaption());
         return false;
     }
-    fillFields(*c);
+    fillFields();
     return true;
 }
 
-void CustomerDetail::fillFields(const InquiryCustomer& c) {
-    const CustomerRecord& r = c.record;
-    version_ = r.rowVersion;
+void CustomerDetail::fillFields() {
+    const CustomerRecord& r = model_->record();
     ui_.sbCCode->setEnabled(true);
     ui_.sbCName->setEnabled(true);
-    const QString office = r.officeCode.trimmed().isEmpty() ? QStringLiteral("0002") : r.officeCode.trimmed();
+    const QString office = model_->officeCode();
     ui_.lbRegOffice->setText(office);
-    OfficeCode = office;
     ui_.txtRegCName->setText(r.name);
     ui_.txtRegFZumin->setText(r.residentFront);
     ui_.txtRegLZumin->setText(r.residentBack);
@@ -210,11 +195,6 @@ void CustomerDetail::fillFields(const InquiryCustomer& c) {
     ui_.txtRef->setPlainText(r.note);
     ui_.txtFee->setText(FormatAmount(r.fee));
 
-    resetSummary();
-    for (int row = 0; row < 6; ++row)
-        for (int col : {1, 3, 4, 6, 8, 9})
-            summary_.setCell(row, col, r.sheet.cell(row, col));
-    summaryModel_->refresh();
     ui_.lbSeller->setText(r.sheet.cell(0, 4));
     ui_.lbContact->setText(r.sheet.cell(2, 4));
     ui_.cbAddAgent->clear();
@@ -230,48 +210,47 @@ void CustomerDetail::fillFields(const InquiryCustomer& c) {
         p.setColor(QPalette::Base, numberColour);
         e->setPalette(p);
     }
-    schedule_ = r.schedule;
-    scheduleModel_->refresh();
-
-    QVector<QVector<QVariant>> states;
-    for (const StatusRow& s : r.status)
-        states.append({states.size() + 1, s.date, s.text});
-    states_->setRows(states);
-    giftRows_ = c.gifts;
-    QVector<QVector<QVariant>> gifts;
-    for (const GiftRow& g : c.gifts)
-        gifts.append({gifts.size() + 1, g.date, g.item, g.quantity, g.note, g.row});
-    gifts_->setRows(gifts);
-    fillCalls(c.calls);
     const QDateTime now = Now();
     ui_.dtCallDate->setDate(now.date());
     ui_.dtCallTime->setDateTime(now);
     ui_.dtCallPromise->setDate(now.date());
-    callPicked_ = false;
     ui_.btnUserSave->setEnabled(true);
     ui_.btnDelete->setEnabled(true);
 }
 
-void CustomerDetail::fillCalls(const QVector<InquiryCall>& calls) {
-    callRows_ = calls;
-    callGrid_ = CallGrid(calls);
+void CustomerDetail::showCalls() {
     callModel_->refresh();
     ui_.sgCall->resizeRowsToContents();
 }
 
-void CustomerDetail::fillLists(const QString& number) {
+void CustomerDetail::showLists() {
+    QVector<QVector<QVariant>> states;
+    for (const StatusRow& s : model_->states())
+        states.append({states.size() + 1, s.date, s.text});
+    QVector<QVector<QVariant>> gifts;
+    for (const GiftRow& g : model_->gifts())
+        gifts.append({gifts.size() + 1, g.date, g.item, g.quantity, g.note, g.row});
+    // none shown: the lists closed, as the grids show an empty data set
+    if (!model_->isShown()) {
+        states_->clear();
+        gifts_->clear();
+        return;
+    }
+    states_->setRows(states);
+    gifts_->setRows(gifts);
+}
+
+void CustomerDetail::reloadLists() {
     try {
-        Query q(db_);
-        q.sql("select 작업일, 작업상황 from 상황 where 고객번호 = :n order by 작업일 desc, id desc").bind("n", number).open();
-        QVector<QVector<QVariant>> states;
-        for (q.first(); !q.eof(); q.next())
-            states.append({states.size() + 1, q.text(0), q.text(1)});
-        states_->setRows(states);
-        giftRows_ = LoadGifts(db_, number);
-        QVector<QVector<QVariant>> gifts;
-        for (const GiftRow& g : giftRows_)
-            gifts.append({gifts.size() + 1, g.date, g.item, g.quantity, g.note, g.row});
-        gifts_->setRows(gifts);
+        model_->reloadLists();
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
+    }
+}
+
+void CustomerDetail::reloadCalls() {
+    try {
+        model_->reloadCalls();
     } catch (const DbError& e) {
         ZRSys->Dlg->ErrorMsg(e.message(), QStringLiteral("Error"));
     }

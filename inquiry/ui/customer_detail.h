@@ -1,11 +1,14 @@
 // The shown customer of the inquiry screen: the detail panel (pnlRegCustom),
 // the summary and schedule grids, the state, gift and call lists of the first
 // three tabs, and the writes that act on the shown customer (note, gift,
-// call and call result, personal data, deletes).
+// call and call result, personal data, deletes).  What it shows is the
+// presentation model's (InquiryCustomerModel), which the screen and its
+// hand-offs read too.
 #pragma once
 
 #include "core/text_grid.h"
 #include "inquiry/customer_view.h"
+#include "inquiry/inquiry_customer_model.h"
 #include "inquiry/inquiry_writes.h"
 
 #include <QColor>
@@ -31,7 +34,9 @@ struct DetailContext {
 class CustomerDetail : public QObject {
     Q_OBJECT
 public:
-    CustomerDetail(DbConnection& db, Ui::TfrmViewCustom& ui, QWidget* screen, DetailContext context);
+    // The model is the screen's (shared with its hand-offs); the panel shows it.
+    CustomerDetail(DbConnection& db, InquiryCustomerModel& model, Ui::TfrmViewCustom& ui, QWidget* screen,
+                   DetailContext context);
 
     // Shows the customer of a number (with or without "-"); false (with the
     // information box) when there is none.  A number that is not 3 + 4
@@ -40,7 +45,8 @@ public:
     void ClearCustomerDetail();
     // The shown number without "-", empty while none is shown.
     QString shownNumber() const;
-    qint64 rowVersion() const { return version_; }
+    qint64 rowVersion() const { return model_->rowVersion(); }
+    InquiryCustomerModel* model() const { return model_; }
 
     // Writes.
     void cmdSaveRefClick(int tag);      // 2 note, 3 gift, 5 call
@@ -51,24 +57,28 @@ public:
     void sgCallClick(int gridRow);
     void dbgPresentCellClick(int row);
 
-    const TextGrid& summary() const { return summary_; }
-    const TextGrid& schedule() const { return schedule_; }
-    const TextGrid& calls() const { return callGrid_; }
+    const TextGrid& summary() const { return model_->summary(); }
+    const TextGrid& schedule() const { return model_->schedule(); }
+    const TextGrid& calls() const { return model_->callGrid(); }
     DataSetModel* gifts() const { return gifts_; }
     DataSetModel* states() const { return states_; }
     DataPickList* zipList() const { return cbgZip_; }
-    QString OfficeCode;     // workplace of the shown customer
 
 signals:
-    void customerDeleted(const QString& number);
     void saved();            // the update ran: focus back to the list
 
 private:
     void buildGrids();
-    void fillFields(const InquiryCustomer& c);
-    void fillLists(const QString& number);
-    void fillCalls(const QVector<InquiryCall>& calls);
-    void resetSummary();
+    void connectModel();
+    void fillFields();
+    void showLists();
+    void showCalls();
+    // The states and gifts (or the calls) read again after a write.
+    void reloadLists();
+    void reloadCalls();
+    void saveNote(const QString& number);
+    void saveGift(const QString& number);
+    void saveCall(const QString& number);
     bool report(const LedgerResult& r);
     void connectEditors();
     void connectAddresses();
@@ -80,9 +90,7 @@ private:
     QWidget* screen_;
     DetailContext context_;
     KeyRouter* keys_;
-    TextGrid summary_{10, 6};
-    TextGrid schedule_;
-    TextGrid callGrid_;
+    InquiryCustomerModel* model_;
     TextGridModel* summaryModel_;
     TextGridModel* scheduleModel_;
     TextGridModel* callModel_;
@@ -90,9 +98,4 @@ private:
     DataSetModel* gifts_;
     DataPickList* cbgZip_;
     int addressLine_ = 0;
-    qint64 version_ = 0;
-    QDate selectedGiftDate_;
-    QVector<GiftRow> giftRows_;
-    QVector<InquiryCall> callRows_;
-    bool callPicked_ = false;
 };

@@ -82,85 +82,97 @@ void CustomerDetail::cmdSaveRefClick(int tag) {
     const QString number = shownNumber();
     if (number.isEmpty())
         return;
-    InquiryWriter w(db_);
-    if (tag == 2) {
-        ui_.cmdSaveRef->setEnabled(false);
-        report(w.SaveNote(number, ui_.txtRef->toPlainText(), &version_));
-        fillLists(number);
-    } else if (tag == 3) {
-        GiftEntry e;
-        e.number = number;
-        e.office = ui_.lbRegOffice->text();
-        e.sendDate = ui_.dtPresentSend->date();
-        e.item = ui_.txtPresentPum->text();
-        e.note = ui_.txtPresentBigo->text();
-        e.quantity = ui_.spPresentNum->value();
-        e.pickedDate = selectedGiftDate_;
-        e.pickedRow = ui_.seSendRow->value();
-        const GiftOutcome out = w.SaveGift(e, boxAsker());
-        report(out.result);
-        if (out.action == GiftOutcome::Action::Added) {
-            ui_.txtPresentPum->clear();
-            ui_.txtPresentBigo->clear();
-        }
-        fillLists(number);
-    } else if (tag == 5) {
-        if (ui_.lbRegOffice->text().trimmed().isEmpty())
-            ui_.lbRegOffice->setText(QStringLiteral("0002"));
-        CallEntry e;
-        e.customerNumber = number;
-        e.officeCode = ui_.lbRegOffice->text();
-        e.consultantCode = context_.consultCode;
-        e.text = ui_.txtCallNY->toPlainText();
-        e.callDate = ui_.dtCallDate->date();
-        if (callPicked_)
-            e.listedTime = ui_.dtCallTime->property("storedTime").toString();
-        if (ui_.cbCall->isChecked())
-            e.promise = ui_.dtCallPromise->date();
-        e.callState = ui_.cbCallState->currentIndex();
-        e.customerState = ui_.cbUserState->currentIndex();
-        e.seenVersion = version_;
-        const CallSaveOutcome out = CallLog(db_).Save(e, boxAsker());
-        ui_.txtCallNY->setPlainText(out.cleanedText);
-        if (!report(out.result))
-            return;
-        version_ = out.rowVersion;
-        if (out.action == CallSaveOutcome::Action::StateOnly)
-            return;
-        if (out.action == CallSaveOutcome::Action::Inserted)
-            ui_.txtCallNY->clear();
-        fillLists(number);
-        fillCalls(LoadCalls(db_, number));
-        const QDateTime now = Now();
-        ui_.dtCallDate->setDate(now.date());
-        ui_.dtCallTime->setDateTime(now);
-        ui_.dtCallPromise->setDate(now.date());
-        callPicked_ = false;
-        ui_.txtCallNY->setFocus();
-        ui_.txtCallNY->selectAll();
+    if (tag == 2)
+        saveNote(number);
+    else if (tag == 3)
+        saveGift(number);
+    else if (tag == 5)
+        saveCall(number);
+}
+
+void CustomerDetail::saveNote(const QString& number) {
+    ui_.cmdSaveRef->setEnabled(false);
+    qint64 version = model_->rowVersion();
+    report(InquiryWriter(db_).SaveNote(number, ui_.txtRef->toPlainText(), &version));
+    model_->setRowVersion(version);
+    reloadLists();
+}
+
+void CustomerDetail::saveGift(const QString& number) {
+    GiftEntry e;
+    e.number = number;
+    e.office = ui_.lbRegOffice->text();
+    e.sendDate = ui_.dtPresentSend->date();
+    e.item = ui_.txtPresentPum->text();
+    e.note = ui_.txtPresentBigo->text();
+    e.quantity = ui_.spPresentNum->value();
+    e.pickedDate = model_->pickedGiftDate();
+    e.pickedRow = ui_.seSendRow->value();
+    const GiftOutcome out = InquiryWriter(db_).SaveGift(e, boxAsker());
+    report(out.result);
+    if (out.action == GiftOutcome::Action::Added) {
+        ui_.txtPresentPum->clear();
+        ui_.txtPresentBigo->clear();
     }
+    reloadLists();
+}
+
+void CustomerDetail::saveCall(const QString& number) {
+    if (ui_.lbRegOffice->text().trimmed().isEmpty())
+        ui_.lbRegOffice->setText(QStringLiteral("0002"));
+    CallEntry e;
+    e.customerNumber = number;
+    e.officeCode = ui_.lbRegOffice->text();
+    e.consultantCode = context_.consultCode;
+    e.text = ui_.txtCallNY->toPlainText();
+    e.callDate = ui_.dtCallDate->date();
+    if (model_->callPicked())
+        e.listedTime = model_->pickedCallTime();
+    if (ui_.cbCall->isChecked())
+        e.promise = ui_.dtCallPromise->date();
+    e.callState = ui_.cbCallState->currentIndex();
+    e.customerState = ui_.cbUserState->currentIndex();
+    e.seenVersion = model_->rowVersion();
+    const CallSaveOutcome out = CallLog(db_).Save(e, boxAsker());
+    ui_.txtCallNY->setPlainText(out.cleanedText);
+    if (!report(out.result))
+        return;
+    model_->setRowVersion(out.rowVersion);
+    if (out.action == CallSaveOutcome::Action::StateOnly)
+        return;
+    if (out.action == CallSaveOutcome::Action::Inserted)
+        ui_.txtCallNY->clear();
+    reloadLists();
+    reloadCalls();
+    const QDateTime now = Now();
+    ui_.dtCallDate->setDate(now.date());
+    ui_.dtCallTime->setDateTime(now);
+    ui_.dtCallPromise->setDate(now.date());
+    model_->dropCallPick();
+    ui_.txtCallNY->setFocus();
+    ui_.txtCallNY->selectAll();
 }
 
 void CustomerDetail::sgCallClick(int gridRow) {
-    if (gridRow < 1 || gridRow > callRows_.size())
-        return;   // the empty row of a customer without calls picks nothing
-    const InquiryCall& c = callRows_[gridRow - 1];
+    // the empty row of a customer without calls picks nothing
+    const InquiryCall* picked = model_->pickCall(gridRow - 1);
+    if (!picked)
+        return;
+    const InquiryCall& c = *picked;
     ui_.cbCall->setChecked(!c.promise.isEmpty());
     if (!c.promise.isEmpty())
         ui_.dtCallPromise->setDate(TextDate(c.promise));
     ui_.dtCallDate->setDate(TextDate(c.date));
-    ui_.dtCallTime->setProperty("storedTime", c.time);
-    callPicked_ = true;
     ui_.txtCallNY->setPlainText(c.content);
     ui_.txtCallNY->setFocus();
 }
 
 void CustomerDetail::dbgPresentCellClick(int row) {
-    if (row < 0 || row >= giftRows_.size())
+    const GiftRow* picked = model_->pickGift(row);
+    if (!picked)
         return;
-    const GiftRow& g = giftRows_[row];
-    selectedGiftDate_ = TextDate(g.date);
-    ui_.dtPresentSend->setDate(selectedGiftDate_);
+    const GiftRow& g = *picked;
+    ui_.dtPresentSend->setDate(model_->pickedGiftDate());
     ui_.txtPresentPum->setText(g.item);
     ui_.spPresentNum->setValue(g.quantity.toInt());
     ui_.txtPresentBigo->setText(g.note);
@@ -169,40 +181,39 @@ void CustomerDetail::dbgPresentCellClick(int row) {
 
 void CustomerDetail::deleteCurrentCall() {
     const int row = ui_.sgCall->currentIndex().row() + 1;
-    if (shownNumber().isEmpty() || row < 1 || row > callRows_.size())
+    if (shownNumber().isEmpty() || row < 1 || row > model_->calls().size())
         return;
     if (ZRSys->Dlg->ConfirmMsg(QStringLiteral("이 통화 내역을 삭제하시겠습니까?"), QStringLiteral("통화 내역")) !=
         QMessageBox::Yes)
         return;
-    const InquiryCall& c = callRows_[row - 1];
+    const InquiryCall c = model_->calls()[row - 1];
     report(InquiryWriter(db_).DeleteCall(shownNumber(), c.date, c.content, c.time));
-    fillCalls(LoadCalls(db_, shownNumber()));
+    reloadCalls();
 }
 
 void CustomerDetail::deleteCurrentGift() {
     const int row = ui_.dbgPresent->currentIndex().row();
-    if (shownNumber().isEmpty() || row < 0 || row >= giftRows_.size())
+    if (shownNumber().isEmpty() || row < 0 || row >= model_->gifts().size())
         return;
     if (ZRSys->Dlg->ConfirmMsg(QStringLiteral("이 사은품 내역을 삭제하시겠습니까?"), QStringLiteral("사은품 내역")) !=
         QMessageBox::Yes)
         return;
-    report(InquiryWriter(db_).DeleteGift(shownNumber(), giftRows_[row]));
-    fillLists(shownNumber());
+    report(InquiryWriter(db_).DeleteGift(shownNumber(), model_->gifts()[row]));
+    reloadLists();
 }
 
 void CustomerDetail::ActDeleteExecute() {
     if (ui_.txtRegCFNum->text().trimmed().isEmpty() || ui_.txtRegCLNum->text().trimmed().isEmpty())
         return;
-    const QString number = shownNumber();
     const LedgerResult r =
         InquiryWriter(db_).DeleteCustomer(ui_.txtRegCFNum->text(), ui_.txtRegCLNum->text(), context_.grade, boxAsker());
     if (!report(r))
         return;
     // Nothing of the deleted customer stays on screen to be saved again.
-    ClearCustomerDetail();
     ui_.btnUserSave->setEnabled(false);
     ui_.btnDelete->setEnabled(false);
-    emit customerDeleted(number);
+    model_->forgetDeleted();
+    ClearCustomerDetail();
 }
 
 PersonalData CustomerDetail::personalData() const {
@@ -227,7 +238,7 @@ PersonalData CustomerDetail::personalData() const {
     p.workplace = ui_.txtRegComp->text();
     p.mailTo = ui_.txtUsong->text();
     p.note = ui_.txtRef->toPlainText();
-    p.canvasserCode = summary_.cell(2, 4);
+    p.canvasserCode = model_->summary().cell(2, 4);
     p.payerNumber = ui_.txtRegNabbuNum->text();
     p.registeredMail = ui_.txtRegBalsongNo->text();
     p.legal = ui_.cbRule->isChecked();
@@ -244,9 +255,9 @@ void CustomerDetail::btnUserSaveClick() {
         ZRSys->Dlg->MsgBox(InquiryWriter::MissingNumber(), TZRDlgUtils::AppCaption());
         return;
     }
-    if (!ui_.lbRegOffice->text().isEmpty())
-        OfficeCode = ui_.lbRegOffice->text();
-    const LedgerResult r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version_);
+    qint64 version = model_->rowVersion();
+    const LedgerResult r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version);
+    model_->setRowVersion(version);
     if (!report(r) && r.status == LedgerResult::Status::Refused)
         ui_.btnUserSave->setEnabled(true);   // nothing was written: the user may correct and save
     emit saved();

@@ -1,8 +1,7 @@
 #include "inquiry/ui/hand_offs.h"
 
 #include "core/helpers.h"
-#include "core/text_grid.h"
-#include "inquiry/ui/customer_detail.h"
+#include "inquiry/inquiry_customer_model.h"
 #include "inquiry/ui/result_grid.h"
 #include "inquiry/ui/view_custom_screen.h"
 #include "inquiry/ui/work_list_panel.h"
@@ -74,19 +73,9 @@ payments::SmsTarget shownTarget(TfrmViewCustom& s) {
     t.mobile = u.txtRegCP->text().trimmed();
     if (t.mobile.isEmpty())
         t.mobile = u.txtRegCP2->text().trimmed();
-    const TextGrid& g = s.detail()->schedule();
-    qint64 scheduled = 0, paid = 0;
-    for (int row = 1; row < g.rowCount(); ++row) {
-        qint64 v = 0;
-        if (TryAmountValue(g.cell(row, 2), &v))
-            scheduled += v;
-        if (TryAmountValue(g.cell(row, 5), &v))
-            paid += v;
-        if (g.cell(row, 11) != QLatin1String("True")) {
-            t.dueDate = g.cell(row, 1);
-            t.amount = FormatAmount(scheduled - paid);
-            break;
-        }
+    if (const auto due = s.customer()->firstUnpaid()) {
+        t.dueDate = due->dueDate;
+        t.amount = due->amount.text();
     }
     t.officeCode = s.OfficeCode;
     return t;

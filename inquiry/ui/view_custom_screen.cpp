@@ -11,6 +11,7 @@
 #include "documents/ui/notice_tab.h"
 #include "inquiry/ui/hand_offs.h"
 #include "inquiry/company_profiles.h"
+#include "inquiry/inquiry_customer_model.h"
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/list_commands.h"
 #include "inquiry/ui/result_grid.h"
@@ -46,7 +47,9 @@ TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent
     results_ = new ResultGrid(db_, ui_->cdbgSearchName, this);
     search_->setBeforeRead([this] { results_->finishFill(); });
     results_->setColours({context.oldOffice, context.newOffice});
-    detail_ = new CustomerDetail(db_, *ui_, this, {context.grade, context.consultCode, context.oldOffice, context.newOffice});
+    customer_ = new InquiryCustomerModel(db_, this);
+    detail_ = new CustomerDetail(db_, *customer_, *ui_, this,
+                                 {context.grade, context.consultCode, context.oldOffice, context.newOffice});
     FormCreate();
     buildDocumentTabs();
     connectControls();
@@ -239,7 +242,7 @@ void TfrmViewCustom::connectControls() {
     connect(u.btnVisible, &QPushButton::clicked, this, [this] { btnVisibleClick(); });
     connect(detail_, &CustomerDetail::saved, this, [&u] { u.cdbgSearchName->setFocus(); });
     // The deleted customer's bond edits go with it; every tab shows none.
-    connect(detail_, &CustomerDetail::customerDeleted, this, [this] {
+    connect(customer_, &InquiryCustomerModel::customerDeleted, this, [this] {
         if (bond_)
             bond_->discardEdits();
         ClearCustomerDetail();
@@ -352,9 +355,9 @@ void TfrmViewCustom::cdbgSearchNameDblClick() {
 void TfrmViewCustom::ShowCustomer(const QString& number) {
     if (!mayLeaveCustomer() || !detail_->LoadCustomer(number))
         return;
-    OfficeCode = detail_->OfficeCode;
-    SaleDate = detail_->summary().cell(0, 1);
-    SellerCode = detail_->summary().cell(0, 4);
+    OfficeCode = customer_->officeCode();
+    SaleDate = customer_->saleDate();
+    SellerCode = customer_->sellerCode();
     const QString shown = detail_->shownNumber();
     giro_->setShownCustomer(shown);
     deposit_->setShownCustomer(shown);

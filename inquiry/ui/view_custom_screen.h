@@ -16,6 +16,7 @@
 #include <memory>
 
 class CustomerDetail;
+class InquiryCustomerModel;
 class DbConnection;
 class BondTab;
 class DepositSlipTab;
@@ -74,6 +75,8 @@ public:
 
     ResultGrid* results() const { return results_; }
     CustomerDetail* detail() const { return detail_; }
+    // The shown customer as the detail panel, its tabs and the hand-offs share it.
+    InquiryCustomerModel* customer() const { return customer_; }
     GiroSlipTab* giroTab() const { return giro_; }
     DepositSlipTab* depositTab() const { return deposit_; }
     WorkListPanel* workList() const { return workList_; }
@@ -115,6 +118,7 @@ private:
     KeyRouter* keys_;
     SearchPanel* search_;
     ResultGrid* results_;
+    InquiryCustomerModel* customer_;
     CustomerDetail* detail_;
     GiroSlipTab* giro_ = nullptr;
     DepositSlipTab* deposit_ = nullptr;
