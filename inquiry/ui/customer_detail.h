@@ -4,6 +4,7 @@
 // call and call result, personal data, deletes).
 #pragma once
 
+#include "core/desk_session.h"
 #include "core/text_grid.h"
 #include "inquiry/customer_view.h"
 #include "inquiry/inquiry_writes.h"
@@ -22,16 +23,12 @@ namespace Ui {
 class TfrmViewCustom;
 }
 
-struct DetailContext {
-    int grade = 6;
-    QString consultCode;        // lbConsultCode
-    QColor oldOffice, newOffice;
-};
-
 class CustomerDetail : public QObject {
     Q_OBJECT
 public:
-    CustomerDetail(DbConnection& db, Ui::TfrmViewCustom& ui, QWidget* screen, DetailContext context);
+    // `session`: the grade, the user (the consultant of a call) and the
+    // workplace colours of the customer number.
+    CustomerDetail(DbConnection& db, Ui::TfrmViewCustom& ui, QWidget* screen, DeskSession session);
 
     // Shows the customer of a number (with or without "-"); false (with the
     // information box) when there is none.  A number that is not 3 + 4
@@ -78,7 +75,7 @@ private:
     DbConnection& db_;
     Ui::TfrmViewCustom& ui_;
     QWidget* screen_;
-    DetailContext context_;
+    DeskSession context_;
     KeyRouter* keys_;
     TextGrid summary_{10, 6};
     TextGrid schedule_;

@@ -110,7 +110,7 @@ void CustomerDetail::cmdSaveRefClick(int tag) {
         CallEntry e;
         e.customerNumber = number;
         e.officeCode = ui_.lbRegOffice->text();
-        e.consultantCode = context_.consultCode;
+        e.consultantCode = context_.userCode;
         e.text = ui_.txtCallNY->toPlainText();
         e.callDate = ui_.dtCallDate->date();
         if (callPicked_)
