@@ -253,6 +253,21 @@ private slots:
         QCOMPARE(g->OfficeCode, QString("0002"));
     }
 
+    // The frame tells through the session's sink: another sink takes its
+    // messages and no box is shown.
+    void messagesGoToTheSessionsSink() {
+        struct Sink : MessageSink {
+            QStringList told;
+            void Tell(Kind, const QString& text, const QString&) override { told << text; }
+            bool Ask(const QString&, const QString&) override { return false; }
+        } sink;
+        auto f = loggedInFrame();
+        f->session().messages = &sink;
+        f->show();
+        QCOMPARE(sink.told, QStringList{"기본 사업장이 정해지지 않았습니다. 먼저 기본 사업장을 정하십시오."});
+        QVERIFY(ZRSys->Dlg->shown().isEmpty());
+    }
+
     void sharedCursors() {
         addWorkplace("0001", true);
         for (auto [no, name] : {std::pair{"1010002", "나"}, std::pair{"1010001", "다"}, std::pair{"1010003", "가"}})
