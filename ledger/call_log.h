@@ -17,8 +17,8 @@ class DbConnection;
 // The call panel as the user left it.
 struct CallEntry {
     QString customerNumber;            // the two number fields joined
-    QString officeCode;                // lbOfficeCode: the desk's workplace, for a new row
-    QString consultantCode;            // lbConsultCode: the logged-in user
+    QString officeCode;                // the desk's workplace, for a new row
+    QString consultantCode;            // the logged-in user
     QString text;                      // txtCallNY
     QDate callDate;                    // dtCallDate
     // dtCallTime of a call copied from the list ("HH:MM"); none for a fresh

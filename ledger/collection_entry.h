@@ -90,7 +90,7 @@ public:
         QString lastNumber;           // txtRegCLNum
         QString customerName;         // txtRegCName
         QString regOffice;            // caption of lbRegOffice
-        QString officeCode;           // caption of lbOfficeCode
+        QString officeCode;           // the desk's workplace
         QString customerOfficeCode;   // CustomerOfficeCode
         // The customer's row version as the screen's load read it.
         std::optional<qint64> seenVersion;

@@ -33,7 +33,7 @@ struct EntryContext {
     // typed the number): a save finding that number taken by another desk
     // moves on to the next free one instead of refusing.
     QString proposedSequence;
-    QString userName;           // the frame's lbConsultName: author of the log row
+    QString userName;           // the session's user name: author of the log row
     bool fullModify = true;     // contract sheet enabled (grades 1-4); else personal data only
     // The key of this new customer's save, made before the first try and
     // kept by the screen until the save is known to have been stored: a

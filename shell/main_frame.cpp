@@ -5,6 +5,7 @@
 #include "core/ini/ini_file.h"
 #include "core/safe_files.h"
 #include "core/sqlite_files.h"
+#include "registers/workplaces.h"
 #include "schema/schema.h"
 #include "shell/frame_commands.h"
 #include "shell/greeting.h"
@@ -178,16 +179,14 @@ bool isInside(const QString& folder, const QString& root) {
     return f.startsWith(r);
 }
 
-QFrame* colorPanel(QWidget* parent, const QString& name, const QString& caption, const QColor& color) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(name);
-    p->setToolTip(caption);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, color);
-    p->setPalette(pal);
-    p->setFixedSize(16, 16);
-    return p;
+// The desk's colours as the frame's design has them, before user.dat.
+DeskColours designedColours() {
+    DeskColours c;
+    c.oldData = QColor(233, 196, 244).rgba();
+    c.newData = QColor(207, 185, 217).rgba();
+    c.oldOffice = QColor(255, 255, 0).rgba();
+    c.newOffice = QColor(183, 215, 238).rgba();
+    return c;
 }
 
 void setPanelColor(QWidget* panel, const QColor& color) {
@@ -236,9 +235,11 @@ void TfrmMain::clearRegistrations() {
 TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
     : QMainWindow(parent),
       acSocket(connection ? *connection : *(ownSocket_ = std::make_unique<DbConnection>())),
+      UserGrade(session_.grade),
+      UserCode(session_.userCode),
+      OfficeCode(session_.workingOffice),
       qryCode(acSocket, CustomerCursor::ByNumber),
       qryName(acSocket, CustomerCursor::ByName),
-      qryTemp(acSocket),
       sgHalbu(13, 2),
       ScheduleOfficeCode(engine_.ScheduleOfficeCode) {
     frmMain = this;
@@ -249,16 +250,15 @@ TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
     setWindowIcon(appIcon());
     setFont(QFont("돋움", 9));
 
-    lbConsultCode = new QLabel("0001", this);
-    lbConsultCode->setObjectName("lbConsultCode");
-    lbOfficeCode = new QLabel("기본사업장코드", this);
-    lbOfficeCode->setObjectName("lbOfficeCode");
-    lbConsultName = new QLabel("아무개", this);
-    lbConsultName->setObjectName("lbConsultName");
-    lbConsultHP = new QLabel("핸드폰", this);
-    lbConsultHP->setObjectName("lbConsultHP");
-    for (QLabel* l : {lbConsultCode, lbOfficeCode, lbConsultName, lbConsultHP})
-        l->hide();
+    session_.db = &acSocket;
+    session_.userName = "아무개";   // until the login finds the user's 상담 row
+    session_.userPhone = "핸드폰";
+    session_.colours = designedColours();
+    session_.qryCode = &qryCode;
+    session_.qryName = &qryName;
+    session_.messages = ZRSys->Dlg.get();
+    session_.closing = [this](QObject* screen) { ScreenClosing(qobject_cast<QWidget*>(screen)); };
+    session_.chooseShareFolder = [this] { mnuShareClick(); };
 
     auto* central = new QWidget(this);
     central->setObjectName("pnClient");
@@ -309,18 +309,6 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::buildPanels() {
-    // The colour carriers: never shown; screens read their colours.
-    pnColor = new QFrame(this);
-    pnColor->setObjectName("pnColor");
-    auto* cl = new QHBoxLayout(pnColor);
-    Panel1 = colorPanel(pnColor, "Panel1", "O자료", QColor(233, 196, 244));
-    Panel2 = colorPanel(pnColor, "Panel2", "N자료", QColor(207, 185, 217));
-    pnOld = colorPanel(pnColor, "pnOld", "O사업장", QColor(255, 255, 0));
-    pnNew = colorPanel(pnColor, "pnNew", "N사업장", QColor(183, 215, 238));
-    for (QFrame* p : {Panel1, Panel2, pnOld, pnNew})
-        cl->addWidget(p);
-    pnColor->hide();
-
     // The greeting panel.
     pnWait = new QFrame(centralWidget());
     pnWait->setObjectName("pnWait");
@@ -418,9 +406,6 @@ void TfrmMain::buildBottomBar() {
     btnReportAPay = button("btnReportAPay", "보고서");
     btnSINY = button("btnSINY", "승인내역");
     l->addStretch(1);
-    pnColor->setParent(pnBottom);
-    l->addWidget(pnColor);
-    pnColor->hide();
     connect(btnRNCustom, &QToolButton::clicked, this, &TfrmMain::ActNewExecute);
     connect(btnViewCustom, &QToolButton::clicked, this, &TfrmMain::ActViewExecute);
     connect(btnReportAPay, &QToolButton::clicked, this, [this] {
@@ -570,12 +555,17 @@ void TfrmMain::connectCommands() {
 
 QAction* TfrmMain::command(const QString& name) const { return commands_.value(name); }
 
-QColor TfrmMain::PanelColor(const QWidget* panel) { return panel->palette().color(QPalette::Window); }
+void TfrmMain::tell(MessageSink::Kind kind, const QString& text, const QString& caption) {
+    session_.messages->Tell(kind, text, caption);
+}
+void TfrmMain::tellError(const QString& text) { tell(MessageSink::Kind::Error, text, "Error"); }
+void TfrmMain::tellWarning(const QString& text) { tell(MessageSink::Kind::Warning, text, kCaption); }
+void TfrmMain::tellNorvalis(const QString& text) { tell(MessageSink::Kind::Information, text, "Norvalis"); }
 
 LedgerResult TfrmMain::report(const LedgerResult& result) {
     if (!result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(result.message.text, result.message.caption,
-                           result.ok() ? QMessageBox::Information : QMessageBox::Warning);
+        tell(result.ok() ? MessageSink::Kind::Information : MessageSink::Kind::Warning, result.message.text,
+             result.message.caption);
     return result;
 }
 
@@ -623,7 +613,7 @@ bool TfrmMain::ConnectDataServer() {
         QString error;
         const DbConfig config = DbConfig::fromSettings(&error);
         if (!error.isEmpty()) {
-            ZRSys->Dlg->ShowError(error);
+            tellError(error);
             requestEnd();
             return false;
         }
@@ -633,19 +623,18 @@ bool TfrmMain::ConnectDataServer() {
             connectFailed_ = true;
             connectError_ = error;
         } else if (!schema::Migrate(acSocket, &error)) {
-            ZRSys->Dlg->ShowError(error);
+            tellError(error);
             requestEnd();
             return false;
         } else if (!acSocket.isPostgres()) {
             if (const QString open = SqliteExposureWarning(config.folder); !open.isEmpty())
-                ZRSys->Dlg->Warning(open);
+                tellWarning(open);
         }
     }
     // user.dat is not needed to log in: a file that is not read is named once.
     if (const QString problem = SettingsFileProblem("user"); !problem.isEmpty())
-        ZRSys->Dlg->ShowError(problem);
-    qryTemp.close();
-    setPanelColor(Panel1, QColor(233, 196, 244));
+        tellError(problem);
+    session_.colours.oldData = designedColours().oldData;
     setPanelColor(Panel14, QColor(245, 141, 219));
     return true;
 }
@@ -671,7 +660,7 @@ void TfrmMain::RunLogin() {
         LoginSettings::store(dlg.txtServerIP->text(), dlg.txtSWNO->text(), dlg.cbID->isChecked(),
                              dlg.txtPW->text(), dlg.cbPW->isChecked());
         if (connectFailed_) {
-            ZRSys->Dlg->ErrorMsg(connectError_ + "\n\n로그인 창에서 바꾼 서버 주소는 다음 시작 때 쓰입니다.",
+            tell(MessageSink::Kind::Error, connectError_ + "\n\n로그인 창에서 바꾼 서버 주소는 다음 시작 때 쓰입니다.",
                                  kCaption);
             requestEnd();
             return;
@@ -680,25 +669,24 @@ void TfrmMain::RunLogin() {
         const LoginResult r = CheckLogin(acSocket, code, dlg.txtPW->text());
         switch (r.status) {
         case LoginResult::Granted:
-            UserGrade = r.grade;
-            lbConsultCode->setText(code);
-            UserCode = code;
+            session_.grade = r.grade;
+            session_.userCode = code;
             if (!r.consultName.isEmpty())
-                lbConsultName->setText(r.consultName);
+                session_.userName = r.consultName;
             if (!r.consultPhone.isEmpty())
-                lbConsultHP->setText(r.consultPhone);
+                session_.userPhone = r.consultPhone;
             LoggedIn = true;
             return;
         case LoginResult::BadGrade:
-            ZRSys->Dlg->ErrorMsg(r.message, kCaption);
+            tell(MessageSink::Kind::Error, r.message, kCaption);
             requestEnd();
             return;
         case LoginResult::Failure:
-            ZRSys->Dlg->ShowError(r.message);
+            tellError(r.message);
             requestEnd();
             return;
         case LoginResult::Mismatch:
-            ZRSys->Dlg->MsgBox(WrongPasswordMessage(attempt), kCaption);
+            tell(MessageSink::Kind::Plain, WrongPasswordMessage(attempt), kCaption);
             break;
         }
     }
@@ -774,10 +762,11 @@ void TfrmMain::loadColors() {
     if (status == files::ReadStatus::Missing)
         return;
     if (status != files::ReadStatus::Ok) {
-        ZRSys->Dlg->Warning(problem + "\n기본 색으로 계속합니다.");
+        tellWarning(problem + "\n기본 색으로 계속합니다.");
         return;
     }
-    QFrame* panels[] = {Panel1, Panel2, pnOld, pnNew};
+    quint32* colours[] = {&session_.colours.oldData, &session_.colours.newData, &session_.colours.oldOffice,
+                          &session_.colours.newOffice};
     QStringList problems;
     for (int k = 1; k <= 4; ++k) {
         const QString value = ReadIniValue("user", "Color", QString::number(k));
@@ -785,12 +774,12 @@ void TfrmMain::loadColors() {
             continue;
         QColor c;
         if (ColorFromSetting(value, &c))
-            setPanelColor(panels[k - 1], c);
+            *colours[k - 1] = c.rgba();
         else
             problems << QString("%1 [Color] %2=%3").arg(info.fileName()).arg(k).arg(value);
     }
     if (!problems.isEmpty())
-        ZRSys->Dlg->Warning("색 설정이 0에서 16777215 사이의 정수가 아니어서 기본 색으로 계속합니다:\n" +
+        tellWarning("색 설정이 0에서 16777215 사이의 정수가 아니어서 기본 색으로 계속합니다:\n" +
                             problems.join('\n'));
 }
 
@@ -799,26 +788,23 @@ void TfrmMain::openSharedCursors() {
         qryCode.open();
         qryName.open();
     } catch (const DbError& e) {
-        ZRSys->Dlg->ShowError(e.message());
+        tellError(e.message());
     }
 }
 
 void TfrmMain::findDefaultWorkplace() {
-    lbOfficeCode->clear();
-    qryTemp.close();
+    session_.officeCode.clear();
     try {
-        qryTemp.setDatabase("custom").sql("select 사업장코드 from 사업장 where 기본 = :basic").bind("basic", true).open();
-        if (qryTemp.isEmpty()) {
-            ZRSys->Dlg->MsgBox("기본 사업장이 정해지지 않았습니다. 먼저 기본 사업장을 정하십시오.", kCaption);
+        const QString code = registers::DefaultWorkplace(acSocket);
+        if (code.isEmpty()) {
+            tell(MessageSink::Kind::Plain, "기본 사업장이 정해지지 않았습니다. 먼저 기본 사업장을 정하십시오.", kCaption);
         } else {
-            qryTemp.first();
-            lbOfficeCode->setText(qryTemp.text(0));
-            OfficeCode = lbOfficeCode->text();
+            session_.officeCode = code;
+            session_.workingOffice = code;
         }
     } catch (const DbError& e) {
-        ZRSys->Dlg->ShowError(e.message());
+        tellError(e.message());
     }
-    qryTemp.close();
 }
 
 void TfrmMain::ApplyGradeRules(int grade) {
@@ -862,7 +848,7 @@ QMdiSubWindow* TfrmMain::windowOf(const QWidget* screen) const {
 }
 
 void TfrmMain::notInThisVersion(const QString& what) {
-    ZRSys->Dlg->InfoMsg(QString("\"%1\" 화면은 이 버전에 아직 들어 있지 않습니다.").arg(what), kCaption);
+    tell(MessageSink::Kind::Information, QString("\"%1\" 화면은 이 버전에 아직 들어 있지 않습니다.").arg(what), kCaption);
 }
 
 QWidget* TfrmMain::findOrCreate(const QString& key) {
@@ -918,8 +904,9 @@ void TfrmMain::ActNewExecute() {
     ShowCustomerEntry();
     if (!CustomerEntryForm || !lbForm.contains("RNCustom"))
         return;
-    if (auto* office = CustomerEntryForm->findChild<QLabel*>("lbOfficeCode"))
-        OfficeCode = office->text();
+    // the workplace the entry screen took from the session as it opened
+    if (const QVariant office = CustomerEntryForm->property("OfficeCode"); office.isValid())
+        OfficeCode = office.toString();
     if (QMdiSubWindow* sub = windowOf(CustomerEntryForm))
         sub->show();
     CustomerEntryForm->show();
@@ -929,7 +916,7 @@ void TfrmMain::ActViewExecute() {
     const QString con = ReadIniValue("user", "Path", "ConDB");
     if (folderPart(con == "Null" ? QString() : con).isEmpty()) {
         btnViewCustom->setChecked(InquiryForm && lbForm.contains("ViewCustom"));
-        ZRSys->Dlg->ShowInfo("배당폴더 위치가 정해지지 않았습니다.\n배당폴더의 위치를 정해주세요");
+        tellNorvalis("배당폴더 위치가 정해지지 않았습니다.\n배당폴더의 위치를 정해주세요");
         mnuShareClick();
         return;
     }
@@ -980,7 +967,7 @@ void TfrmMain::mnuShareClick() {
                          &chosen))
         return;
     if (!WriteIniValue("user", "Path", "ConDB", chosen))
-        ZRSys->Dlg->ErrorMsg(QString("%1 [Path] ConDB 를 쓸 수 없습니다.").arg(ResolveIniFile("user")), kCaption);
+        tell(MessageSink::Kind::Error, QString("%1 [Path] ConDB 를 쓸 수 없습니다.").arg(ResolveIniFile("user")), kCaption);
 }
 
 bool TfrmMain::BrowseForFolder(QWidget* owner, const QString& start, const QString& root, const QString& title,
@@ -1007,7 +994,7 @@ bool TfrmMain::BrowseForFolder(QWidget* owner, const QString& start, const QStri
         return false;
     const QString path = QDir::cleanPath(dlg.selectedFiles().first());
     if (!rootDir.isEmpty() && !isInside(path, rootDir)) {
-        ZRSys->Dlg->Warning(QString("%1 안의 폴더를 선택해 주십시오.").arg(rootDir));
+        tellWarning(QString("%1 안의 폴더를 선택해 주십시오.").arg(rootDir));
         return false;
     }
     *chosen = withSlash(path);
@@ -1068,7 +1055,7 @@ void TfrmMain::ShowModalForm(const QString& className) {
 void TfrmMain::runFileJob(const QString& job, const QString& title, const QString& filter, const QString& ext) {
     const FileJob run = fileJobs().value(job);
     if (!run) {
-        ZRSys->Dlg->InfoMsg(QString("\"%1\" 작업은 이 버전에 아직 들어 있지 않습니다.").arg(title), kCaption);
+        tell(MessageSink::Kind::Information, QString("\"%1\" 작업은 이 버전에 아직 들어 있지 않습니다.").arg(title), kCaption);
         return;
     }
     QFileDialog dlg(this, title);
@@ -1085,7 +1072,7 @@ void TfrmMain::runFileJob(const QString& job, const QString& title, const QStrin
 void TfrmMain::runJob(const QString& job, const QString& caption) {
     const Job run = plainJobs().value(job);
     if (!run) {
-        ZRSys->Dlg->InfoMsg(QString("\"%1\" 작업은 이 버전에 아직 들어 있지 않습니다.").arg(caption), kCaption);
+        tell(MessageSink::Kind::Information, QString("\"%1\" 작업은 이 버전에 아직 들어 있지 않습니다.").arg(caption), kCaption);
         return;
     }
     run(*this);

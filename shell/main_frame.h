@@ -1,9 +1,10 @@
 // The main frame: the program's only top-level window (an MDI frame with the
-// menu, the tool bar and the bottom bar of screen buttons) and its context
-// object.  Every screen reaches the shared context through the one global
-// `frmMain`: the data-server connection acSocket, the user's code and grade,
-// the default workplace, the shared customer cursors, the colour panels and
-// the registry of open screens.
+// menu, the tool bar and the bottom bar of screen buttons).  It owns the
+// data-server connection acSocket, the shared customer cursors and the desk
+// session (core/desk_session.h), which it fills at the login and at its first
+// show: the user's code, name and grade, the default workplace and the
+// colours.  vave/main.cpp hands the session to every subsystem's
+// registration; screens take it from there, not from the frame.
 //
 // Screens of other folders plug in through factories registered before the
 // frame opens them (main.cpp does it):
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/desk_session.h"
 #include "core/text_grid.h"
 #include "ledger/customer_stepping.h"
 #include "ledger/schedule_engine.h"
@@ -52,6 +54,7 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
     // First: the connection of its own must exist before acSocket refers to it.
     std::unique_ptr<DbConnection> ownSocket_;
+    DeskSession session_;
 
 public:
     using ScreenFactory = std::function<QWidget*(TfrmMain&)>;
@@ -76,29 +79,19 @@ public:
     // ---------------------------------------------------------- context
     DbConnection& acSocket;
     bool LoggedIn = false;
-    int UserGrade = 6;
-    QString UserCode;
-    QString OfficeCode;
-    QLabel* lbConsultCode;    // hidden; the logged-in user code
-    QLabel* lbOfficeCode;     // hidden; the default workplace code
-    QLabel* lbConsultName;    // hidden; the user's name (상담.상담자)
-    QLabel* lbConsultHP;      // hidden; the user's mobile number (상담.전화)
+    // The desk session: what the screens share (their registrations take it).
+    DeskSession& session() { return session_; }
+    int& UserGrade;           // session().grade
+    QString& UserCode;        // session().userCode
+    QString& OfficeCode;      // session().workingOffice
     CustomerCursor qryCode;   // customers by number: 고객번호, 사업장코드 of the current one
     CustomerCursor qryName;   // customers by name: 고객명, 고객번호, 사업장코드 of the current one
-    Query qryTemp;            // scratch query of the frame's routines
-    QFrame* pnColor;          // hidden carrier of the four colour panels
-    QFrame* Panel1;           // "O자료": rows of old data
-    QFrame* Panel2;           // "N자료": rows of new data
-    QFrame* pnOld;            // "O사업장": old workplace
-    QFrame* pnNew;            // "N사업장": new workplace
     bool Resizing = false;    // set by the report window while it fits itself
     QFrame* pnWait;           // the greeting panel
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
     QTimer* tmrWelcome;
-    // The colour that a colour panel carries.
-    static QColor PanelColor(const QWidget* panel);
 
     // ------------------------------------------------- schedule engine
     // The one schedule engine of the program.  The batch imports work on the
@@ -219,6 +212,11 @@ private:
     void placeGreeting();
 
     LedgerResult report(const LedgerResult& result);
+    // The frame's messages go to the session's sink.
+    void tell(MessageSink::Kind kind, const QString& text, const QString& caption);
+    void tellError(const QString& text);     // caption "Error"
+    void tellWarning(const QString& text);   // the program's caption
+    void tellNorvalis(const QString& text);  // caption "Norvalis"
 
     ScheduleEngine engine_;           // after acSocket: its statements go first
     QHash<QString, QAction*> commands_;

@@ -1,7 +1,8 @@
 // The desk program: splash, data-server connection, login, main frame.
 //
-// The composition root: screens of the subsystems register their factories
-// with the frame here before it opens anything (see TfrmMain::registerScreen).
+// The composition root: after the login, the desk session (core/desk_session.h)
+// is handed to every subsystem, whose screens register their factories with
+// the frame here before it opens anything (see TfrmMain::registerScreen).
 #include "imports/ui/register_screens.h"
 #include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
@@ -42,21 +43,22 @@ bool haveDisplay() {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-// Every subsystem with screens registers them with the frame here.
-void registerScreens(TfrmMain& frame) {
-    RegisterLedgerScreens(frame);     // "RNCustom"
-    RegisterInquiryScreens(frame);    // "ViewCustom"
-    RegisterRegisterScreens(frame);   // "TRegPum", "TRegAgent", ... (modal)
-    RegisterPaymentScreens(frame);    // "TCARDGJForm", "TCASHYSJForm" (modal)
-    RegisterImportScreens(frame);     // "ImportOcrFile", ... and "ClearReturns"
-    RegisterReportScreens(frame);     // "ReportAPay"
-    RegisterReportPages();            // its list pages: seller, advances, regions, ... ledger
+// Every subsystem with screens registers them with the frame here, each
+// with the desk session.
+void registerScreens(TfrmMain& frame, DeskSession& session) {
+    RegisterLedgerScreens(frame, session);     // "RNCustom"
+    RegisterInquiryScreens(frame, session);    // "ViewCustom"
+    RegisterRegisterScreens(frame, session);   // "TRegPum", "TRegAgent", ... (modal)
+    RegisterPaymentScreens(frame, session);    // "TCARDGJForm", "TCASHYSJForm" (modal)
+    RegisterImportScreens(frame, session);     // "ImportOcrFile", ... and "ClearReturns"
+    RegisterReportScreens(frame, session);     // "ReportAPay"
+    RegisterReportPages();                     // its list pages: seller, advances, regions, ... ledger
     // The arrears report hands its list to the SMS form.
-    SetSmsFormOpener([&frame](QWidget* owner, const SmsHandOff& h) {
+    SetSmsFormOpener([&session](QWidget* owner, const SmsHandOff& h) {
         QVector<payments::SmsTarget> targets;
         for (const SmsRecord& r : h.records)
             targets.append({false, r.name, r.customerNo, r.mobile, r.dueDate, r.amount, r.officeCode});
-        payments::OpenSendSmsForm(payments::SmsHandOffForArrears(targets, frame.OfficeCode, owner));
+        payments::OpenSendSmsForm(payments::SmsHandOffForArrears(targets, session.workingOffice, owner));
     });
 }
 
@@ -129,13 +131,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<TSplashForm> splash(ShowSplash());
     SetApplicationTitle();
     auto* frame = new TfrmMain;
-    registerScreens(*frame);
     const bool loggedIn = frame->FormCreate();
     splash.reset();
     if (!loggedIn) {
         delete frame;
         return 0;
     }
+    // The session of this login: the frame filled it and fills in the
+    // workplace and colours at its first show; the screens share it.
+    registerScreens(*frame, frame->session());
     frame->showMaximized();
     // Without a window manager (a bare X server) nothing maximises the frame.
     QTimer::singleShot(300, frame, [frame] {

@@ -71,3 +71,13 @@ QMessageBox::StandardButton TZRDlgUtils::ConfirmMsg(const QString& text, const Q
 QMessageBox::StandardButton TZRDlgUtils::Warning(const QString& text, const QString& caption) {
     return MsgBox(text, caption, QMessageBox::Warning, QMessageBox::Ok);
 }
+
+void TZRDlgUtils::Tell(Kind kind, const QString& text, const QString& caption) {
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical};
+    MsgBox(text, caption, icons[int(kind)], QMessageBox::Ok);
+}
+
+bool TZRDlgUtils::Ask(const QString& text, const QString& caption) {
+    return ConfirmMsg(text, caption) == QMessageBox::Yes;
+}

@@ -1,7 +1,10 @@
 // The message boxes of the desk.  Every box goes through the one global
 // helper ZRSys->Dlg, which exists before the main frame, so that tests can
-// answer its questions and read what it showed.
+// answer its questions and read what it showed.  It is the desk's message
+// sink (DeskSession::messages).
 #pragma once
+
+#include "core/desk_session.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -17,8 +20,13 @@ struct ShownBox {
     QMessageBox::StandardButton answer;
 };
 
-class TZRDlgUtils {
+class TZRDlgUtils : public MessageSink {
 public:
+    // The sink: plain boxes without an icon, the others with theirs; a
+    // question with 예 and 아니오.
+    void Tell(Kind kind, const QString& text, const QString& caption) override;
+    bool Ask(const QString& text, const QString& caption) override;
+
     // The one routine that shows a box; every other ends here.  Returns the
     // button pressed.
     QMessageBox::StandardButton MsgBox(const QString& text, const QString& caption,

@@ -50,7 +50,7 @@ public:
     // Drops the unsaved edits without a question (the customer is gone).
     void discardEdits();
     void setPrintOffsets(const PrintOffsets& offsets);
-    void setConsultantPhone(const QString& phone);       // the frame's lbConsultHP
+    void setConsultantPhone(const QString& phone);       // the session's user phone
     void setActiveListProvider(std::function<ActiveCustomerList()> provider);
     // Fills cbOfficeBond from 자사 (again after a change of the companies).
     void loadCompanies();

@@ -94,10 +94,12 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
     hideWhenDone_ = false;
     closeWhenDone_ = false;
 
-    const DbConfig config = frame.acSocket.config();
+    // the job runs on a connection of its own, for the desk's user and workplace
+    const DeskSession& session = frame.session();
+    const DbConfig config = session.db->config();
     const TextGrid grid = frame.sgHalbu;
-    const QString user = frame.UserCode;
-    const QString office = frame.lbOfficeCode ? frame.lbOfficeCode->text() : frame.OfficeCode;
+    const QString user = session.userCode;
+    const QString office = session.officeCode;
     stop_ = std::make_shared<std::atomic<bool>>(false);
     const auto stop = stop_;
     worker_ = QThread::create([this, config, grid, user, office, kind, path, stop] {

@@ -1,5 +1,6 @@
 #include "imports/ui/register_screens.h"
 
+#include "core/desk_session.h"
 #include "imports/ui/cms_form.h"
 #include "imports/ui/import_runner.h"
 #include "shell/main_frame.h"
@@ -15,13 +16,14 @@ using imports::ImportOutcome;
 namespace {
 
 // The returns clean-up is one short statement set: it runs at once.
-ImportOutcome runReturns(TfrmMain& frame) {
+ImportOutcome runReturns(TfrmMain& frame, const DeskSession& session) {
+    MessageSink& messages = *session.messages;
     if (ImportRunner::of(frame).busy()) {
-        ZRSys->Dlg->InfoMsg(ImportRunner::BusyText(), TZRDlgUtils::AppCaption());
+        messages.Tell(MessageSink::Kind::Information, ImportRunner::BusyText(), TZRDlgUtils::AppCaption());
         return {};
     }
-    imports::ImportContext context{frame.acSocket, frame.engine(), frame.sgHalbu, frame.UserCode,
-                                   frame.lbOfficeCode ? frame.lbOfficeCode->text() : frame.OfficeCode, {}, {}};
+    imports::ImportContext context{*session.db, frame.engine(), frame.sgHalbu, session.userCode, session.officeCode,
+                                   {}, {}};
     const ImportOutcome out = imports::RunImport(ImportKind::Returns, context, {});
     if (out.error.isEmpty() && !out.lines.isEmpty()) {
         // the customers passed over, in the result panel
@@ -30,10 +32,8 @@ ImportOutcome runReturns(TfrmMain& frame) {
         frame.Panel14->show();
         ShowImportOutcome(frame, out);
     }
-    if (out.error.isEmpty())
-        ZRSys->Dlg->InfoMsg(out.closing, TZRDlgUtils::AppCaption());
-    else
-        ZRSys->Dlg->InfoMsg(out.error, TZRDlgUtils::AppCaption());
+    messages.Tell(MessageSink::Kind::Information, out.error.isEmpty() ? out.closing : out.error,
+                  TZRDlgUtils::AppCaption());
     return out;
 }
 
@@ -41,7 +41,7 @@ ImportOutcome runReturns(TfrmMain& frame) {
 
 ImportOutcome RunImportOnFrame(TfrmMain& frame, ImportKind kind, const QString& path) {
     if (kind == ImportKind::Returns)
-        return runReturns(frame);
+        return runReturns(frame, frame.session());
     ImportRunner& runner = ImportRunner::of(frame);
     QEventLoop wait;
     QObject::connect(&runner, &ImportRunner::finished, &wait, &QEventLoop::quit);
@@ -51,7 +51,7 @@ ImportOutcome RunImportOnFrame(TfrmMain& frame, ImportKind kind, const QString& 
     return runner.lastOutcome();
 }
 
-void RegisterImportScreens(TfrmMain&) {
+void RegisterImportScreens(TfrmMain&, const DeskSession& session) {
     const QList<QPair<QString, ImportKind>> jobs = {
         {"ImportOcrFile", ImportKind::Ocr},         {"ImportNcmsFile", ImportKind::Ncms},
         {"ImportCmsFile", ImportKind::Cms},         {"ImportPayerNumbers", ImportKind::Payer},
@@ -62,6 +62,7 @@ void RegisterImportScreens(TfrmMain&) {
         TfrmMain::registerFileJob(name,
                                   [k](TfrmMain& frame, const QString& file) { ImportRunner::of(frame).start(k, file); });
     }
-    TfrmMain::registerScreen("TCMSForm", [](TfrmMain& frame) -> QWidget* { return new TCMSForm(frame.acSocket, &frame); });
-    TfrmMain::registerJob("ClearReturns", [](TfrmMain& frame) { runReturns(frame); });
+    TfrmMain::registerScreen("TCMSForm",
+                             [&session](TfrmMain& frame) -> QWidget* { return new TCMSForm(*session.db, &frame); });
+    TfrmMain::registerJob("ClearReturns", [&session](TfrmMain& frame) { runReturns(frame, session); });
 }

@@ -7,8 +7,10 @@
 #include "imports/imports.h"
 
 class TfrmMain;
+struct DeskSession;
 
-void RegisterImportScreens(TfrmMain& frame);
+// The jobs run for the session's user and default workplace.
+void RegisterImportScreens(TfrmMain& frame, const DeskSession& session);
 
 // Runs one job as the frame's action does and shows its outcome in the
 // result panel (the returns clean-up in a message box); returns once the

@@ -6,6 +6,7 @@
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
 #include "widgets/column_widths.h"
+#include "widgets/desk_colours.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 #include "widgets/pick_list.h"
@@ -24,7 +25,7 @@ TextGrid* Shown(const TextGrid& grid) { return const_cast<TextGrid*>(&grid); }
 }  // namespace
 
 CustomerDetail::CustomerDetail(DbConnection& db, InquiryCustomerModel& model, Ui::TfrmViewCustom& ui, QWidget* screen,
-                               DetailContext context)
+                               DeskSession context)
     : QObject(screen), db_(db), ui_(ui), screen_(screen), context_(std::move(context)), keys_(new KeyRouter(this)),
       model_(&model) {
     buildGrids();
@@ -204,7 +205,8 @@ void CustomerDetail::fillFields() {
     for (const ExtraItem& p : r.extraProducts)
         ui_.cbJepum->addItem(p.name);
 
-    const QColor numberColour = office != "0001" ? context_.newOffice : context_.oldOffice;
+    const QColor numberColour =
+        DeskColour(office != "0001" ? context_.colours.newOffice : context_.colours.oldOffice);
     for (QLineEdit* e : {ui_.txtRegCFNum, ui_.txtRegCLNum}) {
         QPalette p = e->palette();
         p.setColor(QPalette::Base, numberColour);

@@ -6,6 +6,7 @@
 // hand-offs read too.
 #pragma once
 
+#include "core/desk_session.h"
 #include "core/text_grid.h"
 #include "inquiry/customer_view.h"
 #include "inquiry/inquiry_customer_model.h"
@@ -25,18 +26,14 @@ namespace Ui {
 class TfrmViewCustom;
 }
 
-struct DetailContext {
-    int grade = 6;
-    QString consultCode;        // lbConsultCode
-    QColor oldOffice, newOffice;
-};
-
 class CustomerDetail : public QObject {
     Q_OBJECT
 public:
     // The model is the screen's (shared with its hand-offs); the panel shows it.
+    // `session`: the grade, the user (the consultant of a call) and the
+    // workplace colours of the customer number.
     CustomerDetail(DbConnection& db, InquiryCustomerModel& model, Ui::TfrmViewCustom& ui, QWidget* screen,
-                   DetailContext context);
+                   DeskSession session);
 
     // Shows the customer of a number (with or without "-"); false (with the
     // information box) when there is none.  A number that is not 3 + 4
@@ -88,7 +85,7 @@ private:
     DbConnection& db_;
     Ui::TfrmViewCustom& ui_;
     QWidget* screen_;
-    DetailContext context_;
+    DeskSession context_;
     KeyRouter* keys_;
     InquiryCustomerModel* model_;
     TextGridModel* summaryModel_;

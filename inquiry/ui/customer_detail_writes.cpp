@@ -123,7 +123,7 @@ void CustomerDetail::saveCall(const QString& number) {
     CallEntry e;
     e.customerNumber = number;
     e.officeCode = ui_.lbRegOffice->text();
-    e.consultantCode = context_.consultCode;
+    e.consultantCode = context_.userCode;
     e.text = ui_.txtCallNY->toPlainText();
     e.callDate = ui_.dtCallDate->date();
     if (model_->callPicked())

@@ -26,7 +26,7 @@ public:
     ResultGrid(DbConnection& db, TCheckBoxGrid* grid, QObject* parent = nullptr);
 
     struct Colours {
-        QColor oldOffice, newOffice;     // pnOld, pnNew
+        QColor oldOffice, newOffice;     // the session's workplace colours
         QColor longTerm = Qt::red;       // pnOldCustom
         QColor extraSeller = QColor(192, 192, 192);   // pnAddAgent (silver)
     };

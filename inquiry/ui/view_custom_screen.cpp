@@ -20,6 +20,7 @@
 #include "ledger/customer_stepping.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
+#include "widgets/desk_colours.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 #include "widgets/screen_fit.h"
@@ -36,20 +37,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TfrmViewCustom>()), context_(context), db_(*context.db),
+TfrmViewCustom::TfrmViewCustom(const DeskSession& session, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmViewCustom>()), context_(session), db_(*session.db),
       keys_(new KeyRouter(this)) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    UserCode = context.userCode;
-    OfficeCode = context.officeCode;
+    if (!context_.colours.oldOffice)
+        context_.colours.oldOffice = QColor(255, 255, 200).rgba();
+    if (!context_.colours.newOffice)
+        context_.colours.newOffice = QColor(200, 255, 200).rgba();
+    UserCode = context_.userCode;
+    OfficeCode = context_.officeCode;
     search_ = new SearchPanel(db_, *ui_, this);
     results_ = new ResultGrid(db_, ui_->cdbgSearchName, this);
     search_->setBeforeRead([this] { results_->finishFill(); });
-    results_->setColours({context.oldOffice, context.newOffice});
+    results_->setColours({DeskColour(context_.colours.oldOffice), DeskColour(context_.colours.newOffice)});
     customer_ = new InquiryCustomerModel(db_, this);
-    detail_ = new CustomerDetail(db_, *customer_, *ui_, this,
-                                 {context.grade, context.consultCode, context.oldOffice, context.newOffice});
+    detail_ = new CustomerDetail(db_, *customer_, *ui_, this, context_);
     FormCreate();
     buildDocumentTabs();
     connectControls();
@@ -58,8 +62,9 @@ TfrmViewCustom::TfrmViewCustom(const ViewCustomContext& context, QWidget* parent
 
 void TfrmViewCustom::buildLists() {
     const auto& c = results_->colours();
-    workList_ = new WorkListPanel(*ui_, {[] { return ShareFolder(); }, context_.chooseShareFolder, context_.consultCode,
-                                         UserCode, context_.oldOffice, context_.newOffice, c.extraSeller, c.longTerm},
+    workList_ = new WorkListPanel(*ui_, {[] { return DeskSession::shareFolder(); }, context_.chooseShareFolder,
+                                         context_.userCode, UserCode, DeskColour(context_.colours.oldOffice),
+                                         DeskColour(context_.colours.newOffice), c.extraSeller, c.longTerm},
                                   this);
     lists_ = new ListCommands(*ui_, *results_, *workList_, this);
     ConnectHandOffs(*this);
@@ -169,8 +174,8 @@ void TfrmViewCustom::buildDocumentTabs() {
     notice_->setPrintOffsets(offsets());
     bond_->setPrintOffsets(offsets());
     giro_->setUserCode(UserCode);
-    notice_->loadConsultants(context_.consultCode);
-    bond_->setConsultantPhone(context_.consultPhone);
+    notice_->loadConsultants(context_.userCode);
+    bond_->setConsultantPhone(context_.userPhone);
     LoadCompanyProfiles(3);
     connect(deposit_, &DepositSlipTab::printed, this, [&u] { u.pcSangse->setCurrentWidget(u.tsHalbu); });
     // The notice and bond tabs show the same company.

@@ -6,6 +6,7 @@
 // (setNoticeTab, setBondTab, setCustomerShownHook).
 #pragma once
 
+#include "core/desk_session.h"
 #include "print/print_offsets.h"
 
 #include <QColor>
@@ -33,29 +34,15 @@ namespace Ui {
 class TfrmViewCustom;
 }
 
-// What the frame hands the screen.
-struct ViewCustomContext {
-    DbConnection* db = nullptr;
-    int grade = 6;
-    QString userCode;          // TfrmMain.UserCode
-    QString consultCode;       // lbConsultCode
-    QString consultName;       // lbConsultName
-    QString consultPhone;      // lbConsultHP: the contact line of the bond notices
-    QString officeCode;        // lbOfficeCode: the default workplace
-    CustomerCursor* qryCode = nullptr;   // the shared customer cursors
-    CustomerCursor* qryName = nullptr;
-    QColor oldOffice = QColor(255, 255, 200), newOffice = QColor(200, 255, 200);   // pnOld, pnNew
-    std::function<void(QWidget*)> closing;
-    std::function<void()> chooseShareFolder;   // TfrmMain.mnuShareClick
-};
-
 class TfrmViewCustom : public QWidget {
     Q_OBJECT
     // The frame hands these over every time it shows the screen.
     Q_PROPERTY(QString UserCode MEMBER UserCode)
     Q_PROPERTY(QString OfficeCode MEMBER OfficeCode)
 public:
-    explicit TfrmViewCustom(const ViewCustomContext& context, QWidget* parent = nullptr);
+    // The screen keeps its copy of the desk session; where the session has
+    // no workplace colours the screen paints its own.
+    explicit TfrmViewCustom(const DeskSession& session, QWidget* parent = nullptr);
     ~TfrmViewCustom() override;
     Ui::TfrmViewCustom* ui() const { return ui_.get(); }
 
@@ -113,7 +100,7 @@ private:
     PrintOffsets offsets() const { return {PrintLeft, PrintTop}; }
 
     std::unique_ptr<Ui::TfrmViewCustom> ui_;
-    ViewCustomContext context_;
+    DeskSession context_;
     DbConnection& db_;
     KeyRouter* keys_;
     SearchPanel* search_;

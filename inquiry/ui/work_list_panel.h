@@ -23,9 +23,9 @@ struct WorkListSettings {
     std::function<QString()> shareFolder;
     // Lets the user choose the share folder (the frame's "배당폴더 위치 설정").
     std::function<void()> chooseShareFolder;
-    QString consultCode;   // lbConsultCode
+    QString consultCode;   // the session's user
     QString userCode;      // TfrmMain.UserCode
-    QColor oldOffice, newOffice;                       // pnOld, pnNew
+    QColor oldOffice, newOffice;                       // the session's workplace colours
     QColor extraSeller = QColor(192, 192, 192), longTerm = Qt::red;   // the search legend
 };
 

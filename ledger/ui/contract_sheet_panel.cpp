@@ -457,7 +457,7 @@ void ContractSheetPanel::openCanvasserList(const QString& text, bool ofOffice) {
     try {
         PickLists lists(*s_.ctx_.db);
         const QVector<PickRow> rows =
-            ofOffice ? lists.canvassersOfOffice(s_.lbOfficeCode->text()) : lists.canvassersByName(text);
+            ofOffice ? lists.canvassersOfOffice(s_.deskOffice()) : lists.canvassersByName(text);
         QVector<QVector<QVariant>> data;
         for (const PickRow& r : rows)
             data.append({r.code, r.name, r.phone});

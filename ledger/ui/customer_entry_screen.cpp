@@ -29,17 +29,16 @@ using namespace entry_view;
 
 // ===================================================================== creation
 
-TfrmRNCustom::TfrmRNCustom(const RNCustomContext& context, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TfrmRNCustom>()), ctx_(context) {
+TfrmRNCustom::TfrmRNCustom(const DeskSession& session, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmRNCustom>()), ctx_(session) {
+    ConsultName = ctx_.userName;
+    ConsultCode = ctx_.userCode;
     ui_->setupUi(this);
     // The desk's font: 돋움 9 pt, NanumGothic where 돋움 is not installed.
     QFont font;
     font.setFamilies({"돋움", "Dotum", "NanumGothic"});
     font.setPointSize(9);
     setFont(font);
-    lbOfficeCode = new QLabel(this);
-    lbOfficeCode->setObjectName("lbOfficeCode");
-    lbOfficeCode->hide();
     if (auto* l = qobject_cast<QBoxLayout*>(ui_->pnLeft->layout())) {
         l->setStretchFactor(ui_->sgHalbu, 3);
         l->setStretchFactor(ui_->pcGogaeg, 2);
@@ -84,7 +83,6 @@ void TfrmRNCustom::connectHandlers() {
 
 void TfrmRNCustom::FormCreate() {
     Ui::TfrmRNCustom& u = *ui_;
-    lbOfficeCode->setText(ctx_.officeCode);
     entry_.ContractBefore = {QString(), "0", "0", "0", "0", "0"};
     paintBackground(u.pnNabbu, PaidColor());
     CourierRowRemoved = false;
@@ -105,7 +103,7 @@ void TfrmRNCustom::FormCreate() {
     setColumnWidths(products, {40, 115, 60, 100, 60});
     fitColumns(products, {2, 4}, "00,000,000");
     LoadOfficeList();
-    SelectOffice(lbOfficeCode->text());
+    SelectOffice(ctx_.officeCode);
     SetHangulInput(this, true);
     hth_ = courier::EmptyList();
     hthModel_->refresh();
@@ -365,7 +363,6 @@ std::optional<qint64> TfrmRNCustom::versionForWrite() const {
 void TfrmRNCustom::LoadCustomer(int source) {
     if (!ctx_.db)
         return;
-    lbOfficeCode->setText(ctx_.officeCode);
     CustomerOfficeCode = ctx_.officeCode;
     SkipNumberChange = true;
     FromOldData = false;

@@ -10,6 +10,7 @@
 //   SideTabsPanel       the call, history and courier-new tabs (side_tabs_panel.cpp)
 #pragma once
 
+#include "core/desk_session.h"
 #include "core/text_grid.h"
 #include "ledger/collection_entry.h"
 #include "ledger/contract_sheet.h"
@@ -57,26 +58,22 @@ enum class PickTarget {
     SheetCell,      // another cell of the sheet (a date)
 };
 
-// What the screen takes from the main frame.
-struct RNCustomContext {
-    DbConnection* db = nullptr;     // acSocket
-    int grade = 6;                  // TfrmMain.UserGrade
-    QString officeCode;             // the frame's lbOfficeCode caption
-    CustomerCursor* qryCode = nullptr;   // shared cursor by number
-    CustomerCursor* qryName = nullptr;   // shared cursor by name
-    // The frame's close contract (registry, bottom button).
-    std::function<void(QWidget*)> closing;
-};
-
 class TfrmRNCustom : public QWidget {
     Q_OBJECT
+    // The desk's workplace as the screen took it (the frame reads it on ActNew).
+    Q_PROPERTY(QString OfficeCode READ deskOffice)
 
 public:
     // Sources of LoadCustomer.
     enum Source { TypedOrPickList = 0, FrameByNumber = 1, FrameByName = 2, SearchList = 3 };
 
-    explicit TfrmRNCustom(const RNCustomContext& context, QWidget* parent = nullptr);
+    // The screen keeps its copy of the session: the connection, the grade,
+    // the desk's workplace, the shared cursors, the user and the frame's
+    // close contract.
+    explicit TfrmRNCustom(const DeskSession& session, QWidget* parent = nullptr);
     ~TfrmRNCustom() override;
+    const DeskSession& session() const { return ctx_; }
+    QString deskOffice() const { return ctx_.officeCode; }
 
     Ui::TfrmRNCustom* ui() const { return ui_.get(); }
 
@@ -89,7 +86,6 @@ public:
     bool FromOldData = false;
     bool CourierRowRemoved = false;
     int AddressLine = 0;
-    QLabel* lbOfficeCode = nullptr;   // hidden: the desk's workplace
     QComboBox* cbAgent = nullptr;     // extra sellers over sheet cell (3,1)
     QComboBox* cbJepum = nullptr;     // extra products over sheet cell (3,4)
 
@@ -135,9 +131,8 @@ public:
     void pcBugaChange();
     void btnInputIncomClick();
     void sgHTHDblClick();
-    // The logged-in user as the frame's labels carry it: lbConsultName (the
-    // author of a modification-log row) and lbConsultCode (the consultant of
-    // a call).  Set by whoever creates the screen.
+    // The logged-in user as the session has it: the name (the author of a
+    // modification-log row) and the code (the consultant of a call).
     QString ConsultName;
     QString ConsultCode;
     QPlainTextEdit* txtCallNY = nullptr;   // the call memo
@@ -224,7 +219,7 @@ private:
     QString saveKey_;
 
     std::unique_ptr<Ui::TfrmRNCustom> ui_;
-    RNCustomContext ctx_;
+    DeskSession ctx_;
     ContractSheet sheet_;
     TextGrid schedule_;
     CollectionEntry entry_{sheet_, schedule_};

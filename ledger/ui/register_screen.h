@@ -1,8 +1,9 @@
 // Registers the ledger's screens with the main frame: the customer entry
-// screen under "RNCustom".  The program calls it before the frame opens any
-// screen.
+// screen under "RNCustom", made for the desk session.  The program calls it
+// before the frame opens any screen.
 #pragma once
 
 class TfrmMain;
+struct DeskSession;
 
-void RegisterLedgerScreens(TfrmMain& frame);
+void RegisterLedgerScreens(TfrmMain& frame, const DeskSession& session);

@@ -201,7 +201,7 @@ void SchedulePanel::ActSaveIncomExecute() {
     in.lastNumber = u_.txtRegCLNum->text();
     in.customerName = u_.txtRegCName->text();
     in.regOffice = u_.lbRegOffice->text();
-    in.officeCode = s_.lbOfficeCode->text();
+    in.officeCode = s_.deskOffice();
     in.customerOfficeCode = s_.CustomerOfficeCode;
     in.seenVersion = s_.versionForWrite();
     CollectionEntry::SaveOutput out;

@@ -309,7 +309,7 @@ void SideTabsPanel::cmdSaveCallClick() {
         return;
     CallEntry e;
     e.customerNumber = u.txtRegCFNum->text() + u.txtRegCLNum->text();
-    e.officeCode = s_.lbOfficeCode->text();
+    e.officeCode = s_.deskOffice();
     e.consultantCode = s_.ConsultCode;
     e.text = s_.txtCallNY->toPlainText();
     e.callDate = u.dtCallDate->date();

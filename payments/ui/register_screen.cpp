@@ -1,5 +1,6 @@
 #include "payments/ui/register_screen.h"
 
+#include "core/desk_session.h"
 #include "payments/handoff.h"
 #include "payments/ui/card_payment_form.h"
 #include "payments/ui/cash_receipt_form.h"
@@ -8,48 +9,53 @@
 #include "payments/ui/sms_extraction_form.h"
 #include "shell/main_frame.h"
 
-#include <QLabel>
 #include <QPointer>
 
 using namespace payments;
 
 namespace {
 
+// Opens the form modally over the frame while the frame stands.
 template <class Form>
-void openFor(const PaymentHandOff& handOff) {
-    if (!frmMain)
-        return;
-    QPointer<Form> form = new Form(frmMain->acSocket, frmMain);
-    if (handOff.consultCode.isEmpty()) {
-        PaymentHandOff h = handOff;
-        h.consultCode = frmMain->UserCode;
-        form->ApplyHandOff(h);
-    } else {
-        form->ApplyHandOff(handOff);
-    }
-    form->exec();
-    delete form;
+PaymentFormOpener openerFor(TfrmMain& frame, const DeskSession& session) {
+    return [owner = QPointer<TfrmMain>(&frame), &session](const PaymentHandOff& handOff) {
+        if (!owner)
+            return;
+        QPointer<Form> form = new Form(*session.db, owner);
+        if (handOff.consultCode.isEmpty()) {
+            PaymentHandOff h = handOff;
+            h.consultCode = session.userCode;
+            form->ApplyHandOff(h);
+        } else {
+            form->ApplyHandOff(handOff);
+        }
+        form->exec();
+        delete form;
+    };
 }
 
 template <class Form>
-QWidget* plainForm(TfrmMain& frame) {
-    auto* form = new Form(frame.acSocket, &frame);
-    form->ConsultCode = frame.UserCode;
-    form->FillOffices();
-    return form;
+TfrmMain::ScreenFactory plainForm(const DeskSession& session) {
+    return [&session](TfrmMain& frame) -> QWidget* {
+        auto* form = new Form(*session.db, &frame);
+        form->ConsultCode = session.userCode;
+        form->FillOffices();
+        return form;
+    };
 }
 
 }  // namespace
 
-void RegisterPaymentScreens(TfrmMain&) {
-    TfrmMain::registerScreen("TCARDGJForm", plainForm<TCARDGJForm>);
-    TfrmMain::registerScreen("TCASHYSJForm", plainForm<TCASHYSJForm>);
-    SetPaymentFormOpeners(openFor<TCARDGJForm>, openFor<TCASHYSJForm>);
+void RegisterPaymentScreens(TfrmMain& frame, const DeskSession& session) {
+    TfrmMain::registerScreen("TCARDGJForm", plainForm<TCARDGJForm>(session));
+    TfrmMain::registerScreen("TCASHYSJForm", plainForm<TCASHYSJForm>(session));
+    SetPaymentFormOpeners(openerFor<TCARDGJForm>(frame, session), openerFor<TCASHYSJForm>(frame, session));
     // The SMS form, the approval history and the SMS target extraction.
-    TfrmMain::registerScreen("frmSINY", [](TfrmMain& frame) -> QWidget* { return new TSINYForm(frame.acSocket); });
-    TfrmMain::registerScreen("TSMSFile", [](TfrmMain& frame) -> QWidget* { return new TSMSFile(frame.acSocket, &frame); });
-    SetSendSmsFormOpener([](const SmsHandOff& h) {
-        if (frmMain)
-            TSendSMSForm::Open(h, frmMain->acSocket, frmMain);
+    TfrmMain::registerScreen("frmSINY", [&session](TfrmMain&) -> QWidget* { return new TSINYForm(*session.db); });
+    TfrmMain::registerScreen("TSMSFile",
+                             [&session](TfrmMain& frame) -> QWidget* { return new TSMSFile(*session.db, &frame); });
+    SetSendSmsFormOpener([owner = QPointer<TfrmMain>(&frame), &session](const SmsHandOff& h) {
+        if (owner)
+            TSendSMSForm::Open(h, *session.db, owner);
     });
 }

@@ -1,9 +1,12 @@
 // Registers the card payment form (TCARDGJForm) and the cash receipt form
 // (TCASHYSJForm) with the main frame under their class names, and installs
 // the openers other screens reach through payments/handoff.h.  The program
-// calls it before the frame opens any screen.
+// calls it before the frame opens any screen.  The forms work on the
+// session's connection and take its user as their consultant; the frame is
+// their parent.
 #pragma once
 
 class TfrmMain;
+struct DeskSession;
 
-void RegisterPaymentScreens(TfrmMain& frame);
+void RegisterPaymentScreens(TfrmMain& frame, const DeskSession& session);

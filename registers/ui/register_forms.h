@@ -106,7 +106,7 @@ private:
 class TRegNoInputBill : public RegisterForm {
     Q_OBJECT
 public:
-    // `newRowColour`: the frame's pnNew colour, which paints the stored
+    // `newRowColour`: the session's new-workplace colour, which paints the stored
     // deposits (none given: the list's own colour).
     TRegNoInputBill(DbConnection& db, const QString& officeCode, QWidget* parent = nullptr,
                     const QColor& newRowColour = QColor());

@@ -1,37 +1,34 @@
 #include "registers/ui/register_screens.h"
 
+#include "core/desk_session.h"
 #include "registers/ui/register_forms.h"
 #include "shell/main_frame.h"
-
-#include <QLabel>
+#include "widgets/desk_colours.h"
 
 using namespace registers;
 
-void RegisterRegisterScreens(TfrmMain&) {
+void RegisterRegisterScreens(TfrmMain&, DeskSession& session) {
     auto plain = [](const QString& name, auto make) {
         TfrmMain::registerScreen(name, [make](TfrmMain& frame) -> QWidget* { return make(frame); });
     };
-    plain("TRegIncom", [](TfrmMain& f) { return new TRegIncom(f.acSocket, &f); });
-    plain("TRegContact", [](TfrmMain& f) { return new TRegContact(f.acSocket, &f); });
-    plain("TRegProxy", [](TfrmMain& f) { return new TRegProxy(f.acSocket, &f); });
-    plain("TRegCourt", [](TfrmMain& f) { return new TRegCourt(f.acSocket, &f); });
-    plain("TRegConsult", [](TfrmMain& f) { return new TRegConsult(f.acSocket, &f); });
-    plain("TRegZipcode", [](TfrmMain& f) { return new TRegZipcode(f.acSocket, &f); });
-    plain("TRegPum", [](TfrmMain& f) { return new TRegPum(f.acSocket, &f); });
-    plain("TRegAgent", [](TfrmMain& f) { return new TRegAgent(f.acSocket, &f); });
-    plain("TRegOurCompany", [](TfrmMain& f) { return new TRegOurCompany(f.acSocket, &f); });
-    plain("TRegNoInputBill", [](TfrmMain& f) {
-        return new TRegNoInputBill(f.acSocket, f.lbOfficeCode ? f.lbOfficeCode->text() : QString(), &f,
-                                   TfrmMain::PanelColor(f.pnNew));
+    DbConnection* db = session.db;
+    plain("TRegIncom", [db](TfrmMain& f) { return new TRegIncom(*db, &f); });
+    plain("TRegContact", [db](TfrmMain& f) { return new TRegContact(*db, &f); });
+    plain("TRegProxy", [db](TfrmMain& f) { return new TRegProxy(*db, &f); });
+    plain("TRegCourt", [db](TfrmMain& f) { return new TRegCourt(*db, &f); });
+    plain("TRegConsult", [db](TfrmMain& f) { return new TRegConsult(*db, &f); });
+    plain("TRegZipcode", [db](TfrmMain& f) { return new TRegZipcode(*db, &f); });
+    plain("TRegPum", [db](TfrmMain& f) { return new TRegPum(*db, &f); });
+    plain("TRegAgent", [db](TfrmMain& f) { return new TRegAgent(*db, &f); });
+    plain("TRegOurCompany", [db](TfrmMain& f) { return new TRegOurCompany(*db, &f); });
+    plain("TRegNoInputBill", [db, &session](TfrmMain& f) {
+        return new TRegNoInputBill(*db, session.officeCode, &f, DeskColour(session.colours.newOffice));
     });
-    // The workplaces register hands the default workplace to the frame as it
-    // closes.
-    plain("TRegOffice", [](TfrmMain& f) {
-        auto* form = new TRegOffice(f.acSocket, &f);
-        QObject::connect(form, &QDialog::finished, &f, [&f, form] {
-            if (f.lbOfficeCode)
-                f.lbOfficeCode->setText(form->DefaultCode());
-        });
+    // The workplaces register hands the default workplace to the session as
+    // it closes.
+    plain("TRegOffice", [db, &session](TfrmMain& f) {
+        auto* form = new TRegOffice(*db, &f);
+        QObject::connect(form, &QDialog::finished, &f, [&session, form] { session.officeCode = form->DefaultCode(); });
         return form;
     });
 }

@@ -2,9 +2,11 @@
 // (TRegPum, TRegAgent, TRegContact, TRegConsult, TRegIncom, TRegProxy,
 // TRegOffice, TRegZipcode, TRegCourt, TRegNoInputBill, TRegOurCompany); the
 // frame's commands show them modally.  The program calls it before the frame
-// opens any screen.
+// opens any screen.  The forms work on the session's connection; the
+// workplaces register hands the new default workplace to the session.
 #pragma once
 
 class TfrmMain;
+struct DeskSession;
 
-void RegisterRegisterScreens(TfrmMain& frame);
+void RegisterRegisterScreens(TfrmMain& frame, DeskSession& session);

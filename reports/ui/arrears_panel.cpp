@@ -12,6 +12,7 @@
 #include "reports/ui/sms_handoff.h"
 #include "ui_report_window.h"
 #include "widgets/column_widths.h"
+#include "widgets/desk_colours.h"
 #include "widgets/msgbox.h"
 
 #include <QHeaderView>
@@ -30,7 +31,7 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     misu_ = new ReportRowsModel(this);
     misu_->setTitles(ArrearsTitles());
     misu_->setMarkColumn(acMark);
-    misu_->setKindColumn(acKind, w_.context().oldColour, w_.context().newColour);
+    misu_->setKindColumn(acKind, DeskColour(w_.context().colours.oldData), DeskColour(w_.context().colours.newData));
     misu_->setAmountColumns({acCollected, acBalance, acMonthly, acRound, acOverdue});
     misu_->setRightAligned({acNo, acCollected, acBalance, acMonthly, acRound, acOverdue});
     misu_->setRows({});

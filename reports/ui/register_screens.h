@@ -3,5 +3,6 @@
 #pragma once
 
 class TfrmMain;
+struct DeskSession;
 
-void RegisterReportScreens(TfrmMain& frame);
+void RegisterReportScreens(TfrmMain& frame, const DeskSession& session);

@@ -57,8 +57,6 @@ void TfrmReportAPay::clearPagePanels() { pageFactories().clear(); }
 TfrmReportAPay::TfrmReportAPay(const ReportWindowContext& context, QWidget* parent)
     : QWidget(parent), ctx_(context), ui_(new Ui::TfrmReportAPay) {
     ui_->setupUi(this);
-    ui_->lbOfficeCode->setText(ctx_.officeCode);
-    ui_->lbOfficeCode->hide();
     ui_->pnAlim->hide();
     ui_->pnAlim->setAutoFillBackground(true);
     ui_->pnAlim->setFrameShape(QFrame::Box);

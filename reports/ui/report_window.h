@@ -7,6 +7,7 @@
 // registerPagePanel().
 #pragma once
 
+#include "core/desk_session.h"
 #include "reports/report_window_export.h"
 
 #include <QColor>
@@ -27,13 +28,10 @@ namespace Ui {
 class TfrmReportAPay;
 }
 
-struct ReportWindowContext {
-    DbConnection* db = nullptr;
-    int grade = 6;
-    QString officeCode;                      // the frame's default workplace
-    QColor oldColour, newColour;             // the frame's colours of old and new rows
-    std::function<void(QWidget*)> closing;   // the frame's close contract
-    std::function<void()> chooseShareFolder; // the frame's folder chooser
+// The desk session (connection, grade, default workplace, the colours of
+// old and new rows, the frame's close contract and folder chooser) and what
+// is the window's own: the drill-down into customer entry.
+struct ReportWindowContext : DeskSession {
     std::function<bool(const QString&)> openCustomer;   // "123-4567" in customer entry
 };
 

@@ -143,9 +143,9 @@ private slots:
         QVERIFY(ZRSys->Dlg->shown().isEmpty());
         QCOMPARE(f.UserGrade, 1);
         QCOMPARE(f.UserCode, QString("0001"));
-        QCOMPARE(f.lbConsultCode->text(), QString("0001"));
-        QCOMPARE(f.lbConsultName->text(), QString("김상담"));
-        QCOMPARE(f.lbConsultHP->text(), QString("010-1234-5678"));
+        QCOMPARE(f.session().userCode, QString("0001"));
+        QCOMPARE(f.session().userName, QString("김상담"));
+        QCOMPARE(f.session().userPhone, QString("010-1234-5678"));
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEMLogin", "USERID"), QString("0001"));
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEMLogin", "SAVEID"), QString("Y"));
         QCOMPARE(ReadIniValue("Environment.ini", "SYSTEMLogin", "USERPW"), QString());
@@ -249,7 +249,7 @@ private slots:
         TfrmMain f(&t->db());
         QVERIFY(f.FormCreate());
         QCOMPARE(f.UserGrade, 3);
-        QCOMPARE(f.lbConsultName->text(), QString("아무개"));   // no 상담 row: the design text stays
+        QCOMPARE(f.session().userName, QString("아무개"));   // no 상담 row: the design text stays
         Query q(t->db());
         q.sql("select 비번 from 권한 where 담당코드 = '0002'").open();
         QVERIFY(IsPasswordHash(q.text(0)));

@@ -30,14 +30,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// A stand-in work screen: a label lbOfficeCode like the entry screen's.
+// A stand-in work screen: the workplace it took as the entry screen has it.
 QWidget* stubScreen(const QString& title, const QString& office = "0009") {
     auto* w = new QWidget;
     w->setWindowTitle(title);
+    w->setProperty("OfficeCode", office);
     auto* l = new QVBoxLayout(w);
-    auto* label = new QLabel(office, w);
-    label->setObjectName("lbOfficeCode");
-    l->addWidget(label);
     auto* prefix = new QSpinBox(w);
     prefix->setObjectName("txtFSNum");
     l->addWidget(prefix);
@@ -199,14 +197,14 @@ private slots:
         writeFile(app + "/user.dat", userDat);
         auto f = loggedInFrame();
         f->show();
-        QCOMPARE(TfrmMain::PanelColor(f->Panel1), panel1);
-        QCOMPARE(TfrmMain::PanelColor(f->pnOld), oldOffice);
-        QCOMPARE(TfrmMain::PanelColor(f->Panel2), QColor(207, 185, 217));
+        QCOMPARE(QColor::fromRgba(f->session().colours.oldData), panel1);
+        QCOMPARE(QColor::fromRgba(f->session().colours.oldOffice), oldOffice);
+        QCOMPARE(QColor::fromRgba(f->session().colours.newData), QColor(207, 185, 217));
         QCOMPARE(ZRSys->Dlg->shown().size(), messages);
         if (messages)
             QVERIFY(ShownTexts().first().contains("user.dat [Color] 1=blue"));
         // The rest of the first show ran regardless.
-        QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
+        QCOMPARE(f->session().officeCode, QString("0001"));
         QVERIFY(f->pnWait->isVisible());
     }
 
@@ -219,8 +217,8 @@ private slots:
         f->show();
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ShownTexts().first().contains("user.dat"));
-        QCOMPARE(TfrmMain::PanelColor(f->Panel1), QColor(233, 196, 244));
-        QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
+        QCOMPARE(QColor::fromRgba(f->session().colours.oldData), QColor(233, 196, 244));
+        QCOMPARE(f->session().officeCode, QString("0001"));
         QVERIFY(QDir(app + "/user.dat").removeRecursively());
     }
 
@@ -232,7 +230,7 @@ private slots:
         f->show();
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         QVERIFY(ShownTexts().first().contains("user.dat"));
-        QCOMPARE(f->lbOfficeCode->text(), QString("0001"));
+        QCOMPARE(f->session().officeCode, QString("0001"));
         QFile::remove(app + "/user.dat");
     }
 
@@ -242,7 +240,7 @@ private slots:
         f->show();
         QCOMPARE(ShownTexts(), QStringList{"기본 사업장이 정해지지 않았습니다. 먼저 기본 사업장을 정하십시오."});
         QCOMPARE(ZRSys->Dlg->shown().first().caption, QString("고객 관리 3.0"));
-        QCOMPARE(f->lbOfficeCode->text(), QString());
+        QCOMPARE(f->session().officeCode, QString());
         QCOMPARE(f->OfficeCode, QString("keep"));
 
         AnswerBoxes();
@@ -251,8 +249,23 @@ private slots:
         auto g = loggedInFrame();
         g->show();
         QVERIFY(ZRSys->Dlg->shown().isEmpty());
-        QCOMPARE(g->lbOfficeCode->text(), QString("0002"));
+        QCOMPARE(g->session().officeCode, QString("0002"));
         QCOMPARE(g->OfficeCode, QString("0002"));
+    }
+
+    // The frame tells through the session's sink: another sink takes its
+    // messages and no box is shown.
+    void messagesGoToTheSessionsSink() {
+        struct Sink : MessageSink {
+            QStringList told;
+            void Tell(Kind, const QString& text, const QString&) override { told << text; }
+            bool Ask(const QString&, const QString&) override { return false; }
+        } sink;
+        auto f = loggedInFrame();
+        f->session().messages = &sink;
+        f->show();
+        QCOMPARE(sink.told, QStringList{"기본 사업장이 정해지지 않았습니다. 먼저 기본 사업장을 정하십시오."});
+        QVERIFY(ZRSys->Dlg->shown().isEmpty());
     }
 
     void sharedCursors() {

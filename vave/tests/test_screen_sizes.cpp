@@ -40,12 +40,12 @@ class TestScreenSizes : public QObject {
         f->LoggedIn = true;
         f->UserGrade = 1;
         f->UserCode = "0001";
-        RegisterLedgerScreens(*f);
-        RegisterInquiryScreens(*f);
-        RegisterRegisterScreens(*f);
-        RegisterPaymentScreens(*f);
-        RegisterImportScreens(*f);
-        RegisterReportScreens(*f);
+        RegisterLedgerScreens(*f, f->session());
+        RegisterInquiryScreens(*f, f->session());
+        RegisterRegisterScreens(*f, f->session());
+        RegisterPaymentScreens(*f, f->session());
+        RegisterImportScreens(*f, f->session());
+        RegisterReportScreens(*f, f->session());
         f->FormShow();
         f->setGeometry(QRect(QPoint(0, 0), desktop));
         f->show();

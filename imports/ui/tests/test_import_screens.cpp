@@ -149,7 +149,7 @@ private slots:
         TfrmMain frame(&t->db());
         frame.UserCode = "0001";
         TfrmMain::clearRegistrations();
-        RegisterImportScreens(frame);
+        RegisterImportScreens(frame, frame.session());
         bool answered = false;
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -221,7 +221,7 @@ private slots:
         frame.UserCode = "0001";
         frame.show();
         TfrmMain::clearRegistrations();
-        RegisterImportScreens(frame);
+        RegisterImportScreens(frame, frame.session());
         ImportRunner& runner = ImportRunner::of(frame);
         QSignalSpy ended(&runner, &ImportRunner::finished);
         Gate gate;
@@ -296,7 +296,7 @@ private slots:
         frame.UserCode = "0001";
         frame.show();
         TfrmMain::clearRegistrations();
-        RegisterImportScreens(frame);
+        RegisterImportScreens(frame, frame.session());
         ImportRunner& runner = ImportRunner::of(frame);
         QSignalSpy ended(&runner, &ImportRunner::finished);
         Gate gate;
@@ -377,7 +377,7 @@ private slots:
                 {QDate(2025, 6, 1)});
         TfrmMain frame(&t->db());
         TfrmMain::clearRegistrations();
-        RegisterImportScreens(frame);
+        RegisterImportScreens(frame, frame.session());
         ZRSys->Dlg->clearShown();
         frame.command("mnuClearBI")->trigger();
         QCOMPARE(frame.lbNoCustom->count(), 1);
@@ -407,7 +407,7 @@ private slots:
                                                       QFile::ReadOther | QFile::ExeOther);
         TfrmMain frame(&t->db());
         TfrmMain::clearRegistrations();
-        RegisterImportScreens(frame);
+        RegisterImportScreens(frame, frame.session());
         QString exported;
         int rows = -1;
         QString code;

@@ -46,7 +46,7 @@ private slots:
         f->LoggedIn = true;
         f->UserGrade = 1;
         f->UserCode = "0001";
-        RegisterInquiryScreens(*f);
+        RegisterInquiryScreens(*f, f->session());
         f->FormShow();
         f->command("ActView")->trigger();
         auto* s = qobject_cast<TfrmViewCustom*>(f->InquiryForm.data());

@@ -42,7 +42,7 @@ class TestViewCustomScreen : public QObject {
     QMessageBox::StandardButton answer = QMessageBox::Yes;
 
     std::unique_ptr<TfrmViewCustom> screen(int grade, CustomerCursor* byNumber = nullptr) {
-        ViewCustomContext c;
+        DeskSession c;
         c.qryCode = byNumber;
         c.db = &t->db();
         c.grade = grade;

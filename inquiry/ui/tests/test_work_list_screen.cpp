@@ -64,9 +64,9 @@ class TestWorkListScreen : public QObject {
     QString folder() const { return app.path() + "/share/Share/0003/"; }
 
     std::unique_ptr<TfrmViewCustom> screen() {
-        ViewCustomContext c;
+        DeskSession c;
         c.db = &t->db();
-        c.consultCode = "0003";
+        c.userCode = "0003";
         c.officeCode = "0001";
         auto s = std::make_unique<TfrmViewCustom>(c);
         s->resize(1600, 900);

@@ -13,7 +13,13 @@ inline std::unique_ptr<TfrmRNCustom> MakeCustomerScreen(DbConnection& db, Custom
                                                         CustomerCursor& qryName, int grade) {
     qryCode.open();
     qryName.open();
-    auto s = std::make_unique<TfrmRNCustom>(RNCustomContext{&db, grade, "0002", &qryCode, &qryName, {}});
+    DeskSession session;
+    session.db = &db;
+    session.grade = grade;
+    session.officeCode = "0002";
+    session.qryCode = &qryCode;
+    session.qryName = &qryName;
+    auto s = std::make_unique<TfrmRNCustom>(session);
     s->resize(1280, 740);
     return s;
 }

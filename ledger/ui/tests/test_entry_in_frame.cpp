@@ -27,7 +27,7 @@ class TestEntryInFrame : public QObject {
         f->LoggedIn = true;
         f->UserGrade = grade;
         f->UserCode = "0001";
-        RegisterLedgerScreens(*f);
+        RegisterLedgerScreens(*f, f->session());
         f->FormShow();
         return f;
     }
@@ -51,7 +51,7 @@ private slots:
         auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
         QVERIFY(s);
         QVERIFY(f->lbForm.contains("RNCustom"));
-        QCOMPARE(s->lbOfficeCode->text(), f->lbOfficeCode->text());
+        QCOMPARE(s->session().officeCode, f->session().officeCode);
         QCOMPARE(s->ui()->txtRegCFNum->text() + s->ui()->txtRegCLNum->text(), numbers[2]);
         QVERIFY(s->ui()->btnIncom->isEnabled() && s->sheetModel()->isEditable());
         // The spin button steps through the frame's cursor by number.

@@ -454,7 +454,7 @@ private slots:
         addCompany("본사", "T1234567", "0001");
         TfrmMain frame(&tdb.db());
         frame.UserCode = "C09";
-        RegisterPaymentScreens(frame);
+        RegisterPaymentScreens(frame, frame.session());
         PaymentHandOff h = demoCustomer();
         h.consultCode.clear();
         h.amount = 22000;

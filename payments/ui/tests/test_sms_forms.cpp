@@ -80,7 +80,7 @@ private slots:
         company("본사", "0001", "main.example");
         company("지사", "0002", "branch.example");
         TfrmMain frame(&tdb.db());
-        RegisterPaymentScreens(frame);
+        RegisterPaymentScreens(frame, frame.session());
         qputenv("WEB_OFFICE_STANDIN_REMAIN", "500");
         qputenv("WEB_OFFICE_STANDIN_FAIL", "01033334444");
         QVERIFY(OpenSendSmsForm(SmsHandOffForArrears({TargetRow(false, "갑", "123-0001", "010-2222-3333"),
@@ -224,7 +224,7 @@ private slots:
         const QString receipt = dir.filePath("receipt.prn");
         WriteIniValue("Environment.ini", "SYSSETUP", "YSJPrtPort", receipt);
         TfrmMain frame(&tdb.db());
-        RegisterPaymentScreens(frame);
+        RegisterPaymentScreens(frame, frame.session());
         frame.btnSINYClick();
         auto* form = qobject_cast<TSINYForm*>(frame.ApprovalsForm.data());
         QVERIFY(form);

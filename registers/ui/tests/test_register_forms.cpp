@@ -188,9 +188,9 @@ private slots:
         TfrmMain frame(&tdb.db());
         frame.LoggedIn = true;
         frame.UserGrade = 1;
-        RegisterRegisterScreens(frame);
+        RegisterRegisterScreens(frame, frame.session());
         frame.FormShow();
-        QCOMPARE(frame.lbOfficeCode->text(), QString("0001"));
+        QCOMPARE(frame.session().officeCode, QString("0001"));
         bool ran = false;
         QTimer::singleShot(0, [&] {
             auto* form = qobject_cast<TRegOffice*>(QApplication::activeModalWidget());
@@ -208,7 +208,7 @@ private slots:
         });
         frame.command("ActOffice")->trigger();
         QVERIFY(ran);
-        QCOMPARE(frame.lbOfficeCode->text(), QString());
+        QCOMPARE(frame.session().officeCode, QString());
         QCOMPARE(DefaultWorkplace(tdb.db()), QString());
         QCOMPARE(frame.OfficeCode, QString("0001"));
     }
@@ -414,7 +414,7 @@ private slots:
         QVERIFY(save->isEnabled());
     }
 
-    // Every stored deposit is painted in the frame's pnNew colour; the blank
+    // Every stored deposit is painted in the desk's new-workplace colour; the blank
     // row below them keeps the list's own colour.
     void depositsPaintedInTheFramesNewColour() {
         tdb.exec("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 입력일, 시간) "
@@ -423,11 +423,9 @@ private slots:
         TfrmMain frame(&tdb.db());
         frame.LoggedIn = true;
         frame.UserGrade = 1;
-        RegisterRegisterScreens(frame);
+        RegisterRegisterScreens(frame, frame.session());
         frame.FormShow();
-        QPalette p = frame.pnNew->palette();
-        p.setColor(QPalette::Window, QColor(12, 34, 56));
-        frame.pnNew->setPalette(p);
+        frame.session().colours.newOffice = QColor(12, 34, 56).rgba();
         QVariant stored, blank;
         QTimer::singleShot(0, [&] {
             auto* form = qobject_cast<TRegNoInputBill*>(QApplication::activeModalWidget());
@@ -520,7 +518,7 @@ private slots:
             TfrmMain frame(&tdb.db());
             frame.LoggedIn = true;
             frame.UserGrade = grade;
-            RegisterRegisterScreens(frame);
+            RegisterRegisterScreens(frame, frame.session());
             frame.FormShow();
             QCOMPARE(frame.command(action)->isEnabled(), grade == allowedGrade);
             if (grade != allowedGrade)

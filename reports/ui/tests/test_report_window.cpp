@@ -52,8 +52,8 @@ class TestReportWindow : public QObject {
         f->LoggedIn = true;
         f->UserGrade = grade;
         f->UserCode = "0001";
-        RegisterLedgerScreens(*f);
-        RegisterReportScreens(*f);
+        RegisterLedgerScreens(*f, f->session());
+        RegisterReportScreens(*f, f->session());
         f->FormShow();
         return f;
     }

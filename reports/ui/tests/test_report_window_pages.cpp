@@ -32,7 +32,7 @@ class TestReportWindowPages : public QObject {
         c.grade = grade;
         c.officeCode = "0001";
         c.chooseShareFolder = [] {};
-        c.closing = [](QWidget*) {};
+        c.closing = [](QObject*) {};
         c.openCustomer = [this](const QString& n) {
             opened << n;
             return true;

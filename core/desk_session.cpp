@@ -1,0 +1,5 @@
+#include "core/desk_session.h"
+
+#include "core/app_paths.h"
+
+QString DeskSession::shareFolder() { return ShareFolder(); }
