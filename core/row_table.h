@@ -39,6 +39,9 @@ struct ColumnSpec {
 QString CellText(const QVariant& value, bool grouped = false);
 // The numeric value of a Won or whole-number cell (0 for anything else).
 qint64 CellNumber(const QVariant& value);
+// An amount cell.
+inline QVariant WonCell(Won amount) { return QVariant::fromValue(amount); }
+inline QVariant WonCell(qint64 amount) { return QVariant::fromValue(Won(amount)); }
 // A date cell from the text a query returns: a QDate when it reads as
 // "yyyy-MM-dd", nothing when empty, else the text as it is.
 QVariant DateCell(const QString& text);
