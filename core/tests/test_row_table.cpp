@@ -99,4 +99,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRowTable)
-#include "test_row_table.moc"
+#include "core/tests/test_row_table.moc"

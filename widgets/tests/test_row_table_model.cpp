@@ -69,4 +69,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRowTableModel)
-#include "test_row_table_model.moc"
+#include "widgets/tests/test_row_table_model.moc"
