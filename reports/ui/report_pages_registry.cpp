@@ -3,7 +3,6 @@
 #include "reports/report_window_lists.h"
 #include "reports/ui/banded_pages.h"
 #include "reports/ui/list_pages.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_pages.h"
 #include "widgets/enter_focus.h"
