@@ -60,18 +60,18 @@ AdvanceResult ListAdvances(DbConnection& db, const AdvanceFilter& f) {
 }
 
 ReportTable AdvancesTable(const AdvanceResult& result) {
-    ReportTable t = MakeReportTable({"No", "판매사원", "지급일자", "지급금액", "지급내용"}, {40, 140, 60, 80, 600}, {3});
-    TextGrid& g = t.grid;
-    g.setRowCount(int(result.rows.size()) + 2);
+    ReportTable t({{"No", ColumnKind::Text, 40},
+                   {"판매사원", ColumnKind::Text, 140},
+                   {"지급일자", ColumnKind::Date, 60},
+                   {"지급금액", ColumnKind::Amount, 80},
+                   {"지급내용", ColumnKind::Text, 600}},
+                  1);
     for (int i = 0; i < result.rows.size(); ++i) {
         const AdvanceRow& r = result.rows[i];
-        g.setRow(i + 1, {numberColumn(i + 1), r.sellerName, r.paidOn, Won(r.amount).text(), r.content});
+        t.appendRow({numberColumn(i + 1), r.sellerName, DateCell(r.paidOn), WonCell(r.amount), r.content});
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 1, "합 계");
-    g.setCell(last, 2, QString::number(result.rows.size()) + "건");
-    g.setCell(last, 3, Won(result.total).text());
+    t.appendRow();
+    t.appendRow({QVariant(), QString("합 계"), QString::number(result.rows.size()) + "건", WonCell(result.total)});
     return t;
 }
 
@@ -148,9 +148,9 @@ void outline(PrintCanvas& c, int bottom) {
 
 }  // namespace
 
-PrintDocument AdvancesPrintout(const TextGrid& grid, const AdvancePrintHeader& h, qint64 total) {
+PrintDocument AdvancesPrintout(const ReportTable& table, const AdvancePrintHeader& h, qint64 total) {
     RecordingCanvas c;
-    const int rows = grid.rowCount() - 1, perPage = 50;
+    const int rows = table.rowCount(), perPage = 50;
     for (int first = 0; first < rows || first == 0; first += perPage) {
         if (first > 0)
             c.newPage();
@@ -176,14 +176,14 @@ PrintDocument AdvancesPrintout(const TextGrid& grid, const AdvancePrintHeader& h
             PrintLine(c, 200, 450, 200, 510 + 45 * m, 0, true, 0, 0);
         }
         for (int k = 0; k < m; ++k) {
-            const int row = first + k + 1, T = 510 + 45 * k, B = T + 45;
-            PrintBoxText(c, 100, T, 200, B, grid.cell(row, 0).trimmed(), 2, kBody, 9, false, 0, 0);
-            PrintBoxText(c, 200, T, 570, B, grid.cell(row, 1), 0, kBody, 9, false, 0, 0);
-            PrintBoxText(c, 570, T, 800, B, grid.cell(row, 2), 1, kBody, 9, false, 0, 0);
-            PrintBoxText(c, 800, T, 1200, B, grid.cell(row, 3), 2, kBody, 9, false, 0, 0);
-            PrintTextAt(c, 1215, T + 10, grid.cell(row, 4), kBody, Qt::black, 9, 100, false, 0, 0);
+            const int row = first + k, T = 510 + 45 * k, B = T + 45;
+            PrintBoxText(c, 100, T, 200, B, table.text(row, "No").trimmed(), 2, kBody, 9, false, 0, 0);
+            PrintBoxText(c, 200, T, 570, B, table.text(row, "판매사원"), 0, kBody, 9, false, 0, 0);
+            PrintBoxText(c, 570, T, 800, B, table.text(row, "지급일자"), 1, kBody, 9, false, 0, 0);
+            PrintBoxText(c, 800, T, 1200, B, table.text(row, "지급금액"), 2, kBody, 9, false, 0, 0);
+            PrintTextAt(c, 1215, T + 10, table.text(row, "지급내용"), kBody, Qt::black, 9, 100, false, 0, 0);
             PrintLine(c, 100, B, 200, B, 0, true, 0, 0);
-            if (row % 5 == 0)
+            if ((row + 1) % 5 == 0)
                 PrintLine(c, 200, B, 2000, B, 1, false, 0, 0);
         }
         if (last) {

@@ -47,9 +47,10 @@ struct AdvanceSaveResult {
 // number, or a failing statement — each with its message.
 AdvanceSaveResult SaveAdvance(DbConnection& db, const AdvanceEntry& entry);
 
-// The header lines and the rows of the grid, 50 a page.
+// The header lines and the rows of the table as the page shows them, 50 a
+// page.
 struct AdvancePrintHeader {
     QString sellerText, periodText, amountText;   // amountText "" when none
 };
 QString AdvancePeriodText(const AdvanceFilter& filter);
-PrintDocument AdvancesPrintout(const TextGrid& grid, const AdvancePrintHeader& header, qint64 total);
+PrintDocument AdvancesPrintout(const ReportTable& table, const AdvancePrintHeader& header, qint64 total);

@@ -56,32 +56,39 @@ BalancesResult RunBalances(DbConnection& db, const BalancesFilter& f) {
 }
 
 ReportTable BalancesTable(const BalancesResult& result, bool withInstalmentBalance) {
-    QStringList titles{"No", "접수일자", "고객번호", "고객성명", "판매자", "판매자코드", "품목명", "총금액", "계약금", "수금액", "잔액", "구분"};
-    QVector<int> widths{35, 65, 58, 80, 75, 0, 120, 110, 70, 110, 110, 0};
-    QVector<int> amounts{7, 8, 9, 10};
-    if (withInstalmentBalance) {
-        titles << "고객할부잔액" << "";
-        widths << 110 << 0;
-        amounts << 12;
-    }
-    ReportTable t = MakeReportTable(titles, widths, amounts);
-    TextGrid& g = t.grid;
-    g.setRowCount(int(result.rows.size()) + 2);
+    QList<ColumnSpec> columns{{"No", ColumnKind::Text, 35},       {"접수일자", ColumnKind::Date, 65},
+                              {"고객번호", ColumnKind::Text, 58}, {"고객성명", ColumnKind::Text, 80},
+                              {"판매자", ColumnKind::Text, 75},   {"판매자코드", ColumnKind::Text, 0},
+                              {"품목명", ColumnKind::Text, 120},  {"총금액", ColumnKind::Amount, 110},
+                              {"계약금", ColumnKind::Amount, 70}, {"수금액", ColumnKind::Amount, 110},
+                              {"잔액", ColumnKind::Amount, 110},  {"구분", ColumnKind::Text, 0}};
+    if (withInstalmentBalance)
+        columns << ColumnSpec{"고객할부잔액", ColumnKind::Amount, 110} << ColumnSpec{"", ColumnKind::Text, 0, "mark"};
+    ReportTable t(columns, 1);
     for (int i = 0; i < result.rows.size(); ++i) {
         const BalanceRow& r = result.rows[i];
-        QStringList cells{QString::number(i + 1), r.receiptDate, CustomerNumberText(r.customerNumber), r.customerName,
-                          r.sellerName,           "",            r.productName,  Won(r.total).text(),
-                          Won(r.deposit).text(),         Won(r.collected).text(), Won(r.balance).text(), "Old"};
+        QList<QVariant> cells{i + 1,
+                              DateCell(r.receiptDate),
+                              CustomerNumberText(r.customerNumber),
+                              r.customerName,
+                              r.sellerName,
+                              QString(),
+                              r.productName,
+                              WonCell(r.total),
+                              WonCell(r.deposit),
+                              WonCell(r.collected),
+                              WonCell(r.balance),
+                              QString("Old")};
         if (withInstalmentBalance)
-            cells << Won(r.instalmentBalance).text() << (r.differs ? "이상" : "");
-        g.setRow(i + 1, cells);
+            cells << WonCell(r.instalmentBalance) << QString(r.differs ? "이상" : "");
+        t.appendRow(cells);
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 3, "합  계");
-    g.setCell(last, 7, Won(result.total).text());
-    g.setCell(last, 8, Won(result.deposit).text());
-    g.setCell(last, 9, Won(result.collected).text());
-    g.setCell(last, 10, Won(result.balance).text());
+    t.appendRow();
+    const int last = t.appendRow();
+    t.setValue(last, "고객성명", QString("합  계"));
+    t.setValue(last, "총금액", WonCell(result.total));
+    t.setValue(last, "계약금", WonCell(result.deposit));
+    t.setValue(last, "수금액", WonCell(result.collected));
+    t.setValue(last, "잔액", WonCell(result.balance));
     return t;
 }

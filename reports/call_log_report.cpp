@@ -26,14 +26,22 @@ QVector<CallLogRow> RunCallLog(DbConnection& db, const CallLogFilter& f) {
 }
 
 ReportTable CallLogTable(const QVector<CallLogRow>& rows) {
-    ReportTable t = MakeReportTable({"번호", "고객번호", "고객명", "통화일자", "통화시간", "내용", "약속일자", "상담자", "구분"},
-                                    {35, 58, 80, 65, 60, 600, 65, 80, 0}, {}, 0);
-    TextGrid& g = t.grid;
-    g.setRowCount(std::max<int>(2, int(rows.size()) + 1));
+    ReportTable t({{"번호", ColumnKind::Text, 35},
+                   {"고객번호", ColumnKind::Text, 58},
+                   {"고객명", ColumnKind::Text, 80},
+                   {"통화일자", ColumnKind::Date, 65},
+                   {"통화시간", ColumnKind::Text, 60},
+                   {"내용", ColumnKind::Text, 600},
+                   {"약속일자", ColumnKind::Date, 65},
+                   {"상담자", ColumnKind::Text, 80},
+                   {"구분", ColumnKind::Text, 0}});
     for (int i = 0; i < rows.size(); ++i) {
         const CallLogRow& r = rows[i];
-        g.setRow(i + 1, {QString::number(i + 1), CustomerNumberText(r.customerNumber), r.customerName, r.callDate,
-                         r.callTime, r.text, r.promiseDate, r.consultant, "New"});
+        t.appendRow({i + 1, CustomerNumberText(r.customerNumber), r.customerName, DateCell(r.callDate), r.callTime,
+                     r.text, DateCell(r.promiseDate), r.consultant, QString("New")});
     }
+    // a list without calls keeps one empty row
+    if (rows.isEmpty())
+        t.appendRow();
     return t;
 }

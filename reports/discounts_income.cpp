@@ -49,23 +49,25 @@ DiscountsResult RunDiscounts(DbConnection& db, const DiscountsFilter& f) {
 }
 
 ReportTable DiscountsTable(const DiscountsResult& result) {
-    ReportTable t = MakeReportTable({"No", "정리일자", "고객번호", "고객성명", "총금액", "수금액", "할인액", "잔액", "구분"},
-                                    {35, 65, 58, 80, 100, 80, 80, 80, 0}, {4, 5, 6, 7});
-    TextGrid& g = t.grid;
-    g.setRowCount(int(result.rows.size()) + 2);
+    ReportTable t({{"No", ColumnKind::Text, 35},
+                   {"정리일자", ColumnKind::Date, 65},
+                   {"고객번호", ColumnKind::Text, 58},
+                   {"고객성명", ColumnKind::Text, 80},
+                   {"총금액", ColumnKind::Amount, 100},
+                   {"수금액", ColumnKind::Amount, 80},
+                   {"할인액", ColumnKind::Amount, 80},
+                   {"잔액", ColumnKind::Amount, 80},
+                   {"구분", ColumnKind::Text, 0}},
+                  1);
     for (int i = 0; i < result.rows.size(); ++i) {
         const DiscountRow& r = result.rows[i];
-        g.setRow(i + 1, {QString::number(i + 1), r.settledOn, CustomerNumberText(r.customerNumber), r.customerName,
-                         Won(r.total).text(), Won(r.collected).text(), Won(r.discount).text(), Won(r.balance).text(), "New"});
+        t.appendRow({i + 1, DateCell(r.settledOn), CustomerNumberText(r.customerNumber), r.customerName,
+                     WonCell(r.total), WonCell(r.collected), WonCell(r.discount), WonCell(r.balance), QString("New")});
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 3, "합 계");
+    t.appendRow();
     const DiscountRow& s = result.sums;
-    g.setCell(last, 4, Won(s.total).text());
-    g.setCell(last, 5, Won(s.collected).text());
-    g.setCell(last, 6, Won(s.discount).text());
-    g.setCell(last, 7, Won(s.balance).text());
+    t.appendRow({QVariant(), QVariant(), QVariant(), QString("합 계"), WonCell(s.total), WonCell(s.collected),
+                 WonCell(s.discount), WonCell(s.balance)});
     return t;
 }
 
@@ -103,19 +105,25 @@ IncomeResult RunIncome(DbConnection& db, const IncomeFilter& f, const QVector<Co
 }
 
 ReportTable IncomeTable(const IncomeResult& result) {
-    ReportTable t = MakeReportTable({"No", "고객번호", "성  명", "입금액", "입금일자", "정리일자", "총금액", "잔  액",
-                                     "수금구분", "납부자번호", "자료구분"},
-                                    {35, 65, 90, 80, 70, 70, 80, 80, 90, 90, 0}, {3, 6, 7});
-    TextGrid& g = t.grid;
-    g.setRowCount(int(result.rows.size()) + 2);
+    ReportTable t({{"No", ColumnKind::Text, 35},
+                   {"고객번호", ColumnKind::Text, 65},
+                   {"성  명", ColumnKind::Text, 90},
+                   {"입금액", ColumnKind::Amount, 80},
+                   {"입금일자", ColumnKind::Date, 70},
+                   {"정리일자", ColumnKind::Date, 70},
+                   {"총금액", ColumnKind::Amount, 80},
+                   {"잔  액", ColumnKind::Amount, 80},
+                   {"수금구분", ColumnKind::Text, 90},
+                   {"납부자번호", ColumnKind::Text, 90},
+                   {"자료구분", ColumnKind::Text, 0}},
+                  1);
     for (int i = 0; i < result.rows.size(); ++i) {
         const IncomeRow& r = result.rows[i];
-        g.setRow(i + 1, {QString::number(i + 1), CustomerNumberText(r.customerNumber), r.customerName, Won(r.income).text(),
-                         r.paidOn, r.settledOn, Won(r.total).text(), Won(r.balance).text(), r.kindName, r.payerNumber, "New"});
+        t.appendRow({i + 1, CustomerNumberText(r.customerNumber), r.customerName, WonCell(r.income),
+                     DateCell(r.paidOn), DateCell(r.settledOn), WonCell(r.total), WonCell(r.balance), r.kindName,
+                     r.payerNumber, QString("New")});
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 1, "합 계");
-    g.setCell(last, 3, Won(result.income).text());
+    t.appendRow();
+    t.appendRow({QVariant(), QString("합 계"), QVariant(), WonCell(result.income)});
     return t;
 }

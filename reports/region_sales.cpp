@@ -53,31 +53,38 @@ RegionSalesResult RunRegionSales(DbConnection& db, const RegionSalesFilter& f) {
 }
 
 ReportTable RegionSalesTable(const RegionSalesResult& result, bool bySaleDate) {
-    ReportTable t = MakeReportTable({"No", "판매일자", "시  도", "시 군 구", "동 (면)", "시도판매수", "시군구판매수",
-                                     "동면판매수", "시도판매금액", "시군구판매금액", "동면판매금액", "구분"},
-                                    {30, 65, 50, 80, 70, 70, 70, 70, 100, 100, 100, 0}, {5, 6, 7, 8, 9, 10});
-    TextGrid& g = t.grid;
-    g.setRowCount(2);
-    if (result.rows.isEmpty())
+    ReportTable t({{"No", ColumnKind::Text, 30},
+                   {"판매일자", ColumnKind::Date, 65, "date"},
+                   {"시  도", ColumnKind::Text, 50, "region"},
+                   {"시 군 구", ColumnKind::Text, 80, "district"},
+                   {"동 (면)", ColumnKind::Text, 70, "town"},
+                   {"시도판매수", ColumnKind::Number, 70, "regionCount"},
+                   {"시군구판매수", ColumnKind::Number, 70, "districtCount"},
+                   {"동면판매수", ColumnKind::Number, 70, "townCount"},
+                   {"시도판매금액", ColumnKind::Amount, 100, "regionAmount"},
+                   {"시군구판매금액", ColumnKind::Amount, 100, "districtAmount"},
+                   {"동면판매금액", ColumnKind::Amount, 100, "townAmount"},
+                   {"구분", ColumnKind::Text, 0}},
+                  1);
+    if (result.rows.isEmpty()) {
+        t.appendRow();
         return t;
-    g.setRowCount(1);
+    }
     for (int i = 0; i < result.rows.size(); ++i) {
         const RegionSalesRow& r = result.rows[i];
-        AddGridRow(g);
-        const int row = g.rowCount() - 1;
-        g.setCell(row, 0, QString::number(i + 1));
+        const int row = t.appendRow();
+        t.setValue(row, "No", i + 1);
         if (bySaleDate)
-            g.setCell(row, 1, r.saleDate);
-        g.setCell(row, 2, r.region);
-        g.setCell(row, 5, QString::number(r.count));
-        g.setCell(row, 8, Won(r.amount).text());
-        g.setCell(row, 11, "New");
+            t.setValue(row, "date", DateCell(r.saleDate));
+        t.setValue(row, "region", r.region);
+        t.setValue(row, "regionCount", r.count);
+        t.setValue(row, "regionAmount", WonCell(r.amount));
+        t.setValue(row, "구분", QString("New"));
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 2, "합 계");
-    g.setCell(last, 5, Won(result.count).text());
-    g.setCell(last, 8, Won(result.amount).text());
+    const int last = t.appendRow();
+    t.setValue(last, "region", QString("합 계"));
+    t.setValue(last, "regionCount", result.count);
+    t.setValue(last, "regionAmount", WonCell(result.amount));
     return t;
 }
 
@@ -140,12 +147,12 @@ QVector<RegionPart> BreakDownRegion(DbConnection& db, const RegionSalesFilter& f
     return parts;
 }
 
-void InsertRegionParts(TextGrid& grid, int row, const QVector<RegionPart>& parts, int level) {
-    const int nameCol = level == 1 ? 3 : 4, countCol = level == 1 ? 6 : 7, amountCol = level == 1 ? 9 : 10;
+void InsertRegionParts(ReportTable& table, int row, const QVector<RegionPart>& parts, int level) {
+    const QString name = level == 1 ? "district" : "town";
     for (int i = int(parts.size()) - 1; i >= 0; --i) {
-        grid.insertRow(row + 1);
-        grid.setCell(row + 1, nameCol, parts[i].name);
-        grid.setCell(row + 1, countCol, QString::number(parts[i].count));
-        grid.setCell(row + 1, amountCol, Won(parts[i].amount).text());
+        table.insertRow(row + 1);
+        table.setValue(row + 1, name, parts[i].name);
+        table.setValue(row + 1, name + "Count", parts[i].count);
+        table.setValue(row + 1, name + "Amount", WonCell(parts[i].amount));
     }
 }

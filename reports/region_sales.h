@@ -33,7 +33,9 @@ struct RegionSalesResult {
 
 // One statement, one pass over the period.  Throws DbError.
 RegionSalesResult RunRegionSales(DbConnection& db, const RegionSalesFilter& filter);
-// 12 columns; the rows, then "합 계" with the count and amount sums.
+// 12 columns; the rows, then "합 계" with the count and amount sums.  The
+// fields a breakdown reads and fills: "date", "region", "district", "town",
+// and each of the last three with "Count" and "Amount".
 ReportTable RegionSalesTable(const RegionSalesResult& result, bool bySaleDate);
 
 // A breakdown of one row: the districts of a region (level 1) or the
@@ -47,6 +49,6 @@ struct RegionPart {
 // the customers under the prefix and the postal rows of their postcodes.
 QVector<RegionPart> BreakDownRegion(DbConnection& db, const RegionSalesFilter& filter, const QString& prefix,
                                     const QString& saleDate, int level);
-// Inserts the parts under grid row `row` (district columns 3, 6, 9 or
-// neighbourhood columns 4, 7, 10), in the parts' order.
-void InsertRegionParts(TextGrid& grid, int row, const QVector<RegionPart>& parts, int level);
+// Inserts the parts under row `row` (into the district or the
+// neighbourhood fields), in the parts' order.
+void InsertRegionParts(ReportTable& table, int row, const QVector<RegionPart>& parts, int level);

@@ -1,10 +1,10 @@
 // What the report pages share: the condition builder that keeps every typed
 // value a bound parameter, the customer-number range, the codes taken from
 // the pick lists, the mailing address and the NNN-NNNN number form, and the
-// grid a report hands to its page, printout and export.
+// table a report hands to its page, printout and export.
 #pragma once
 
-#include "core/text_grid.h"
+#include "core/row_table.h"
 
 #include <QDate>
 #include <QPair>
@@ -56,20 +56,7 @@ QString CustomerNumberValue(const QString& shown);
 QString MailingAddressSql(const QString& alias = QString());
 QString MailingChoice(const QString& mailTo, const QString& a1, const QString& a2, const QString& a3);
 
-// One finished report grid: row 0 the titles; the columns that hold amounts
-// (they sort by value) and how many rows at the bottom stay in place when
-// the rows are sorted (the totals row).
-struct ReportTable {
-    TextGrid grid;
-    QVector<int> amountColumns;
-    QVector<int> widths;           // 0: hidden
-    int fixedBottomRows = 1;
-};
-ReportTable MakeReportTable(const QStringList& titles, const QVector<int>& widths,
-                            const QVector<int>& amountColumns, int fixedBottomRows = 1);
-// Sorts the data rows by one column: ascending, or descending when they
-// already were ascending.  Amount columns compare by value as 64-bit
-// integers (a blank cell counts 0); the others as text.  The fixed bottom
-// rows keep their place.
-void SortReportTable(ReportTable& table, int column);
-
+// One finished report: its column description and typed rows, the blank
+// row and the totals row last (the totals row keeps its place when the rows
+// are sorted).
+using ReportTable = RowTable;

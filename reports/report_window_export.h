@@ -2,6 +2,8 @@
 // workbook that the desktop then opens.
 #pragma once
 
+#include "core/row_table.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,3 +21,13 @@ enum class GridExport {
 // when the workbook could not be written.
 bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector<QStringList>& rows,
                     GridExport mode, int first, int last, QString* error, const QVector<int>& amountColumns = {});
+
+// The values a row of a typed table is exported with: amounts, counts and
+// running numbers as themselves (numbers "#,##0"), dates as dates, every
+// other cell (codes and customer numbers included) as the text the grid
+// shows.
+QList<QVariant> ExportValues(const RowTable& table, int row);
+// ExportGridRows over a typed table: `first`..`last` count its title row as
+// 0 and its first row as 1; nothing is read back from text.
+bool ExportTableRows(const QString& fileName, const QString& sheet, const RowTable& table, GridExport mode, int first,
+                     int last, QString* error);

@@ -85,36 +85,39 @@ ReturnsResult RunReturns(DbConnection& db, const ReturnsFilter& f, const std::fu
 }
 
 ReportTable ReturnsTable(const ReturnsResult& result, bool doubleReturns) {
-    ReportTable t =
+    const auto text = [](const char* title, int width) { return ColumnSpec{title, ColumnKind::Text, width}; };
+    const auto date = [](const char* title) { return ColumnSpec{title, ColumnKind::Date, 65}; };
+    const auto amount = [](const char* title, int width) { return ColumnSpec{title, ColumnKind::Amount, width}; };
+    const QList<ColumnSpec> columns =
         doubleReturns
-            ? MakeReportTable({"No", "반반입일", "판매일자", "고객번호", "고객명", "품  명", "추가품명", "금  액", "계약금",
-                               "수금액", "잔  액", "할인액", "반반입액", "주  소", "판매자", "섭외자", "구분"},
-                              {30, 65, 65, 70, 70, 100, 100, 90, 70, 90, 90, 70, 75, 240, 110, 110, 0},
-                              {7, 8, 9, 10, 11, 12})
-            : MakeReportTable({"No", "반품일자", "판매일자", "고객번호", "고객명", "품 명", "추가품명", "금  액", "계약금",
-                               "수금액", "초기할인", "할인액", "주소", "판매자", "섭외자", "구분"},
-                              {30, 65, 65, 60, 70, 100, 100, 90, 70, 90, 70, 70, 240, 110, 110, 0},
-                              {7, 8, 9, 10, 11});
-    TextGrid& g = t.grid;
-    g.setRowCount(int(result.rows.size()) + 2);
+            ? QList<ColumnSpec>{text("No", 30),        date("반반입일"),        date("판매일자"),
+                                text("고객번호", 70),  text("고객명", 70),      text("품  명", 100),
+                                text("추가품명", 100), amount("금  액", 90),    amount("계약금", 70),
+                                amount("수금액", 90),  amount("잔  액", 90),    amount("할인액", 70),
+                                amount("반반입액", 75), text("주  소", 240),    text("판매자", 110),
+                                text("섭외자", 110),   text("구분", 0)}
+            : QList<ColumnSpec>{text("No", 30),        date("반품일자"),        date("판매일자"),
+                                text("고객번호", 60),  text("고객명", 70),      text("품 명", 100),
+                                text("추가품명", 100), amount("금  액", 90),    amount("계약금", 70),
+                                amount("수금액", 90),  amount("초기할인", 70),  amount("할인액", 70),
+                                text("주소", 240),     text("판매자", 110),     text("섭외자", 110),
+                                text("구분", 0)};
+    ReportTable t(columns, 1);
     auto amounts = [&](const ReturnRow& r) {
-        return doubleReturns ? QStringList{Won(r.total).text(), Won(r.deposit).text(), Won(r.collected).text(), Won(r.balance).text(),
-                                           Won(r.discount).text(), Won(r.doubleReturnAmount).text()}
-                             : QStringList{Won(r.total).text(), Won(r.deposit).text(), Won(r.collected).text(), Won(r.initialDiscount).text(),
-                                           Won(r.discount).text()};
+        return doubleReturns ? QList<QVariant>{WonCell(r.total),   WonCell(r.deposit),  WonCell(r.collected),
+                                               WonCell(r.balance), WonCell(r.discount), WonCell(r.doubleReturnAmount)}
+                             : QList<QVariant>{WonCell(r.total), WonCell(r.deposit), WonCell(r.collected),
+                                               WonCell(r.initialDiscount), WonCell(r.discount)};
     };
     for (int i = 0; i < result.rows.size(); ++i) {
         const ReturnRow& r = result.rows[i];
-        QStringList cells{QString::number(i + 1), r.date,          r.saleDate,   CustomerNumberText(r.customerNumber),
-                          r.customerName,         r.productName,   r.extraProducts};
-        cells << amounts(r) << r.address << r.sellerName << r.canvasser << "New";
-        g.setRow(i + 1, cells);
+        QList<QVariant> cells{i + 1,          DateCell(r.date), DateCell(r.saleDate), CustomerNumberText(r.customerNumber),
+                              r.customerName, r.productName,    r.extraProducts};
+        cells << amounts(r) << r.address << r.sellerName << r.canvasser << QString("New");
+        t.appendRow(cells);
     }
-    AddGridRow(g);
-    const int last = g.rowCount() - 1;
-    g.setCell(last, 3, "합 계");
-    const QStringList sums = amounts(result.sums);
-    for (int i = 0; i < sums.size(); ++i)
-        g.setCell(last, 7 + i, sums[i]);
+    t.appendRow();
+    QList<QVariant> sums{QVariant(), QVariant(), QVariant(), QString("합 계"), QVariant(), QVariant(), QVariant()};
+    t.appendRow(sums << amounts(result.sums));
     return t;
 }

@@ -130,12 +130,12 @@ SellerSalesResult RunSellerSales(DbConnection& db, const SellerSalesFilter& f) {
 
 namespace {
 
-void writeSums(TextGrid& g, int row, const SellerSalesTotals& s) {
-    g.setCell(row, 8, Won(s.total).text());
-    g.setCell(row, 9, Won(s.deposit).text());
-    g.setCell(row, 10, Won(s.initialDiscount).text());
-    g.setCell(row, 11, Won(s.collected).text());
-    g.setCell(row, 14, Won(s.doubleReturnAmount).text());
+void writeSums(ReportTable& t, int row, const SellerSalesTotals& s) {
+    t.setValue(row, "총금액", WonCell(s.total));
+    t.setValue(row, "계약금", WonCell(s.deposit));
+    t.setValue(row, "초기할인", WonCell(s.initialDiscount));
+    t.setValue(row, "수금액", WonCell(s.collected));
+    t.setValue(row, "반반입액", WonCell(s.doubleReturnAmount));
 }
 
 QString residentText(const QString& n) { return n.isEmpty() ? n : n.left(6) + "-" + n.mid(6, 7); }
@@ -143,39 +143,62 @@ QString residentText(const QString& n) { return n.isEmpty() ? n : n.left(6) + "-
 }  // namespace
 
 ReportTable SellerSalesTable(const SellerSalesResult& result) {
-    ReportTable t = MakeReportTable(
-        {"No", "판매일자", "접수일자", "고객번호", "고객성명", "판매자", "판매자코드", "품목명", "총금액", "계약금", "초기할인",
-         "수금액", "반입일", "반반입일", "반반입액", "전화번호", "주소", "주민번호", "상태", "추가담당", "담당코드",
-         "추가담당명", "섭외자", "담당수", "담당자명"},
-        {35, 70, 70, 58, 80, 100, 0, 120, 110, 80, 90, 110, 60, 60, 100, 80, 280, 90, 30, 0, 0, 0, 60, 40, 40},
-        {8, 9, 10, 11, 14, 23});
-    TextGrid& g = t.grid;
-    g.setRowCount(2);
+    const auto text = [](const char* title, int width) { return ColumnSpec{title, ColumnKind::Text, width}; };
+    const auto date = [](const char* title, int width) { return ColumnSpec{title, ColumnKind::Date, width}; };
+    const auto amount = [](const char* title, int width) { return ColumnSpec{title, ColumnKind::Amount, width}; };
+    ReportTable t({text("No", 35),         date("판매일자", 70),    date("접수일자", 70),    text("고객번호", 58),
+                   text("고객성명", 80),   text("판매자", 100),     text("판매자코드", 0),   text("품목명", 120),
+                   amount("총금액", 110),  amount("계약금", 80),    amount("초기할인", 90),  amount("수금액", 110),
+                   date("반입일", 60),     date("반반입일", 60),    amount("반반입액", 100), text("전화번호", 80),
+                   text("주소", 280),      text("주민번호", 90),    text("상태", 30),        text("추가담당", 0),
+                   text("담당코드", 0),    text("추가담당명", 0),   text("섭외자", 60),
+                   ColumnSpec{"담당수", ColumnKind::Number, 40},    text("담당자명", 40)},
+                  1);
+    int row = t.appendRow();
     SellerSalesTotals group;
     for (int i = 0; i < result.rows.size(); ++i) {
         const SellerSaleRow& r = result.rows[i];
         if (i > 0) {
-            AddGridRow(g);
+            row = t.appendRow();
             if (r.sellerName != result.rows[i - 1].sellerName) {
-                writeSums(g, g.rowCount() - 1, group);
+                writeSums(t, row, group);
                 group = {};
-                AddGridRow(g);
+                row = t.appendRow();
             }
         }
-        const int row = g.rowCount() - 1;
-        g.setRow(row, {QString::number(i + 1), r.saleDate, r.receiptDate, CustomerNumberText(r.customerNumber),
-                       r.customerName, r.sellerName, r.sellerCode, r.productName, Won(r.total).text(), Won(r.deposit).text(),
-                       Won(r.initialDiscount).text(), Won(r.collected).text(), r.returnDate, r.doubleReturnDate,
-                       QString::number(r.doubleReturnAmount), r.phone, r.address, residentText(r.residentNumber),
-                       r.state, r.extraSellerField, r.additionalSellerCode, "", r.canvasser,
-                       QString::number(r.additionalSellers), r.additionalSellerNames});
+        // a record's 반반입액 shows without separators, as this list always
+        // showed it; its subtotals and total with them
+        t.rows[row] = {i + 1,
+                       DateCell(r.saleDate),
+                       DateCell(r.receiptDate),
+                       CustomerNumberText(r.customerNumber),
+                       r.customerName,
+                       r.sellerName,
+                       r.sellerCode,
+                       r.productName,
+                       WonCell(r.total),
+                       WonCell(r.deposit),
+                       WonCell(r.initialDiscount),
+                       WonCell(r.collected),
+                       DateCell(r.returnDate),
+                       DateCell(r.doubleReturnDate),
+                       r.doubleReturnAmount,
+                       r.phone,
+                       r.address,
+                       residentText(r.residentNumber),
+                       r.state,
+                       r.extraSellerField,
+                       r.additionalSellerCode,
+                       QString(),
+                       r.canvasser,
+                       r.additionalSellers,
+                       r.additionalSellerNames};
         group.add(r);
     }
-    AddGridRow(g);
-    writeSums(g, g.rowCount() - 1, group);
-    AddGridRow(g);
-    g.setCell(g.rowCount() - 1, 4, "합 계");
-    writeSums(g, g.rowCount() - 1, result.totals);
+    writeSums(t, t.appendRow(), group);
+    const int last = t.appendRow();
+    t.setValue(last, "고객성명", QString("합 계"));
+    writeSums(t, last, result.totals);
     return t;
 }
 
@@ -214,35 +237,42 @@ void pageFrame(PrintCanvas& c, int bottom) {
         PrintBoxText(c, l.x1, 460, l.x2, 520, l.t, 1, kBody, 9, false, 0, 0);
 }
 
-void record(PrintCanvas& c, const TextGrid& g, int row, int k) {
+void record(PrintCanvas& c, const ReportTable& t, int row, int k) {
     const int T = 520 + 90 * k, M = T + 45, B = T + 90;
-    const bool last = row == g.rowCount() - 1;
-    if (g.cell(row, 0).isEmpty())
+    const bool last = row == t.rowCount() - 1;
+    if (t.text(row, "No").isEmpty())
         PrintBox(c, 100, T, 2000, B, true, last ? QColor(Qt::yellow) : kBand, 0, 0);
     const struct {
-        int x1, x2, col, align, size;
+        int x1, x2;
+        const char* field;
+        int align, size;
         bool top;
-    } boxes[] = {{180, 330, 3, 1, 9, true},     {330, 530, 4, 0, 9, true},    {530, 730, 15, 0, 8, true},
-                 {730, 1100, 7, 0, 9, true},    {1100, 1300, 1, 1, 9, true},  {1300, 1500, 8, 2, 9, true},
-                 {1500, 1650, 9, 2, 9, true},   {1650, 1830, 5, 0, 9, true},  {1830, 2000, 22, 1, 9, true},
-                 {730, 915, 10, 2, 9, false},   {915, 1100, 11, 2, 9, false}, {1100, 1300, 12, 1, 9, false},
-                 {1300, 1500, 14, 2, 9, false}, {1500, 1650, 13, 1, 9, false}, {1650, 2000, 24, 0, 9, false}};
-    PrintBoxText(c, 100, T, 180, B, g.cell(row, 0), 2, kBody, 9, false, 0, 0);
+    } boxes[] = {{180, 330, "고객번호", 1, 9, true},    {330, 530, "고객성명", 0, 9, true},
+                 {530, 730, "전화번호", 0, 8, true},    {730, 1100, "품목명", 0, 9, true},
+                 {1100, 1300, "판매일자", 1, 9, true},  {1300, 1500, "총금액", 2, 9, true},
+                 {1500, 1650, "계약금", 2, 9, true},    {1650, 1830, "판매자", 0, 9, true},
+                 {1830, 2000, "섭외자", 1, 9, true},    {730, 915, "초기할인", 2, 9, false},
+                 {915, 1100, "수금액", 2, 9, false},    {1100, 1300, "반입일", 1, 9, false},
+                 {1300, 1500, "반반입액", 2, 9, false}, {1500, 1650, "반반입일", 1, 9, false},
+                 {1650, 2000, "담당자명", 0, 9, false}};
+    PrintBoxText(c, 100, T, 180, B, t.text(row, "No"), 2, kBody, 9, false, 0, 0);
     for (const auto& b : boxes) {
-        const bool boldAmount = last && b.col >= 8 && b.col <= 11;
-        PrintBoxText(c, b.x1, b.top ? T : M, b.x2, b.top ? M : B, g.cell(row, b.col), b.align, kBody,
+        // the total's four sums of the contract in bold
+        const QString field = QString::fromUtf8(b.field);
+        const bool boldAmount = last && QStringList{"총금액", "계약금", "초기할인", "수금액"}.contains(field);
+        PrintBoxText(c, b.x1, b.top ? T : M, b.x2, b.top ? M : B, t.text(row, field), b.align, kBody,
                      boldAmount ? 10 : b.size, boldAmount, 0, 0);
     }
-    PrintTextAt(c, 195, T + 55, g.cell(row, 16), kBody, Qt::black, 7, 100, false, 0, 0);
+    PrintTextAt(c, 195, T + 55, t.text(row, "주소"), kBody, Qt::black, 7, 100, false, 0, 0);
     PrintLine(c, 180, M, 2000, M, 1, false, 0, 0);
     PrintLine(c, 100, B, 2000, B, 0, true, 0, 0);
 }
 
 }  // namespace
 
-PrintDocument SellerSalesPrintout(const TextGrid& grid, const QString& sellerText, const QString& productText) {
+PrintDocument SellerSalesPrintout(const ReportTable& table, const QString& sellerText, const QString& productText) {
     RecordingCanvas c;
-    const int records = grid.rowCount() - 1;
+    const int records = table.rowCount();
     const int perPage = 25;
     for (int first = 0; first < records; first += perPage) {
         if (first > 0)
@@ -257,7 +287,7 @@ PrintDocument SellerSalesPrintout(const TextGrid& grid, const QString& sellerTex
         }
         pageFrame(c, lastPage ? 520 + 90 * onPage : 2770);
         for (int k = 0; k < onPage; ++k)
-            record(c, grid, 1 + first + k, k);
+            record(c, table, first + k, k);
     }
     PrintDocument doc = c.take();
     doc.title = "개인 판매 내역";

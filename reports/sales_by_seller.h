@@ -46,8 +46,9 @@ struct SellerSalesResult {
 
 // Throws DbError.
 SellerSalesResult RunSellerSales(DbConnection& db, const SellerSalesFilter& filter);
-// The page's grid (25 columns): the rows with a subtotal row after each run
+// The page's table (25 columns): the rows with a subtotal row after each run
 // of one seller's rows and the "합 계" row last.
 ReportTable SellerSalesTable(const SellerSalesResult& result);
-// The printout of the grid as it stands: 25 records of two lines a page.
-PrintDocument SellerSalesPrintout(const TextGrid& grid, const QString& sellerText, const QString& productText);
+// The printout of the table as the page shows it (sorted or not): 25
+// records of two lines a page.
+PrintDocument SellerSalesPrintout(const ReportTable& table, const QString& sellerText, const QString& productText);

@@ -1,6 +1,7 @@
 #include "workbook/xlsx_writer.h"
 
 #include "core/safe_files.h"
+#include "core/won.h"
 
 #include <QDate>
 #include <QDir>
@@ -180,6 +181,36 @@ void XlsxWriter::writeRow(const QStringList& cells, const QVector<Cell>& kinds, 
         if (!text.isEmpty())
             worksheet_write_string(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), text.toUtf8().constData(),
                                    textFormat);
+    }
+    ++s_->row;
+}
+
+void XlsxWriter::appendValues(const QList<QVariant>& cells) {
+    if (!s_->sheet && !addSheet(QStringLiteral("Sheet1")))
+        return;
+    if (s_->widths.size() < cells.size())
+        s_->widths.resize(cells.size());
+    const int wonType = QMetaType::fromType<Won>().id();
+    for (int c = 0; c < cells.size(); ++c) {
+        const QVariant& v = cells[c];
+        const int type = v.typeId();
+        const lxw_row_t row = lxw_row_t(s_->row);
+        const lxw_col_t col = lxw_col_t(c);
+        if (type == wonType || type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+            type == QMetaType::ULongLong) {
+            const Won amount = type == wonType ? v.value<Won>() : Won(v.toLongLong());
+            s_->widths[c] = std::max(s_->widths[c], textWidth(amount.text()));
+            worksheet_write_number(s_->sheet, row, col, double(amount.value()), s_->amount);
+        } else if (type == QMetaType::QDate && v.toDate().isValid()) {
+            const QDate d = v.toDate();
+            s_->widths[c] = std::max(s_->widths[c], 10.0);
+            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+            worksheet_write_datetime(s_->sheet, row, col, &dt, s_->date);
+        } else if (!v.toString().isEmpty()) {
+            const QString text = v.toString();
+            s_->widths[c] = std::max(s_->widths[c], textWidth(text));
+            worksheet_write_string(s_->sheet, row, col, text.toUtf8().constData(), nullptr);
+        }
     }
     ++s_->row;
 }

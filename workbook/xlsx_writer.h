@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <memory>
 
@@ -39,6 +40,10 @@ public:
     // as its kind is written as the text it is.
     enum class Cell { Text, Number, Date };
     void appendRow(const QStringList& cells, const QVector<Cell>& kinds);
+    // One row of typed values, written as they are without reading any
+    // text: a Won or a whole number as a number shown "#,##0", a QDate as a
+    // date shown "yyyy-mm-dd", anything else as its text.
+    void appendValues(const QList<QVariant>& cells);
     // A band row: each band spans `span` columns and is merged over them.
     struct Band {
         QString caption;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/helpers.h"
-#include "core/text_grid.h"
+#include "core/row_table.h"
 #include "testing/test_database.h"
 
 #include <QDate>
@@ -93,13 +93,13 @@ inline void fill(TestDatabase& t) {
            "('06100', '서울', '강남구', '삼성동'), ('06100', '서울', '강남구', '삼성동 산'), ('03000', '서울특별시', '종로구', '청운동')");
 }
 
-// The rows of a grid as "|"-joined texts (the title row left out).
-inline QStringList rowsOf(const TextGrid& g, const QVector<int>& columns) {
+// The rows as the grid shows them, the chosen columns joined with "|".
+inline QStringList rowsOf(const RowTable& t, const QVector<int>& columns) {
     QStringList out;
-    for (int r = 1; r < g.rowCount(); ++r) {
+    for (int r = 0; r < t.rowCount(); ++r) {
         QStringList cells;
         for (int c : columns)
-            cells << g.cell(r, c);
+            cells << t.text(r, c);
         out << cells.join('|');
     }
     return out;

@@ -53,7 +53,7 @@ private slots:
         f.numbers = range;
         f.sellerCode = seller;
         const ReportTable table = ReturnsTable(RunReturns(t->db(), f), false);
-        QCOMPARE(rowsOf(table.grid, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), rows);
+        QCOMPARE(rowsOf(table, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), rows);
     }
     void doubleReturnsRows() {
         ReturnsFilter f;
@@ -61,7 +61,7 @@ private slots:
         f.from = july1;
         f.to = july31;
         const ReportTable table = ReturnsTable(RunReturns(t->db(), f), true);
-        QCOMPARE(rowsOf(table.grid, {0, 1, 3, 4, 6, 7, 10, 12, 14, 15, 16}),
+        QCOMPARE(rowsOf(table, {0, 1, 3, 4, 6, 7, 10, 12, 14, 15, 16}),
                  (QStringList{"1|2024-07-12|103-0001|다고객|필터|3,000,200,000|3,000,000,000|200,000|박판매|최섭외|New",
                               "||||||||||", "||합 계|||3,000,200,000|3,000,000,000|200,000|||"}));
     }
@@ -100,17 +100,17 @@ private slots:
         f.numbers = range;
         f.withInstalmentBalance = instalments;
         const ReportTable table = BalancesTable(RunBalances(t->db(), f), instalments);
-        QCOMPARE(table.grid.columnCount(), instalments ? 14 : 12);
+        QCOMPARE(table.columnCount(), instalments ? 14 : 12);
         QVector<int> cols{0, 2, 3, 7, 10};
         if (instalments)
             cols << 12 << 13;
-        QCOMPARE(rowsOf(table.grid, cols), rows);
+        QCOMPARE(rowsOf(table, cols), rows);
     }
 
     void discountRows() {
         // The instalment with a discount but paid 0 is not a discount row.
         const ReportTable table = DiscountsTable(RunDiscounts(t->db(), {july1, july31, ""}));
-        QCOMPARE(rowsOf(table.grid, {0, 1, 2, 3, 4, 5, 6, 7, 8}),
+        QCOMPARE(rowsOf(table, {0, 1, 2, 3, 4, 5, 6, 7, 8}),
                  (QStringList{"1|2024-07-12|101-0001|가고객|1,000,000|300,000|5,000|540,000|New", "||||||||",
                               "|||합 계|1,000,000|300,000|5,000|540,000|"}));
     }
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(kinds.size(), 2);
         QCOMPARE(kinds[0].item(), QString("1 - CMS[0000]"));
         IncomeFilter f{july1, july31, "", range, collector};
-        QCOMPARE(rowsOf(IncomeTable(RunIncome(t->db(), f, kinds)).grid, {0, 1, 3, 5, 8}), rows);
+        QCOMPARE(rowsOf(IncomeTable(RunIncome(t->db(), f, kinds)), {0, 1, 3, 5, 8}), rows);
     }
 
     void callRows_data() {
@@ -169,7 +169,7 @@ private slots:
         f.byPromise = promise;
         f.promiseFrom = july1;
         f.promiseTo = july31;
-        QCOMPARE(rowsOf(CallLogTable(RunCallLog(t->db(), f)).grid, {0, 1, 2, 3, 4, 5, 6, 7, 8}), rows);
+        QCOMPARE(rowsOf(CallLogTable(RunCallLog(t->db(), f)), {0, 1, 2, 3, 4, 5, 6, 7, 8}), rows);
     }
 
     void sortingByAmountValue() {
@@ -177,13 +177,13 @@ private slots:
         f.from = july1;
         f.to = july31;
         ReportTable table = BalancesTable(RunBalances(t->db(), f), false);
-        SortReportTable(table, 7);
-        QCOMPARE(rowsOf(table.grid, {7}),
+        SortRowTable(table, 7);
+        QCOMPARE(rowsOf(table, {7}),
                  (QStringList{"", "500,000", "500,000", "800,000", "1,000,000", "1,000,000", "3,000,000,000",
                               "3,003,800,000"}));
-        SortReportTable(table, 7);
-        QCOMPARE(rowsOf(table.grid, {7}).first(), QString("3,000,000,000"));
-        QCOMPARE(rowsOf(table.grid, {7}).last(), QString("3,003,800,000"));
+        SortRowTable(table, 7);
+        QCOMPARE(rowsOf(table, {7}).first(), QString("3,000,000,000"));
+        QCOMPARE(rowsOf(table, {7}).last(), QString("3,003,800,000"));
     }
 
     void pickListCodes() {

@@ -10,17 +10,20 @@
 
 namespace {
 
-TextGrid sellerGrid(int rows) {
-    TextGrid g(25, rows + 1);
+// The page's table with `rows` records, the last one the totals.
+ReportTable sellerTable(int rows) {
+    ReportTable t = SellerSalesTable({});
+    t.rows.clear();
     for (int r = 1; r <= rows; ++r) {
-        g.setCell(r, 0, QString::number(r));
-        g.setCell(r, 3, "101-0001");
-        g.setCell(r, 4, "가고객");
-        g.setCell(r, 8, "1,000");
+        const int row = t.appendRow();
+        t.setValue(row, "No", r);
+        t.setValue(row, "고객번호", QString("101-0001"));
+        t.setValue(row, "고객성명", QString("가고객"));
+        t.setValue(row, "총금액", QVariant::fromValue(Won(1000)));
     }
-    g.setCell(rows, 0, "");
-    g.setCell(rows, 4, "합 계");
-    return g;
+    t.setValue(rows - 1, "No", QVariant());
+    t.setValue(rows - 1, "고객성명", QString("합 계"));
+    return t;
 }
 
 bool hasText(const PrintDocument& doc, int page, const QString& text) {
@@ -55,7 +58,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, pages);
         QFETCH(int, lastBottom);
-        const PrintDocument doc = SellerSalesPrintout(sellerGrid(rows), "모두", "");
+        const PrintDocument doc = SellerSalesPrintout(sellerTable(rows), "모두", "");
         QCOMPARE(doc.pages.size(), pages);
         QVERIFY(hasText(doc, 0, "개인 판매 내역"));
         QVERIFY(!hasText(doc, 0, "제 품 명: "));
@@ -80,10 +83,12 @@ private slots:
     void advancesPages() {
         QFETCH(int, rows);
         QFETCH(int, pages);
-        TextGrid g(5, rows + 1);
+        ReportTable t = AdvancesTable({});
+        t.rows.clear();
         for (int r = 1; r <= rows; ++r)
-            g.setRow(r, {QString::number(r), "김판매", "2024-07-01", "1,000", "식대"});
-        const PrintDocument doc = AdvancesPrintout(g, {"모두", "2024-07-01 ~ 2024-07-31", ""}, 50000);
+            t.appendRow({QString::number(r), QString("김판매"), QDate(2024, 7, 1), QVariant::fromValue(Won(1000)),
+                         QString("식대")});
+        const PrintDocument doc = AdvancesPrintout(t, {"모두", "2024-07-01 ~ 2024-07-31", ""}, 50000);
         QCOMPARE(doc.pages.size(), pages);
         const int m = rows - 50 * (pages - 1);
         QVERIFY(hasFill(doc, pages - 1, QRect(QPoint(100, 510 + 45 * m), QPoint(2000, 570 + 45 * m)),
@@ -96,7 +101,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("seller.pdf");
         PdfOutput pdf(file);
-        QVERIFY2(pdf.print(SellerSalesPrintout(sellerGrid(26), "김판매 [0005]", "정수기 : 1000000 [P1]")),
+        QVERIFY2(pdf.print(SellerSalesPrintout(sellerTable(26), "김판매 [0005]", "정수기 : 1000000 [P1]")),
                  qPrintable(pdf.error()));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -56,8 +56,8 @@ private slots:
         f.saleFrom = QDate(2024, 7, 1);
         f.saleTo = QDate(2024, 7, 31);
         const ReportTable table = SellerSalesTable(RunSellerSales(t->db(), f));
-        QCOMPARE(table.grid.columnCount(), 25);
-        QCOMPARE(rowsOf(table.grid, {0, 3, 4, 5, 8, 9, 10, 11, 14, 23, 24}), rows);
+        QCOMPARE(table.columnCount(), 25);
+        QCOMPARE(rowsOf(table, {0, 3, 4, 5, 8, 9, 10, 11, 14, 23, 24}), rows);
     }
     void sellerRowFields() {
         SellerSalesFilter f;
@@ -65,7 +65,7 @@ private slots:
         f.receiptFrom = QDate(2024, 7, 2);
         f.receiptTo = QDate(2024, 7, 3);
         const ReportTable table = SellerSalesTable(RunSellerSales(t->db(), f));
-        QCOMPARE(rowsOf(table.grid, {1, 2, 7, 15, 16, 17, 22}).mid(0, 2),
+        QCOMPARE(rowsOf(table, {1, 2, 7, 15, 16, 17, 22}).mid(0, 2),
                  (QStringList{"2024-07-01|2024-07-02|정수기|02)555-0101|서울 강남구 역삼동 1|800101-1234567|최섭외",
                               "2024-07-03|2024-07-03|비데|)|경기 수원시 팔달구 매산로 3||"}));
     }
@@ -107,7 +107,7 @@ private slots:
         f.sellerCode = seller;
         f.amountText = amount;
         f.atMost = atMost;
-        QCOMPARE(rowsOf(AdvancesTable(ListAdvances(t->db(), f)).grid, {0, 1, 2, 3, 4}), rows);
+        QCOMPARE(rowsOf(AdvancesTable(ListAdvances(t->db(), f)), {0, 1, 2, 3, 4}), rows);
     }
 
     void advanceSave_data() {
@@ -156,14 +156,14 @@ private slots:
         QFETCH(bool, byDate);
         QFETCH(QStringList, rows);
         RegionSalesFilter f{QDate(2024, 7, 1), QDate(2024, 7, 31), "", "", byDate};
-        QCOMPARE(rowsOf(RegionSalesTable(RunRegionSales(t->db(), f), byDate).grid, {0, 1, 2, 5, 8, 11}), rows);
+        QCOMPARE(rowsOf(RegionSalesTable(RunRegionSales(t->db(), f), byDate), {0, 1, 2, 5, 8, 11}), rows);
     }
     void regionBreakdown() {
         RegionSalesFilter f{QDate(2024, 7, 1), QDate(2024, 7, 31), "", "", false};
         ReportTable table = RegionSalesTable(RunRegionSales(t->db(), f), false);
-        InsertRegionParts(table.grid, 2, BreakDownRegion(t->db(), f, "서울", "", 1), 1);
-        InsertRegionParts(table.grid, 3, BreakDownRegion(t->db(), f, "서울 강남구", "", 2), 2);
-        QCOMPARE(rowsOf(table.grid, {2, 3, 4, 6, 7, 9, 10}),
+        InsertRegionParts(table, 1, BreakDownRegion(t->db(), f, "서울", "", 1), 1);
+        InsertRegionParts(table, 2, BreakDownRegion(t->db(), f, "서울 강남구", "", 2), 2);
+        QCOMPARE(rowsOf(table, {2, 3, 4, 6, 7, 9, 10}),
                  (QStringList{"경기||||||", "서울||||||", "|강남구||2||3,001,000,000|", "||삼성동||1||3,000,000,000",
                               "||역삼동||1||1,000,000", "|종로구||1||1,000,000|", "합 계||||||"}));
         // A date-grouped row breaks down that date only; a prefix with LIKE

@@ -12,19 +12,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CustomerListPage::CustomerListPage(DbConnection& db, const QString& name, int numberColumn, QWidget* parent)
-    : ReportGridPage(db, name, parent), numberColumn_(numberColumn) {}
+CustomerListPage::CustomerListPage(DbConnection& db, const QString& name, QWidget* parent)
+    : ReportGridPage(db, name, parent) {}
 
-void CustomerListPage::activated(int gridRow, int) {
-    const QString number = table().grid.cell(gridRow, numberColumn_);
+void CustomerListPage::activated(int row, int) {
+    const QString number = table().value(row, "고객번호").toString();
     // the empty row and the totals row carry no customer
-    if (gridRow < 1 || number.size() != 8 || number[3] != '-' || !opener_)
+    if (number.size() != 8 || number[3] != '-' || !opener_)
         return;
     opener_(number);
 }
 
 ReturnsPage::ReturnsPage(DbConnection& db, const ReportLists& lists, bool doubleReturns, QWidget* parent)
-    : CustomerListPage(db, doubleReturns ? "BanBan" : "Banpum", 3, parent), double_(doubleReturns) {
+    : CustomerListPage(db, doubleReturns ? "BanBan" : "Banpum", parent), double_(doubleReturns) {
     const QString p = doubleReturns ? "BanBan" : "Banpum";
     addPeriod("dtF" + p, "dtT" + p, doubleReturns ? "반반입일" : "반입일", &dtFrom, &dtTo);
     cbZasa = addCombo("cb" + p + "Zasa", "자사", lists.companies);
@@ -55,7 +55,7 @@ ReportTable ReturnsPage::run() {
 }
 
 BalancesPage::BalancesPage(DbConnection& db, const ReportLists& lists, QWidget* parent)
-    : CustomerListPage(db, "Zan", 2, parent) {
+    : CustomerListPage(db, "Zan", parent) {
     addPeriod("dtFZan", "dtTZan", "접수일", &dtFZan, &dtTZan);
     cbZanZasa = addCombo("cbZanZasa", "자사", lists.companies);
     cbZanAgent = addCombo("cbZanAgent", "판매자", lists.sellers);
@@ -79,7 +79,7 @@ ReportTable BalancesPage::run() {
 }
 
 DiscountsPage::DiscountsPage(DbConnection& db, const ReportLists& lists, QWidget* parent)
-    : CustomerListPage(db, "Halin", 2, parent) {
+    : CustomerListPage(db, "Halin", parent) {
     addPeriod("dtFHalin", "dtTHalin", "정리일자", &dtFHalin, &dtTHalin);
     cbHalinZasa = addCombo("cbHalinZasa", "자사", lists.companies);
     finishBar();
@@ -93,7 +93,7 @@ ReportTable DiscountsPage::run() {
 }
 
 IncomePage::IncomePage(DbConnection& db, const ReportLists& lists, QWidget* parent)
-    : CustomerListPage(db, "Incom", 1, parent) {
+    : CustomerListPage(db, "Incom", parent) {
     addPeriod("dtFIncom", "dtTIncom", "정리일자", &dtFIncom, &dtTIncom);
     cbIncomZasa = addCombo("cbIncomZasa", "자사", lists.companies);
     addNumberRange({"txtFSIncom", "txtFLIncom", "txtLSIncom", "txtLLIncom"}, numbers);

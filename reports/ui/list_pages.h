@@ -9,19 +9,18 @@
 
 using CustomerOpener = std::function<void(const QString& number)>;
 
-// A page whose rows carry a customer number in one column.
+// A page whose rows carry a customer number in their "고객번호" field.
 class CustomerListPage : public ReportGridPage {
     Q_OBJECT
 
 public:
-    CustomerListPage(DbConnection& db, const QString& name, int numberColumn, QWidget* parent = nullptr);
+    CustomerListPage(DbConnection& db, const QString& name, QWidget* parent = nullptr);
     void setCustomerOpener(CustomerOpener opener) { opener_ = std::move(opener); }
 
 protected:
-    void activated(int gridRow, int column) override;
+    void activated(int row, int column) override;
 
 private:
-    int numberColumn_;
     CustomerOpener opener_;
 };
 

@@ -3,10 +3,11 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "print/print_output.h"
+#include "reports/report_window_export.h"
 #include "widgets/column_widths.h"
 #include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
-#include "widgets/text_grid_model.h"
+#include "widgets/row_table_model.h"
 #include "workbook/xlsx_writer.h"
 
 #include <QCheckBox>
@@ -35,16 +36,17 @@ ReportGridPage::ReportGridPage(DbConnection& db, const QString& name, QWidget* p
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     column->addWidget(view_, 1);
-    table_ = MakeReportTable({}, {}, {});
-    model_ = new TextGridModel(&table_.grid, true, this);
-    model_->setStyler([this](int row, int col, int role) -> QVariant {
-        if (role == Qt::TextAlignmentRole && table_.amountColumns.contains(col))
+    model_ = new RowTableModel(this);
+    model_->setStyler([](const ReportTable& t, int row, int col, int role) -> QVariant {
+        // the titles of amounts and counts stand right, over their values
+        const ColumnKind kind = t.columns[col].kind;
+        if (role == Qt::TextAlignmentRole && row < 0 && (kind == ColumnKind::Amount || kind == ColumnKind::Number))
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::BackgroundRole || row < 1 || row >= table_.grid.rowCount())
+        if (role != Qt::BackgroundRole || row < 0)
             return QVariant();
-        const QStringList& cells = table_.grid.row(row);
+        const QStringList cells = t.rowTexts(row);
         // the totals row, and rows whose balances disagree ("이상")
-        if ((row == table_.grid.rowCount() - 1 && table_.fixedBottomRows > 0) || cells.contains("이상"))
+        if ((row == t.rowCount() - 1 && t.fixedBottomRows > 0) || cells.contains("이상"))
             return QColor(254, 231, 40);
         // subtotal and breakdown rows carry no running number
         if (cells.value(0).isEmpty() && cells.join(QString()).size() > 0)
@@ -53,11 +55,10 @@ ReportGridPage::ReportGridPage(DbConnection& db, const QString& name, QWidget* p
     });
     view_->setModel(model_);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        SortReportTable(table_, col);
-        refreshGrid();
+        model_->sortByColumn(col);
+        emit tableShown();
     });
-    connect(view_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& i) { activated(model_->gridRow(i.row()), i.column()); });
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { activated(i.row(), i.column()); });
     search_ = new QPushButton("조 회", this);
     search_->setObjectName("btn" + name + "Search");
     // Enter on the focused button runs the search, as Enter in a filter
@@ -67,7 +68,7 @@ ReportGridPage::ReportGridPage(DbConnection& db, const QString& name, QWidget* p
     connect(search_, &QPushButton::clicked, this, &ReportGridPage::search);
 }
 
-// The view and its model go before the table they show.
+// The view goes before the model it shows.
 ReportGridPage::~ReportGridPage() {
     delete view_;
     delete model_;
@@ -99,14 +100,19 @@ void ReportGridPage::showProgress(const QString& text) {
     emit progressShown(text);
 }
 
+const ReportTable& ReportGridPage::table() const { return model_->table(); }
+
+ReportTable& ReportGridPage::mutableTable() { return model_->mutableTable(); }
+
 void ReportGridPage::showTable(ReportTable table) {
-    table_ = std::move(table);
-    model_->setGrid(&table_.grid);
-    refreshGrid();
-    for (int c = 0; c < table_.widths.size(); ++c) {
-        view_->setColumnHidden(c, table_.widths[c] == 0);
-        if (table_.widths[c] > 0)
-            view_->setColumnWidth(c, table_.widths[c]);
+    model_->setTable(std::move(table));
+    emit tableShown();
+    const ReportTable& t = model_->table();
+    for (int c = 0; c < t.columnCount(); ++c) {
+        const int width = t.columns[c].width;
+        view_->setColumnHidden(c, width == 0);
+        if (width > 0)
+            view_->setColumnWidth(c, width);
     }
     FitValueColumns(view_);
 }
@@ -117,21 +123,12 @@ void ReportGridPage::refreshGrid() {
 }
 
 bool ReportGridPage::exportTo(const QString& fileName) {
+    const ReportTable& t = model_->table();
     XlsxWriter w(fileName);
     if (w.addSheet(objectName())) {
-        for (int r = 0; r < table_.grid.rowCount(); ++r) {
-            QVector<bool> numeric;
-            for (int c = 0; c < table_.grid.columnCount(); ++c) {
-                qint64 v = 0;
-                numeric << (r > 0 && table_.amountColumns.contains(c) && !table_.grid.cell(r, c).isEmpty() &&
-                            TryAmountValue(table_.grid.cell(r, c), &v));
-            }
-            QStringList cells = table_.grid.row(r);
-            for (int c = 0; c < cells.size(); ++c)
-                if (numeric[c])
-                    cells[c] = QString::number(AmountValue(cells[c]));
-            w.appendRow(cells, numeric);
-        }
+        w.appendRow(t.titles());
+        for (int r = 0; r < t.rowCount(); ++r)
+            w.appendValues(ExportValues(t, r));
         w.freezeRows(1);
         if (w.close())
             return true;

@@ -1,6 +1,6 @@
-// The common body of the report pages with a string grid: a filter bar, the
-// search button, the grid over the report's table (a title click sorts it,
-// amounts by value), a double click hook and the export of the grid to
+// The common body of the report pages with a grid: a filter bar, the
+// search button, the grid over the report's typed rows (a title click sorts
+// them on their values), a double click hook and the export of the rows to
 // .xlsx.  Each page is a class of its own that adds its filters and runs its
 // report; the report window puts the page's widget on its tab.
 #pragma once
@@ -24,7 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TextGridModel;
+class RowTableModel;
 
 // Where printouts go: the print preview by default; tests put a stand-in.
 using PrintOutputFactory = std::function<std::unique_ptr<PrintOutput>(QWidget* parent)>;
@@ -44,10 +44,11 @@ public:
 
     QWidget* widget() { return this; }
     QTableView* grid() const { return view_; }
-    const ReportTable& table() const { return table_; }
+    const ReportTable& table() const;
     QPushButton* searchButton() const { return search_; }
     void setPrintOutput(PrintOutputFactory f) { print_ = std::move(f); }
-    // The grid to a .xlsx file (title row first); false with a message shown.
+    // The rows to a .xlsx file (title row first; amounts and counts as
+    // numbers, dates as dates); false with a message shown.
     bool exportTo(const QString& fileName);
 
 public slots:
@@ -62,10 +63,12 @@ signals:
 protected:
     // Runs the report (may throw DbError or ConversionError).
     virtual ReportTable run() = 0;
-    virtual void activated(int gridRow, int column) { Q_UNUSED(gridRow) Q_UNUSED(column) }
+    // A double click on a row of the table.
+    virtual void activated(int row, int column) { Q_UNUSED(row) Q_UNUSED(column) }
 
     void showTable(ReportTable table);
-    ReportTable& mutableTable() { return table_; }
+    // Changes to the rows are shown by refreshGrid().
+    ReportTable& mutableTable();
     void refreshGrid();
 
     // Filter controls, laid out left to right in the filter bar.
@@ -100,8 +103,7 @@ private:
     QHBoxLayout* bar_;
     QPushButton* search_;
     QTableView* view_;
-    TextGridModel* model_;
-    ReportTable table_;
+    RowTableModel* model_;
     PrintOutputFactory print_;
     EnterFocusChain* enter_;
     QString searchText_, progress_;

@@ -3,7 +3,6 @@
 #include "reports/report_window_lists.h"
 #include "reports/ui/banded_pages.h"
 #include "reports/ui/list_pages.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sales_pages.h"
 #include "widgets/enter_focus.h"
@@ -41,21 +40,9 @@ void adoptDates(QWidget* page, QWidget* panel) {
     }
 }
 
-// The window's export menu serves a page's grid through a rows model that
-// follows the page's table.
+// The window's export menu serves a page's grid from the page's typed rows.
 void serveExport(TfrmReportAPay& w, const QString& page, ReportGridPage* panel) {
-    auto* rows = new ReportRowsModel(panel);
-    auto sync = [panel, rows] {
-        const TextGrid& g = panel->table().grid;
-        rows->setTitles(g.row(0));
-        QVector<QStringList> data;
-        for (int r = 1; r < g.rowCount(); ++r)
-            data << g.row(r);
-        rows->setRows(data);
-    };
-    sync();
-    QObject::connect(panel, &ReportGridPage::tableShown, rows, sync);
-    w.registerGrid(page, panel->grid(), rows);
+    w.registerTable(page, panel->grid(), [panel]() -> const ReportTable& { return panel->table(); });
 }
 
 template <class Make>

@@ -149,7 +149,7 @@ bool TfrmReportAPay::setPagePanel(const QString& page, QWidget* panel) {
 }
 
 void TfrmReportAPay::registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model) {
-    grids_.insert(page, {grid, model});
+    grids_.insert(page, {grid, model, {}});
     const ReportGridLayout layout = GridLayoutOf(grid->objectName());
     if (model->titles().isEmpty() && !layout.titles.isEmpty()) {
         model->setTitles(layout.titles);
@@ -167,6 +167,15 @@ void TfrmReportAPay::registerGrid(const QString& page, QTableView* grid, ReportR
         connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, model,
                 [model](int c) { model->sortByColumn(c); });
     }
+    attachMenu(page, grid);
+}
+
+void TfrmReportAPay::registerTable(const QString& page, QTableView* grid, std::function<const RowTable&()> table) {
+    grids_.insert(page, {grid, nullptr, std::move(table)});
+    attachMenu(page, grid);
+}
+
+void TfrmReportAPay::attachMenu(const QString& page, QTableView* grid) {
     if (menuAllowed(page, ctx_.grade)) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
@@ -193,19 +202,21 @@ void TfrmReportAPay::hideProgress() {
 QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
     QWidget* page = ui_->pcReport->currentWidget();
     const Grid g = page ? grids_.value(page->objectName()) : Grid{};
-    if (!g.view || !g.model)
+    if (!g.view || (!g.model && !g.table))
         return {};
     // A grid whose title rows are rows of its own (the summary) has no separate titles.
-    const bool ownTitles = g.model->titles().join(QString()).isEmpty();
+    const bool ownTitles = g.model && g.model->titles().join(QString()).isEmpty();
     QVector<QStringList> rows;
-    if (!ownTitles)
+    if (g.model && !ownTitles)
         rows.append(g.model->titles());
-    rows += g.model->rows();
+    if (g.model)
+        rows += g.model->rows();
+    const int count = g.table ? g.table().rowCount() + 1 : int(rows.size());
     const int top = ownTitles ? 0 : 1;   // grid row 0 of the model in `rows`
-    int first = top, last = int(rows.size()) - 1;
+    int first = top, last = count - 1;
     const QModelIndexList sel = g.view->selectionModel() ? g.view->selectionModel()->selectedIndexes() : QModelIndexList();
     if (!sel.isEmpty()) {
-        first = int(rows.size());
+        first = count;
         last = 0;
         for (const QModelIndex& i : sel) {
             first = qMin(first, i.row() + top);
@@ -217,8 +228,11 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
     const QString file = files::PrivateTempFolder() + page->objectName().mid(2) + "_" +
                          Now().toString("yyyyMMdd_HHmmss") + ".xlsx";
     QString error;
-    if (!ExportGridRows(file, ui_->pcReport->tabText(ui_->pcReport->currentIndex()).replace('/', ' '), rows, mode,
-                        first, last, &error, GridLayoutOf(g.view->objectName()).amountColumns)) {
+    const QString sheet = ui_->pcReport->tabText(ui_->pcReport->currentIndex()).replace('/', ' ');
+    const bool written =
+        g.table ? ExportTableRows(file, sheet, g.table(), mode, first, last, &error)
+                : ExportGridRows(file, sheet, rows, mode, first, last, &error, GridLayoutOf(g.view->objectName()).amountColumns);
+    if (!written) {
         ZRSys->Dlg->ShowError(QString("엑셀 파일을 만들지 못했습니다.\n%1").arg(error));
         return {};
     }

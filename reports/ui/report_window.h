@@ -58,6 +58,9 @@ public:
     // the grid's own title row, widths, amount columns and totals row (by
     // the grid's name, GridLayoutOf), and a click on a title sorts.
     void registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model);
+    // A page's grid over typed rows that the export menu serves while its
+    // page is active: the values are written as they are.
+    void registerTable(const QString& page, QTableView* grid, std::function<const RowTable&()> table);
 
     // The lists every report page fills its choices from.
     QStringList companyLines, sellerLines, canvasserLines, productLines, collectionKindLines;
@@ -102,8 +105,10 @@ private:
     QMenu* pmAgent_;
     struct Grid {
         QPointer<QTableView> view;
-        ReportRowsModel* model;
+        ReportRowsModel* model = nullptr;
+        std::function<const RowTable&()> table;
     };
+    void attachMenu(const QString& page, QTableView* grid);
     QHash<QString, Grid> grids_;
     QString share_;
 };

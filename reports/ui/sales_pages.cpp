@@ -43,7 +43,7 @@ ReportTable SellerSalesPage::run() {
 
 bool SellerSalesPage::printGrid() {
     const QString product = cbPum->currentIndex() > 0 ? cbPum->currentText() : QString();
-    const PrintDocument doc = SellerSalesPrintout(table().grid, cbAgent->currentText(), product);
+    const PrintDocument doc = SellerSalesPrintout(table(), cbAgent->currentText(), product);
     auto out = printOutput()(this);
     const bool ok = out->print(doc);
     if (!ok && !out->error().isEmpty())
@@ -113,7 +113,7 @@ bool AdvancesPage::printGrid() {
     if (!amount.isEmpty())
         h.amountText = amount + (f.atMost ? " 이하" : " 이상");
     auto out = printOutput()(this);
-    return out->print(AdvancesPrintout(table().grid, h, total_));
+    return out->print(AdvancesPrintout(table(), h, total_));
 }
 
 RegionSalesPage::RegionSalesPage(DbConnection& db, const ReportLists& lists, QWidget* parent)
@@ -134,21 +134,24 @@ RegionSalesFilter RegionSalesPage::filter() const {
 ReportTable RegionSalesPage::run() { return RegionSalesTable(RunRegionSales(db_, filter()), cbCheckDate->isChecked()); }
 
 void RegionSalesPage::breakDown(int row, int column) {
-    if ((column != 2 && column != 3) || row < 1)
+    ReportTable& t = mutableTable();
+    const int region = t.column("region"), district = t.column("district");
+    // the totals row breaks down into nothing
+    if ((column != region && column != district) || row < 0 || row >= t.rowCount() - 1 ||
+        t.text(row, column).isEmpty())
         return;
-    TextGrid& g = mutableTable().grid;
-    if (row >= g.rowCount() - 1 || g.cell(row, column).isEmpty())
-        return;
-    auto above = [&g](int r, int col) {
-        for (; r >= 1; --r)
-            if (!g.cell(r, col).isEmpty())
-                return g.cell(r, col);
+    auto above = [&t](int r, int col) {
+        for (; r >= 0; --r)
+            if (!t.text(r, col).isEmpty())
+                return t.text(r, col);
         return QString();
     };
-    const QString prefix = column == 2 ? g.cell(row, 2) : above(row, 2) + " " + g.cell(row, 3);
-    const QString day = cbCheckDate->isChecked() ? above(row, 1) : QString();
+    const QString prefix =
+        column == region ? t.text(row, region) : above(row, region) + " " + t.text(row, district);
+    const QString day = cbCheckDate->isChecked() ? above(row, t.column("date")) : QString();
+    const int level = column == region ? 1 : 2;
     try {
-        InsertRegionParts(g, row, BreakDownRegion(db_, filter(), prefix, day, column - 1), column - 1);
+        InsertRegionParts(t, row, BreakDownRegion(db_, filter(), prefix, day, level), level);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }

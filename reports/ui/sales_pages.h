@@ -52,8 +52,9 @@ class RegionSalesPage : public ReportGridPage {
 
 public:
     RegionSalesPage(DbConnection& db, const ReportLists& lists, QWidget* parent = nullptr);
-    // The breakdown of a region (column 2) or district (column 3) row.
-    void breakDown(int gridRow, int column);
+    // The breakdown of a row by its region or district field (the column
+    // clicked).
+    void breakDown(int row, int column);
 
     QDateEdit *dtFZone, *dtTZone;
     QComboBox *cbZoneZasa, *cbZonePum;
@@ -61,7 +62,7 @@ public:
 
 protected:
     ReportTable run() override;
-    void activated(int gridRow, int column) override { breakDown(gridRow, column); }
+    void activated(int row, int column) override { breakDown(row, column); }
 
 private:
     RegionSalesFilter filter() const;

@@ -23,9 +23,10 @@ QString PageReportUsage() {
 
 namespace {
 
-void printGrid(const TextGrid& g, const std::function<void(const QStringList&)>& print) {
-    for (int r = 0; r < g.rowCount(); ++r)
-        print(g.row(r));
+void printTable(const ReportTable& t, const std::function<void(const QStringList&)>& print) {
+    print(t.titles());
+    for (int r = 0; r < t.rowCount(); ++r)
+        print(t.rowTexts(r));
 }
 
 void printBanded(const BandedTable& t, const std::function<void(const QStringList&)>& print) {
@@ -72,16 +73,16 @@ bool RunPageReport(DbConnection& db, const QString& name, const QHash<QString, Q
     const NumberRange numbers = rangeOf(o);
     if (name == "seller") {
         SellerSalesFilter f{office, seller, product, !o.contains("--no-period"), from, to, false, {}, {}};
-        printGrid(SellerSalesTable(RunSellerSales(db, f)).grid, print);
+        printTable(SellerSalesTable(RunSellerSales(db, f)), print);
     } else if (name == "advances") {
         AdvanceFilter f;
         f.from = from;
         f.to = to;
         f.sellerCode = seller;
-        printGrid(AdvancesTable(ListAdvances(db, f)).grid, print);
+        printTable(AdvancesTable(ListAdvances(db, f)), print);
     } else if (name == "region") {
         const bool byDate = o.contains("--by-date");
-        printGrid(RegionSalesTable(RunRegionSales(db, {from, to, office, product, byDate}), byDate).grid, print);
+        printTable(RegionSalesTable(RunRegionSales(db, {from, to, office, product, byDate}), byDate), print);
     } else if (name == "returns" || name == "double-returns") {
         ReturnsFilter f;
         f.doubleReturns = name == "double-returns";
@@ -90,18 +91,18 @@ bool RunPageReport(DbConnection& db, const QString& name, const QHash<QString, Q
         f.companyCode = office;
         f.sellerCode = seller;
         f.numbers = numbers;
-        printGrid(ReturnsTable(RunReturns(db, f), f.doubleReturns).grid, print);
+        printTable(ReturnsTable(RunReturns(db, f), f.doubleReturns), print);
     } else if (name == "balances") {
         BalancesFilter f{from, to, office, seller, numbers, o.contains("--instalments")};
-        printGrid(BalancesTable(RunBalances(db, f), f.withInstalmentBalance).grid, print);
+        printTable(BalancesTable(RunBalances(db, f), f.withInstalmentBalance), print);
     } else if (name == "discounts") {
-        printGrid(DiscountsTable(RunDiscounts(db, {from, to, office})).grid, print);
+        printTable(DiscountsTable(RunDiscounts(db, {from, to, office})), print);
     } else if (name == "income") {
-        printGrid(IncomeTable(RunIncome(db, {from, to, office, numbers, o.value("--kind")}, CollectionKinds(db))).grid,
+        printTable(IncomeTable(RunIncome(db, {from, to, office, numbers, o.value("--kind")}, CollectionKinds(db))),
                   print);
     } else if (name == "calls") {
         CallLogFilter f{from, to, office, o.value("--consultant"), numbers, o.contains("--promise"), from, to};
-        printGrid(CallLogTable(RunCallLog(db, f)).grid, print);
+        printTable(CallLogTable(RunCallLog(db, f)), print);
     } else if (name == "fees") {
         FeeFilter f{from, to, office, numbers, o.value("--kind"), o.contains("--failed")};
         printBanded(RunFees(db, f, CollectionKinds(db)), print);

@@ -77,8 +77,8 @@ private slots:
         s.saleFrom = QDate(2000, 1, 1);
         s.saleTo = QDate(2030, 12, 31);
         const ReportTable seller = SellerSalesTable(RunSellerSales(db, s));
-        QVERIFY(seller.grid.rowCount() > 10);
-        QCOMPARE(run(QStringList{"seller"} + period).size(), seller.grid.rowCount());
+        QVERIFY(seller.rowCount() + 1 > 10);
+        QCOMPARE(run(QStringList{"seller"} + period).size(), seller.rowCount() + 1);   // the titles, then the rows
         const RegionSalesResult region = RunRegionSales(db, {QDate(2000, 1, 1), QDate(2030, 12, 31), "", "", false});
         qint64 sum = 0;
         for (const RegionSalesRow& r : region.rows)

@@ -2,6 +2,10 @@
 #include "workbook/xlsx_writer.h"
 #include "workbook/xlsx_zip.h"
 #include "testing/hostile_files.h"
+#include "testing/sheet_cells.h"
+#include "core/won.h"
+
+#include <QDate>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,6 +63,37 @@ private slots:
         QVERIFY(!sheet.contains("<f>"));
         QVERIFY(sheet.contains("<col "));   // the columns were fitted
         QVERIFY(partText(file, "xl/workbook.xml").contains("name=\"조회 결과\""));
+    }
+
+    // Typed values go in as they are: amounts and whole numbers as numbers
+    // with the thousands format, dates as dates, anything else as text; an
+    // empty value leaves its cell empty.
+    void typedValues() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("values.xlsx");
+        XlsxWriter w(file);
+        QVERIFY(w.addSheet("값"));
+        w.appendValues({QVariant::fromValue(Won(-1234567)), qint64(12), QDate(2026, 1, 5), QString("101-0001"),
+                        QVariant(), QString("1,000")});
+        QVERIFY2(w.close(), qPrintable(w.error()));
+        struct Want {
+            const char* ref;
+            const char* type;
+            const char* format;
+        };
+        for (const Want& want : {Want{"A1", "n", "#,##0"}, Want{"B1", "n", "#,##0"}, Want{"C1", "n", "yyyy-mm-dd"},
+                                 Want{"D1", "inlineStr", "General"}, Want{"F1", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(file, want.ref);
+            QVERIFY2(cell.type == want.type && cell.format == want.format,
+                     qPrintable(QString("%1: %2 %3").arg(want.ref, cell.type, cell.format)));
+        }
+        QString error;
+        auto book = workbook::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->cellText(0, 0), QString("-1,234,567"));
+        QCOMPARE(book->cellText(0, 2), QString("2026-01-05"));
+        QCOMPARE(book->cellText(0, 4), QString());
+        QCOMPARE(book->cellText(0, 5), QString("1,000"));
     }
 
     // The workbook is made readable by its owner only, also when it

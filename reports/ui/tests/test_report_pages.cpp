@@ -9,6 +9,7 @@
 #include "reports/ui/sales_pages.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
+#include "testing/sheet_cells.h"
 #include "workbook/xlsx_reader.h"
 
 #include <QCheckBox>
@@ -91,8 +92,8 @@ private slots:
         SellerSalesPage page(t->db(), lists());
         july(page.dtAgentFDate, page.dtAgentTDate);
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
-        QCOMPARE(page.table().grid.rowCount(), 8);
-        QCOMPARE(page.table().grid.cell(7, 4), QString("합 계"));
+        QCOMPARE(page.table().rowCount(), 7);
+        QCOMPARE(page.table().text(6, 4), QString("합 계"));
         PrintDocument doc;
         page.setPrintOutput([&doc](QWidget*) { return std::unique_ptr<PrintOutput>(new Recorder(&doc)); });
         QTest::mouseClick(page.BitBtn4, Qt::LeftButton);
@@ -112,8 +113,8 @@ private slots:
         page.dtToAPay->setDate(QDate(2024, 7, 25));
         QTest::mouseClick(page.btnSaveAPay, Qt::LeftButton);
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
-        QCOMPARE(page.table().grid.cell(1, 3), QString("5,000"));
-        QCOMPARE(page.table().grid.cell(3, 2), QString("1건"));
+        QCOMPARE(page.table().text(0, 3), QString("5,000"));
+        QCOMPARE(page.table().text(2, 2), QString("1건"));
         t->exec("delete from 가불 where 지급일자 = :p0", {DateParam(QString("2024-07-25"))});
     }
 
@@ -123,12 +124,12 @@ private slots:
         july(page.dtFZone, page.dtTZone);
         page.cbCheckDate->setChecked(false);
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
-        QCOMPARE(page.table().grid.rowCount(), 4);
+        QCOMPARE(page.table().rowCount(), 3);
         doubleClick(page.grid(), 1, 2);   // 서울 (model row 1 = grid row 2)
-        QCOMPARE(page.table().grid.rowCount(), 6);
-        QCOMPARE(page.table().grid.cell(3, 3), QString("강남구"));
+        QCOMPARE(page.table().rowCount(), 5);
+        QCOMPARE(page.table().text(2, 3), QString("강남구"));
         doubleClick(page.grid(), 1, 0);   // another column: nothing
-        QCOMPARE(page.table().grid.rowCount(), 6);
+        QCOMPARE(page.table().rowCount(), 5);
     }
 
     void balancesPageSortsAndOpensCustomers() {
@@ -137,18 +138,18 @@ private slots:
         july(page.dtFZan, page.dtTZan);
         page.cbHalbuZan->setChecked(true);
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
-        QCOMPARE(page.table().grid.columnCount(), 14);
-        QCOMPARE(page.table().grid.cell(1, 13), QString("이상"));
+        QCOMPARE(page.table().columnCount(), 14);
+        QCOMPARE(page.table().text(0, 13), QString("이상"));
         // a row whose balances disagree is yellow, one that agrees is not
         QCOMPARE(page.grid()->model()->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(254, 231, 40));
         QVERIFY(!page.grid()->model()->index(1, 3).data(Qt::BackgroundRole).isValid());
         QStringList opened;
         page.setCustomerOpener([&opened](const QString& n) { opened << n; });
         doubleClick(page.grid(), 0, 3);
-        doubleClick(page.grid(), page.table().grid.rowCount() - 2, 3);   // the totals row
+        doubleClick(page.grid(), page.table().rowCount() - 1, 3);   // the totals row
         QCOMPARE(opened, QStringList{"101-0001"});
         page.grid()->horizontalHeader()->sectionClicked(7);
-        QCOMPARE(page.table().grid.cell(2, 7), QString("500,000"));
+        QCOMPARE(page.table().text(1, 7), QString("500,000"));
     }
 
     void incomeRangeEditsCopyIntoTheUpperBound() {
@@ -158,8 +159,8 @@ private slots:
         QCOMPARE(page.numbers[2]->text(), QString("101"));
         QTest::keyClicks(page.numbers[1], "0002");
         QTest::mouseClick(page.searchButton(), Qt::LeftButton);
-        QCOMPARE(page.table().grid.rowCount(), 4);
-        QCOMPARE(page.table().grid.cell(3, 3), QString("100,000"));
+        QCOMPARE(page.table().rowCount(), 3);
+        QCOMPARE(page.table().text(2, 3), QString("100,000"));
     }
 
     void ledgerAsksBeforeReadingEverything() {
@@ -195,6 +196,36 @@ private slots:
         QVERIFY(reader.open(dir.filePath("fee.xlsx")));
         QCOMPARE(reader.cellText(0, 4), QString("결제정보"));
         QCOMPARE(reader.rowCount(), 2 + 7 + 1);
+    }
+
+    // The export writes the values of the rows: the running number and the
+    // amounts as numbers, the dates as dates, the customer number and the
+    // state code as the texts they are.
+    void pageExportWritesValues() {
+        SellerSalesPage page(t->db(), lists());
+        july(page.dtAgentFDate, page.dtAgentTDate);
+        QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("agent.xlsx");
+        QVERIFY(page.exportTo(file));
+        struct Want {
+            const char* ref;
+            const char* type;
+            const char* format;
+        };
+        for (const Want& want : {Want{"A2", "n", "#,##0"}, Want{"B2", "n", "yyyy-mm-dd"}, Want{"D2", "inlineStr", "General"},
+                                 Want{"I2", "n", "#,##0"}, Want{"I4", "n", "#,##0"}, Want{"S2", "inlineStr", "General"},
+                                 Want{"B1", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(file, want.ref);
+            QVERIFY2(cell.type == want.type && cell.format == want.format,
+                     qPrintable(QString("%1: %2 %3").arg(want.ref, cell.type, cell.format)));
+        }
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(file));
+        QCOMPARE(reader.cellText(1, 1), QString("2024-07-01"));
+        QCOMPARE(reader.cellText(1, 8), QString("1,000,000"));
+        QCOMPARE(reader.cellText(1, 18), QString("1"));
+        QCOMPARE(reader.cellText(3, 8), QString("1,500,000"));   // the seller's subtotal
     }
 
     void listExportReadsBack() {
@@ -264,9 +295,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&page));
         page.numbers[0]->setFocus();
         QTest::keyClick(page.numbers[0], Qt::Key_Return);
-        QCOMPARE(page.table().grid.cell(1, 1), QString());
+        QCOMPARE(page.table().text(0, 1), QString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(page.table().grid.cell(1, 1), QString("101-0001"));
+        QCOMPARE(page.table().text(0, 1), QString("101-0001"));
     }
 
     void advancesPageNotes() {

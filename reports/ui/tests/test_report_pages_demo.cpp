@@ -78,10 +78,10 @@ private slots:
         QCOMPARE(ZRSys->Dlg->shown().size(), 0);
         // the seller, region, balances and income pages have rows on any demo data
         if (kind == 0 || kind == 2 || kind == 5 || kind == 7)
-            QVERIFY(page->table().grid.rowCount() > 10);
+            QVERIFY(page->table().rowCount() + 1 > 10);
         const QString file = dir.filePath(QString("page%1.xlsx").arg(kind));
         QVERIFY(page->exportTo(file));
-        QCOMPARE(firstCell(file), title + "|" + QString::number(page->table().grid.rowCount()));
+        QCOMPARE(firstCell(file), title + "|" + QString::number(page->table().rowCount() + 1));   // titles and rows
     }
 
     void bandedPages() {
@@ -111,9 +111,9 @@ private slots:
         wide(&income);
         QTest::mouseClick(income.searchButton(), Qt::LeftButton);
         QSet<QString> incomeKinds;
-        const TextGrid& g = income.table().grid;
-        for (int row = 1; row < g.rowCount() - 2; ++row)
-            incomeKinds << g.cell(row, 8);
+        const ReportTable& g = income.table();
+        for (int row = 0; row < g.rowCount() - 2; ++row)
+            incomeKinds << g.text(row, "수금구분");
         QVERIFY(incomeKinds.contains("CMS") && incomeKinds.contains("지로") && incomeKinds.contains("카드"));
 
         FeePage fee(t->db(), lists);

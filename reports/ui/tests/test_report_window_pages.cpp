@@ -9,6 +9,7 @@
 #include "core/app_paths.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
+#include "testing/sheet_cells.h"
 #include "workbook/xlsx_reader.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ private slots:
         QVERIFY(page->dtFrom->isHidden());
         QCOMPARE(page->dtFrom->date(), QDate(2024, 7, 1));
         QTest::mouseClick(page->searchButton(), Qt::LeftButton);
-        QCOMPARE(page->table().grid.rowCount(), 5);
+        QCOMPARE(page->table().rowCount(), 4);
         opened.clear();
         QTableView* v = page->grid();
         const QPoint at = v->visualRect(v->model()->index(1, 3)).center();
@@ -114,6 +115,31 @@ private slots:
         QCOMPARE(reader.cellText(1, 1), QString("101-0001"));
     }
 
+    // The export menu writes a page's rows by their values, not by what
+    // their texts look like: the state code "1" stays a text, the amounts
+    // and dates are numbers and dates.
+    void exportMenuWritesThePageValues() {
+        QTemporaryDir home;
+        SetAppPath(home.path());
+        SetDesktopOpener([](const QUrl&) { return true; });
+        auto w = window(1);
+        w->findChild<QTabWidget*>("pcReport")->setCurrentWidget(w->findChild<QWidget*>("tsAgent"));
+        auto* page = w->findChild<SellerSalesPage*>();
+        page->dtAgentFDate->setDate(QDate(2024, 7, 1));
+        page->dtAgentTDate->setDate(QDate(2024, 7, 31));
+        QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(sheetcells::CellAt(file, "S2").type, QString("inlineStr"));
+        QCOMPARE(sheetcells::CellAt(file, "I2").format, QString("#,##0"));
+        QCOMPARE(sheetcells::CellAt(file, "B2").format, QString("yyyy-mm-dd"));
+        QVERIFY(sheetcells::CellAt(file, "S1").bold);
+        workbook::XlsxReader reader;
+        QVERIFY(reader.open(file));
+        QCOMPARE(reader.cellText(1, 18), QString("1"));
+        QCOMPARE(reader.cellText(1, 3), QString("101-0001"));
+    }
+
     // The window's own date fields take part: Enter goes from the shown
     // "from" date to the shown "to" date, then to the page's button, whose
     // Enter searches; the page's progress reaches the window's panel.
@@ -136,11 +162,11 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(to));
         QTest::keyClick(to, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->searchButton()));
-        QCOMPARE(page->table().grid.rowCount(), 3);
+        QCOMPARE(page->table().rowCount(), 2);
         QStringList texts;
         connect(w.get(), &TfrmReportAPay::progressShown, this, [&texts](const QString& t) { texts << t; });
         QTest::keyClick(page->searchButton(), Qt::Key_Return);
-        QCOMPARE(page->table().grid.rowCount(), 5);
+        QCOMPARE(page->table().rowCount(), 4);
         QCOMPARE(texts, (QStringList{"조회 중입니다.", "조회 중입니다..", ""}));
     }
 };

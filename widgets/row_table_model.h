@@ -1,0 +1,44 @@
+// The one model of the grids that show rows as records (a RowTable): it
+// formats each cell for display (Won "#,#0", dates "yyyy-MM-dd"), aligns by
+// the column's kind, gives the raw value under Qt::UserRole and sorts on the
+// values, the totals rows keeping their place.
+#pragma once
+
+#include "core/row_table.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // The value of a cell as the logic gave it.
+    static constexpr int ValueRole = Qt::UserRole;
+    // Colours and fonts of a cell: (row, column, role) → value, or an
+    // invalid QVariant for the default; row -1 is the title row.
+    using Styler = std::function<QVariant(const RowTable& table, int row, int column, int role)>;
+
+    explicit RowTableModel(QObject* parent = nullptr);
+
+    const RowTable& table() const { return table_; }
+    void setTable(RowTable table);
+    // The table changed behind the model (a call to mutableTable() and
+    // edits): call refresh() after the change.
+    RowTable& mutableTable() { return table_; }
+    void refresh();
+    void setStyler(Styler styler) { styler_ = std::move(styler); }
+
+    // Sorts by one column: ascending, or descending when already ascending.
+    void sortByColumn(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    RowTable table_;
+    Styler styler_;
+};
