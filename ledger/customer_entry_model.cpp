@@ -43,8 +43,8 @@ bool CustomerEntryModel::gradeIn(std::initializer_list<int> grades) const {
     return false;
 }
 
-QVector<OwnCompany> CustomerEntryModel::ownCompanies() const {
-    return desk_.db ? ReadOwnCompanies(*desk_.db) : QVector<OwnCompany>();
+QVector<EntryCompany> CustomerEntryModel::ownCompanies() const {
+    return desk_.db ? ReadOwnCompanies(*desk_.db) : QVector<EntryCompany>();
 }
 
 // ===================================================================== the customer

@@ -72,7 +72,7 @@ public:
     bool deleteAllowed() const { return gradeIn({1, 2, 4}); }
     bool historyAllowed() const { return desk_.grade != 3; }
     // The workplaces the desk may register a customer under.
-    QVector<OwnCompany> ownCompanies() const;
+    QVector<EntryCompany> ownCompanies() const;
 
     // ------------------------------------------------- the customer on screen
     QString loadedNumber() const { return loadedNumber_; }

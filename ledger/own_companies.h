@@ -8,7 +8,7 @@
 
 class DbConnection;
 
-struct OwnCompany {
+struct EntryCompany {
     QString name;            // 업체명
     QString representative;  // 대표자
     QString zipcode;         // 우편번호
@@ -32,4 +32,4 @@ struct OwnCompany {
 };
 
 // Every own company, in the order the table gives them.
-QVector<OwnCompany> ReadOwnCompanies(DbConnection& db);
+QVector<EntryCompany> ReadOwnCompanies(DbConnection& db);

@@ -276,7 +276,7 @@ private slots:
             .bind("n", "한빛상사")
             .bind("c", "0003")
             .exec();
-        const QVector<OwnCompany> rows = desk()->ownCompanies();
+        const QVector<EntryCompany> rows = desk()->ownCompanies();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].officeCode, QString("0003"));
         QCOMPARE(rows[0].bank, QString("국민"));

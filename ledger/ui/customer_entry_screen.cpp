@@ -64,8 +64,11 @@ TfrmRNCustom::TfrmRNCustom(const RNCustomContext& context, QWidget* parent)
 }
 
 TfrmRNCustom::~TfrmRNCustom() {
-    // The grids' cells are the model's: the views let go of them before the
-    // model goes.
+    // The panels and their key and focus handlers go before the model, so
+    // that no focus leaving a control while the controls go reaches it; the
+    // grids' cells are the model's: the views let go of them too.
+    for (QObject* panel : std::initializer_list<QObject*>{customer_, contract_, schedulePanel_, sideTabs_})
+        delete panel;
     for (TextGridModel* m : findChildren<TextGridModel*>())
         m->setGrid(nullptr);
 }
@@ -177,7 +180,7 @@ void TfrmRNCustom::LoadOfficeList() {
         return;
     try {
         QStringList lines;
-        for (const OwnCompany& c : model_->ownCompanies())
+        for (const EntryCompany& c : model_->ownCompanies())
             lines.prepend(c.line());
         ui_->cbOffice->addItems(lines);
         if (!lines.isEmpty())
