@@ -4,9 +4,8 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
-#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/customer_entry_model.h"
 #include "ledger/ui/entry_view_kit.h"
-#include "ledger/ui/schedule_panel.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
@@ -21,8 +20,8 @@
 
 using namespace entry_view;
 
-ContractSheetPanel::ContractSheetPanel(TfrmRNCustom& screen)
-    : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
+ContractSheetPanel::ContractSheetPanel(CustomerEntryModel& model, Ui::TfrmRNCustom& ui, QWidget* host)
+    : QObject(host), m_(model), u_(ui), host_(host), keys_(new KeyRouter(this)) {
     buildSheet();
     buildLists();
     routeKeys();
@@ -30,8 +29,10 @@ ContractSheetPanel::ContractSheetPanel(TfrmRNCustom& screen)
 
 void ContractSheetPanel::buildSheet() {
     // 10 columns, 6 rows, no fixed cells.
-    auto* model = new TextGridModel(&s_.sheet_.grid(), false, &s_);
-    s_.sheetModel_ = model;
+    auto* model = new TextGridModel(&m_.sheet().grid(), false, host_);
+    sheetModel_ = model;
+    connect(&m_, &CustomerEntryModel::changed, model, &TextGridModel::refresh);
+    connect(&m_, &CustomerEntryModel::contractChanged, model, &TextGridModel::refresh);
     using namespace sheet;
     model->setEditableColumns({DateColumn, NameColumn, CodeColumn, ContractColumn, TotalsColumn});
     // The extra seller and extra product cells are chosen from their lists.
@@ -68,64 +69,65 @@ void ContractSheetPanel::buildSheet() {
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     model->setEditable(true);
 
-    for (QComboBox** combo : {&s_.cbAgent, &s_.cbJepum}) {
-        auto* c = new QComboBox(&s_);
-        c->setObjectName(combo == &s_.cbAgent ? "cbAgent" : "cbJepum");
+    for (QComboBox** combo : {&cbAgent_, &cbJepum_}) {
+        auto* c = new QComboBox(host_);
+        c->setObjectName(combo == &cbAgent_ ? "cbAgent" : "cbJepum");
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         paintBackground(c, kMoneyGreen);
         *combo = c;
     }
-    v->setIndexWidget(model->index(sheet::ExtraSeller.row, sheet::ExtraSeller.column), s_.cbAgent);
-    v->setIndexWidget(model->index(sheet::ExtraProduct.row, sheet::ExtraProduct.column), s_.cbJepum);
+    v->setIndexWidget(model->index(sheet::ExtraSeller.row, sheet::ExtraSeller.column), cbAgent_);
+    v->setIndexWidget(model->index(sheet::ExtraProduct.row, sheet::ExtraProduct.column), cbJepum_);
 
     connect(u_.btnAddAgent, &QPushButton::clicked, this, [this] { btnAddAgentClick(); });
     connect(u_.btnDelAgent, &QPushButton::clicked, this, [this] { btnDelAgentClick(); });
     connect(u_.btnAddJepum, &QPushButton::clicked, this, [this] { btnAddJepumClick(); });
     connect(u_.btnDelJepum, &QPushButton::clicked, this, [this] { btnDelJepumClick(); });
-    connect(s_.cbAgent->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(cbAgent_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         setSheetCell(sheet::ExtraSeller);
-        s_.setPickTarget(PickTarget::ExtraSeller);
+        m_.setPickTarget(PickTarget::ExtraSeller);
         openAgentList(0, t);
     });
-    connect(s_.cbJepum->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(cbJepum_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         setSheetCell(sheet::ExtraProduct);
-        s_.setPickTarget(PickTarget::ExtraProduct);
+        m_.setPickTarget(PickTarget::ExtraProduct);
         openProductList(t, false);
     });
     connect(v, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (s_.PickListActive)
+        if (m_.pickListActive)
             return;
         for (QWidget* w : {u_.btnAddAgent, u_.btnDelAgent, u_.btnAddJepum, u_.btnDelJepum})
             w->setVisible(false);
         hideSheetLists();
-        s_.setPickTarget(SheetCell{i.column(), i.row()});
+        m_.setPickTarget(SheetCell{i.column(), i.row()});
     });
 }
 
 void ContractSheetPanel::buildLists() {
     const QVector<DataSetField> agentFields = {{"코드", "코드", 40}, {"담당명", "담당명", 100}, {"전화", "전화", 95}};
-    cbgAgent_ = new DataPickList("cbgAgent", "qryAgent", agentFields, &s_);
+    cbgAgent_ = new DataPickList("cbgAgent", "qryAgent", agentFields, host_);
     connect(cbgAgent_, &DataPickList::picked, this, [this] { agentPicked(); });
     connect(cbgAgent_, &DataPickList::escaped, this, [this] { agentListEscape(); });
     connect(cbgAgent_, &DataPickList::leftUpward, this, [this] { agentListLeft(); });
 
     cbgContact_ = new DataPickList("cbgContact", "qryContact",
-                                   {{"코드", "코드", 40}, {"섭외자", "섭외자", 100}, {"전화", "전화", 95}}, &s_);
+                                   {{"코드", "코드", 40}, {"섭외자", "섭외자", 100}, {"전화", "전화", 95}}, host_);
     connect(cbgContact_, &DataPickList::picked, this, [this] { contactPicked(); });
     connect(cbgContact_, &DataPickList::escaped, this, [this] {
         cbgContact_->hide();
-        s_.PickListActive = false;
-        (s_.PickTarget == PickTarget::Schedule ? static_cast<QWidget*>(u_.sgHalbu) : u_.sgUserNY)->setFocus();
+        m_.pickListActive = false;
+        (m_.pickTarget() == PickTarget::Schedule ? static_cast<QWidget*>(u_.sgHalbu) : u_.sgUserNY)->setFocus();
     });
     connect(cbgContact_, &DataPickList::leftUpward, this, [this] {
-        s_.PickListActive = false;
+        m_.pickListActive = false;
         cbgContact_->hide();
         setSheetCell(sheet::CanvasserName);
         u_.sgUserNY->setFocus();
     });
 
-    sgJepum_ = new TextPickList("sgJepum", &s_.jepum_, &s_);
+    sgJepum_ = new TextPickList("sgJepum", &m_.productList(), host_);
+    connect(&m_, &CustomerEntryModel::productsChanged, sgJepum_->gridModel(), &TextGridModel::refresh);
     sgJepum_->gridModel()->setStyler([](int, int column, int role) -> QVariant {
         if (role == Qt::BackgroundRole)
             return kFocusColor;
@@ -134,7 +136,7 @@ void ContractSheetPanel::buildLists() {
         return {};
     });
     connect(sgJepum_, &QTableView::doubleClicked, this, [this] { productPicked(); });
-    connect(sgJepum_, &TextPickList::keyTyped, this, [this] { s_.PickListActive = false; });
+    connect(sgJepum_, &TextPickList::keyTyped, this, [this] { m_.pickListActive = false; });
     connect(sgJepum_, &TextPickList::picked, this, [this] { productPicked(); });
     connect(sgJepum_, &TextPickList::escaped, this, [this] {
         sgJepum_->hide();
@@ -142,11 +144,11 @@ void ContractSheetPanel::buildLists() {
     });
     connect(sgJepum_, &TextPickList::leftUpward, this, [this] { productListLeft(); });
 
-    dtInputDate_ = new DatePickerPopup("dtInputDate", &s_);
+    dtInputDate_ = new DatePickerPopup("dtInputDate", host_);
     connect(dtInputDate_, &DatePickerPopup::picked, this, [this] { datePicked(); });
     connect(dtInputDate_, &DatePickerPopup::escaped, this, [this] {
         dtInputDate_->hide();
-        (s_.PickTarget == PickTarget::Schedule ? static_cast<QWidget*>(u_.sgHalbu) : u_.sgUserNY)->setFocus();
+        (m_.pickTarget() == PickTarget::Schedule ? static_cast<QWidget*>(u_.sgHalbu) : u_.sgUserNY)->setFocus();
     });
 }
 
@@ -154,41 +156,37 @@ void ContractSheetPanel::buildLists() {
 
 void ContractSheetPanel::routeKeys() {
     keys_->onKeyPress({u_.sgUserNY}, [this](QWidget*, QKeyEvent* k) { return sheetKey(k); });
-    keys_->onKeyPress({s_.cbAgent, s_.cbJepum},
-                      [this](QWidget* w, QKeyEvent* k) { return comboKey(w == s_.cbAgent, k); });
+    keys_->onKeyPress({cbAgent_, cbJepum_},
+                      [this](QWidget* w, QKeyEvent* k) { return comboKey(w == cbAgent_, k); });
     keys_->onKeyPress({u_.btnAddAgent, u_.btnDelAgent, u_.btnAddJepum, u_.btnDelJepum},
                       [this](QWidget* w, QKeyEvent* k) {
                           if (k->key() != Qt::Key_Escape)
                               return false;
                           const bool agent = w == u_.btnAddAgent || w == u_.btnDelAgent;
-                          s_.PickListActive = false;
+                          m_.pickListActive = false;
                           (agent ? u_.btnAddAgent : u_.btnAddJepum)->hide();
                           (agent ? u_.btnDelAgent : u_.btnDelJepum)->hide();
                           setSheetCell(agent ? sheet::CanvasserName : sheet::Total);
                           u_.sgUserNY->setFocus();
                           return true;
                       });
-    keys_->onFocus({u_.sgUserNY, s_.cbAgent, s_.cbJepum, u_.btnAddAgent, u_.btnAddJepum},
+    keys_->onFocus({u_.sgUserNY, cbAgent_, cbJepum_, u_.btnAddAgent, u_.btnAddJepum},
                    [this](QWidget* w, bool in) { focusChanged(w, in); });
 }
 
 void ContractSheetPanel::focusChanged(QWidget* w, bool in) {
     if (w == u_.sgUserNY) {
-        focusColour(u_.sgUserNY, in, s_.palette().color(QPalette::Base));
+        focusColour(u_.sgUserNY, in, host_->palette().color(QPalette::Base));
         if (in) {
-            SetHangulMode(&s_);
-        } else if (!s_.closing_ && !editorOpen(u_.sgUserNY) && s_.sheetModel_->isEditable()) {
+            SetHangulMode(host_);
+        } else if (!closing_ && !editorOpen(u_.sgUserNY) && sheetModel_->isEditable()) {
             // Leaving the sheet on 반입일 applies the full return.
-            const SheetStep step = s_.sheet_.leave(sheetCell(), s_.schedule_);
-            if (step.scheduleChanged || !step.result.message.isEmpty()) {
-                s_.showMessage(step.result);
-                s_.refreshGrids();
-            }
+            showResult(m_.sheetLeave(sheetCell()).result);
         }
-    } else if (w == s_.cbAgent || w == s_.cbJepum) {
+    } else if (w == cbAgent_ || w == cbJepum_) {
         focusColour(w, in, kMoneyGreen);
         if (in) {
-            const bool agent = w == s_.cbAgent;
+            const bool agent = w == cbAgent_;
             (agent ? u_.btnAddAgent : u_.btnAddJepum)->show();
             (agent ? u_.btnDelAgent : u_.btnDelJepum)->show();
         }
@@ -210,7 +208,7 @@ bool ContractSheetPanel::sheetKey(QKeyEvent* k) {
     }
     if (key == Qt::Key_F1)
         return sheetF1(c);
-    if (!s_.sheetModel_->isEditable())
+    if (!sheetModel_->isEditable())
         return false;
     if (emptyCurrentCell(u_.sgUserNY, key))
         return true;
@@ -224,8 +222,8 @@ bool ContractSheetPanel::sheetKey(QKeyEvent* k) {
                               Into{sheet::CanvasserName, cbgContact_, PickTarget::Canvasser},
                               Into{sheet::ProductName, sgJepum_, PickTarget::Product}})
             if (c == i.cell && i.list->isVisible()) {
-                s_.PickListActive = true;
-                s_.setPickTarget(i.target);
+                m_.pickListActive = true;
+                m_.setPickTarget(i.target);
                 i.list->setFocus();
                 return true;
             }
@@ -235,38 +233,31 @@ bool ContractSheetPanel::sheetKey(QKeyEvent* k) {
 
 // F1: the list or the date picker of the cell.
 bool ContractSheetPanel::sheetF1(SheetCell c) {
-    s_.setPickTarget(c);
+    m_.setPickTarget(c);
     QTableView* v = u_.sgUserNY;
     if (c == sheet::CanvasserName) {
         openCanvasserList(QString(), true);
     } else if (c == sheet::SellerName || c == sheet::CollectorName) {
         openAgentList(c == sheet::SellerName ? 1 : 2, QString());
     } else if (c.column == sheet::DateColumn && c != sheet::CollectorName) {
-        const QDate d = TextDate(s_.sheet_.text(c));
-        openDatePicker(v, v->visualRect(s_.sheetModel_->index(c.row, c.column)), d.isValid() ? d : Today());
+        const QDate d = TextDate(m_.sheet().text(c));
+        openDatePicker(v, v->visualRect(sheetModel_->index(c.row, c.column)), d.isValid() ? d : Today());
     } else if (c == sheet::PartialReturnDate) {
-        openDatePicker(v, v->visualRect(s_.sheetModel_->index(c.row, c.column)), Today());
+        openDatePicker(v, v->visualRect(sheetModel_->index(c.row, c.column)), Today());
     }
     return true;
 }
 
 bool ContractSheetPanel::sheetArrow(SheetCell c, int key) {
-    SheetStep step;
-    if (key == Qt::Key_Down)
-        step = s_.sheet_.keyDown(c, s_.schedule_);
-    else if (key == Qt::Key_Up)
-        step = s_.sheet_.keyUp(c, s_.schedule_);
-    else if (key == Qt::Key_Right)
-        step = s_.sheet_.keyRight(c, s_.schedule_);
-    else
+    if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Right)
         return false;
+    const SheetStep step = m_.sheetArrow(c, key == Qt::Key_Down, key == Qt::Key_Up);
     if (step.next == SheetStep::Next::Stay && step.result.message.isEmpty()) {
-        s_.refreshGrids();
         setSheetCell(c);
         return false;   // the grid moves its cursor
     }
     if (step.next == SheetStep::Next::OpenDatePicker)
-        s_.setPickTarget(c);
+        m_.setPickTarget(c);
     applySheetStep(step);
     return true;
 }
@@ -275,13 +266,13 @@ bool ContractSheetPanel::comboKey(bool agent, QKeyEvent* k) {
     if (IsEnterKey(k)) {
         if (agent) {
             setSheetCell(sheet::ExtraSeller);
-            s_.setPickTarget(PickTarget::ExtraSeller);
-            openAgentList(0, s_.cbAgent->currentText());
+            m_.setPickTarget(PickTarget::ExtraSeller);
+            openAgentList(0, cbAgent_->currentText());
             cbgAgent_->setFocus();
         } else {
             setSheetCell(sheet::ExtraProduct);
-            s_.setPickTarget(PickTarget::ExtraProduct);
-            openProductList(s_.cbJepum->currentText(), false);
+            m_.setPickTarget(PickTarget::ExtraProduct);
+            openProductList(cbJepum_->currentText(), false);
             sgJepum_->setFocus();
         }
         return true;
@@ -305,8 +296,8 @@ bool ContractSheetPanel::comboKey(bool agent, QKeyEvent* k) {
                           Into{true, true, sheet::ProductName, sgJepum_, PickTarget::Product},
                           Into{false, true, sheet::ExtraProduct, sgJepum_, PickTarget::ExtraProduct}})
         if ((agent ? i.fromAgent : i.fromProduct) && c == i.cell && i.list->isVisible()) {
-            s_.PickListActive = true;
-            s_.setPickTarget(i.target);
+            m_.pickListActive = true;
+            m_.setPickTarget(i.target);
             i.list->setFocus();
             break;
         }
@@ -321,22 +312,22 @@ SheetCell ContractSheetPanel::sheetCell() const {
 }
 
 void ContractSheetPanel::setSheetCell(SheetCell c) {
-    u_.sgUserNY->setCurrentIndex(s_.sheetModel_->index(c.row, c.column));
+    u_.sgUserNY->setCurrentIndex(sheetModel_->index(c.row, c.column));
 }
 
 void ContractSheetPanel::sheetEnter() {
-    if (!s_.sheetModel_->isEditable())
+    if (!sheetModel_->isEditable())
         return;
     const SheetCell c = sheetCell();
-    s_.PickListActive = false;
-    s_.setPickTarget(c);
-    applySheetStep(s_.sheet_.enter(c, s_.schedule_, s_.asker()));
+    m_.pickListActive = false;
+    m_.setPickTarget(c);
+    applySheetStep(m_.sheetEnter(c, messageAsker()));
 }
 
 void ContractSheetPanel::applySheetStep(const SheetStep& step) {
-    s_.showMessage(step.result);
+    // The model has refreshed the views; the cursor stays where it was.
+    showResult(step.result);
     const SheetCell at = sheetCell();
-    s_.refreshGrids();
     setSheetCell(at);
     QTableView* v = u_.sgUserNY;
     using N = SheetStep::Next;
@@ -356,27 +347,27 @@ void ContractSheetPanel::applySheetStep(const SheetStep& step) {
         v->setFocus();
         break;
     case N::OpenDatePicker:
-        openDatePicker(v, v->visualRect(s_.sheetModel_->index(at.row, at.column)),
+        openDatePicker(v, v->visualRect(sheetModel_->index(at.row, at.column)),
                        step.pickerDate.isValid() ? step.pickerDate : Today());
         break;
     case N::OpenSellerList:
     case N::OpenCollectorList:
-        s_.setPickTarget(step.next == N::OpenSellerList ? PickTarget::Seller : PickTarget::Collector);
+        m_.setPickTarget(step.next == N::OpenSellerList ? PickTarget::Seller : PickTarget::Collector);
         openAgentList(step.next == N::OpenSellerList ? 1 : 2, QString());
-        s_.PickListActive = true;
+        m_.pickListActive = true;
         cbgAgent_->setFocus();
         break;
     case N::OpenCanvasserList: {
-        const QString t = s_.sheet_.text(sheet::CanvasserName).trimmed();
+        const QString t = m_.sheet().text(sheet::CanvasserName).trimmed();
         openCanvasserList(t, t.isEmpty());
-        s_.PickListActive = true;
+        m_.pickListActive = true;
         cbgContact_->setFocus();
         break;
     }
     case N::OpenProductSearch:
-        s_.setPickTarget(PickTarget::Product);
-        openProductList(s_.sheet_.text(sheet::ProductName).trimmed(), true);
-        s_.PickListActive = true;
+        m_.setPickTarget(PickTarget::Product);
+        openProductList(m_.sheet().text(sheet::ProductName).trimmed(), true);
+        m_.pickListActive = true;
         sgJepum_->setFocus();
         break;
     case N::FocusSaveOrModify:
@@ -397,16 +388,16 @@ void ContractSheetPanel::applySheetStep(const SheetStep& step) {
 }
 
 void ContractSheetPanel::sheetTyped(int row, int column, const QString& text) {
-    if (s_.PickListActive || cbgAgent_->hasFocus() || cbgContact_->hasFocus() || sgJepum_->hasFocus())
+    if (m_.pickListActive || cbgAgent_->hasFocus() || cbgContact_->hasFocus() || sgJepum_->hasFocus())
         return;
     const SheetCell c{column, row};
     if (c == sheet::SellerName) {
-        s_.setPickTarget(PickTarget::Seller);
+        m_.setPickTarget(PickTarget::Seller);
         openAgentList(0, text);
     } else if (c == sheet::CanvasserName) {
         openCanvasserList(text, false);
     } else if (c == sheet::ProductName) {
-        s_.setPickTarget(PickTarget::Product);
+        m_.setPickTarget(PickTarget::Product);
         openProductList(text, true);
     }
 }
@@ -416,7 +407,7 @@ void ContractSheetPanel::sheetTyped(int row, int column, const QString& text) {
 void ContractSheetPanel::placeList(QWidget* list, int width, int height, bool product) {
     QTableView* v = u_.sgUserNY;
     const SheetCell c = sheetCell();
-    const QPoint origin = v->mapTo(&s_, QPoint(0, 0));
+    const QPoint origin = v->mapTo(host_, QPoint(0, 0));
     const int rowHeight = v->verticalHeader()->defaultSectionSize();
     int left = origin.x() + v->columnWidth(0) + v->columnWidth(1) + v->columnWidth(2) + (product ? 5 : 4);
     if (c.column == sheet::DateColumn && list == cbgAgent_)   // the collector's list
@@ -428,10 +419,10 @@ void ContractSheetPanel::placeList(QWidget* list, int width, int height, bool pr
 }
 
 void ContractSheetPanel::openAgentList(int mode, const QString& text) {
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     try {
-        PickLists lists(*s_.ctx_.db);
+        PickLists lists(*m_.db());
         const QVector<PickRow> rows = mode == 0 ? lists.agentsByName(text.trimmed()) : lists.agentsByCode(mode == 1);
         QVector<QVector<QVariant>> data;
         for (const PickRow& r : rows)
@@ -441,10 +432,10 @@ void ContractSheetPanel::openAgentList(int mode, const QString& text) {
         ZRSys->Dlg->ShowError(e.message());
         return;
     }
-    if (s_.PickTarget == PickTarget::Schedule) {
+    if (m_.pickTarget() == PickTarget::Schedule) {
         QTableView* g = u_.sgHalbu;
         const QRect r = g->visualRect(g->currentIndex());
-        const QPoint p = g->viewport()->mapTo(&s_, QPoint(r.left(), r.bottom() + 2));
+        const QPoint p = g->viewport()->mapTo(host_, QPoint(r.left(), r.bottom() + 2));
         cbgAgent_->popUp(QRect(p.x(), p.y(), 269, 161));
     } else {
         placeList(cbgAgent_, 269, 161, false);
@@ -452,12 +443,12 @@ void ContractSheetPanel::openAgentList(int mode, const QString& text) {
 }
 
 void ContractSheetPanel::openCanvasserList(const QString& text, bool ofOffice) {
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     try {
-        PickLists lists(*s_.ctx_.db);
+        PickLists lists(*m_.db());
         const QVector<PickRow> rows =
-            ofOffice ? lists.canvassersOfOffice(s_.deskOffice()) : lists.canvassersByName(text);
+            ofOffice ? lists.canvassersOfOffice(m_.officeCode()) : lists.canvassersByName(text);
         QVector<QVector<QVariant>> data;
         for (const PickRow& r : rows)
             data.append({r.code, r.name, r.phone});
@@ -470,25 +461,14 @@ void ContractSheetPanel::openCanvasserList(const QString& text, bool ofOffice) {
 }
 
 void ContractSheetPanel::openProductList(const QString& text, bool padded) {
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     try {
-        products_ = PickLists(*s_.ctx_.db).productsByName(text);
+        m_.searchProducts(text, padded);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;
     }
-    TextGrid& g = s_.jepum_;
-    g.setRowCount(qMax(2, int(products_.size()) + 1));
-    for (int r = 1; r < g.rowCount(); ++r)
-        g.setRow(r, QStringList(5, QString()));
-    for (int i = 0; i < products_.size(); ++i) {
-        const ProductRow& p = products_[i];
-        const QString a = QString::number(p.price), l = QString::number(p.lumpSum);
-        g.setRow(i + 1, {p.code, p.name, padded ? PadAmount10(a) : FormatAmount(a), p.maker,
-                         padded ? PadAmount10(l) : FormatAmount(l)});
-    }
-    sgJepum_->gridModel()->refresh();
     // 406 wide, or wider when the columns had to grow for the font.
     const int need = sgJepum_->horizontalHeader()->length() + 2 * sgJepum_->frameWidth() +
                      sgJepum_->verticalScrollBar()->sizeHint().width();
@@ -499,68 +479,66 @@ void ContractSheetPanel::openProductList(const QString& text, bool padded) {
 void ContractSheetPanel::agentPicked() {
     if (cbgAgent_->currentRow() >= 0) {
         const QString code = cbgAgent_->text("코드"), name = cbgAgent_->text("담당명");
-        switch (s_.PickTarget) {
+        switch (m_.pickTarget()) {
         case PickTarget::Seller:
-            s_.sheet_.setText(sheet::SellerName, name);
-            s_.sheet_.setText(sheet::SellerCode, code);
+            m_.pickSeller(code, name);
             setSheetCell(sheet::ExtraSeller);
             u_.btnAddAgent->show();
             u_.btnDelAgent->show();
             u_.btnAddAgent->setFocus();
             break;
         case PickTarget::ExtraSeller:
-            s_.cbAgent->addItem(name);
+            cbAgent_->addItem(name);
             u_.cbAgentCode->addItem(code);
-            s_.cbAgent->setCurrentIndex(s_.cbAgent->count() - 1);
-            s_.cbAgent->setFocus();
-            s_.cbAgent->lineEdit()->selectAll();
+            cbAgent_->setCurrentIndex(cbAgent_->count() - 1);
+            cbAgent_->setFocus();
+            cbAgent_->lineEdit()->selectAll();
             break;
         case PickTarget::Collector:
-            s_.sheet_.setText(sheet::CollectorName, name);
-            s_.sheet_.setText(sheet::CollectorCode, code);
+            m_.pickCollector(code, name);
             setSheetCell(sheet::SellerName);
             u_.sgUserNY->setFocus();
             break;
         case PickTarget::Schedule:
-            s_.schedulePanel_->collectorPicked(code, name);
+            emit scheduleCollectorPicked(code, name);
             break;
         default:
             break;
         }
-        s_.sheetModel_->refresh();
+        sheetModel_->refresh();
     }
     cbgAgent_->hide();
-    s_.PickListActive = false;
+    m_.pickListActive = false;
 }
 
 void ContractSheetPanel::agentListEscape() {
     cbgAgent_->hide();
-    s_.PickListActive = false;
-    if (s_.PickTarget == PickTarget::Schedule) {
+    m_.pickListActive = false;
+    if (m_.pickTarget() == PickTarget::Schedule) {
         u_.sgHalbu->setFocus();
         return;
     }
-    if (s_.PickTarget == PickTarget::Seller)
+    if (m_.pickTarget() == PickTarget::Seller)
         setSheetCell(sheet::ExtraSeller);
-    else if (s_.PickTarget == PickTarget::Product)
+    else if (m_.pickTarget() == PickTarget::Product)
         setSheetCell(sheet::Total);
     u_.sgUserNY->setFocus();
 }
 
 // Up on the first agent: back where the list was opened from.
 void ContractSheetPanel::agentListLeft() {
-    s_.PickListActive = false;
+    m_.pickListActive = false;
     cbgAgent_->hide();
-    switch (s_.PickTarget) {
+    switch (m_.pickTarget()) {
     case PickTarget::ExtraSeller:
         setSheetCell(sheet::ExtraSeller);
-        s_.cbAgent->setFocus();
+        cbAgent_->setFocus();
         return;
     case PickTarget::Schedule:
         u_.sgHalbu->setFocus();
         return;
     default:
-        setSheetCell(s_.pickCell());
+        setSheetCell(m_.pickCell());
         u_.sgUserNY->setFocus();
         return;
     }
@@ -568,70 +546,56 @@ void ContractSheetPanel::agentListLeft() {
 
 void ContractSheetPanel::contactPicked() {
     if (cbgContact_->currentRow() >= 0) {
-        s_.sheet_.setText(sheet::CanvasserName, cbgContact_->text("섭외자"));
-        s_.sheet_.setText(sheet::CanvasserCode, cbgContact_->text("코드"));
-        s_.sheetModel_->refresh();
+        m_.pickCanvasser(cbgContact_->text("코드"), cbgContact_->text("섭외자"));
     }
     cbgContact_->hide();
     cbgContact_->dataSet()->clear();
     setSheetCell(sheet::ProductName);
     u_.sgUserNY->setFocus();
-    s_.PickListActive = false;
+    m_.pickListActive = false;
 }
 
 void ContractSheetPanel::productPicked() {
     const QModelIndex cur = sgJepum_->currentIndex();
-    if (cur.isValid() && cur.row() < products_.size()) {
-        const ProductRow& p = products_[cur.row()];
-        ContractSheet& sh = s_.sheet_;
-        if (s_.PickTarget == PickTarget::Product) {
-            sh.setText(sheet::ProductName, p.name);
-            sh.setText(sheet::ProductCode, p.code);
-            sh.setText(sheet::Total, FormatAmount(p.price));
-            sh.setText(sheet::LumpSum, FormatAmount(p.lumpSum));
+    if (cur.isValid() && cur.row() < m_.products().size()) {
+        const ProductRow p = m_.products()[cur.row()];
+        if (m_.pickTarget() == PickTarget::Product) {
+            m_.pickProduct(p);
             setSheetCell(sheet::ExtraProduct);
             u_.btnAddJepum->show();
             u_.btnDelJepum->show();
             u_.btnAddJepum->setFocus();
-        } else if (s_.PickTarget == PickTarget::ExtraProduct) {
-            for (SheetCell c : {sheet::Total, sheet::LumpSum})
-                if (sh.text(c).trimmed().isEmpty())
-                    sh.setText(c, "0");
-            s_.cbJepum->addItem(p.name);
+        } else if (m_.pickTarget() == PickTarget::ExtraProduct) {
+            cbJepum_->addItem(p.name);
             u_.cbJepumCode->addItem(p.code);
-            s_.cbJepum->setCurrentIndex(s_.cbJepum->count() - 1);
-            qint64 total = 0, lump = 0;
-            if (TryAmountValue(sh.text(sheet::Total), &total) && TryAmountValue(sh.text(sheet::LumpSum), &lump)) {
-                sh.setText(sheet::Total, FormatAmount(total + p.price));
-                sh.setText(sheet::LumpSum, FormatAmount(lump + p.lumpSum));
-            } else {
+            cbJepum_->setCurrentIndex(cbJepum_->count() - 1);
+            if (!m_.addExtraProductAmounts(p))
                 ZRSys->Dlg->Warning("총금액이나 일시불금이 금액이 아닙니다.", "알림");
-            }
-            s_.cbJepum->setFocus();
-            s_.cbJepum->lineEdit()->selectAll();
+            cbJepum_->setFocus();
+            cbJepum_->lineEdit()->selectAll();
         }
-        s_.sheetModel_->refresh();
+        sheetModel_->refresh();
     }
     sgJepum_->hide();
-    s_.PickListActive = false;
+    m_.pickListActive = false;
 }
 
 void ContractSheetPanel::productListLeft() {
-    s_.PickListActive = false;
+    m_.pickListActive = false;
     sgJepum_->hide();
-    if (s_.PickTarget == PickTarget::ExtraProduct) {
+    if (m_.pickTarget() == PickTarget::ExtraProduct) {
         setSheetCell(sheet::ExtraProduct);
-        s_.cbJepum->setFocus();
+        cbJepum_->setFocus();
     } else {
-        setSheetCell(s_.pickCell());
+        setSheetCell(m_.pickCell());
         u_.sgUserNY->setFocus();
     }
 }
 
 void ContractSheetPanel::openDatePicker(QWidget* over, const QRect& cellRect, const QDate& date) {
     const QPoint p = over == u_.sgHalbu || over == u_.sgUserNY
-                         ? static_cast<QAbstractScrollArea*>(over)->viewport()->mapTo(&s_, cellRect.topLeft())
-                         : over->mapTo(&s_, cellRect.topLeft());
+                         ? static_cast<QAbstractScrollArea*>(over)->viewport()->mapTo(host_, cellRect.topLeft())
+                         : over->mapTo(host_, cellRect.topLeft());
     dtInputDate_->openOver(QRect(p, cellRect.size()), date);
 }
 
@@ -640,14 +604,14 @@ void ContractSheetPanel::datePicked() {
         return;
     const QDate d = dtInputDate_->date();
     dtInputDate_->hide();
-    if (s_.PickTarget == PickTarget::Schedule) {
-        s_.schedulePanel_->datePicked(d);
+    if (m_.pickTarget() == PickTarget::Schedule) {
+        emit scheduleDatePicked(d);
         return;
     }
-    const SheetCell target = s_.pickCell();
+    const SheetCell target = m_.pickCell();
     setSheetCell(target);
     u_.sgUserNY->setFocus();
-    applySheetStep(s_.sheet_.datePicked(target, d, s_.schedule_));
+    applySheetStep(m_.sheetDatePicked(target, d));
 }
 
 void ContractSheetPanel::hideSheetLists() {
@@ -655,9 +619,22 @@ void ContractSheetPanel::hideSheetLists() {
         w->hide();
 }
 
+void ContractSheetPanel::setEnabled(bool on) {
+    // The sheet stays readable: a user without the right sees it read-only.
+    sheetModel_->setEditable(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{u_.btnAddAgent, u_.btnDelAgent, u_.btnAddJepum, u_.btnDelJepum,
+                                                      cbAgent_, cbJepum_})
+        w->setEnabled(on);
+}
+
+void ContractSheetPanel::resetForNewNumber() {
+    clearExtraLists();
+    dtInputDate_->setDate(Today());
+}
+
 void ContractSheetPanel::clearExtraLists() {
-    s_.cbAgent->clear();
-    s_.cbJepum->clear();
+    cbAgent_->clear();
+    cbJepum_->clear();
     u_.cbAgentCode->clear();
     u_.cbJepumCode->clear();
 }
@@ -666,14 +643,14 @@ void ContractSheetPanel::clearExtraLists() {
 
 void ContractSheetPanel::btnAddAgentClick() {
     setSheetCell(sheet::ExtraSeller);
-    s_.setPickTarget(PickTarget::ExtraSeller);
-    s_.cbAgent->setFocus();
-    SetHangulMode(&s_);
+    m_.setPickTarget(PickTarget::ExtraSeller);
+    cbAgent_->setFocus();
+    SetHangulMode(host_);
 }
 
 void ContractSheetPanel::btnDelAgentClick() {
     setSheetCell(sheet::ExtraSeller);
-    QComboBox* c = s_.cbAgent;
+    QComboBox* c = cbAgent_;
     const int i = c->currentIndex();
     if (i < 0)
         return;
@@ -688,14 +665,14 @@ void ContractSheetPanel::btnDelAgentClick() {
 
 void ContractSheetPanel::btnAddJepumClick() {
     setSheetCell(sheet::ExtraProduct);
-    s_.setPickTarget(PickTarget::ExtraProduct);
-    s_.cbJepum->setFocus();
-    SetHangulMode(&s_);
+    m_.setPickTarget(PickTarget::ExtraProduct);
+    cbJepum_->setFocus();
+    SetHangulMode(host_);
 }
 
 void ContractSheetPanel::btnDelJepumClick() {
     setSheetCell(sheet::ExtraProduct);
-    QComboBox* c = s_.cbJepum;
+    QComboBox* c = cbJepum_;
     const int i = c->currentIndex();
     if (c->count() == 0 || i < 0)
         return;
@@ -709,13 +686,11 @@ void ContractSheetPanel::btnDelJepumClick() {
         c->setCurrentIndex(0);
     else
         c->setEditText(QString());
-    if (code.isEmpty() || !s_.ctx_.db)
-        return;
     try {
-        const auto prices = ContractSheet::ReadProductPrices(*s_.ctx_.db, code);
-        if (!prices)
+        const auto step = m_.removeExtraProduct(code, messageAsker());
+        if (!step)
             return;
-        applySheetStep(s_.sheet_.removeProductAmounts(prices->first, prices->second, s_.schedule_, s_.asker()));
+        applySheetStep(*step);
         setSheetCell(sheet::ExtraProduct);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());

@@ -4,11 +4,6 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
-#include "ledger/call_log.h"
-#include "ledger/courier_list.h"
-#include "ledger/customer_numbers.h"
-#include "ledger/customer_stepping.h"
-#include "ledger/schedule_grid.h"
 #include "ledger/ui/contract_sheet_panel.h"
 #include "ledger/ui/customer_panel.h"
 #include "ledger/ui/entry_view_kit.h"
@@ -30,7 +25,14 @@ using namespace entry_view;
 // ===================================================================== creation
 
 TfrmRNCustom::TfrmRNCustom(const DeskSession& session, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TfrmRNCustom>()), ctx_(session) {
+    : QWidget(parent),
+      model_(std::make_unique<CustomerEntryModel>(CustomerEntryModel::Desk{
+          session.db, session.grade, session.officeCode, session.qryCode, session.qryName})),
+      CourierCustomerNo(model_->courierCustomerNoRef()),
+      PickTarget(model_->pickTarget()),
+      AddressLine(model_->addressLine()),
+      ui_(std::make_unique<Ui::TfrmRNCustom>()),
+      ctx_(session) {
     ConsultName = ctx_.userName;
     ConsultCode = ctx_.userCode;
     ui_->setupUi(this);
@@ -43,27 +45,35 @@ TfrmRNCustom::TfrmRNCustom(const DeskSession& session, QWidget* parent)
         l->setStretchFactor(ui_->sgHalbu, 3);
         l->setStretchFactor(ui_->pcGogaeg, 2);
     }
-    customer_ = new CustomerPanel(*this);
-    contract_ = new ContractSheetPanel(*this);
-    schedulePanel_ = new SchedulePanel(*this);
-    sideTabs_ = new SideTabsPanel(*this);
+    CustomerEntryModel& m = *model_;
+    customer_ = new CustomerPanel(m, *ui_, this);
+    contract_ = new ContractSheetPanel(m, *ui_, this);
+    schedulePanel_ = new SchedulePanel(m, *ui_, this, *contract_);
+    sideTabs_ = new SideTabsPanel(m, *ui_, this, [this] { return ConsultCode; });
+    cbAgent = contract_->agentCombo();
+    cbJepum = contract_->productCombo();
+    txtCallNY = sideTabs_->callMemo();
+    cbCall = sideTabs_->promiseTick();
+    btnPaste = sideTabs_->pasteButton();
+    pnInputCall = sideTabs_->callPanelButton();
+    Panel7 = sideTabs_->callListCaption();
+    Panel9 = sideTabs_->searchingNotice();
     connectHandlers();
     FormCreate();
 }
 
 TfrmRNCustom::~TfrmRNCustom() {
-    // The grids' cells are members of the screen: the views let go of them
-    // before the members go.
+    // The panels and their key and focus handlers go before the model, so
+    // that no focus leaving a control while the controls go reaches it; the
+    // grids' cells are the model's: the views let go of them too.
+    for (QObject* panel : std::initializer_list<QObject*>{customer_, contract_, schedulePanel_, sideTabs_})
+        delete panel;
     for (TextGridModel* m : findChildren<TextGridModel*>())
         m->setGrid(nullptr);
 }
 
-bool TfrmRNCustom::gradeIn(std::initializer_list<int> grades) const {
-    for (int g : grades)
-        if (g == ctx_.grade)
-            return true;
-    return false;
-}
+TextGridModel* TfrmRNCustom::halbuModel() const { return schedulePanel_->gridModel(); }
+TextGridModel* TfrmRNCustom::sheetModel() const { return contract_->sheetModel(); }
 
 void TfrmRNCustom::connectHandlers() {
     Ui::TfrmRNCustom& u = *ui_;
@@ -77,13 +87,22 @@ void TfrmRNCustom::connectHandlers() {
         if (code.isEmpty())
             code = "0002";
         ui_->lbRegOffice->setText(code);
-        CustomerOfficeCode = code;
+        model_->setCustomerOfficeCode(code);
     });
+    CustomerEntryModel* m = model_.get();
+    connect(m, &CustomerEntryModel::changed, this, [this] { ui_->txtFee->setText(FormatAmount(model_->feeTotal())); });
+    connect(m, &CustomerEntryModel::modeChanged, this, [this](CustomerEntryModel::Mode mode) { showMode(mode); });
+    connect(customer_, &CustomerPanel::loadRequested, this, [this] { LoadCustomer(TypedOrPickList); });
+    connect(customer_, &CustomerPanel::searchRowChosen, this, [this] { LoadCustomer(SearchList); });
+    connect(customer_, &CustomerPanel::stepRequested, this, [this](bool byName, int d) { sbStep(byName, d); });
+    connect(customer_, &CustomerPanel::newNumberStarted, this, [this] { startNewNumber(); });
+    connect(customer_, &CustomerPanel::collectionRequested, this, [this] { ActIncomExecute(); });
+    connect(customer_, &CustomerPanel::sequenceCompleted, contract_, &ContractSheetPanel::resetForNewNumber);
+    connect(sideTabs_, &SideTabsPanel::courierRowChosen, this, [this](int row) { showCourierRow(row); });
 }
 
 void TfrmRNCustom::FormCreate() {
     Ui::TfrmRNCustom& u = *ui_;
-    entry_.ContractBefore = {QString(), "0", "0", "0", "0", "0"};
     paintBackground(u.pnNabbu, PaidColor());
     CourierRowRemoved = false;
     u.dtLast->setDate(Today());
@@ -97,7 +116,6 @@ void TfrmRNCustom::FormCreate() {
                              "5: 장기미납설정", "6: 독촉대기", "7: 특수처리", "8: 회송처리"});
     ClearForm();
     paintBackground(u.Panel2, kNumberBarColor);
-    jepum_ = headedGrid({"코드", "품  명", "금 액", "제조회사", "일시불"});
     TextPickList* products = contract_->productList();
     products->gridModel()->refresh();
     setColumnWidths(products, {40, 115, 60, 100, 60});
@@ -105,75 +123,63 @@ void TfrmRNCustom::FormCreate() {
     LoadOfficeList();
     SelectOffice(ctx_.officeCode);
     SetHangulInput(this, true);
-    hth_ = courier::EmptyList();
-    hthModel_->refresh();
-    modify_ = modlog::HistoryGrid({});
-    modifyModel_->refresh();
+    model_->clearCourierList();
+    model_->clearHistory();
     const int modifyPage = u.pcBuga->indexOf(u.tsModify);
-    u.pcBuga->setTabVisible(modifyPage, ctx_.grade != 3);
-    u.tsModify->setEnabled(ctx_.grade != 3);
+    u.pcBuga->setTabVisible(modifyPage, model_->historyAllowed());
+    u.tsModify->setEnabled(model_->historyAllowed());
     contract_->setSheetCell(sheet::SaleDate);
 }
 
 void TfrmRNCustom::applyRights() {
     Ui::TfrmRNCustom& u = *ui_;
-    u.btnNew->setEnabled(gradeIn({1, 2, 3, 4}));
-    u.btnSave->setEnabled(gradeIn({1, 2, 3, 4}));
-    setSheetEnabled(gradeIn({1, 2, 3, 4}));
+    const CustomerEntryModel& m = *model_;
+    u.btnNew->setEnabled(m.contractEditable());
+    u.btnSave->setEnabled(m.contractEditable());
+    setSheetEnabled(m.contractEditable());
     u.btnModify->setEnabled(true);
-    u.btnDel->setEnabled(gradeIn({1, 2, 4}));
-    u.btnIncom->setEnabled(gradeIn({1, 2}));
-    u.btnSaveHalbu->setEnabled(gradeIn({1, 2}));
-    halbuModel_->setEditable(gradeIn({1, 2}));
+    u.btnDel->setEnabled(m.deleteAllowed());
+    u.btnIncom->setEnabled(m.collectionAllowed());
+    u.btnSaveHalbu->setEnabled(m.collectionAllowed());
+    halbuModel()->setEditable(m.collectionAllowed());
 }
 
-void TfrmRNCustom::setSheetEnabled(bool on) {
-    Ui::TfrmRNCustom& u = *ui_;
-    // The sheet stays readable: a user without the right sees it read-only.
-    sheetModel_->setEditable(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{u.btnAddAgent, u.btnDelAgent, u.btnAddJepum, u.btnDelJepum,
-                                                      cbAgent, cbJepum})
-        w->setEnabled(on);
-}
+void TfrmRNCustom::setSheetEnabled(bool on) { contract_->setEnabled(on); }
 
-void TfrmRNCustom::prepareNewCustomer() {
-    if (!gradeIn({1, 2, 3, 4}))
+void TfrmRNCustom::showMode(CustomerEntryModel::Mode mode) {
+    const CustomerEntryModel& m = *model_;
+    switch (mode) {
+    case CustomerEntryModel::Mode::New:
+        // Save and the sheet for grades 1-4.
+        if (!m.contractEditable())
+            return;
+        ui_->btnSave->setEnabled(true);
+        setSheetEnabled(true);
         return;
-    ui_->btnSave->setEnabled(true);
-    setSheetEnabled(true);
-}
-
-void TfrmRNCustom::showExisting() {
-    saveKey_.clear();
-    ui_->btnSave->setEnabled(false);
-    ui_->btnModify->setEnabled(true);
-    ui_->btnDel->setEnabled(gradeIn({1, 2, 4}));
-    setSheetEnabled(gradeIn({1, 2, 3, 4}));
-}
-
-void TfrmRNCustom::showFreeNumber() {
-    ui_->btnSave->setEnabled(gradeIn({1, 2, 4}));
-    ui_->btnModify->setEnabled(false);
-    ui_->btnDel->setEnabled(false);
+    case CustomerEntryModel::Mode::Existing:
+        ui_->btnSave->setEnabled(false);
+        ui_->btnModify->setEnabled(true);
+        ui_->btnDel->setEnabled(m.deleteAllowed());
+        setSheetEnabled(m.contractEditable());
+        return;
+    case CustomerEntryModel::Mode::FreeNumber:
+        ui_->btnSave->setEnabled(m.gradeIn({1, 2, 4}));
+        ui_->btnModify->setEnabled(false);
+        ui_->btnDel->setEnabled(false);
+        return;
+    }
 }
 
 // ===================================================================== own companies
 
 void TfrmRNCustom::LoadOfficeList() {
     ui_->cbOffice->clear();
-    if (!ctx_.db)
+    if (!model_->db())
         return;
     try {
-        Query q(*ctx_.db);
-        q.sql("select * from 자사").open();
-        static const int positions[] = {0, 1, 3, 2, 4, 5, 11, 12, 13, 7, 14, 15, 16, 17, 18, 10};
         QStringList lines;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList fields;
-            for (int p : positions)
-                fields << (p < q.columnCount() ? q.text(p) : QString());
-            lines.prepend(fields.join(" | "));
-        }
+        for (const EntryCompany& c : model_->ownCompanies())
+            lines.prepend(c.line());
         ui_->cbOffice->addItems(lines);
         if (!lines.isEmpty())
             ui_->cbOffice->setCurrentIndex(0);
@@ -197,16 +203,13 @@ void TfrmRNCustom::ClearForm() {
     Ui::TfrmRNCustom& u = *ui_;
     CourierCustomerNo.clear();
     const QSignalBlocker b1(u.txtRegCFNum), b2(u.txtRegCLNum);
-    CustomerRecord blank;
-    blank.sheet = TextGrid(10, 6);
     const QString prefix = u.txtRegCFNum->text(), sequence = u.txtRegCLNum->text();
-    applyRecord(blank);
+    applyRecord(CustomerRecord());
     u.txtRegCFNum->setText(prefix);
     u.txtRegCLNum->setText(sequence);
-    sheet_.clear();
+    model_->clearContract();
     contract_->datePicker()->setDate(Today());
     SetHangulMode(this);
-    refreshGrids();
 }
 
 void TfrmRNCustom::ClearCustomerFields() {
@@ -214,30 +217,30 @@ void TfrmRNCustom::ClearCustomerFields() {
     const QSignalBlocker b1(u.txtRegCFNum), b2(u.txtRegCLNum);
     const QString prefix = u.txtRegCFNum->text(), sequence = u.txtRegCLNum->text(), courier = CourierCustomerNo;
     const QDate picker = contract_->datePicker()->date();
-    // A contract typed for the new customer stays; one of a loaded customer
-    // never carries over to another number.
-    const bool keepContract = loadedNumber_.isEmpty();
-    const TextGrid cells = sheet_.grid();
-    const QString returned = sheet_.txtBI;
-    CustomerRecord blank;
-    applyRecord(blank);
-    if (keepContract) {
-        sheet_.grid() = cells;
-        sheet_.txtBI = returned;
-        for (SheetCell c : {sheet::SellerName, sheet::SellerCode, sheet::CanvasserName, sheet::CanvasserCode})
-            sheet_.setText(c, QString());
-    } else {
-        sheet_.clear();
-    }
+    const CustomerRecord blank;
+    applyFields(blank);
+    model_->clearCustomer();
+    applyExtras(blank);
     u.txtRegCFNum->setText(prefix);
     u.txtRegCLNum->setText(sequence);
     CourierCustomerNo = courier;
     contract_->datePicker()->setDate(picker);
-    refreshGrids();
+}
+
+void TfrmRNCustom::startNewNumber() {
+    ClearCustomerFields();
+    model_->forgetCustomer();
+    model_->setMode(CustomerEntryModel::Mode::New);
 }
 
 // Everything a customer shows, from a record: a blank record empties the form.
 void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
+    applyFields(r);
+    model_->showRecord(r);
+    applyExtras(r);
+}
+
+void TfrmRNCustom::applyFields(const CustomerRecord& r) {
     Ui::TfrmRNCustom& u = *ui_;
     {
         const QSignalBlocker b1(u.txtRegCFNum), b2(u.txtRegCLNum);
@@ -271,14 +274,11 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
     u.txtRef->setPlainText(r.note);
     u.txtFee->setText(FormatAmount(r.fee));
     u.txtBI->setText(r.returnedAmount);
+}
 
-    // Contract sheet: captions of a new sheet, the record's values.
-    sheet_.clear();
-    takeContract(r);
-    entry_.feeTotal = r.fee;
-    rowVersion_ = r.number.isEmpty() ? std::nullopt : std::optional<qint64>(r.rowVersion);
-    loadedNumber_ = r.number;
-
+// The extra sellers and products of the contract, in their combos.
+void TfrmRNCustom::applyExtras(const CustomerRecord& r) {
+    Ui::TfrmRNCustom& u = *ui_;
     cbAgent->clear();
     u.cbAgentCode->clear();
     for (const ExtraItem& s : r.extraSellers) {
@@ -293,27 +293,6 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
     }
     cbAgent->setCurrentIndex(cbAgent->count() ? 0 : -1);
     cbJepum->setCurrentIndex(cbJepum->count() ? 0 : -1);
-
-    sangse_ = headedGrid({"", "작업일자", "작 업 상 황 판"}, qMax(2, int(r.status.size()) + 1));
-    for (int i = 0; i < r.status.size(); ++i)
-        sangse_.setRow(i + 1, {QString::number(i + 1), r.status[i].date, r.status[i].text});
-    calls_ = CallListGrid(r.calls);
-    presents_ = headedGrid({"No", "발송일", "품목", "수량", "비     고"}, qMax(2, int(r.presents.size()) + 1));
-    for (int i = 0; i < r.presents.size(); ++i) {
-        const PresentRow& p = r.presents[i];
-        presents_.setRow(i + 1, {QString::number(i + 1), p.date, p.item, p.quantity, p.note});
-    }
-}
-
-void TfrmRNCustom::takeContract(const CustomerRecord& r) {
-    for (int row = 0; row < 6; ++row)
-        for (int col : sheet::ValueColumns)
-            sheet_.grid().setCell(row, col, r.sheet.cell(row, col));
-    sheet_.txtBI = r.returnedAmount;
-    schedule_ = r.schedule;
-    schedule_.setHeader(sched::EntryHeader());
-    entry_.ContractBefore = {r.contractBefore.receiptDate, r.contractBefore.total, r.contractBefore.downPayment,
-                             r.contractBefore.months,      r.contractBefore.monthly, r.contractBefore.balance};
 }
 
 std::array<TfrmRNCustom::AddressFields, 3> TfrmRNCustom::addressFields() const {
@@ -323,20 +302,12 @@ std::array<TfrmRNCustom::AddressFields, 3> TfrmRNCustom::addressFields() const {
              {u.txtRegAdd3, u.txtRegZip3, u.txtRegDDD3, u.txtRegTel3}}};
 }
 
-void TfrmRNCustom::refreshGrids() {
-    for (TextGridModel* m : {sheetModel_, halbuModel_, sangseModel_, callsModel_, presentsModel_})
-        m->refresh();
-    ui_->txtFee->setText(FormatAmount(entry_.feeTotal));
-}
-
 void TfrmRNCustom::ActNewExecute() {
     ClearForm();
-    loadedNumber_.clear();
-    saveKey_.clear();
-    prepareNewCustomer();
+    model_->startNewCustomer();
     ui_->txtRegCLNum->clear();
     if (ui_->txtRegCFNum->text().size() == 3) {
-        SkipNumberChange = false;
+        model_->skipNumberChange = false;
         customer_->txtRegCFNumChange();
         (ui_->txtRegCLNum->text().isEmpty() ? ui_->txtRegCFNum : ui_->txtRegCName)->setFocus();
     } else {
@@ -346,26 +317,17 @@ void TfrmRNCustom::ActNewExecute() {
 
 // ===================================================================== numbers
 
-// ===================================================================== numbers
-
 QString TfrmRNCustom::number() const { return ui_->txtRegCFNum->text() + ui_->txtRegCLNum->text(); }
-
-std::optional<qint64> TfrmRNCustom::versionForWrite() const {
-    if (!rowVersion_)
-        return std::nullopt;
-    if (StoredCustomerNumber(number()) != loadedNumber_)
-        return -1;
-    return rowVersion_;
-}
 
 // ===================================================================== loading
 
 void TfrmRNCustom::LoadCustomer(int source) {
-    if (!ctx_.db)
+    CustomerEntryModel& m = *model_;
+    if (!m.db())
         return;
-    CustomerOfficeCode = ctx_.officeCode;
-    SkipNumberChange = true;
-    FromOldData = false;
+    m.setCustomerOfficeCode(ctx_.officeCode);
+    m.skipNumberChange = true;
+    m.setFromOldData(false);
     QString no;
     bool typed = false;
     try {
@@ -374,10 +336,10 @@ void TfrmRNCustom::LoadCustomer(int source) {
             const DataPickList* list = customer_->customerList();
             if (list->isVisible() && list->currentRow() >= 0) {
                 no = list->text("고객번호");
-                CustomerOfficeCode = list->text("사업장코드").trimmed();
-                SelectOffice(CustomerOfficeCode);
-                if (CustomerOfficeCode.isEmpty())
-                    CustomerOfficeCode = "0001";
+                m.setCustomerOfficeCode(list->text("사업장코드").trimmed());
+                SelectOffice(m.customerOfficeCode());
+                if (m.customerOfficeCode().isEmpty())
+                    m.setCustomerOfficeCode("0001");
             } else {
                 no = number();
                 typed = true;
@@ -386,64 +348,49 @@ void TfrmRNCustom::LoadCustomer(int source) {
         }
         case FrameByNumber:
         case FrameByName: {
-            CustomerCursor* cursor = source == FrameByNumber ? ctx_.qryCode : ctx_.qryName;
+            CustomerCursor* cursor = m.cursor(source == FrameByName);
             if (!cursor || cursor->isEmpty() || cursor->eof())
                 return;
             no = cursor->text("고객번호");
-            CustomerOfficeCode = cursor->text("사업장코드").trimmed();
-            SelectOffice(CustomerOfficeCode);
+            m.setCustomerOfficeCode(cursor->text("사업장코드").trimmed());
+            SelectOffice(m.customerOfficeCode());
             break;
         }
         case SearchList: {
-            const int row = customer_->searchList()->currentGridRow();
-            if (row < 0)
+            const auto pick = m.numberSearchPick(customer_->searchList()->currentGridRow());
+            if (!pick)
                 return;
-            no = gogaek_.cell(row, 1);
-            if (no.isEmpty())
-                return;
-            CustomerOfficeCode = gogaek_.cell(row, 8).trimmed();
-            if (CustomerOfficeCode.isEmpty())
-                CustomerOfficeCode = "0001";
-            SelectOffice(CustomerOfficeCode);
-            FromOldData = gogaek_.cell(row, 10) == "Old";
+            no = pick->number;
+            m.setCustomerOfficeCode(pick->officeCode.isEmpty() ? QStringLiteral("0001") : pick->officeCode);
+            SelectOffice(m.customerOfficeCode());
+            m.setFromOldData(pick->stored);
             break;
         }
         default:
             return;
         }
-        if (typed) {
-            if (!CustomerNumbers(*ctx_.db).find(no)) {
-                showFreeNumber();
-                loadedNumber_.clear();
-                ClearForm();
-                ui_->txtRegCName->setFocus();
-                return;
-            }
-            FromOldData = true;
-        }
-        const auto record = LoadCustomerRecord(*ctx_.db, no);
+        const auto record = m.findCustomer(no, typed);
         if (!record) {
-            showFreeNumber();
-            loadedNumber_.clear();
+            m.setMode(CustomerEntryModel::Mode::FreeNumber);
+            m.forgetCustomer();
             ClearForm();
             ui_->txtRegCName->setFocus();
             return;
         }
-        showExisting();
-        CustomerOfficeCode = record->officeCode;
+        m.setMode(CustomerEntryModel::Mode::Existing);
+        m.setCustomerOfficeCode(record->officeCode);
         // Without an own-company line of the customer's workplace the
         // registered workplace is still the customer's, so that a schedule
         // saved from here keeps it.
-        if (!SelectOffice(CustomerOfficeCode) && !CustomerOfficeCode.isEmpty())
-            ui_->lbRegOffice->setText(CustomerOfficeCode);
-        CustomerOfficeCode = record->officeCode;
+        if (!SelectOffice(record->officeCode) && !record->officeCode.isEmpty())
+            ui_->lbRegOffice->setText(record->officeCode);
+        m.setCustomerOfficeCode(record->officeCode);
         applyRecord(*record);
-        refreshGrids();
         ComputeOverdue();
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
-    SkipNumberChange = false;
+    m.skipNumberChange = false;
 }
 
 void TfrmRNCustom::ShowCustomer(const QString& shownNumber) {
@@ -452,55 +399,56 @@ void TfrmRNCustom::ShowCustomer(const QString& shownNumber) {
     LoadCustomer(TypedOrPickList);
 }
 
-void TfrmRNCustom::ComputeOverdue() {
-    showMessage(entry_.ComputeOverdue());
-    sheetModel_->refresh();
-    refreshGrids();
-}
+void TfrmRNCustom::ComputeOverdue() { showResult(model_->computeOverdue()); }
 
 void TfrmRNCustom::sbStep(bool byName, int direction) {
-    CustomerCursor* cursor = byName ? ctx_.qryName : ctx_.qryCode;
-    if (!cursor)
+    if (model_->stepCursor(byName, direction, number()))
+        LoadCustomer(byName ? FrameByName : FrameByNumber);
+}
+
+void TfrmRNCustom::RefreshSharedCursors() { model_->refreshSharedCursors(); }
+
+// The row of the courier-new list: its stored customer into the form, or an
+// empty form for the blank row (or a customer gone meanwhile).
+void TfrmRNCustom::showCourierRow(int row) {
+    Ui::TfrmRNCustom& u = *ui_;
+    CustomerEntryModel& m = *model_;
+    if (!m.db())
         return;
-    const auto stepped = StepCustomerCursor(*cursor, number(), direction);
-    if (!stepped)
+    std::optional<CustomerRecord> record;
+    try {
+        record = m.courierRowCustomer(row);
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
         return;
-    CustomerOfficeCode = stepped->officeCode;
-    LoadCustomer(byName ? FrameByName : FrameByNumber);
-}
-
-void TfrmRNCustom::RefreshSharedCursors() {
-    if (ctx_.db && ctx_.qryCode && ctx_.qryName)
-        RefreshCustomerCursors(*ctx_.db, *ctx_.qryCode, *ctx_.qryName, loadedNumber_);
-}
-
-// ===================================================================== messages
-
-void TfrmRNCustom::showMessage(const LedgerResult& r) {
-    if (r.message.isEmpty())
+    }
+    if (!record) {
+        ActNewExecute();
+        m.skipNumberChange = true;
+        u.txtRegCLNum->clear();
+        u.txtRegCFNum->clear();
+        m.skipNumberChange = false;
+        CourierCustomerNo = "-";
         return;
-    const QMessageBox::Icon icon = r.ok() ? QMessageBox::Information : QMessageBox::Warning;
-    ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, icon, QMessageBox::Ok);
+    }
+    ActNewExecute();
+    m.skipNumberChange = true;
+    m.setCustomerOfficeCode(record->officeCode);
+    SelectOffice(record->officeCode);
+    m.setCustomerOfficeCode(record->officeCode);
+    applyRecord(*record);
+    ComputeOverdue();
+    m.setMode(CustomerEntryModel::Mode::Existing);
+    u.btnSaveHalbu->setEnabled(m.collectionAllowed());
+    m.skipNumberChange = false;
+    CourierCustomerNo = u.txtRegCFNum->text() + "-" + u.txtRegCLNum->text();
+    u.txtRegCName->setFocus();
 }
 
-LedgerAsker TfrmRNCustom::asker() {
-    return [](const LedgerQuestion& q) {
-        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-        if (q.withCancel)
-            buttons |= QMessageBox::Cancel;
-        switch (ZRSys->Dlg->ConfirmMsg(q.text, q.caption, buttons)) {
-        case QMessageBox::Yes:
-            return LedgerAnswer::Yes;
-        case QMessageBox::No:
-            return LedgerAnswer::No;
-        default:
-            return LedgerAnswer::Cancel;
-        }
-    };
-}
+// ===================================================================== closing
 
 void TfrmRNCustom::closeEvent(QCloseEvent* event) {
-    closing_ = true;
+    contract_->setClosing();
     contract_->hideSheetLists();
     for (QWidget* w : std::initializer_list<QWidget*>{customer_->searchList(), customer_->customerList(),
                                                       customer_->zipList()})
@@ -515,40 +463,6 @@ void TfrmRNCustom::resizeEvent(QResizeEvent* event) {
     // The side tabs return to "부가 정보" with the collection mode pressed.
     ui_->pcBuga->setCurrentWidget(ui_->tsSangse);
     ui_->btnInputIncom->setChecked(true);
-}
-
-// ===================================================================== picks
-
-void TfrmRNCustom::setPickTarget(::PickTarget target) { PickTarget = target; }
-
-namespace {
-
-struct NamedPick {
-    SheetCell cell;
-    PickTarget target;
-};
-const NamedPick kNamedPicks[] = {{sheet::CollectorName, PickTarget::Collector},
-                                 {sheet::SellerName, PickTarget::Seller},
-                                 {sheet::ExtraSeller, PickTarget::ExtraSeller},
-                                 {sheet::CanvasserName, PickTarget::Canvasser},
-                                 {sheet::ProductName, PickTarget::Product},
-                                 {sheet::ExtraProduct, PickTarget::ExtraProduct}};
-
-}  // namespace
-
-void TfrmRNCustom::setPickTarget(SheetCell cell) {
-    pickCell_ = cell;
-    PickTarget = PickTarget::SheetCell;
-    for (const NamedPick& n : kNamedPicks)
-        if (n.cell == cell)
-            PickTarget = n.target;
-}
-
-SheetCell TfrmRNCustom::pickCell() const {
-    for (const NamedPick& n : kNamedPicks)
-        if (n.target == PickTarget)
-            return n.cell;
-    return pickCell_;
 }
 
 // ===================================================================== the panels' parts

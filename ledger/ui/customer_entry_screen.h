@@ -1,9 +1,12 @@
 // The customer entry screen "신규등록 및 수정 / 수금 입력" (TfrmRNCustom).  The
 // controls are laid out in customer_entry_screen.ui under the names the other
-// screens and the reports use; the ledger rules are ContractSheet's and
-// CollectionEntry's.  The screen itself creates, clears, loads and steps
-// through customers and saves them (customer_entry_writes.cpp); each panel is
-// a class of its own that takes its own keys:
+// screens and the reports use; what the panels share (the customer, the
+// contract, the schedule, the side tabs' grids, the saving state) is one
+// CustomerEntryModel, over the ledger rules of ContractSheet and
+// CollectionEntry.  The screen itself moves customers between the model and
+// the customer fields: it creates, clears, loads and steps through customers
+// and saves them (customer_entry_writes.cpp); each panel is a class of its
+// own that holds the model and takes its own keys:
 //   CustomerPanel       number bar and customer fields (customer_panel.cpp)
 //   ContractSheetPanel  the contract sheet and its pick lists (contract_sheet_panel.cpp)
 //   SchedulePanel       the schedule grid and collection entry (schedule_panel.cpp)
@@ -12,11 +15,7 @@
 
 #include "core/desk_session.h"
 #include "core/text_grid.h"
-#include "ledger/collection_entry.h"
-#include "ledger/contract_sheet.h"
-#include "ledger/customer_loader.h"
-#include "ledger/customer_stepping.h"
-#include "ledger/customer_writer.h"
+#include "ledger/customer_entry_model.h"
 
 #include <QDate>
 #include <QWidget>
@@ -25,7 +24,6 @@
 #include <memory>
 
 class DbConnection;
-class Query;
 class TCheckBoxGrid;
 class TextGridModel;
 class QCheckBox;
@@ -45,23 +43,14 @@ namespace Ui {
 class TfrmRNCustom;
 }
 
-// What a pick (one of the pick lists or the date picker) serves.
-enum class PickTarget {
-    None,
-    Schedule,       // the schedule grid's current cell (collector, dates)
-    Collector,      // sheet (1,3)
-    Seller,         // sheet (3,0)
-    ExtraSeller,    // sheet (3,1), cbAgent
-    Canvasser,      // sheet (3,2)
-    Product,        // sheet (3,3)
-    ExtraProduct,   // sheet (3,4), cbJepum
-    SheetCell,      // another cell of the sheet (a date)
-};
 
 class TfrmRNCustom : public QWidget {
     Q_OBJECT
     // The desk's workplace as the screen took it (the frame reads it on ActNew).
     Q_PROPERTY(QString OfficeCode READ deskOffice)
+
+    // First of the members: the fields below name its state.
+    std::unique_ptr<CustomerEntryModel> model_;
 
 public:
     // Sources of LoadCustomer.
@@ -78,23 +67,15 @@ public:
     Ui::TfrmRNCustom* ui() const { return ui_.get(); }
 
     // ------------------------------------------------- fields of the screen
-    QString CustomerOfficeCode;
-    QString CourierCustomerNo;
-    ::PickTarget PickTarget = ::PickTarget::None;
-    bool PickListActive = false;
-    bool SkipNumberChange = false;
-    bool FromOldData = false;
+    // The model's state under the names the screen has always given it.
+    QString& CourierCustomerNo;       // the courier-new row in the form ("123-0001")
+    ::PickTarget& PickTarget;         // what the pick lists serve
+    int& AddressLine;                 // the address line the postal search serves
     bool CourierRowRemoved = false;
-    int AddressLine = 0;
     QComboBox* cbAgent = nullptr;     // extra sellers over sheet cell (3,1)
     QComboBox* cbJepum = nullptr;     // extra products over sheet cell (3,4)
 
-    // The pick now serves the named target, or the sheet's cell (named when
-    // the cell is one of the pick cells).
-    void setPickTarget(::PickTarget target);
-    void setPickTarget(SheetCell cell);
-    // The sheet cell that the pick serves.
-    SheetCell pickCell() const;
+    CustomerEntryModel& model() { return *model_; }
 
     // ------------------------------------------------- the screen's routines
     void FormCreate();
@@ -141,16 +122,16 @@ public:
     QPushButton* pnInputCall = nullptr;    // "통화 입력하기" / "통화 입력 감추기"
     QLabel* Panel7 = nullptr;              // "고객 통화 내역"
     QLabel* Panel9 = nullptr;              // "조회 중입니다..."
-    TextGrid& courierList() { return hth_; }
-    const TextGrid& historyRows() const { return modify_; }
-    std::optional<qint64> seenRowVersion() const { return rowVersion_; }
+    TextGrid& courierList() { return model_->courierList(); }
+    const TextGrid& historyRows() const { return model_->historyRows(); }
+    std::optional<qint64> seenRowVersion() const { return model_->rowVersion(); }
 
     // ------------------------------------------------- state for callers and tests
-    ContractSheet& sheet() { return sheet_; }
-    TextGrid& schedule() { return schedule_; }
-    CollectionEntry& collection() { return entry_; }
-    TextGridModel* halbuModel() const { return halbuModel_; }
-    TextGridModel* sheetModel() const { return sheetModel_; }
+    ContractSheet& sheet() { return model_->sheet(); }
+    TextGrid& schedule() { return model_->schedule(); }
+    CollectionEntry& collection() { return model_->collection(); }
+    TextGridModel* halbuModel() const;
+    TextGridModel* sheetModel() const;
     QTableView* numberSearchList() const;
     TCheckBoxGrid* customerPickList() const;
     TCheckBoxGrid* zipPickList() const;
@@ -158,11 +139,11 @@ public:
     TCheckBoxGrid* contactPickList() const;
     QTableView* productPickList() const;
     QDateEdit* datePicker() const;
-    const TextGrid& statusBoard() const { return sangse_; }
-    const TextGrid& calls() const { return calls_; }
-    const TextGrid& presents() const { return presents_; }
-    const TextGrid& numberSearchRows() const { return gogaek_; }
-    const TextGrid& productList() const { return jepum_; }
+    const TextGrid& statusBoard() const { return model_->statusBoard(); }
+    const TextGrid& calls() const { return model_->calls(); }
+    const TextGrid& presents() const { return model_->presents(); }
+    const TextGrid& numberSearchRows() const { return model_->numberSearchRows(); }
+    const TextGrid& productList() const { return model_->productList(); }
     static QColor PaidColor();
 
 protected:
@@ -171,29 +152,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class CustomerPanel;
-    friend class ContractSheetPanel;
-    friend class SchedulePanel;
-    friend class SideTabsPanel;
-
     // writes (customer_entry_writes.cpp)
     CustomerRecord collectRecord() const;
     EntryContext entryContext() const;
-    void takeWrittenRecord(const CustomerRecord& r);
-    bool afterModify(const CustomerRecord& form, const ModifyOutcome& o);
+    void showWritten();
+    bool afterModify(const ModifyOutcome& o);
 
-    void buildGrids();
     void connectHandlers();
     void applyRights();
-    bool gradeIn(std::initializer_list<int> grades) const;
     void setSheetEnabled(bool on);
-    void prepareNewCustomer();       // save and the sheet for grades 1-4
-    void showExisting();             // save off, modify on, delete and sheet by grade
-    void showFreeNumber();           // save for 1, 2, 4; modify and delete off
+    // The buttons of the saving state.
+    void showMode(CustomerEntryModel::Mode mode);
+    // The customer fields of a record (a blank record empties them), and
+    // the record to the model.
     void applyRecord(const CustomerRecord& r);
-    // The contract of a record: the sheet's value cells, the returned
-    // amount, the schedule and the contract as it stood before.
-    void takeContract(const CustomerRecord& r);
+    void applyFields(const CustomerRecord& r);
+    void applyExtras(const CustomerRecord& r);
+    // The record of the courier-new list's row into the form.
+    void showCourierRow(int row);
     // The three address lines: address, postal code, area code, telephone.
     struct AddressFields {
         QLineEdit* address;
@@ -202,42 +178,16 @@ private:
         QLineEdit* phone;
     };
     std::array<AddressFields, 3> addressFields() const;
-    void refreshGrids();
-    void showMessage(const LedgerResult& r);
-    LedgerAsker asker();
+    // Starts a new number: the customer fields empty, the contract typed so far kept.
+    void startNewNumber();
 
     QString number() const;
-    // The row version to send with a write to the number in the number
-    // fields: the one read with the customer on screen, or -1 (which no row
-    // has) when another number was typed over it without being loaded, so
-    // that nothing of the customer on screen is written onto that one.
-    std::optional<qint64> versionForWrite() const;
-    QString loadedNumber_;
-    // The key of the new customer's save, made at its first try and kept
-    // until the customer is known to be stored or another customer is
-    // started: a repeated save finds the customer it stored.
-    QString saveKey_;
 
     std::unique_ptr<Ui::TfrmRNCustom> ui_;
     DeskSession ctx_;
-    ContractSheet sheet_;
-    TextGrid schedule_;
-    CollectionEntry entry_{sheet_, schedule_};
-    std::optional<qint64> rowVersion_;
-    SheetCell pickCell_{0, 0};
-
-    TextGrid sangse_{3, 2}, calls_{6, 2}, presents_{5, 2}, hth_{13, 2}, modify_{12, 3}, gogaek_{11, 2}, jepum_{5, 2};
-    TextGridModel* sheetModel_ = nullptr;
-    TextGridModel* halbuModel_ = nullptr;
-    TextGridModel* sangseModel_ = nullptr;
-    TextGridModel* callsModel_ = nullptr;
-    TextGridModel* presentsModel_ = nullptr;
-    TextGridModel* hthModel_ = nullptr;
-    TextGridModel* modifyModel_ = nullptr;
 
     CustomerPanel* customer_ = nullptr;
     ContractSheetPanel* contract_ = nullptr;
     SchedulePanel* schedulePanel_ = nullptr;
     SideTabsPanel* sideTabs_ = nullptr;
-    bool closing_ = false;
 };

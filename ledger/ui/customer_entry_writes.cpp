@@ -1,17 +1,15 @@
 // The writing half of the customer entry screen: the form to a record and
 // back, saving a new customer, modifying and deleting.  The rules live in
-// CustomerWriter; this file moves values between it and the controls.
+// CustomerWriter, the saving state in the screen's model; this file moves
+// values between them and the controls.
 #include "ledger/ui/customer_entry_screen.h"
 
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
 #include "core/helpers.h"
-#include "core/write_keys.h"
 #include "ledger/courier_list.h"
 #include "ledger/customer_numbers.h"
-#include "ledger/customer_writer.h"
-#include "ledger/schedule_grid.h"
 #include "ledger/ui/contract_sheet_panel.h"
 #include "ledger/ui/customer_panel.h"
 #include "ledger/ui/side_tabs_panel.h"
@@ -42,7 +40,7 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     const Ui::TfrmRNCustom& u = *ui_;
     CustomerRecord r;
     r.number = StoredCustomerNumber(u.txtRegCFNum->text() + u.txtRegCLNum->text());
-    r.officeCode = CustomerOfficeCode;
+    r.officeCode = model_->customerOfficeCode();
     r.name = u.txtRegCName->text();
     r.residentFront = u.txtRegFZumin->text();
     r.residentBack = u.txtRegLZumin->text();
@@ -68,17 +66,12 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     r.legal = u.cbRule->isChecked();
     r.note = u.txtRef->toPlainText();
     qint64 fee = 0;
-    r.fee = TryAmountValue(u.txtFee->text(), &fee) ? fee : entry_.feeTotal;
-    r.returnedAmount = sheet_.txtBI;
-    r.rowVersion = versionForWrite().value_or(0);
-    r.sheet = sheet_.grid();
-    r.schedule = schedule_;
+    r.fee = TryAmountValue(u.txtFee->text(), &fee) ? fee : model_->feeTotal();
+    model_->fillContract(r);
     for (int i = 0; i < u.cbJepumCode->count(); ++i)
         r.extraProducts.append({u.cbJepumCode->itemText(i), i < cbJepum->count() ? cbJepum->itemText(i) : QString()});
     for (int i = 0; i < u.cbAgentCode->count(); ++i)
         r.extraSellers.append({u.cbAgentCode->itemText(i), i < cbAgent->count() ? cbAgent->itemText(i) : QString()});
-    const ContractValues& b = entry_.ContractBefore;
-    r.contractBefore = {b.receiptDate, b.total, b.downPayment, b.months, b.monthly, b.balance};
     return r;
 }
 
@@ -87,44 +80,31 @@ EntryContext TfrmRNCustom::entryContext() const {
     c.prefix = ui_->txtRegCFNum->text();
     c.sequence = ui_->txtRegCLNum->text();
     c.registeredOffice = ui_->lbRegOffice->text();
-    c.customerOffice = CustomerOfficeCode;
+    c.customerOffice = model_->customerOfficeCode();
     // A sequence the user did not type (the screen proposed it) may move on
     // when another desk took it meanwhile.
     c.proposedSequence = ui_->txtRegCLNum->isModified() ? QString() : ui_->txtRegCLNum->text();
     c.userName = ConsultName;
-    c.fullModify = sheetModel_->isEditable();
+    c.fullModify = model_->contractEditable();
     return c;
 }
 
-// What a write changed on the form: the sheet's cells, the returned amount,
-// the schedule as stored, the row version and the "before" values.
-void TfrmRNCustom::takeWrittenRecord(const CustomerRecord& r) {
-    takeContract(r);
-    ui_->txtBI->setText(r.returnedAmount);
-    entry_.feeTotal = r.fee;
-    ui_->txtFee->setText(FormatAmount(r.fee));
-    rowVersion_ = r.rowVersion;
-    sheetModel_->refresh();
-    halbuModel_->refresh();
+// What a write changed on the form besides the grids: the returned amount
+// and the fee total.
+void TfrmRNCustom::showWritten() {
+    ui_->txtBI->setText(model_->sheet().txtBI);
+    ui_->txtFee->setText(FormatAmount(model_->feeTotal()));
 }
 
 // ===================================================================== save, modify, delete
 
 void TfrmRNCustom::btnSaveClick() {
-    if (!ctx_.db)
+    if (!model_->db())
         return;
-    SkipNumberChange = false;
-    CustomerRecord form = collectRecord();
-    if (saveKey_.isEmpty())
-        saveKey_ = NewWriteKey();
-    EntryContext context = entryContext();
-    context.saveKey = saveKey_;
-    const SaveNewOutcome o = CustomerWriter(*ctx_.db).SaveNew(form, context, &hth_);
-    if (o.result.ok())
-        saveKey_.clear();
+    model_->skipNumberChange = false;
+    const SaveNewOutcome o = model_->saveNew(collectRecord(), entryContext());
     if (o.path == SaveNewOutcome::Path::CourierModified) {
-        hthModel_->refresh();
-        afterModify(form, o.modify);
+        afterModify(o.modify);
         return;
     }
     if (!o.result.ok()) {
@@ -133,7 +113,7 @@ void TfrmRNCustom::btnSaveClick() {
             ui_->cbOffice->setFocus();
         return;
     }
-    takeWrittenRecord(form);
+    showWritten();
     if (!o.result.message.isEmpty())
         ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
     RefreshSharedCursors();
@@ -145,21 +125,17 @@ void TfrmRNCustom::btnSaveClick() {
 }
 
 void TfrmRNCustom::ActModifyExecute() {
-    SkipNumberChange = false;
+    model_->skipNumberChange = false;
     btnModifyClick();
 }
 
 bool TfrmRNCustom::btnModifyClick() {
-    if (!ctx_.db)
+    if (!model_->db())
         return false;
-    CustomerRecord form = collectRecord();
-    const ModifyOutcome o = CustomerWriter(*ctx_.db).Modify(form, entryContext(), &hth_);
-    if (o.courierRowRemoved > 0)
-        hthModel_->refresh();
-    return afterModify(form, o);
+    return afterModify(model_->modify(collectRecord(), entryContext()));
 }
 
-bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& o) {
+bool TfrmRNCustom::afterModify(const ModifyOutcome& o) {
     Ui::TfrmRNCustom& u = *ui_;
     if (!o.result.ok()) {
         ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
@@ -176,19 +152,18 @@ bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& 
         }
         return false;
     }
-    const bool full = sheetModel_->isEditable();
-    takeWrittenRecord(form);
+    showWritten();
     if (!o.result.message.isEmpty())
         ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-    if (full)
+    if (model_->contractEditable())
         ComputeOverdue();
     CourierRowRemoved = false;
     const QString shown = u.txtRegCFNum->text() + "-" + u.txtRegCLNum->text();
     if (o.courierRowRemoved > 0 && CourierCustomerNo == shown) {
         // Completed from the courier-new list: the next row comes up.
-        const int next = courier::RowAfterRemoval(hth_, o.courierRowRemoved);
+        const int next = courier::RowAfterRemoval(model_->courierList(), o.courierRowRemoved);
         if (next > 0)
-            u.sgHTH->setCurrentIndex(hthModel_->cellIndex(next, 1));
+            u.sgHTH->setCurrentIndex(sideTabs_->courierModel()->cellIndex(next, 1));
         sgHTHDblClick();
         return true;
     }
@@ -200,30 +175,18 @@ bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& 
 }
 
 void TfrmRNCustom::btnDelClick() {
-    if (!ctx_.db)
+    if (!model_->db())
         return;
-    // Another customer is on screen than the number names (typed over it and
-    // not loaded): the question names no customer, so the user would answer
-    // it for the one on screen.
-    if (!loadedNumber_.isEmpty() && StoredCustomerNumber(number()) != loadedNumber_) {
-        ZRSys->Dlg->MsgBox(QString("화면의 고객은 %1 입니다.\r\n고객번호 %2 의 고객을 불러온 뒤 삭제하십시오.")
-                               .arg(DisplayCustomerNumber(loadedNumber_),
-                                    DisplayCustomerNumber(StoredCustomerNumber(number()))),
-                           NoticeCaption(), QMessageBox::NoIcon, QMessageBox::Ok);
-        return;
-    }
     auto ask = [](const LedgerQuestion& q) {
         return ZRSys->Dlg->MsgBox(q.text, q.caption, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) ==
                        QMessageBox::Yes
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     };
-    const LedgerResult r = CustomerWriter(*ctx_.db).Delete(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
+    const LedgerResult r = model_->remove(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
     if (!r.message.isEmpty())
         ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, r.status == LedgerResult::Status::Failed
                                                                  ? QMessageBox::Critical
                                                                  : QMessageBox::NoIcon,
                            QMessageBox::Ok);
-    if (r.ok())
-        RefreshSharedCursors();   // the deleted customer stays on view
 }

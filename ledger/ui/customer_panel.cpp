@@ -7,8 +7,7 @@
 #include "ledger/address_search.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/resident_number.h"
-#include "ledger/ui/contract_sheet_panel.h"
-#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/customer_entry_model.h"
 #include "ledger/ui/entry_view_kit.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
@@ -37,23 +36,24 @@ bool BirthDatePartAccepted(const QString& text) {
 
 }  // namespace
 
-CustomerPanel::CustomerPanel(TfrmRNCustom& screen)
-    : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
+CustomerPanel::CustomerPanel(CustomerEntryModel& model, Ui::TfrmRNCustom& ui, QWidget* host)
+    : QObject(host), m_(model), u_(ui), host_(host), keys_(new KeyRouter(this)) {
     buildLists();
     routeKeys();
     connect(u_.txtRegCFNum, &QLineEdit::textChanged, this, [this] { txtRegCFNumChange(); });
     connect(u_.txtRegCLNum, &QLineEdit::textChanged, this, [this] { txtRegCLNumChange(); });
-    connect(u_.sbCCode, &TSpinButton::downClick, this, [this] { s_.sbStep(false, 1); });
-    connect(u_.sbCCode, &TSpinButton::upClick, this, [this] { s_.sbStep(false, -1); });
-    connect(u_.sbCName, &TSpinButton::downClick, this, [this] { s_.sbStep(true, 1); });
-    connect(u_.sbCName, &TSpinButton::upClick, this, [this] { s_.sbStep(true, -1); });
+    connect(u_.sbCCode, &TSpinButton::downClick, this, [this] { emit stepRequested(false, 1); });
+    connect(u_.sbCCode, &TSpinButton::upClick, this, [this] { emit stepRequested(false, -1); });
+    connect(u_.sbCName, &TSpinButton::downClick, this, [this] { emit stepRequested(true, 1); });
+    connect(u_.sbCName, &TSpinButton::upClick, this, [this] { emit stepRequested(true, -1); });
 }
 
 void CustomerPanel::buildLists() {
-    sgGogaek_ = new TextPickList("sgGogaek", &s_.gogaek_, &s_);
+    sgGogaek_ = new TextPickList("sgGogaek", &m_.numberSearchRows(), host_);
+    connect(&m_, &CustomerEntryModel::numberSearchChanged, sgGogaek_->gridModel(), &TextGridModel::refresh);
     sgGogaek_->setLeaveOnPress(true);
     connect(sgGogaek_, &QTableView::doubleClicked, this, [this] { searchListPick(false); });
-    connect(sgGogaek_, &TextPickList::keyTyped, this, [this] { s_.PickListActive = false; });
+    connect(sgGogaek_, &TextPickList::keyTyped, this, [this] { m_.pickListActive = false; });
     connect(sgGogaek_, &TextPickList::picked, this, [this] { searchListPick(true); });
     connect(sgGogaek_, &TextPickList::escaped, this, [this] {
         sgGogaek_->hide();
@@ -69,7 +69,7 @@ void CustomerPanel::buildLists() {
                                   {{"고객번호", "고객번호", 55}, {"고객명", "고객명", 80}, {"주민번호", "주민번호", 90},
                                    {"세대주", "세대주", 90}, {"직장명", "직장명", 120}, {"휴대폰", "휴대폰", 95},
                                    {"주소1", "주소1", 130}, {"사업장코드", "사업장코드", 0}},
-                                  &s_);
+                                  host_);
     connect(cbgGogaeg_, &DataPickList::picked, this, [this] { pickCustomer(); });
     connect(cbgGogaeg_, &DataPickList::escaped, this, [this] {
         cbgGogaeg_->hide();
@@ -79,7 +79,7 @@ void CustomerPanel::buildLists() {
     cbgZip_ = new DataPickList("cbgZip", "qryZip",
                                {{"우편번호", "우편번호", 55}, {"시도", "시도", 60}, {"구군", "구군", 70},
                                 {"동", "동", 170}, {"번지", "번지", 250}, {"ddd", "ddd", 0}},
-                               &s_);
+                               host_);
     connect(cbgZip_, &DataPickList::picked, this, [this] { zipPicked(); });
     connect(cbgZip_, &DataPickList::escaped, cbgZip_, &QWidget::hide);
 }
@@ -111,7 +111,7 @@ void CustomerPanel::routeKeys() {
             fields << e;
     for (QComboBox* c : u_.pnlRegCustom->findChildren<QComboBox*>())
         fields << c;
-    keys_->onFocus(fields, [this](QWidget* w, bool in) { focusColour(w, in, s_.palette().color(QPalette::Base)); });
+    keys_->onFocus(fields, [this](QWidget* w, bool in) { focusColour(w, in, host_->palette().color(QPalette::Base)); });
 }
 
 bool CustomerPanel::numberKey(QLineEdit* field, QKeyEvent* k) {
@@ -129,13 +129,13 @@ bool CustomerPanel::numberKey(QLineEdit* field, QKeyEvent* k) {
             openCustomerPickList(false);
             return true;
         }
-        s_.PickListActive = false;
+        m_.pickListActive = false;
         return false;
     }
     if (enter || esc)
-        s_.PickListActive = false;
+        m_.pickListActive = false;
     if (enter) {
-        s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+        emit loadRequested();
         u_.txtRegCName->setFocus();
         return true;
     }
@@ -179,7 +179,7 @@ bool CustomerPanel::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
                 u_.txtRegFZumin->setFocus();
                 u_.txtRegFZumin->selectAll();
             }
-            SetHangulMode(&s_);
+            SetHangulMode(host_);
         }
         return true;
     }
@@ -209,22 +209,21 @@ bool CustomerPanel::residentKey(QLineEdit* field, QKeyEvent* k, bool released) {
 // ===================================================================== numbers
 
 void CustomerPanel::txtRegCFNumChange() {
-    if (s_.SkipNumberChange || !s_.ctx_.db)
+    if (m_.skipNumberChange || !m_.db())
         return;
     const QString prefix = u_.txtRegCFNum->text();
     const QModelIndex courier = u_.sgHTH->currentIndex();
-    if (courier.isValid()) {
-        const QString n = s_.hth_.cell(s_.hthModel_->gridRow(courier.row()), 1);
+    const auto* courierModel = qobject_cast<const TextGridModel*>(u_.sgHTH->model());
+    if (courier.isValid() && courierModel) {
+        const QString n = m_.courierList().cell(courierModel->gridRow(courier.row()), 1);
         if (!n.isEmpty() && n.left(3) == prefix && n.mid(4, 4) == u_.txtRegCLNum->text())
             return;
     }
     if (prefix.size() != 3)
         return;
-    s_.ClearCustomerFields();
-    s_.loadedNumber_.clear();
-    s_.prepareNewCustomer();
+    emit newNumberStarted();
     try {
-        const NumberProposal p = CustomerNumbers(*s_.ctx_.db).propose(prefix);
+        const NumberProposal p = CustomerNumbers(*m_.db()).propose(prefix);
         if (p.prefixFull) {
             // Once, and no existing number is put into the sequence field.
             ZRSys->Dlg->MsgBox("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과",
@@ -243,33 +242,32 @@ void CustomerPanel::txtRegCFNumChange() {
 }
 
 void CustomerPanel::txtRegCLNumChange() {
-    if (s_.SkipNumberChange) {
-        s_.SkipNumberChange = false;
+    if (m_.skipNumberChange) {
+        m_.skipNumberChange = false;
         return;
     }
-    if (u_.txtRegCFNum->text().size() == 3 && u_.txtRegCLNum->text().size() == 4 && s_.ctx_.db) {
-        s_.contract_->clearExtraLists();
-        s_.contract_->datePicker()->setDate(Today());
+    if (u_.txtRegCFNum->text().size() == 3 && u_.txtRegCLNum->text().size() == 4 && m_.db()) {
+        emit sequenceCompleted();
         try {
-            const auto found = CustomerNumbers(*s_.ctx_.db).find(s_.number());
+            const auto found = CustomerNumbers(*m_.db()).find(number());
             if (found) {
-                s_.showExisting();
+                m_.setMode(CustomerEntryModel::Mode::Existing);
                 if (found->total != 0) {
                     u_.btnInputIncom->setChecked(true);
                     if (u_.btnIncom->isEnabled()) {
-                        s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
-                        s_.ActIncomExecute();
+                        emit loadRequested();
+                        emit collectionRequested();
                     }
                 } else {
                     if (!u_.btnInputNew->isChecked()) {
                         u_.btnInputNew->setChecked(true);
                         u_.pcBuga->setCurrentWidget(u_.tsHTH);
                     }
-                    s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+                    emit loadRequested();
                     u_.txtRegCName->setFocus();
                 }
             } else {
-                s_.showFreeNumber();
+                m_.setMode(CustomerEntryModel::Mode::FreeNumber);
                 if (u_.btnSave->isEnabled()) {
                     u_.txtRegCName->setFocus();
                     u_.txtRegCName->selectAll();
@@ -279,50 +277,35 @@ void CustomerPanel::txtRegCLNumChange() {
             ZRSys->Dlg->ShowError(e.message());
         }
     }
-    s_.SkipNumberChange = true;
+    m_.skipNumberChange = true;
 }
 
 void CustomerPanel::numberSearch() {
-    s_.ClearCustomerFields();
-    s_.loadedNumber_.clear();
-    s_.prepareNewCustomer();
-    TextGrid& g = s_.gogaek_;
-    g = headedGrid({"No", "고객번호", "고객명", "주민번호", "세대주", "직장명", "휴대폰", "주소", "사업장코드", "총금액",
-                    "DB"});
+    emit newNumberStarted();
     const QString prefix = u_.txtRegCFNum->text().trimmed();
-    if (prefix.isEmpty() || !s_.ctx_.db) {
-        sgGogaek_->gridModel()->refresh();
-        return;
-    }
     try {
-        const auto rows = CustomerNumbers(*s_.ctx_.db).searchByPrefix(prefix);
-        g.setRowCount(qMax(2, int(rows.size()) + 1));
-        for (int i = 0; i < rows.size(); ++i) {
-            const NumberSearchRow& r = rows[i];
-            g.setRow(i + 1, {QString::number(i + 1), DisplayCustomerNumber(r.number), r.name,
-                             DisplayResidentNumber(r.resident), r.head, r.workplace, r.mobile, r.address, r.officeCode,
-                             PadAmount10(QString::number(r.total)), "Old"});
-        }
+        m_.searchNumbers(prefix);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
-    sgGogaek_->gridModel()->refresh();
+    if (prefix.isEmpty() || !m_.db())
+        return;
     setColumnWidths(sgGogaek_, {23, 55, 80, 90, 70, 120, 95, 130, 0, 50, 0});
     fitColumns(sgGogaek_, {1}, "000-0000");
     fitColumns(sgGogaek_, {3}, "000000-0000000");
-    const QPoint at = u_.pnlRegCustom->mapTo(&s_, QPoint(1, u_.Panel2->height()));
+    const QPoint at = u_.pnlRegCustom->mapTo(host_, QPoint(1, u_.Panel2->height()));
     sgGogaek_->popUp(QRect(at.x(), at.y(), 740, 200));
     sgGogaek_->setFocus();
     sgGogaek_->setCurrentIndex(sgGogaek_->gridModel()->index(0, 1));
-    s_.PickListActive = false;
+    m_.pickListActive = false;
 }
 
 void CustomerPanel::openCustomerPickList(bool byName) {
     cbgZip_->hide();
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     try {
-        CustomerNumbers numbers(*s_.ctx_.db);
+        CustomerNumbers numbers(*m_.db());
         const auto rows = byName ? numbers.pickByName(u_.txtRegCName->text())
                                  : numbers.pickByNumber(u_.txtRegCFNum->text());
         QVector<QVector<QVariant>> data;
@@ -334,14 +317,14 @@ void CustomerPanel::openCustomerPickList(bool byName) {
         ZRSys->Dlg->ShowError(e.message());
         return;
     }
-    const QPoint at = u_.pnlRegCustom->mapTo(&s_, QPoint(1, u_.Panel2->height()));
+    const QPoint at = u_.pnlRegCustom->mapTo(host_, QPoint(1, u_.Panel2->height()));
     cbgGogaeg_->popUp(QRect(at.x(), at.y(), 690, 200));
     cbgGogaeg_->setFocus();
 }
 
 void CustomerPanel::pickCustomer() {
     cbgZip_->hide();
-    s_.LoadCustomer(TfrmRNCustom::TypedOrPickList);
+    emit loadRequested();
     cbgGogaeg_->hide();
     u_.sbCName->show();
     u_.sbCCode->show();
@@ -349,7 +332,7 @@ void CustomerPanel::pickCustomer() {
 }
 
 void CustomerPanel::searchListPick(bool hide) {
-    s_.LoadCustomer(TfrmRNCustom::SearchList);
+    emit searchRowChosen();
     if (hide)
         sgGogaek_->hide();
 }
@@ -357,12 +340,12 @@ void CustomerPanel::searchListPick(bool hide) {
 // ===================================================================== addresses
 
 void CustomerPanel::addressEnter(int line) {
-    const TfrmRNCustom::AddressFields fields = s_.addressFields()[line - 1];
-    s_.AddressLine = 0;
+    const AddressLine fields = addressLine(line);
+    m_.addressLine() = 0;
     QLineEdit* field = fields.address;
     if (field->text().isEmpty())
         return;
-    s_.AddressLine = line;
+    m_.addressLine() = line;
     switch (DecideAddressEnter(field->text(), fields.zip->text())) {
     case AddressEnter::Nothing:
         return;
@@ -372,11 +355,11 @@ void CustomerPanel::addressEnter(int line) {
     case AddressEnter::Search:
         break;
     }
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     QVector<PostRow> rows;
     try {
-        rows = SearchPostalCodes(*s_.ctx_.db, field->text());
+        rows = SearchPostalCodes(*m_.db(), field->text());
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;
@@ -390,15 +373,16 @@ void CustomerPanel::addressEnter(int line) {
     for (const PostRow& r : rows)
         data.append({r.zipcode, r.sido, r.gugun, r.dongri, r.bunji, r.ddd});
     cbgZip_->setRows(data);
-    const QPoint panel = u_.pnlRegCustom->mapTo(&s_, QPoint(0, 0));
-    const QPoint f = field->mapTo(&s_, QPoint(0, field->height() + 3));
+    const QPoint panel = u_.pnlRegCustom->mapTo(host_, QPoint(0, 0));
+    const QPoint f = field->mapTo(host_, QPoint(0, field->height() + 3));
     cbgZip_->popUp(QRect(panel.x() + 1, f.y(), 630, 148));
     cbgZip_->setFocus();
 }
 
 void CustomerPanel::zipPicked() {
-    if (s_.AddressLine >= 1 && s_.AddressLine <= 3 && cbgZip_->currentRow() >= 0) {
-        const TfrmRNCustom::AddressFields line = s_.addressFields()[s_.AddressLine - 1];
+    const int at = m_.addressLine();
+    if (at >= 1 && at <= 3 && cbgZip_->currentRow() >= 0) {
+        const AddressLine line = addressLine(at);
         const PostRow row{cbgZip_->text("우편번호"), cbgZip_->text("시도"), cbgZip_->text("구군"),
                           cbgZip_->text("동"),       cbgZip_->text("번지"), cbgZip_->text("ddd")};
         line.zip->setText(row.zipcode);
@@ -409,5 +393,19 @@ void CustomerPanel::zipPicked() {
     }
     cbgZip_->hide();
     cbgZip_->dataSet()->clear();
-    s_.AddressLine = 0;
+    m_.addressLine() = 0;
+}
+
+QString CustomerPanel::number() const { return u_.txtRegCFNum->text() + u_.txtRegCLNum->text(); }
+
+// The fields of an address line (1-3): address, postal code, area code, telephone.
+CustomerPanel::AddressLine CustomerPanel::addressLine(int line) const {
+    switch (line) {
+    case 1:
+        return {u_.txtRegAdd1, u_.txtRegZip1, u_.txtRegDDD1, u_.txtRegTel1};
+    case 2:
+        return {u_.txtRegAdd2, u_.txtRegZip2, u_.txtRegDDD2, u_.txtRegTel2};
+    default:
+        return {u_.txtRegAdd3, u_.txtRegZip3, u_.txtRegDDD3, u_.txtRegTel3};
+    }
 }

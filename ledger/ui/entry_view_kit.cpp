@@ -1,6 +1,7 @@
 #include "ledger/ui/entry_view_kit.h"
 
 #include "widgets/keys.h"
+#include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
 
 #include <QApplication>
@@ -11,6 +12,29 @@
 #include <QTimer>
 
 namespace entry_view {
+
+void showResult(const LedgerResult& r) {
+    if (r.message.isEmpty())
+        return;
+    const QMessageBox::Icon icon = r.ok() ? QMessageBox::Information : QMessageBox::Warning;
+    ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, icon, QMessageBox::Ok);
+}
+
+LedgerAsker messageAsker() {
+    return [](const LedgerQuestion& q) {
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+        if (q.withCancel)
+            buttons |= QMessageBox::Cancel;
+        switch (ZRSys->Dlg->ConfirmMsg(q.text, q.caption, buttons)) {
+        case QMessageBox::Yes:
+            return LedgerAnswer::Yes;
+        case QMessageBox::No:
+            return LedgerAnswer::No;
+        default:
+            return LedgerAnswer::Cancel;
+        }
+    };
+}
 
 void paintBackground(QWidget* w, const QColor& c) {
     QPalette p = w->palette();

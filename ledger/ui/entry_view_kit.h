@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/text_grid.h"
+#include "ledger/ledger_result.h"
 
 #include <QColor>
 #include <QList>
@@ -22,6 +23,12 @@ inline const QColor kNumberBarColor(233, 196, 244);
 inline const QColor kMoneyGreen(192, 220, 192);
 inline const QColor kPresentHeader(198, 244, 239);
 inline const QColor kPaidColor(186, 183, 241);
+
+// A ledger step's message in a box (information when done, a warning
+// otherwise); nothing when it has none.
+void showResult(const LedgerResult& r);
+// The ledger's questions as Yes/No (/Cancel) boxes.
+LedgerAsker messageAsker();
 
 void paintBackground(QWidget* w, const QColor& c);
 // The focus colour while the widget has the focus, the window's base colour

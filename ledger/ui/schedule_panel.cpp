@@ -4,8 +4,8 @@
 
 #include "core/helpers.h"
 #include "ledger/schedule_grid.h"
+#include "ledger/customer_entry_model.h"
 #include "ledger/ui/contract_sheet_panel.h"
-#include "ledger/ui/customer_entry_screen.h"
 #include "ledger/ui/entry_view_kit.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
@@ -17,28 +17,32 @@
 
 using namespace entry_view;
 
-SchedulePanel::SchedulePanel(TfrmRNCustom& screen)
-    : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
+SchedulePanel::SchedulePanel(CustomerEntryModel& model, Ui::TfrmRNCustom& ui, QWidget* host,
+                             ContractSheetPanel& contract)
+    : QObject(host), m_(model), u_(ui), host_(host), contract_(contract), keys_(new KeyRouter(this)) {
     buildGrid();
     buildPaidMenu();
     keys_->onKeyPress({u_.sgHalbu}, [this](QWidget*, QKeyEvent* k) { return gridKey(k); });
     keys_->onFocus({u_.sgHalbu},
-                   [this](QWidget* w, bool in) { focusColour(w, in, s_.palette().color(QPalette::Base)); });
+                   [this](QWidget* w, bool in) { focusColour(w, in, host_->palette().color(QPalette::Base)); });
     connect(u_.btnIncom, &QPushButton::clicked, this, [this] { ActIncomExecute(); });
     connect(u_.btnSaveHalbu, &QPushButton::clicked, this, [this] { ActSaveIncomExecute(); });
+    connect(&contract_, &ContractSheetPanel::scheduleCollectorPicked, this,
+            [this](const QString& code, const QString& name) { collectorPicked(code, name); });
+    connect(&contract_, &ContractSheetPanel::scheduleDatePicked, this, [this](const QDate& d) { datePicked(d); });
 }
 
 void SchedulePanel::buildGrid() {
-    s_.schedule_ = CustomerRecord::EmptySchedule();
-    auto* model = new TextGridModel(&s_.schedule_, true, &s_);
-    s_.halbuModel_ = model;
+    auto* model = new TextGridModel(&m_.schedule(), true, host_);
+    halbuModel_ = model;
+    connect(&m_, &CustomerEntryModel::changed, model, &TextGridModel::refresh);
+    connect(&m_, &CustomerEntryModel::scheduleChanged, model, &TextGridModel::refresh);
     using namespace sched;
     model->setEditableColumns({Due, Amount, PaidDate, PostDate, Paid, Discount, Extra, Collector, Fee});
     model->setStyler([this](int row, int column, int role) -> QVariant {
         if (row == 0)
             return {};
-        if (role == Qt::BackgroundRole && row < s_.schedule_.rowCount() &&
-            IsTrue(s_.schedule_.cell(row, PaidMark)))
+        if (role == Qt::BackgroundRole && m_.paidMark(row))
             return kPaidColor;
         if (role == Qt::TextAlignmentRole) {
             switch (column) {
@@ -66,7 +70,7 @@ void SchedulePanel::buildGrid() {
 }
 
 void SchedulePanel::buildPaidMenu() {
-    pmHalbu_ = new QMenu(&s_);
+    pmHalbu_ = new QMenu(host_);
     pmHalbu_->setObjectName("pmHalbu");
     mnuNabbuOK_ = pmHalbu_->addAction("납부되었음");
     mnuNabbuOK_->setObjectName("mnuNabbuOK");
@@ -81,8 +85,7 @@ void SchedulePanel::buildPaidMenu() {
         const QModelIndex cur = u_.sgHalbu->currentIndex();
         if (!cur.isValid())
             return;
-        s_.entry_.setPaidMark(s_.halbuModel_->gridRow(cur.row()), mnuNabbuOK_->isChecked());
-        s_.halbuModel_->refresh();
+        m_.setPaidMark(halbuModel_->gridRow(cur.row()), mnuNabbuOK_->isChecked());
         u_.sgHalbu->setCurrentIndex(cur);
     };
     connect(mnuNabbuOK_, &QAction::triggered, this, [this, choose] { choose(mnuNabbuOK_); });
@@ -100,53 +103,53 @@ bool SchedulePanel::gridKey(QKeyEvent* k) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        s_.contract_->datePicker()->hide();
-        s_.contract_->agentList()->hide();
+        contract_.datePicker()->hide();
+        contract_.agentList()->hide();
         return true;
     }
     if (emptyCurrentCell(u_.sgHalbu, key))
         return true;
     const QModelIndex cur = u_.sgHalbu->currentIndex();
-    if (key == Qt::Key_Right && cur.isValid() && cur.column() == sched::Paid && s_.halbuModel_->isEditable() &&
-        s_.schedule_.cell(s_.halbuModel_->gridRow(cur.row()), sched::Paid).trimmed() == "0") {
-        s_.entry_.clearPaymentMarks(s_.halbuModel_->gridRow(cur.row()));
-        s_.refreshGrids();
+    if (key == Qt::Key_Right && cur.isValid() && cur.column() == sched::Paid && halbuModel_->isEditable() &&
+        m_.schedule().cell(halbuModel_->gridRow(cur.row()), sched::Paid).trimmed() == "0") {
+        m_.clearPaymentMarks(halbuModel_->gridRow(cur.row()));
         u_.sgHalbu->setCurrentIndex(cur);
     }
     return false;
 }
 
-void SchedulePanel::ActIncomExecute() { applyEntryStep(s_.entry_.start()); }
+void SchedulePanel::ActIncomExecute() {
+    const QModelIndex before = u_.sgHalbu->currentIndex();
+    applyEntryStep(m_.startCollection(), before);
+}
 
 void SchedulePanel::halbuConfirm() {
-    if (!s_.halbuModel_->isEditable() || !s_.ctx_.db)
+    if (!halbuModel_->isEditable() || !m_.db())
         return;
     const QModelIndex cur = u_.sgHalbu->currentIndex();
     if (!cur.isValid())
         return;
-    s_.setPickTarget(PickTarget::Schedule);
-    applyEntryStep(s_.entry_.confirm(s_.halbuModel_->gridRow(cur.row()), cur.column(), *s_.ctx_.db));
+    m_.setPickTarget(PickTarget::Schedule);
+    applyEntryStep(m_.confirmScheduleCell(halbuModel_->gridRow(cur.row()), cur.column()), cur);
 }
 
 void SchedulePanel::collectorPicked(const QString& code, const QString& name) {
     const QModelIndex g = u_.sgHalbu->currentIndex();
     if (g.isValid())
-        applyEntryStep(s_.entry_.collectorPicked(s_.halbuModel_->gridRow(g.row()), code, name));
+        applyEntryStep(m_.scheduleCollectorPicked(halbuModel_->gridRow(g.row()), code, name), g);
 }
 
 void SchedulePanel::datePicked(const QDate& date) {
     const QModelIndex g = u_.sgHalbu->currentIndex();
     if (g.isValid())
-        applyEntryStep(s_.entry_.datePicked(s_.halbuModel_->gridRow(g.row()), g.column(), date));
+        applyEntryStep(m_.scheduleDatePicked(halbuModel_->gridRow(g.row()), g.column(), date), g);
     u_.sgHalbu->setFocus();
 }
 
-void SchedulePanel::applyEntryStep(const EntryStep& step) {
-    s_.showMessage(step.result);
+void SchedulePanel::applyEntryStep(const EntryStep& step, const QModelIndex& before) {
+    showResult(step.result);
     QTableView* g = u_.sgHalbu;
-    TextGridModel* m = s_.halbuModel_;
-    const QModelIndex before = g->currentIndex();
-    s_.refreshGrids();
+    TextGridModel* m = halbuModel_;
     if (before.isValid())
         g->setCurrentIndex(m->index(qMin(before.row(), m->rowCount() - 1), before.column()));
     using N = EntryStep::Next;
@@ -176,46 +179,35 @@ void SchedulePanel::applyEntryStep(const EntryStep& step) {
     case N::OpenDatePicker: {
         const QModelIndex c = m->cellIndex(step.row, step.column);
         g->setCurrentIndex(c);
-        s_.contract_->openDatePicker(g, g->visualRect(c), step.pickerDate.isValid() ? step.pickerDate : Today());
+        contract_.openDatePicker(g, g->visualRect(c), step.pickerDate.isValid() ? step.pickerDate : Today());
         break;
     }
     case N::OpenAgentList:
         g->setCurrentIndex(m->cellIndex(step.row, step.column));
-        s_.setPickTarget(PickTarget::Schedule);
-        s_.contract_->openAgentList(2, QString());
-        s_.contract_->agentList()->setFocus();
+        m_.setPickTarget(PickTarget::Schedule);
+        contract_.openAgentList(2, QString());
+        contract_.agentList()->setFocus();
         break;
     case N::FocusSaveButton:
         u_.btnSaveHalbu->setFocus();
         break;
     }
     if (step.enableIncom)
-        u_.btnIncom->setEnabled(s_.gradeIn({1, 2}));
+        u_.btnIncom->setEnabled(m_.collectionAllowed());
 }
 
 void SchedulePanel::ActSaveIncomExecute() {
-    if (!s_.ctx_.db || !s_.gradeIn({1, 2}))
+    if (!m_.db() || !m_.collectionAllowed())
         return;
-    CollectionEntry::SaveInput in;
-    in.firstNumber = u_.txtRegCFNum->text();
-    in.lastNumber = u_.txtRegCLNum->text();
-    in.customerName = u_.txtRegCName->text();
-    in.regOffice = u_.lbRegOffice->text();
-    in.officeCode = s_.deskOffice();
-    in.customerOfficeCode = s_.CustomerOfficeCode;
-    in.seenVersion = s_.versionForWrite();
-    CollectionEntry::SaveOutput out;
-    const LedgerResult r = s_.entry_.save(*s_.ctx_.db, in, &out);
-    s_.refreshGrids();
-    s_.showMessage(r);
-    if (!r.ok()) {
-        if (r.message.text == "고객번호를 입력하십시오")
+    const CustomerEntryModel::ScheduleSave saved = m_.saveSchedule(
+        u_.txtRegCFNum->text(), u_.txtRegCLNum->text(), u_.txtRegCName->text(), u_.lbRegOffice->text());
+    showResult(saved.result);
+    if (!saved.result.ok()) {
+        if (saved.result.message.text == "고객번호를 입력하십시오")
             u_.txtRegCFNum->setFocus();
         return;
     }
-    u_.lbRegOffice->setText(out.regOffice);
-    s_.CustomerOfficeCode = out.customerOfficeCode;
-    s_.rowVersion_ = out.rowVersion;
+    u_.lbRegOffice->setText(saved.regOffice);
     u_.txtRegCFNum->setFocus();
     u_.txtRegCFNum->selectAll();
 }
@@ -225,9 +217,9 @@ void SchedulePanel::halbuPaidMenu(const QPoint& pos) {
     if (!cur.isValid())
         return;
     u_.sgHalbu->setCurrentIndex(cur);
-    const bool paid = sched::IsTrue(s_.schedule_.cell(s_.halbuModel_->gridRow(cur.row()), sched::PaidMark));
+    const bool paid = m_.paidMark(halbuModel_->gridRow(cur.row()));
     mnuNabbuOK_->setChecked(paid);
     mnuNabbuNo_->setChecked(!paid);
-    if (s_.halbuModel_->isEditable())
+    if (halbuModel_->isEditable())
         pmHalbu_->popup(u_.sgHalbu->viewport()->mapToGlobal(pos));
 }

@@ -6,7 +6,7 @@
 #include "core/helpers.h"
 #include "ledger/call_log.h"
 #include "ledger/courier_list.h"
-#include "ledger/ui/customer_entry_screen.h"
+#include "ledger/customer_entry_model.h"
 #include "ledger/ui/entry_view_kit.h"
 #include "widgets/key_router.h"
 #include "widgets/keys.h"
@@ -70,8 +70,10 @@ public:
 
 // ===================================================================== set-up
 
-SideTabsPanel::SideTabsPanel(TfrmRNCustom& screen)
-    : QObject(&screen), s_(screen), u_(*screen.ui()), keys_(new KeyRouter(this)) {
+SideTabsPanel::SideTabsPanel(CustomerEntryModel& model, Ui::TfrmRNCustom& ui, QWidget* host,
+                             std::function<QString()> consultantCode)
+    : QObject(host), m_(model), u_(ui), host_(host), consultantCode_(std::move(consultantCode)),
+      keys_(new KeyRouter(this)) {
     buildGrids();
     buildCallPanel();
     buildHistory();
@@ -79,31 +81,36 @@ SideTabsPanel::SideTabsPanel(TfrmRNCustom& screen)
 }
 
 void SideTabsPanel::buildGrids() {
-    s_.sangseModel_ = new TextGridModel(&s_.sangse_, true, &s_);
-    setupGridView(u_.sgSangse, s_.sangseModel_, {18, 70, 300});
+    sangseModel_ = new TextGridModel(m_.statusBoardGrid(), true, host_);
+    setupGridView(u_.sgSangse, sangseModel_, {18, 70, 300});
     u_.sgSangse->horizontalHeader()->setStretchLastSection(true);
     fitColumns(u_.sgSangse, {1}, "0000-00-00");
     headerColour(u_.sgSangse, kCaptionColor);
-    s_.callsModel_ = new TextGridModel(&s_.calls_, true, &s_);
-    setupGridView(u_.sgRepCall, s_.callsModel_, CallListWidths());
+    callsModel_ = new TextGridModel(m_.callsGrid(), true, host_);
+    setupGridView(u_.sgRepCall, callsModel_, CallListWidths());
     fitColumns(u_.sgRepCall, {1, 5}, "0000-00-00");
     // The call text takes the width the panel has left (600 on a wide
     // screen), so the promised date stays in sight on a narrow one; the text
     // wraps.
     u_.sgRepCall->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     headerColour(u_.sgRepCall, kCaptionColor);
-    s_.presentsModel_ = new TextGridModel(&s_.presents_, true, &s_);
-    s_.presentsModel_->setStyler([](int, int column, int role) -> QVariant {
+    presentsModel_ = new TextGridModel(m_.presentsGrid(), true, host_);
+    presentsModel_->setStyler([](int, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole)
             return int((column == 0 || column == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return {};
     });
-    setupGridView(u_.sgPresent, s_.presentsModel_, {35, 80, 200, 35, 400});
+    setupGridView(u_.sgPresent, presentsModel_, {35, 80, 200, 35, 400});
     headerColour(u_.sgPresent, kPresentHeader);
-    s_.hthModel_ = new TextGridModel(&s_.hth_, true, &s_);
-    setupGridView(u_.sgHTH, s_.hthModel_, courier::Widths());
-    s_.modifyModel_ = new TextGridModel(&s_.modify_, true, &s_);
-    setupGridView(u_.sgModify, s_.modifyModel_, {30, 70, 50, 70, 60, 80, 70, 70, 70, 40, 70, 70});
+    hthModel_ = new TextGridModel(&m_.courierList(), true, host_);
+    setupGridView(u_.sgHTH, hthModel_, courier::Widths());
+    modifyModel_ = new TextGridModel(m_.historyGrid(), true, host_);
+    for (TextGridModel* m : {sangseModel_, callsModel_, presentsModel_})
+        connect(&m_, &CustomerEntryModel::changed, m, &TextGridModel::refresh);
+    connect(&m_, &CustomerEntryModel::callsChanged, callsModel_, &TextGridModel::refresh);
+    connect(&m_, &CustomerEntryModel::courierListChanged, hthModel_, &TextGridModel::refresh);
+    connect(&m_, &CustomerEntryModel::historyChanged, modifyModel_, &TextGridModel::refresh);
+    setupGridView(u_.sgModify, modifyModel_, {30, 70, 50, 70, 60, 80, 70, 70, 70, 40, 70, 70});
     fitColumns(u_.sgModify, {1, 6}, "0000-00-00");
     fitColumns(u_.sgModify, {2}, "00:00:00");
     fitColumns(u_.sgModify, {4}, "000-0000");
@@ -115,15 +122,15 @@ void SideTabsPanel::buildCallPanel() {
     // Call panel: the memo, the promise tick and the paste button join the
     // controls of the form; the caption panel and the open/close panel stand
     // above the list.
-    s_.txtCallNY = new QPlainTextEdit(u.gbCall);
-    s_.txtCallNY->setObjectName("txtCallNY");
-    s_.txtCallNY->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    s_.txtCallNY->setMaximumHeight(64);
-    s_.cbCall = new QCheckBox(u.gbCall);
-    s_.cbCall->setObjectName("cbCall");
-    s_.cbCall->setToolTip("약속일자 저장");
-    s_.btnPaste = new QPushButton("붙여넣기", u.gbCall);
-    s_.btnPaste->setObjectName("btnPaste");
+    txtCallNY_ = new QPlainTextEdit(u.gbCall);
+    txtCallNY_->setObjectName("txtCallNY");
+    txtCallNY_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtCallNY_->setMaximumHeight(64);
+    cbCall_ = new QCheckBox(u.gbCall);
+    cbCall_->setObjectName("cbCall");
+    cbCall_->setToolTip("약속일자 저장");
+    btnPaste_ = new QPushButton("붙여넣기", u.gbCall);
+    btnPaste_->setObjectName("btnPaste");
     if (auto* grid = qobject_cast<QGridLayout*>(u.gbCall->layout())) {
         // The panel as the desk shows it: the memo with copy and paste
         // beside it; below, the promised day with its tick box, the call's
@@ -147,11 +154,11 @@ void SideTabsPanel::buildCallPanel() {
         auto* promise = new QHBoxLayout;
         promise->setSpacing(5);
         promise->addWidget(u.dtCallPromise);
-        promise->addWidget(s_.cbCall);
+        promise->addWidget(cbCall_);
         promise->addStretch();
-        grid->addWidget(s_.txtCallNY, 0, 0, 2, 4);
+        grid->addWidget(txtCallNY_, 0, 0, 2, 4);
         grid->addWidget(u.btnCopy, 0, 4);
-        grid->addWidget(s_.btnPaste, 1, 4);
+        grid->addWidget(btnPaste_, 1, 4);
         grid->addWidget(u.lbCallPromise, 2, 0);
         grid->addLayout(promise, 2, 1);
         grid->addWidget(lbCallState, 2, 2);
@@ -170,24 +177,24 @@ void SideTabsPanel::buildCallPanel() {
     u.cmdSaveCall->setEnabled(true);
     u.gbCall->setTitle("통화내용 입력");
     u.gbCall->hide();
-    s_.Panel7 = new QLabel("고객 통화 내역", u.tsSangse);
-    s_.Panel7->setObjectName("Panel7");
-    s_.Panel7->setAlignment(Qt::AlignCenter);
-    s_.Panel7->setStyleSheet("background-color: rgb(96, 72, 140); color: white; font-weight: bold;");
-    s_.pnInputCall = new QPushButton("통화 입력하기", u.tsSangse);
-    s_.pnInputCall->setObjectName("pnInputCall");
+    Panel7_ = new QLabel("고객 통화 내역", u.tsSangse);
+    Panel7_->setObjectName("Panel7");
+    Panel7_->setAlignment(Qt::AlignCenter);
+    Panel7_->setStyleSheet("background-color: rgb(96, 72, 140); color: white; font-weight: bold;");
+    pnInputCall_ = new QPushButton("통화 입력하기", u.tsSangse);
+    pnInputCall_->setObjectName("pnInputCall");
     if (auto* box = qobject_cast<QBoxLayout*>(u.tsSangse->layout())) {
         const int at = box->indexOf(u.sgRepCall);
-        box->insertWidget(at, s_.pnInputCall);
-        box->insertWidget(at, s_.Panel7);
+        box->insertWidget(at, pnInputCall_);
+        box->insertWidget(at, Panel7_);
     }
-    s_.Panel7->installEventFilter(this);
-    connect(s_.pnInputCall, &QPushButton::clicked, this, [this] { pnInputCallClick(); });
+    Panel7_->installEventFilter(this);
+    connect(pnInputCall_, &QPushButton::clicked, this, [this] { pnInputCallClick(); });
     connect(u.sgRepCall, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { sgRepCallClick(s_.callsModel_->gridRow(i.row())); });
+            [this](const QModelIndex& i) { sgRepCallClick(callsModel_->gridRow(i.row())); });
     connect(u.cmdSaveCall, &QPushButton::clicked, this, [this] { cmdSaveCallClick(); });
     connect(u.btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
-    connect(s_.btnPaste, &QPushButton::clicked, this, [this] { btnPasteClick(); });
+    connect(btnPaste_, &QPushButton::clicked, this, [this] { btnPasteClick(); });
     u.cbCallState->clear();
     u.cbCallState->addItems({"0: 통화정상", "1: 통화중", "2: 부재중", "3: 장기출장", "4: 통화거부", "5: 불통", "6: 요구사항"});
     u.sgRepCall->setItemDelegateForColumn(3, new CallTextDelegate(u.sgRepCall));
@@ -211,12 +218,12 @@ void SideTabsPanel::buildHistory() {
     u.cbViewDate->setText("조회 기간 검색");
     u.cbCNum->setText("고객번호 검색");
     u.cbOnlyChange->setText("접수일, 총금액, 계약금, 할부개월 변경건만 조회");
-    s_.Panel9 = new QLabel("조회 중입니다...", u.tsModify);
-    s_.Panel9->setObjectName("Panel9");
-    s_.Panel9->setAlignment(Qt::AlignCenter);
-    s_.Panel9->setStyleSheet("background-color: rgb(243, 218, 246); border: 1px solid gray;");
-    s_.Panel9->hide();
-    s_.modifyModel_->setStyler([](int row, int column, int role) -> QVariant {
+    Panel9_ = new QLabel("조회 중입니다...", u.tsModify);
+    Panel9_->setObjectName("Panel9");
+    Panel9_->setAlignment(Qt::AlignCenter);
+    Panel9_->setStyleSheet("background-color: rgb(243, 218, 246); border: 1px solid gray;");
+    Panel9_->hide();
+    modifyModel_->setStyler([](int row, int column, int role) -> QVariant {
         if (role == Qt::BackgroundRole) {
             if (row < 2)
                 return kHistoryHeader;
@@ -239,7 +246,7 @@ void SideTabsPanel::buildHistory() {
         return true;
     });
     keys_->onFocus({u.txtFSNum, u.txtFLNum, u.txtTSNum, u.txtTLNum},
-                   [this](QWidget* w, bool in) { focusColour(w, in, s_.palette().color(QPalette::Base)); });
+                   [this](QWidget* w, bool in) { focusColour(w, in, host_->palette().color(QPalette::Base)); });
 }
 
 void SideTabsPanel::buildCourierList() {
@@ -263,7 +270,7 @@ void SideTabsPanel::buildCourierList() {
 
 // A click on the call list's caption closes the call panel.
 bool SideTabsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == s_.Panel7 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == Panel7_ && event->type() == QEvent::MouseButtonRelease) {
         Panel7Click();
         return true;
     }
@@ -278,62 +285,59 @@ void SideTabsPanel::pnInputCallClick() {
         return;
     }
     u_.gbCall->show();
-    s_.pnInputCall->setText("통화 입력 감추기");
-    s_.txtCallNY->setFocus();
+    pnInputCall_->setText("통화 입력 감추기");
+    txtCallNY_->setFocus();
 }
 
 void SideTabsPanel::Panel7Click() {
     u_.gbCall->hide();
-    s_.pnInputCall->setText("통화 입력하기");
+    pnInputCall_->setText("통화 입력하기");
 }
 
 void SideTabsPanel::sgRepCallClick(int gridRow) {
     if (!u_.gbCall->isVisible())
         return;
-    const std::optional<ListedCall> c = CallFromListRow(s_.calls_, gridRow);
+    const std::optional<ListedCall> c = CallFromListRow(m_.calls(), gridRow);
     if (!c)
         return;   // the blank row carries no call
-    s_.cbCall->setChecked(c->promise.has_value());
+    cbCall_->setChecked(c->promise.has_value());
     if (c->promise)
         u_.dtCallPromise->setDate(*c->promise);
     u_.dtCallDate->setDate(c->date);
     u_.dtCallTime->setTime(QTime::fromString(c->time, "HH:mm"));
     listedCallTime_ = c->time;
-    s_.txtCallNY->setPlainText(c->text);
-    s_.txtCallNY->setFocus();
+    txtCallNY_->setPlainText(c->text);
+    txtCallNY_->setFocus();
 }
 
 void SideTabsPanel::cmdSaveCallClick() {
     Ui::TfrmRNCustom& u = u_;
-    if (!s_.ctx_.db || u.txtRegCFNum->text().isEmpty() || u.txtRegCLNum->text().isEmpty())
+    if (!m_.db() || u.txtRegCFNum->text().isEmpty() || u.txtRegCLNum->text().isEmpty())
         return;
     CallEntry e;
     e.customerNumber = u.txtRegCFNum->text() + u.txtRegCLNum->text();
-    e.officeCode = s_.deskOffice();
-    e.consultantCode = s_.ConsultCode;
-    e.text = s_.txtCallNY->toPlainText();
+    e.consultantCode = consultantCode_ ? consultantCode_() : QString();
+    e.text = txtCallNY_->toPlainText();
     e.callDate = u.dtCallDate->date();
     // Only a call copied from the list (date and time still as copied) is
     // looked up for rewriting; a fresh entry is always a new call.
     if (listedCallTime_ && u.dtCallTime->time().toString("HH:mm") == *listedCallTime_)
         e.listedTime = listedCallTime_;
-    if (s_.cbCall->isChecked())
+    if (cbCall_->isChecked())
         e.promise = u.dtCallPromise->date();
     e.callState = qMax(0, u.cbCallState->currentIndex());
     e.customerState = qMax(0, u.cbUserState->currentIndex());
-    e.seenVersion = s_.versionForWrite().value_or(0);
-    const CallSaveOutcome o = CallLog(*s_.ctx_.db).Save(e, [](const LedgerQuestion& q) {
+    const CallSaveOutcome o = m_.saveCall(e, [](const LedgerQuestion& q) {
         return ZRSys->Dlg->MsgBox(q.text, q.caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
                        QMessageBox::Yes
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     });
-    s_.txtCallNY->setPlainText(o.cleanedText);
+    txtCallNY_->setPlainText(o.cleanedText);
     if (!o.result.message.isEmpty())
         ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
     if (o.action == CallSaveOutcome::Action::Nothing)
         return;
-    s_.rowVersion_ = o.rowVersion;
     {
         const QSignalBlocker b(u.cbRegCState);
         u.cbRegCState->setCurrentIndex(e.customerState);
@@ -341,27 +345,25 @@ void SideTabsPanel::cmdSaveCallClick() {
     if (o.action == CallSaveOutcome::Action::StateOnly)
         return;   // "No": the list is not reloaded, the panel keeps its text
     if (o.action == CallSaveOutcome::Action::Inserted)
-        s_.txtCallNY->clear();
-    s_.calls_ = CallListGrid(o.calls);
-    s_.callsModel_->refresh();
+        txtCallNY_->clear();
     listedCallTime_.reset();
     u.dtCallDate->setDate(Today());
     u.dtCallTime->setTime(Now().time());
     u.dtCallPromise->setDate(Today());
-    s_.txtCallNY->setFocus();
-    s_.txtCallNY->selectAll();
+    txtCallNY_->setFocus();
+    txtCallNY_->selectAll();
 }
 
 void SideTabsPanel::btnCopyClick() {
-    QApplication::clipboard()->setText(s_.txtCallNY->toPlainText());
-    s_.txtCallNY->setFocus();
-    s_.txtCallNY->selectAll();
+    QApplication::clipboard()->setText(txtCallNY_->toPlainText());
+    txtCallNY_->setFocus();
+    txtCallNY_->selectAll();
 }
 
 void SideTabsPanel::btnPasteClick() {
-    s_.txtCallNY->setPlainText(QApplication::clipboard()->text());
-    s_.txtCallNY->setFocus();
-    s_.txtCallNY->selectAll();
+    txtCallNY_->setPlainText(QApplication::clipboard()->text());
+    txtCallNY_->setFocus();
+    txtCallNY_->selectAll();
 }
 
 // ===================================================================== history
@@ -398,17 +400,16 @@ void SideTabsPanel::historyRangeChanged(HistoryRangeFields::Field field, const Q
 }
 
 void SideTabsPanel::cmdSearchClick() {
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     Ui::TfrmRNCustom& u = u_;
-    s_.Panel9->adjustSize();
-    s_.Panel9->resize(qMax(200, s_.Panel9->width() + 40), 40);
-    s_.Panel9->move((u.tsModify->width() - s_.Panel9->width()) / 2, (u.tsModify->height() - s_.Panel9->height()) / 2);
-    s_.Panel9->raise();
-    s_.Panel9->show();
-    s_.Panel9->repaint();
-    s_.modify_ = modlog::HistoryGrid({});
-    s_.modifyModel_->refresh();
+    Panel9_->adjustSize();
+    Panel9_->resize(qMax(200, Panel9_->width() + 40), 40);
+    Panel9_->move((u.tsModify->width() - Panel9_->width()) / 2, (u.tsModify->height() - Panel9_->height()) / 2);
+    Panel9_->raise();
+    Panel9_->show();
+    Panel9_->repaint();
+    m_.clearHistory();
     HistoryFilter f;
     f.byNumber = u.cbCNum->isChecked();
     f.fromPrefix = u.txtFSNum->text();
@@ -420,14 +421,12 @@ void SideTabsPanel::cmdSearchClick() {
     f.last = u.dtLast->date();
     f.onlyChanged = u.cbOnlyChange->isChecked();
     try {
-        s_.modify_ = modlog::HistoryGrid(modlog::Search(*s_.ctx_.db, f));
+        m_.searchHistory(f);
     } catch (const DbError& e) {
-        s_.modifyModel_->refresh();
         ZRSys->Dlg->ShowError(e.message());
         return;   // the notice stays until the next search ends
     }
-    s_.modifyModel_->refresh();
-    s_.Panel9->hide();
+    Panel9_->hide();
 }
 
 // ===================================================================== side tabs, courier-new list
@@ -456,65 +455,28 @@ void SideTabsPanel::btnInputIncomClick() {
         u.pcBuga->setCurrentWidget(page);
     }
     if (page == u.tsSangse) {
-        u.btnSaveHalbu->setEnabled(s_.gradeIn({1, 2}));
+        u.btnSaveHalbu->setEnabled(m_.collectionAllowed());
         return;
     }
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
     try {
-        s_.hth_ = courier::LoadList(*s_.ctx_.db);
+        m_.loadCourierList();
     } catch (const DbError& e) {
-        s_.hth_ = courier::EmptyList();
-        s_.hthModel_->refresh();
         ZRSys->Dlg->ShowError(e.message());
         return;
     }
-    s_.hthModel_->refresh();
-    if (courier::IsBlankRow(s_.hth_, 1))
+    if (courier::IsBlankRow(m_.courierList(), 1))
         return;
-    u.sgHTH->setCurrentIndex(s_.hthModel_->cellIndex(1, 1));
-    s_.CourierCustomerNo = s_.hth_.cell(1, courier::Number);
+    u.sgHTH->setCurrentIndex(hthModel_->cellIndex(1, 1));
+    m_.setCourierCustomerNo(m_.courierList().cell(1, courier::Number));
     u.sgHTH->setFocus();
     sgHTHDblClick();
 }
 
 void SideTabsPanel::sgHTHDblClick() {
-    Ui::TfrmRNCustom& u = u_;
-    if (!s_.ctx_.db)
+    if (!m_.db())
         return;
-    const QModelIndex cur = u.sgHTH->currentIndex();
-    const int row = cur.isValid() ? s_.hthModel_->gridRow(cur.row()) : 1;
-    std::optional<CustomerRecord> record;
-    try {
-        // The whole stored row: completing it rewrites every column.
-        record = courier::LoadRowCustomer(*s_.ctx_.db, s_.hth_, row);
-    } catch (const DbError& e) {
-        ZRSys->Dlg->ShowError(e.message());
-        return;
-    }
-    if (!record) {
-        // The blank row (or a customer gone meanwhile): an empty form.
-        s_.ActNewExecute();
-        s_.SkipNumberChange = true;
-        u.txtRegCLNum->clear();
-        u.txtRegCFNum->clear();
-        s_.SkipNumberChange = false;
-        s_.CourierCustomerNo = "-";
-        return;
-    }
-    s_.ActNewExecute();
-    s_.SkipNumberChange = true;
-    s_.CustomerOfficeCode = record->officeCode;
-    s_.SelectOffice(s_.CustomerOfficeCode);
-    s_.CustomerOfficeCode = record->officeCode;
-    s_.applyRecord(*record);
-    s_.refreshGrids();
-    s_.ComputeOverdue();
-    u.btnSave->setEnabled(false);
-    u.btnModify->setEnabled(true);
-    u.btnDel->setEnabled(s_.gradeIn({1, 2, 4}));
-    u.btnSaveHalbu->setEnabled(s_.gradeIn({1, 2}));
-    s_.SkipNumberChange = false;
-    s_.CourierCustomerNo = u.txtRegCFNum->text() + "-" + u.txtRegCLNum->text();
-    u.txtRegCName->setFocus();
+    const QModelIndex cur = u_.sgHTH->currentIndex();
+    emit courierRowChosen(cur.isValid() ? hthModel_->gridRow(cur.row()) : 1);
 }
