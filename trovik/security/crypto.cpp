@@ -67,11 +67,14 @@ CryptoContext& crypto() {
 // The key block alphabet: the library's own order of 64 characters.
 constexpr char kAlphabet[] = "pFChEHw8aG4yme1iKltSBRJVg65bO72zoIjUNYMqdvDfT9nkrQ/uWXxsA3cZ+L0P";
 
+// The reverse table's mark of a byte outside the alphabet.
+constexpr int8_t kNotInAlphabet = -1;
+
 struct Reverse {
     int8_t v[256];
     constexpr Reverse() : v() {
         for (int i = 0; i < 256; ++i)
-            v[i] = -1;
+            v[i] = kNotInAlphabet;
         for (int i = 0; i < 64; ++i)
             v[static_cast<unsigned char>(kAlphabet[i])] = int8_t(i);
     }
@@ -84,16 +87,16 @@ OSSL_LIB_CTX* Crypto_Context() { return crypto().ctx(); }
 
 int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t* key, int encipher) {
     if (!buffer || !key)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     size_t total = encipher ? paddedLength : length;
     if (total % 16 != 0 || (encipher && paddedLength < length))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     const EVP_CIPHER* cipher = crypto().seed();
     if (!cipher)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
     if (!c)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     int ok = EVP_CipherInit_ex2(c, cipher, key, nullptr, encipher ? 1 : 0, nullptr);
     ok = ok && EVP_CIPHER_CTX_set_padding(c, 0);
     std::vector<uint8_t> work(buffer, buffer + length);
@@ -109,7 +112,7 @@ int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t*
         std::memcpy(buffer, out.data(), total);
     OPENSSL_cleanse(work.data(), work.size());
     OPENSSL_cleanse(out.data(), out.size());
-    return ok && size_t(n1 + n2) == total ? 1 : kRcCipher;
+    return ok && size_t(n1 + n2) == total ? 1 : Code(Rc::Cipher);
 }
 
 int Rsa_Public_Encrypt(const uint8_t* block, const uint8_t* modulus, size_t length,
@@ -120,7 +123,7 @@ int Rsa_Public_Encrypt(const uint8_t* block, const uint8_t* modulus, size_t leng
     BIGNUM* m = BN_bin2bn(modulus, int(length), nullptr);
     BIGNUM* e = BN_bin2bn(exponent, int(exponentLength), nullptr);
     BIGNUM* r = BN_new();
-    int result = kRcCipher;
+    int result = Code(Rc::Cipher);
     if (bnctx && b && m && e && r && !BN_is_zero(m) && BN_mod_exp(r, b, e, m, bnctx)) {
         int n = BN_num_bytes(r);
         if (n == 0)
@@ -174,18 +177,18 @@ int Get_RSA_Randomkey(const uint8_t* modulus, const char* text8, uint8_t* out, c
     Build_Session_Key_Text(text8, session);
     uint8_t block[128] = {};
     if (!Pkcs1_Pad_Type2(block, sizeof block, reinterpret_cast<const uint8_t*>(session), 16)) {
-        Log_Text_If(kRcRsaPadding, "RSA_padding_add_PKCS1_type_2 error ! (Get_RSA_Randomkey)");
+        Log_Text_If(Code(Rc::RsaPadding), "RSA_padding_add_PKCS1_type_2 error ! (Get_RSA_Randomkey)");
         OPENSSL_cleanse(session, sizeof session);
-        return kRcRsaPadding;
+        return Code(Rc::RsaPadding);
     }
     const uint8_t three = 0x03;
     uint8_t result[128];
     int n = Rsa_Public_Encrypt(block, modulus, 128, &three, 1, result);
     OPENSSL_cleanse(block, sizeof block);
     if (n < 0) {
-        Log_Text_If(kRcCipher, "rsa error ! (Get_RSA_Randomkey)");
+        Log_Text_If(Code(Rc::Cipher), "rsa error ! (Get_RSA_Randomkey)");
         OPENSSL_cleanse(session, sizeof session);
-        return kRcCipher;
+        return Code(Rc::Cipher);
     }
     // The field is always 128 bytes: a result with leading zero bytes is
     // right-aligned behind zeros.
@@ -226,35 +229,36 @@ size_t Encode_Key_Block(char* out, const uint8_t* data, size_t count) {
 }
 
 int Decode_Key_Block(uint8_t* out, size_t outSize, const char* text) {
+    constexpr int kNotABlock = Code(Rc::Invalid);
     if (!text)
-        return -1;
+        return kNotABlock;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     if (p[0] == '+' && p[1] == ' ')
         p += 2;
     if (*p == '\r')
         return 0;
-    auto value = [](unsigned char c) { return c >= 0x80 ? -1 : int(kReverse.v[c]); };
+    auto value = [](unsigned char c) { return c >= 0x80 ? int(kNotInAlphabet) : int(kReverse.v[c]); };
     size_t w = 0;
     for (;;) {
         int v0 = value(p[0]);
         if (v0 < 0)
-            return -1;
+            return kNotABlock;
         int v1 = value(p[1]);
         if (v1 < 0)
-            return -1;
+            return kNotABlock;
         bool pad2 = p[2] == '=';
         int v2 = pad2 ? 0 : value(p[2]);
         if (v2 < 0)
-            return -1;
+            return kNotABlock;
         bool pad3 = pad2 || p[3] == '=';
         if (pad2 && p[3] != '=')
-            return -1;
+            return kNotABlock;
         int v3 = pad3 ? 0 : value(p[3]);
         if (v3 < 0)
-            return -1;
+            return kNotABlock;
         size_t n = pad2 ? 1 : pad3 ? 2 : 3;
         if (w + n > outSize)
-            return -1;
+            return kNotABlock;
         out[w++] = uint8_t(v0 << 2 | v1 >> 4);
         if (n >= 2)
             out[w++] = uint8_t((v1 & 15) << 4 | v2 >> 2);

@@ -15,7 +15,7 @@ namespace trovik {
 // bytes.  encipher 1: pads length bytes up to paddedLength (0x80 then zero
 // bytes; nothing when they are equal) and enciphers paddedLength bytes, so
 // the buffer must hold paddedLength bytes.  Lengths are multiples of 16.
-// Returns 1, or -32 (kRcCipher) when the lengths are wrong or the cipher
+// Returns 1, or -32 (Rc::Cipher) when the lengths are wrong or the cipher
 // fails (the buffer is then unchanged).
 int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t* key, int encipher);
 

@@ -24,7 +24,7 @@ using namespace trovik;
 namespace {
 std::vector<uint8_t> fromHex(const QByteArray& hex) {
     std::vector<uint8_t> out(size_t(hex.size() / 2));
-    Hex_To_Bin(size_t(hex.size()), hex.constData(), out.data());
+    Hex_To_Bin(std::string_view(hex.constData(), size_t(hex.size())), out);
     return out;
 }
 QByteArray toHex(const uint8_t* p, size_t n) { return QByteArray::fromStdString(Bin_To_Hex(p, n)); }
