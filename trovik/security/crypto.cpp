@@ -115,20 +115,23 @@ int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t*
     return ok && size_t(n1 + n2) == total ? 1 : Code(Rc::Cipher);
 }
 
-int Rsa_Public_Encrypt(const uint8_t* block, const uint8_t* modulus, size_t length,
-                       const uint8_t* exponent, size_t exponentLength, uint8_t* out) {
+int Rsa_Public_Encrypt(std::span<const uint8_t> block, std::span<const uint8_t> modulus,
+                       std::span<const uint8_t> exponent, std::span<uint8_t> out) {
+    const size_t length = modulus.size();
+    if (block.size() != length || out.size() < length || length > 0x7FFFFFFF || exponent.size() > 0x7FFFFFFF)
+        return Code(Rc::Cipher);
     OSSL_LIB_CTX* ctx = crypto().ctx();
     BN_CTX* bnctx = BN_CTX_new_ex(ctx);
-    BIGNUM* b = BN_bin2bn(block, int(length), nullptr);
-    BIGNUM* m = BN_bin2bn(modulus, int(length), nullptr);
-    BIGNUM* e = BN_bin2bn(exponent, int(exponentLength), nullptr);
+    BIGNUM* b = BN_bin2bn(block.data(), int(length), nullptr);
+    BIGNUM* m = BN_bin2bn(modulus.data(), int(length), nullptr);
+    BIGNUM* e = BN_bin2bn(exponent.data(), int(exponent.size()), nullptr);
     BIGNUM* r = BN_new();
     int result = Code(Rc::Cipher);
     if (bnctx && b && m && e && r && !BN_is_zero(m) && BN_mod_exp(r, b, e, m, bnctx)) {
         int n = BN_num_bytes(r);
         if (n == 0)
             result = 1;
-        else if (size_t(n) <= length && BN_bn2bin(r, out) == n)
+        else if (size_t(n) <= length && BN_bn2bin(r, out.data()) == n)
             result = n;
     }
     BN_clear_free(b);
@@ -139,51 +142,54 @@ int Rsa_Public_Encrypt(const uint8_t* block, const uint8_t* modulus, size_t leng
     return result;
 }
 
-int Random_Nonzero_Bytes(uint8_t* buffer, size_t count) {
-    if (count == 0)
+int Random_Nonzero_Bytes(std::span<uint8_t> buffer) {
+    if (buffer.empty())
         return 1;
-    if (RAND_bytes_ex(crypto().ctx(), buffer, count, 0) != 1)
+    if (RAND_bytes_ex(crypto().ctx(), buffer.data(), buffer.size(), 0) != 1)
         return 0;
-    for (size_t i = 0; i < count; ++i)
-        if (buffer[i] == 0)
-            buffer[i] = 0x01;
+    for (uint8_t& b : buffer)
+        if (b == 0)
+            b = 0x01;
     return 1;
 }
 
-int Pkcs1_Pad_Type2(uint8_t* out, size_t outLength, const uint8_t* data, size_t dataLength) {
+int Pkcs1_Pad_Type2(std::span<uint8_t> out, std::span<const uint8_t> data) {
+    const size_t outLength = out.size(), dataLength = data.size();
     if (outLength < 11 || dataLength > outLength - 11)
         return 0;
     out[0] = 0x00;
     out[1] = 0x02;
     size_t padding = outLength - dataLength - 3;
-    if (!Random_Nonzero_Bytes(out + 2, padding))
+    if (!Random_Nonzero_Bytes(out.subspan(2, padding)))
         return 0;
     out[2 + padding] = 0x00;
-    std::memcpy(out + outLength - dataLength, data, dataLength);
+    if (dataLength)
+        std::memcpy(out.data() + outLength - dataLength, data.data(), dataLength);
     return 1;
 }
 
-void Build_Session_Key_Text(const char* text8, char* out17) {
+void Build_Session_Key_Text(const char* text8, std::span<char, 17> out) {
     char today[9];
     Get_Today(today);
     char text[9] = {};
     if (text8)
         std::strncpy(text, text8, 8);
-    std::snprintf(out17, 17, "%8s%8s", today, text);
+    std::snprintf(out.data(), out.size(), "%8s%8s", today, text);
 }
 
-int Get_RSA_Randomkey(const uint8_t* modulus, const char* text8, uint8_t* out, char* sessionKeyOut) {
+int Get_RSA_Randomkey(std::span<const uint8_t, 128> modulus, const char* text8, std::span<uint8_t, 128> out,
+                      std::span<char> sessionKeyOut) {
     char session[17];
     Build_Session_Key_Text(text8, session);
     uint8_t block[128] = {};
-    if (!Pkcs1_Pad_Type2(block, sizeof block, reinterpret_cast<const uint8_t*>(session), 16)) {
+    if (!Pkcs1_Pad_Type2(block, std::span(reinterpret_cast<const uint8_t*>(session), 16))) {
         Log_Text_If(Code(Rc::RsaPadding), "RSA_padding_add_PKCS1_type_2 error ! (Get_RSA_Randomkey)");
         OPENSSL_cleanse(session, sizeof session);
         return Code(Rc::RsaPadding);
     }
     const uint8_t three = 0x03;
     uint8_t result[128];
-    int n = Rsa_Public_Encrypt(block, modulus, 128, &three, 1, result);
+    int n = Rsa_Public_Encrypt(block, modulus, std::span(&three, 1), result);
     OPENSSL_cleanse(block, sizeof block);
     if (n < 0) {
         Log_Text_If(Code(Rc::Cipher), "rsa error ! (Get_RSA_Randomkey)");
@@ -193,15 +199,22 @@ int Get_RSA_Randomkey(const uint8_t* modulus, const char* text8, uint8_t* out, c
     // The field is always 128 bytes: a result with leading zero bytes is
     // right-aligned behind zeros.
     size_t len = n == 1 && result[0] == 0 ? 0 : size_t(n);
-    std::memset(out, 0, 128);
-    std::memcpy(out + 128 - len, result, len);
-    if (sessionKeyOut)
-        std::memcpy(sessionKeyOut, session, 17);
+    std::memset(out.data(), 0, out.size());
+    std::memcpy(out.data() + out.size() - len, result, len);
+    if (!sessionKeyOut.empty())
+        std::memcpy(sessionKeyOut.data(), session, std::min(sessionKeyOut.size(), sizeof session));
     OPENSSL_cleanse(session, sizeof session);
     return 1;
 }
 
-size_t Encode_Key_Block(char* out, const uint8_t* data, size_t count) {
+size_t Encode_Key_Block(std::span<char> out, std::span<const uint8_t> bytes) {
+    const uint8_t* data = bytes.data();
+    const size_t count = bytes.size();
+    if (out.size() < 4 * ((count + 2) / 3) + 1) {
+        if (!out.empty())
+            out[0] = 0;
+        return 0;
+    }
     size_t w = 0;
     size_t i = 0;
     for (; i + 3 <= count; i += 3) {
@@ -228,7 +241,8 @@ size_t Encode_Key_Block(char* out, const uint8_t* data, size_t count) {
     return w;
 }
 
-int Decode_Key_Block(uint8_t* out, size_t outSize, const char* text) {
+int Decode_Key_Block(std::span<uint8_t> out, const char* text) {
+    const size_t outSize = out.size();
     constexpr int kNotABlock = Code(Rc::Invalid);
     if (!text)
         return kNotABlock;

@@ -203,7 +203,7 @@ int fullRead(std::string_view request, const FullRead& how) {
     uint8_t record[240] = {};
     bool haveKeys = false;
     if (!keyText.empty()) {
-        int n = Decode_Key_Block(record, sizeof record, keyText.c_str());
+        int n = Decode_Key_Block(record, keyText.c_str());
         if (n >= int(kKeyRecordSize)) {
             if (std::memcmp(record, system.data(), 4) != 0 && !start) {
                 OPENSSL_cleanse(record, sizeof record);
@@ -279,7 +279,7 @@ int writeStart(std::string_view block, bool multi) {
     std::memcpy(record + 20, s.pinKeyIndex, 2);
     std::memcpy(record + 22, s.pinWorkingKey, 16);
     char text[64];
-    Encode_Key_Block(text, record, sizeof record);
+    Encode_Key_Block(text, record);
     OPENSSL_cleanse(record, sizeof record);
 
     std::lock_guard lock(g_writeMutex);

@@ -209,7 +209,7 @@ int Decode_020096_Msg(std::string_view r, const char* header36, VanRequestRecord
 }
 
 int Decode_020091_Msg(const char* padCaps, const char* header36, VanRequestRecord& rec,
-                      const VanReplyRecord& reply, char* sessionKey17) {
+                      const VanReplyRecord& reply, std::span<char, 17> sessionKey17) {
     // A four-character key index announces a 256-byte host key; a session
     // key enciphered under the first 128 bytes of it could not be read by
     // the host, so such a key is refused rather than half used.
