@@ -42,7 +42,7 @@ int waitCount(int waitSeconds)
 int beginExport(char* output, PortExchange& exchange)
 {
     if (!output)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::memset(output, 0, 4);
     if (int rc = exchange.begin())
         return rc;
@@ -56,7 +56,7 @@ int beginExport(char* output, PortExchange& exchange)
 int checkCallerPad(int logFlag, int comPort, char* capabilities)
 {
     if (comPort <= 0)
-        return kRcBadPort;
+        return Code(Rc::BadPort);
     Set_Log_Flag(logFlag == 1);
     return Check_SignPad_Popup(comPort, capabilities);
 }
@@ -71,7 +71,7 @@ int padInput(char* output, int waitSeconds)
         return signPort;
     if (signPort < 1) {
         Show_Pad_Check_Message();
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     }
     Library_Settings().waitCount = waitCount(waitSeconds);
     int rc = Input_Signpad_Data(signPort, output);
@@ -113,7 +113,7 @@ static int trvGetInfo_unguarded(int log_flag, int com_port, int wait_seconds, ch
     if (rc < 0)
         return rc;
     if (capabilities[4] != 'Y')
-        return kRcNoDataInput;
+        return Code(Rc::NoDataInput);
     Set_Caller_Prompt({});
     Library_Settings().waitCount = waitCount(wait_seconds);
     rc = Input_Signpad_Data(com_port, output_msg);
@@ -132,9 +132,9 @@ static int trvGetPass_unguarded(int log_flag, int com_port, int amount, char* ou
     if (rc < 0)
         return rc;
     if (capabilities[3] == 'X')
-        return kRcNoPinFunction;
+        return Code(Rc::NoPinFunction);
     if (capabilities[3] == 'N')
-        return kRcNoPinKey;
+        return Code(Rc::NoPinKey);
     char amountText[16];
     std::snprintf(amountText, sizeof amountText, "%012d", amount);
     Library_Settings().waitCount = 60;

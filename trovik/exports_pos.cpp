@@ -61,14 +61,14 @@ int hexArgument(const char* hex, int length, size_t limit, const char* what, std
     length = int(strnlen(hex, size_t(length)));
     const size_t bytes = size_t(length) / 2;
     if (bytes > limit) {
-        Log_Text_If(kRcInvalid, "%s Length is long (%s_len : %d)", what, what[0] == 'S' ? "sign" : "emv", int(bytes));
-        return kRcDataTooLong;
+        Log_Text_If(Code(Rc::Invalid), "%s Length is long (%s_len : %d)", what, what[0] == 'S' ? "sign" : "emv", int(bytes));
+        return Code(Rc::DataTooLong);
     }
     out.resize(bytes);
-    int n = Hex_To_Bin(size_t(length), hex, out.data());
+    int n = Hex_To_Bin(std::string_view(hex, size_t(length)), out);
     if (n < 0) {
-        Log_Text_If(kRcInvalid, "(Error) %s data is not hexadecimal", what);
-        return kRcInvalid;
+        Log_Text_If(Code(Rc::Invalid), "(Error) %s data is not hexadecimal", what);
+        return Code(Rc::Invalid);
     }
     out.resize(size_t(n));
     return n;
@@ -91,8 +91,8 @@ int dispatch(const Call& c, std::string_view request, const std::string& logged,
     const bool emvCode = isOneOf(code, {"010010", "040010", "010078"});
     if (c.which == Export::Emv) {
         if (!emvCode) {
-            Log_Text_If(kRcInvalid, "(Error) Invalid POS Request Msg ! (trv_POS_EMV) [%s]", logged.c_str());
-            return kRcInvalid;
+            Log_Text_If(Code(Rc::Invalid), "(Error) Invalid POS Request Msg ! (trv_POS_EMV) [%s]", logged.c_str());
+            return Code(Rc::Invalid);
         }
         int n = hexArgument(c.signData, c.signLen, 512, "Emv", bytes);
         if (n < 0) {
@@ -144,8 +144,8 @@ int dispatch(const Call& c, std::string_view request, const std::string& logged,
     case RequestKind::EmvCertificate:
     case RequestKind::None: break;
     }
-    Log_Text_If(kRcInvalid, "(Error) Invalid POS Request Msg ! (HelmcorTran) [%s]", logged.c_str());
-    return kRcInvalid;
+    Log_Text_If(Code(Rc::Invalid), "(Error) Invalid POS Request Msg ! (HelmcorTran) [%s]", logged.c_str());
+    return Code(Rc::Invalid);
 }
 
 std::string stars(const char* text, int length)
@@ -168,7 +168,7 @@ int runExport(const Call& c)
     if (int rc = exchange.begin())
         return rc;
     if (!c.input || !c.output || (c.which == Export::Emv && (!c.issuerData || !c.issuerLen)))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     const std::string_view request(c.input, strnlen(c.input, kVanFrameSize));
     const bool perTerminal = c.which == Export::Sign || c.which == Export::Sign2;
     int rc = perTerminal ? Read_Inifile_MultiUser(request) : Read_Inifile(request);

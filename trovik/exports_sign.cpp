@@ -46,16 +46,16 @@ int getSign(SignOutput what, int logFlag, int comPort, int amount, int autoFlag,
     if (int rc = exchange.begin())
         return rc;
     if (comPort < 1)
-        return kRcBadPort;
+        return Code(Rc::BadPort);
     Set_Log_Flag(logFlag == 1);
     if (!output)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     (void)Dialog_Host();
     const std::string folder = path && *path ? std::string(path) : Module_Folder().string();
     const std::string file = folder + "/" + (name && *name ? std::string(name) + ".bmp" : std::string("trv_sign.bmp"));
     if (folder.size() > kMaxPath || file.size() > kMaxPath) {
-        Log_Text_If(kRcInvalid, "(Error) path over %d characters ! (Make_Bitmap_File)", int(kMaxPath));
-        return kRcInvalid;
+        Log_Text_If(Code(Rc::Invalid), "(Error) path over %d characters ! (Make_Bitmap_File)", int(kMaxPath));
+        return Code(Rc::Invalid);
     }
     char caps[6] = "  XXX";
     int rc = Check_SignPad_Popup(comPort, caps);
@@ -75,7 +75,7 @@ int getSign(SignOutput what, int logFlag, int comPort, int amount, int autoFlag,
     std::vector<uint8_t> bmp = Signature_Bmp(data.image, options.size);
     const bool written = !bmp.empty() && Write_File_0600(file, bmp);
     if (!written)
-        Log_Text_If(kRcInvalid, "rc=[%d] Error [%s] ! (Make_Bitmap_File)", kRcInvalid, file.c_str());
+        Log_Text_If(Code(Rc::Invalid), "rc=[%d] Error [%s] ! (Make_Bitmap_File)", Code(Rc::Invalid), file.c_str());
     std::vector<uint8_t> result;
     if (what == SignOutput::VanData) {
         result.resize(2 + data.vanBlock.size());
@@ -84,7 +84,7 @@ int getSign(SignOutput what, int logFlag, int comPort, int amount, int autoFlag,
             std::memcpy(result.data() + 2, data.vanBlock.data(), data.vanBlock.size());
     } else {
         if (!written)
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         result = bmp;
     }
     std::string hex = Bin_To_Hex(result.data(), result.size());
@@ -124,22 +124,22 @@ TRV_API int trvGetSignImage(int log_flag, int com_port, int input_amt, int input
 static int trv_QRCODE_unguarded(const char* text, int seconds, const char* bmp_name)
 {
     if (!Settings_File_Exists()) {
-        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! (trv_QRCODE) [%s]", kSettingsFileName,
+        Log_Text(Code(Rc::SettingsFile), "(Error) File does not exist %s ! (trv_QRCODE) [%s]", kSettingsFileName,
                  Settings_File_Path().string().c_str());
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     }
     int port = Read_Signport_Ini();
-    if (port < 0 && port != kRcInvalid)
+    if (port < 0 && port != Code(Rc::Invalid))
         return port;
     if (port <= 0)
-        return kRcBadPort;
+        return Code(Rc::BadPort);
     PortExchange exchange;
     if (int rc = exchange.begin())
         return rc;
     (void)Dialog_Host();
     if (!text || !*text) {
-        Log_Text_If(kRcQrNoText, "Input msg is null (trv_QRCODE)");
-        return kRcQrNoText;
+        Log_Text_If(Code(Rc::QrNoText), "Input msg is null (trv_QRCODE)");
+        return Code(Rc::QrNoText);
     }
     if (seconds == 0)
         seconds = 30;
@@ -154,7 +154,7 @@ static int trv_QRCODE_unguarded(const char* text, int seconds, const char* bmp_n
     uint8_t image[2048];
     int n = Make_QR_Image(text, bmp_name ? bmp_name : "", image, sizeof image, 2);
     if (n <= 0)
-        return kRcQrImage;
+        return Code(Rc::QrImage);
     rc = Send_QR_Image(port, text, image, n, seconds);
     return rc < 0 ? rc : 1;
 }

@@ -27,10 +27,10 @@ TRV_API int trvKeyChange(int log_flag, int com_port, const char* input_msg, char
         if (int rc = exchange.begin())
             return rc;
         if (com_port <= 0)
-            return kRcBadPort;
+            return Code(Rc::BadPort);
         Set_Log_Flag(log_flag == 1);
         if (!input_msg || !output_msg)
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         const std::string_view request(input_msg, strnlen(input_msg, kVanFrameSize));
         Log_Text_If(0, "KEYCHANGE_RECV: com_port=%d, input_msg=%s", com_port,
                     Logged_Key_Change_Request(request).c_str());

@@ -300,12 +300,9 @@ bool takeText(const std::string& fr, size_t& pos, size_t end, std::string& out) 
     return true;
 }
 
+// Exactly n bytes (0: an empty field) and the FS after them.  The bytes are
+// binary: an FS among them, the first one included, is data.
 bool takeFixed(const std::string& fr, size_t& pos, size_t end, size_t n, std::string& out) {
-    if (pos < end && fr[pos] == FS) {  // empty field
-        out.clear();
-        ++pos;
-        return true;
-    }
     if (pos + n >= end || fr[pos + n] != FS)
         return false;
     out = fr.substr(pos, n);
@@ -324,7 +321,9 @@ std::optional<Parsed> parse(const std::string& fr, const std::string& cardKey) {
     p.f.resize(10);
     if (!takeText(fr, pos, end, p.f[1]))
         return std::nullopt;
-    if (p.code == "020091" ? !takeFixed(fr, pos, end, 130, p.f[2]) : !takeText(fr, pos, end, p.f[2]))
+    // 020091: the pad's key index (two digits, never FS) and block, or nothing.
+    if (p.code == "020091" ? !takeFixed(fr, pos, end, fr[pos] == FS ? 0 : 130, p.f[2])
+                           : !takeText(fr, pos, end, p.f[2]))
         return std::nullopt;
     static const char* const kPlainCard[] = {"050057", "050058", "050059", "020030", "020031",
                                              "042031", "020032", "042032", "050030"};

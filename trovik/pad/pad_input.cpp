@@ -90,7 +90,7 @@ void SignpadInputDlg::start(std::function<void()> postClose)
     Set_Message_Text(promptText());   // what the prompt button draws
 
     if (Open_Pad_Port(signPort_, 500, 500) != 1)
-        PAD_LOG(kRcPortOpen, "Open_Com error ! (SignpadDlg)");   // the start fails below
+        PAD_LOG(Code(Rc::PortOpen), "Open_Com error ! (SignpadDlg)");   // the start fails below
 
     int startResult = 0;
     std::string frame;
@@ -99,21 +99,21 @@ void SignpadInputDlg::start(std::function<void()> postClose)
     else if (mode_ == kPinMode)
         frame = Build_Pin_Frame(amountText_);
     else
-        startResult = kRcInvalid;
+        startResult = Code(Rc::Invalid);
 
     auto port = Pad_Port();
     if (startResult == 0) {
         if (Comport_stat.load() == 0)
-            startResult = kRcPortNotOpen;
+            startResult = Code(Rc::PortNotOpen);
         else if (!port)
-            startResult = kRcNoPortObject;
+            startResult = Code(Rc::NoPortObject);
     }
     if (startResult == 0) {
         port->Write_Com(frame.data(), static_cast<int>(frame.size()));
         Dump_Pad_Send(frame.data(), frame.size());
         int ack = CheckACK();
         if (ack < 0) {
-            startResult = kRcInvalid;
+            startResult = Code(Rc::Invalid);
         } else {
             reader_ = std::thread([this] { readerLoop(); });
             startResult = ack;
@@ -166,28 +166,28 @@ int SignpadInputDlg::ReadSignpadData()
     if (cancelled_.load()) {
         Send_Signpad_Cancel();
         emptyReads_ = 0;
-        return kRcCancelled;
+        return Code(Rc::Cancelled);
     }
     if (got == 0) {
         if (emptyReads_++ <= waitCount_)
             return 0;
         Send_Signpad_Cancel();
         emptyReads_ = 0;
-        PAD_LOG(kRcPadTimeout, "Read_Com Time-Out REPLY ! (ReadSignpadData)");
-        return kRcPadTimeout;
+        PAD_LOG(Code(Rc::PadTimeout), "Read_Com Time-Out REPLY ! (ReadSignpadData)");
+        return Code(Rc::PadTimeout);
     }
     if (got < 0) {
         Send_Signpad_Cancel();
         emptyReads_ = 0;
-        PAD_LOG(kRcPadRead, "Read_Com Error REPLY ! (ReadSignpadData)");
-        return kRcPadRead;
+        PAD_LOG(Code(Rc::PadRead), "Read_Com Error REPLY ! (ReadSignpadData)");
+        return Code(Rc::PadRead);
     }
     if (head[0] == kESC) {
         // The customer touched cancel on the pad.
         Send_Signpad_Cancel();
         emptyReads_ = 0;
-        PAD_LOG(kRcPadTimeout, "Read_Com Time-Out REPLY ! (ReadSignpadData)");
-        return kRcPadTimeout;
+        PAD_LOG(Code(Rc::PadTimeout), "Read_Com Time-Out REPLY ! (ReadSignpadData)");
+        return Code(Rc::PadTimeout);
     }
     // A head that came in pieces is completed before it is judged.
     got = Read_Pad_Head_Rest(*port, head, got);
@@ -198,8 +198,8 @@ int SignpadInputDlg::ReadSignpadData()
         // Not digits, or a length no frame has or the buffer cannot take.
         Send_Signpad_Cancel();
         emptyReads_ = 0;
-        PAD_LOG(kRcPadReply, "(Error) Invalid REPLY (length field) ! (ReadSignpadData)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (ReadSignpadData)");
+        return Code(Rc::PadReply);
     }
     std::memcpy(reply_, head, 5);
     int received = 5;
@@ -207,13 +207,13 @@ int SignpadInputDlg::ReadSignpadData()
         int more = port->Read_Com(reply_ + received, length - received);
         if (more == 0) {
             Close_Signpad_Port();
-            PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (ReadSignpadData)");
-            return kRcPadTimeout;
+            PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (ReadSignpadData)");
+            return Code(Rc::PadTimeout);
         }
         if (more < 0) {
             Close_Signpad_Port();
-            PAD_LOG(kRcPadRead, "(Error) Read_Com Error RREPLY2 ! (ReadSignpadData)");
-            return kRcPadRead;
+            PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error RREPLY2 ! (ReadSignpadData)");
+            return Code(Rc::PadRead);
         }
         Dump_Pad_Recv(reply_, static_cast<size_t>(received), static_cast<size_t>(more));
         received += more;
@@ -265,7 +265,7 @@ int Input_Signpad_Data(int signPort, char* output)
     if (rc < 0)
         return rc;
     if (capabilities[4] != 'Y')
-        return kRcNoDataInput;
+        return Code(Rc::NoDataInput);
 
     PadReply parsed;
     rc = runInputDialog(signPort, SignpadInputDlg::kDataMode, {}, parsed);
@@ -286,12 +286,12 @@ int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_
     index2[1] = static_cast<char>(parsed.A[1]);
     std::memcpy(pinBlock16, parsed.B, 16);
     if (index2[0] == 0 && index2[1] == 0) {
-        PAD_LOG(kRcPadReply, "(Error) pin_ind is null ! (Pin_Pinpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) pin_ind is null ! (Pin_Pinpad)");
+        return Code(Rc::PadReply);
     }
     if (pinBlock16[0] == 0 && pinBlock16[1] == 0) {
-        PAD_LOG(kRcPadReply, "(Error) pin is null ! (Pin_Pinpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) pin is null ! (Pin_Pinpad)");
+        return Code(Rc::PadReply);
     }
     return rc;
 }

@@ -84,7 +84,8 @@ struct Cursor {
 };
 
 // Cuts one field.  Returns its length (out receives it and a NUL when out is
-// given), or -1 when the frame is malformed or the field exceeds capacity.
+// given), or -45 (Rc::PadReply) when the frame is malformed or the field
+// exceeds capacity.
 int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, uint8_t* out, int capacity)
 {
     int length = 0;
@@ -102,10 +103,10 @@ int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, uint8_t* out, 
     case Cut::LengthPrefixed: {
         int head = rule.size + 4;
         if (c.left < head || !digitsAt(c.p + rule.size, 4))
-            return -1;
+            return Code(Rc::PadReply);
         int n = digitsValue(c.p + rule.size, 4);
         if (n < 1)
-            return -1;
+            return Code(Rc::PadReply);
         length = head + n;
         break;
     }
@@ -121,7 +122,7 @@ int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, uint8_t* out, 
     }
     }
     if (length > c.left || length > capacity)
-        return -1;
+        return Code(Rc::PadReply);
     if (out) {
         std::memcpy(out, c.p, static_cast<size_t>(length));
         out[length] = 0;
@@ -307,13 +308,13 @@ void Send_Signpad_Cancel()
 int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
 {
     if (Comport_stat.load() == 0) {
-        PAD_LOG(kRcReadPortNotOpen, "(Error) Comport_stat is not equal true. (%s)", where);
-        return kRcReadPortNotOpen;
+        PAD_LOG(Code(Rc::ReadPortNotOpen), "(Error) Comport_stat is not equal true. (%s)", where);
+        return Code(Rc::ReadPortNotOpen);
     }
     port = Pad_Port();
     if (!port) {
-        PAD_LOG(kRcReadNoPortObject, "(Error) Did not create a serial-class. (%s)", where);
-        return kRcReadNoPortObject;
+        PAD_LOG(Code(Rc::ReadNoPortObject), "(Error) Did not create a serial-class. (%s)", where);
+        return Code(Rc::ReadNoPortObject);
     }
     return 0;
 }
@@ -338,12 +339,12 @@ int CheckACK()
     uint8_t answer[5] = {};
     int got = port->Read_Com(answer, 5);
     if (got == 0) {
-        PAD_LOG(kRcPadRead, "(Error) Read_Com Time-Out ACK ! (Com_Signpad - CheckACK)");
-        return kRcPadRead;
+        PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Time-Out ACK ! (Com_Signpad - CheckACK)");
+        return Code(Rc::PadRead);
     }
     if (got < 0) {
-        PAD_LOG(kRcPadRead, "(Error) Read_Com error ACK ! (Com_Signpad - CheckACK)");
-        return kRcPadRead;
+        PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com error ACK ! (Com_Signpad - CheckACK)");
+        return Code(Rc::PadRead);
     }
     Dump_Pad_Recv(answer, 0, static_cast<size_t>(got));
     for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
@@ -356,12 +357,12 @@ int CheckACK()
             sleepMs(10);
     }
     if (answer[0] == kNAK) {
-        PAD_LOG(kRcPadNak, "(Error) Read_Com error NAK ! (Com_Signpad - CheckACK)");
-        return kRcPadNak;
+        PAD_LOG(Code(Rc::PadNak), "(Error) Read_Com error NAK ! (Com_Signpad - CheckACK)");
+        return Code(Rc::PadNak);
     }
     if (answer[0] == kESC) {
-        PAD_LOG(kRcPadNak, "(Error) Read_Com error ESC ! (Com_Signpad - CheckACK)");
-        return kRcPadNak;
+        PAD_LOG(Code(Rc::PadNak), "(Error) Read_Com error ESC ! (Com_Signpad - CheckACK)");
+        return Code(Rc::PadNak);
     }
     if (answer[0] == kACK) {
         int acks = 0;
@@ -372,8 +373,8 @@ int CheckACK()
         PAD_LOG(0, "(Warm) Count number of ACK is less than 3. (Com_Signpad - CheckACK)");
         return 0;
     }
-    PAD_LOG(kRcPadReply, "(Error) Read_Com error Invalid ACK ! (Com_Signpad - CheckACK)");
-    return kRcPadReply;
+    PAD_LOG(Code(Rc::PadReply), "(Error) Read_Com error Invalid ACK ! (Com_Signpad - CheckACK)");
+    return Code(Rc::PadReply);
 }
 
 int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
@@ -386,58 +387,58 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         Send_Signpad_Cancel();
         sleepMs(10);
         Close_Signpad_Port();
-        PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadTimeout;
+        PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
+        return Code(Rc::PadTimeout);
     }
     if (got < 0) {
         Send_Signpad_Cancel();
         sleepMs(10);
         Close_Signpad_Port();
-        PAD_LOG(kRcPadRead, "(Error) Read_Com Error REPLY ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadRead;
+        PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error REPLY ! (Com_Signpad - ReadSerial_SignPad)");
+        return Code(Rc::PadRead);
     }
     Dump_Pad_Recv(reply, 0, static_cast<size_t>(got));
     if (reply[0] == kESC) {
         Close_Signpad_Port();
         if (threeInRow(reply, got, kESC)) {
-            PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
-            return kRcPadTimeout;
+            PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
+            return Code(Rc::PadTimeout);
         }
-        PAD_LOG(kRcPadRead,
+        PAD_LOG(Code(Rc::PadRead),
                 "(Error) Read_Com error REPLY2 Time-Out ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadRead;
+        return Code(Rc::PadRead);
     }
     // The head may come in pieces: complete it before judging the length.
     got = Read_Pad_Head_Rest(*port, reply, got);
     if (got < 5) {
         Close_Signpad_Port();
-        PAD_LOG(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadTimeout;
+        PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
+        return Code(Rc::PadTimeout);
     }
     if (!digitsAt(reply + 1, 4)) {
         Close_Signpad_Port();
-        PAD_LOG(kRcPadReply, "(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
+        return Code(Rc::PadReply);
     }
     const int length = digitsValue(reply + 1, 4);
     if (length < kPadMinFrame || static_cast<size_t>(length) > replySize) {
         // A frame that cannot be a frame, or would not fit the buffer.
         Close_Signpad_Port();
-        PAD_LOG(kRcPadReply, "(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
+        return Code(Rc::PadReply);
     }
     for (int pass = 0; pass < 100; ++pass) {
         int more = port->Read_Com(reply + got, length - got);
         if (more == 0) {
             Close_Signpad_Port();
-            PAD_LOG(kRcPadTimeout,
+            PAD_LOG(Code(Rc::PadTimeout),
                     "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
-            return kRcPadTimeout;
+            return Code(Rc::PadTimeout);
         }
         if (more < 0) {
             Close_Signpad_Port();
-            PAD_LOG(kRcPadRead, "(Error) Read_Com Error RREPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
-            return kRcPadRead;
+            PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error RREPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
+            return Code(Rc::PadRead);
         }
         Dump_Pad_Recv(reply, static_cast<size_t>(got), static_cast<size_t>(more));
         got += more;
@@ -448,8 +449,8 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         sleepMs(10);
     }
     Close_Signpad_Port();
-    PAD_LOG(kRcPadRead, "(Error) Read_Com error REPLY2 Time-Out ! (Com_Signpad - ReadSerial_SignPad)");
-    return kRcPadRead;
+    PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com error REPLY2 Time-Out ! (Com_Signpad - ReadSerial_SignPad)");
+    return Code(Rc::PadRead);
 }
 
 namespace {
@@ -458,9 +459,9 @@ namespace {
 int openAndSend(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
     if (Open_Pad_Port(signPort, totalTimeoutMs, 500) != 1) {
-        PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad)");
+        PAD_LOG(Code(Rc::PortOpen), "(Error) Open_Com error ! (Com_Signpad)");
         Drop_Pad_Port();
-        return kRcPortOpen;
+        return Code(Rc::PortOpen);
     }
     if (auto port = Pad_Port())
         port->Write_Com(frame, frameLength);
@@ -474,7 +475,7 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
                 uint8_t* reply, size_t replySize)
 {
     if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
-        return kRcPortOpen;
+        return Code(Rc::PortOpen);
     int rc = CheckACK();
     if (rc < 0) {
         Close_Signpad_Port();
@@ -486,7 +487,7 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
 int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
 {
     if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
-        return kRcPortOpen;
+        return Code(Rc::PortOpen);
     sleepMs(100);
     Close_Signpad_Port();
     return 1;
@@ -527,9 +528,9 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
     static const char* const kInvalidAck = "(Error) Read_Com error Invalid ACK ! (Com_Signpad_real_s300)";
 
     if (Open_Pad_Port(signPort, totalTimeoutMs, 25) != 1) {
-        PAD_LOG(kRcPortOpen, "(Error) Open_Com error ! (Com_Signpad_real_s300)");
+        PAD_LOG(Code(Rc::PortOpen), "(Error) Open_Com error ! (Com_Signpad_real_s300)");
         Drop_Pad_Port();
-        return kRcPortOpen;
+        return Code(Rc::PortOpen);
     }
     auto port = Pad_Port();
     port->Write_Com(frame, frameLength);
@@ -564,31 +565,32 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
         got = readChunk(0);
     }
     if (got < 0)
-        return cancelAndFail(kRcPadRead, kError);
+        return cancelAndFail(Code(Rc::PadRead), kError);
     if (got == 0)
-        return cancelAndFail(kRcPadTimeout, kTimeout);
+        return cancelAndFail(Code(Rc::PadTimeout), kTimeout);
 
     Runs runs = scanRuns(reply, got);
     if (runs == Runs::None) {
         int more = readChunk(got);
         if (more < 0)
-            return cancelAndFail(kRcPadRead, kError);
+            return cancelAndFail(Code(Rc::PadRead), kError);
         if (more == 0)
-            return cancelAndFail(kRcPadTimeout, kTimeout);
+            return cancelAndFail(Code(Rc::PadTimeout), kTimeout);
         runs = scanRuns(reply + got, more);
         got += more;
     }
     if (runs == Runs::Nak)
-        return fail(kRcPadNak, "(Error) Read_Com error NAK ! (Com_Signpad_real_s300)");
+        return fail(Code(Rc::PadNak), "(Error) Read_Com error NAK ! (Com_Signpad_real_s300)");
     if (runs == Runs::Esc)
-        return fail(kRcPadTimeout, kTimeout);
+        return fail(Code(Rc::PadTimeout), kTimeout);
     if (runs == Runs::None)
-        return fail(kRcPadReply, kInvalidAck);
+        return fail(Code(Rc::PadReply), kInvalidAck);
 
     // The reply frame starts at STX.
+    constexpr int kNoStx = -1;
     auto findStx = [&]() -> int {
         const void* p = std::memchr(reply, kSTX, static_cast<size_t>(got));
-        return p ? static_cast<int>(static_cast<const uint8_t*>(p) - reply) : -1;
+        return p ? static_cast<int>(static_cast<const uint8_t*>(p) - reply) : kNoStx;
     };
     int stx = findStx();
     for (int pause : {100, 200}) {
@@ -597,11 +599,11 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
         sleepMs(pause);
         got = readChunk(0);   // a fresh chunk; the old bytes are dropped
         if (got < 0)
-            return fail(kRcPadRead, kError);
-        stx = got > 0 ? findStx() : -1;
+            return fail(Code(Rc::PadRead), kError);
+        stx = got > 0 ? findStx() : kNoStx;
     }
     if (stx < 0)
-        return fail(kRcPadReply, kInvalidAck);
+        return fail(Code(Rc::PadReply), kInvalidAck);
     std::memmove(reply, reply + stx, static_cast<size_t>(got - stx));
     got -= stx;
     if (got < 5) {
@@ -611,10 +613,10 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
             got += more;
     }
     if (got < 5 || !digitsAt(reply + 1, 4))
-        return fail(kRcPadReply, "(Error) Invalid REPLY (length field) ! (Com_Signpad_real_s300)");
+        return fail(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (Com_Signpad_real_s300)");
     const int length = digitsValue(reply + 1, 4);
     if (length < kPadMinFrame || length > capacity)
-        return fail(kRcPadReply, "(Error) Invalid REPLY (length field) ! (Com_Signpad_real_s300)");
+        return fail(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (Com_Signpad_real_s300)");
     for (int pass = 0; pass < 10; ++pass) {
         sleepMs(10);
         if (got >= length) {
@@ -623,12 +625,12 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
         }
         int more = readChunk(got);
         if (more == 0)
-            return fail(kRcPadTimeout, "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad_real_s300)");
+            return fail(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad_real_s300)");
         if (more < 0)
-            return fail(kRcPadRead, "(Error) Read_Com Error RREPLY2 ! (Com_Signpad_real_s300)");
+            return fail(Code(Rc::PadRead), "(Error) Read_Com Error RREPLY2 ! (Com_Signpad_real_s300)");
         got += more;
     }
-    return fail(kRcPadReply, "(Error) Invalid REPLY3 (length field) ! (Com_Signpad_real_s300)");
+    return fail(Code(Rc::PadReply), "(Error) Invalid REPLY3 (length field) ! (Com_Signpad_real_s300)");
 }
 
 // ---- the reply parser ----------------------------------------------------------------
@@ -637,24 +639,24 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
 {
     Reset_Pad_Reply(reply);
     if (!frame || length == 0)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     const auto* bytes = static_cast<const uint8_t*>(frame);
     const void* stxPtr = std::memchr(bytes, kSTX, length);
     if (!stxPtr)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     const size_t stx = static_cast<size_t>(static_cast<const uint8_t*>(stxPtr) - bytes);
     if (length - stx < 5 || !digitsAt(bytes + stx + 1, 4))
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     const int frameLength = digitsValue(bytes + stx + 1, 4);
     // The frame must lie within what was received.
     if (frameLength < kPadMinFrame || static_cast<size_t>(frameLength) > length - stx)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
 
     Cursor c{bytes + stx + 1, frameLength - 1};
     uint8_t head[9];
     int headLength = cutField(c, FieldRule{}, kFS, head, 8);
     if (headLength != 8)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     std::memcpy(reply.head, head, 9);
     reply.headLength = 8;
     c.left -= 4;   // the CRC is not part of the fields
@@ -673,13 +675,13 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
     for (int i = 0; i < 5; ++i) {
         int n = cutField(c, layout.f[i], i == 4 ? kETX : kFS, targets[i].out, targets[i].capacity);
         if (n < 0)
-            return kRcPadReply;
+            return Code(Rc::PadReply);
         *targets[i].length = n;
     }
     if (command == "0810" && c.left > 0) {
         int n = cutField(c, FieldRule{}, kETX, reply.F, 16);
         if (n < 0)
-            return kRcPadReply;
+            return Code(Rc::PadReply);
         reply.fLength = n;
     }
     return 1;
@@ -716,12 +718,12 @@ int Check_SignPad(int signPort, char* capabilities)
         capabilities[4] = data;
     }
     if (!digitsAt(reply.C, static_cast<size_t>(reply.cLength))) {
-        PAD_LOG(kRcNoSignKey, "(Error) Invalid SIGN Key Index ! (Check_SignPad)");
-        return kRcNoSignKey;
+        PAD_LOG(Code(Rc::NoSignKey), "(Error) Invalid SIGN Key Index ! (Check_SignPad)");
+        return Code(Rc::NoSignKey);
     }
     if (reply.cLength == 0 || digitsValue(reply.C, static_cast<size_t>(std::min(reply.cLength, 9))) < 1) {
-        PAD_LOG(kRcNoSignKey, "(Error) SIGN Key Index error ! (Check_SignPad)");
-        return kRcNoSignKey;
+        PAD_LOG(Code(Rc::NoSignKey), "(Error) SIGN Key Index error ! (Check_SignPad)");
+        return Code(Rc::NoSignKey);
     }
     Sign_End_Flag = reply.fLength > 0 && reply.F[0] == 'Y' ? 1 : 0;
     return 1;
@@ -786,7 +788,7 @@ int downloadKey(int signPort, bool sign, char* index, uint8_t* block128)
     const uint8_t* padBlock = sign ? reply.D : reply.B;
     const int padBlockLength = sign ? reply.dLength : reply.bLength;
     if (padBlockLength != 128)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     index[0] = padIndexLength > 0 ? static_cast<char>(padIndex[0]) : 0;
     index[1] = padIndexLength > 1 ? static_cast<char>(padIndex[1]) : 0;
     std::memcpy(block128, padBlock, 128);
@@ -830,21 +832,22 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
         return rc;
     PadReply reply;
     if (Parse_Pad_Reply(buffer.data(), static_cast<size_t>(rc), reply) < 0 || reply.aLength != 16)
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     if (reply.bLength < 4 || !digitsAt(reply.B, 4))
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     const int n = digitsValue(reply.B, 4);
     if (4 + n > reply.bLength) {
-        PAD_LOG(kRcPadReply, "(Error) sign_data length over its field ! (Sign_Signpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) sign_data length over its field ! (Sign_Signpad)");
+        return Code(Rc::PadReply);
     }
 
     uint8_t sessionKey[16];
-    Xor_Block16(sessionKey, reply.A, reinterpret_cast<const uint8_t*>(keys.masterKey));
+    Xor_Block16(sessionKey, std::span<const uint8_t, 16>(reply.A, 16),
+                std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(keys.masterKey), 16));
     const size_t whole = static_cast<size_t>(n) / 16 * 16;
     if (whole > 0 && Seed_Ecb(reply.B + 4, whole, whole, sessionKey, 0) < 0) {
         std::memset(sessionKey, 0, sizeof sessionKey);
-        return kRcCipher;
+        return Code(Rc::Cipher);
     }
     std::memset(sessionKey, 0, sizeof sessionKey);
     std::memcpy(signatureOut, reply.B, static_cast<size_t>(4 + n));
@@ -854,26 +857,26 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     indexOut[0] = static_cast<char>(reply.C[0]);
     indexOut[1] = static_cast<char>(reply.C[1]);
     if (reply.C[0] == 0 && reply.C[1] == 0) {
-        PAD_LOG(kRcPadReply, "(Error) sign_data2_ind is null ! (Sign_Signpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) sign_data2_ind is null ! (Sign_Signpad)");
+        return Code(Rc::PadReply);
     }
     if (reply.dLength < 6 || !digitsAt(reply.D + 2, 4))
-        return kRcPadReply;
+        return Code(Rc::PadReply);
     const int m = digitsValue(reply.D + 2, 4);
     if (m + 6 > reply.dLength) {
-        PAD_LOG(kRcPadReply, "(Error) sign_data2 length over its field ! (Sign_Signpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) sign_data2 length over its field ! (Sign_Signpad)");
+        return Code(Rc::PadReply);
     }
     if (m < 1) {
-        PAD_LOG(kRcPadReply, "(Error) sign_len is under 1 ! (Sign_Signpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) sign_len is under 1 ! (Sign_Signpad)");
+        return Code(Rc::PadReply);
     }
     std::memcpy(vanSignatureOut, reply.D, static_cast<size_t>(m + 6));
     if (vanSignatureLength)
         *vanSignatureLength = m + 6;
     if (reply.D[6] == 0 && reply.D[7] == 0 && reply.D[8] == 0) {
-        PAD_LOG(kRcPadReply, "(Error) sign_data2 is null ! (Sign_Signpad)");
-        return kRcPadReply;
+        PAD_LOG(Code(Rc::PadReply), "(Error) sign_data2 is null ! (Sign_Signpad)");
+        return Code(Rc::PadReply);
     }
     return 1;
 }

@@ -148,18 +148,18 @@ int Read_Orvel_File(std::string_view card, PointsRecord& out)
     out = PointsRecord{};
     std::map<std::string, std::string> entries;
     if (!readEntries(entries))
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     auto it = entries.find(Points_Card_Key(card));
     if (it == entries.end() || it->second.size() != 96)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     uint8_t rec[48];
-    if (Hex_To_Bin(96, it->second.data(), rec) != 48)
-        return kRcInvalid;
+    if (Hex_To_Bin(it->second, rec) != 48)
+        return Code(Rc::Invalid);
     LibraryKeys keys = Library_Keys();
     int rc = Seed_Ecb(rec, 48, 48, pointsKey(keys), 0);
     OPENSSL_cleanse(keys.pointsFileKey, sizeof keys.pointsFileKey);
     if (rc < 0)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     out.phone1 = getField(rec, 12);
     out.text1 = getField(rec + 12, 10);
     out.phone2 = getField(rec + 22, 12);
@@ -197,11 +197,11 @@ int Write_Orvel_File(std::string_view card, std::string_view phone, std::string_
     OPENSSL_cleanse(keys.pointsFileKey, sizeof keys.pointsFileKey);
     const std::string key = Points_Card_Key(card);
     if (rc < 0 || key.empty())
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     entries[key] = upperHex(rec, 48);
     if (!writeEntries(entries)) {
-        Log_Text_If(kRcInvalid, "(Error) %s not written ! (Write_Orvel_File)", kPointsFileName);
-        return kRcInvalid;
+        Log_Text_If(Code(Rc::Invalid), "(Error) %s not written ! (Write_Orvel_File)", kPointsFileName);
+        return Code(Rc::Invalid);
     }
     Log_Text_If(0, "points entry stored (Write_Orvel_File)");
     return 1;
@@ -324,7 +324,7 @@ void OrvelPointDlg::startInput()
     if (signPort_ > 0) {
         bool started = false;
         if (Open_Pad_Port(signPort_, 500, 500) != 1) {
-            Log_Text_If(kRcPortOpen, "Open_Com error ! (SignpadDlg)");
+            Log_Text_If(Code(Rc::PortOpen), "Open_Com error ! (SignpadDlg)");
         } else if (auto port = Pad_Port()) {
             const std::string frame = Build_Data_Input_Frame();
             port->Write_Com(frame.data(), int(frame.size()));
@@ -517,7 +517,7 @@ void OrvelPointDlg::readerLoop()
                 }
                 continue;
             }
-            if (rc == kRcPointsTimeout) {
+            if (rc == Code(Rc::PointsTimeout)) {
                 result_ = -1;
                 close();
                 return;
@@ -554,21 +554,21 @@ int OrvelPointDlg::ReadOrvelPointData()
     int got = port->Read_Com(head, 5);
     if (got == 0) {
         if (ticks_++ > waitLimit_)
-            return fail(kRcPointsTimeout, "Read_Com Time-Out REPLY ! (ReadOrvelPointData)");
+            return fail(Code(Rc::PointsTimeout), "Read_Com Time-Out REPLY ! (ReadOrvelPointData)");
         return 0;
     }
     if (got < 0)
-        return fail(kRcPointsReadStart, "Read_Com Error REPLY ! (ReadOrvelPointData)");
+        return fail(Code(Rc::PointsReadStart), "Read_Com Error REPLY ! (ReadOrvelPointData)");
     Dump_Pad_Recv(head, 0, size_t(got));
     if (head[0] == kESC)
-        return fail(kRcPointsEsc, "Read_Com Time-Out REPLY ! (ReadOrvelPointData)");
+        return fail(Code(Rc::PointsEsc), "Read_Com Time-Out REPLY ! (ReadOrvelPointData)");
     got = Read_Pad_Head_Rest(*port, head, got);
     if (got < 5 || !digitsAt(head + 1, 4))
-        return fail(kRcPointsLength, "(Error) Invalid REPLY (length field) ! (ReadOrvelPointData)");
+        return fail(Code(Rc::PointsLength), "(Error) Invalid REPLY (length field) ! (ReadOrvelPointData)");
     const int length = digitsValue(head + 1, 4);
     // A length the receive buffer cannot take is refused like bad digits.
     if (length < kPadMinFrame || size_t(length) > 2048)
-        return fail(kRcPointsLength, "(Error) Invalid REPLY (length field) ! (ReadOrvelPointData)");
+        return fail(Code(Rc::PointsLength), "(Error) Invalid REPLY (length field) ! (ReadOrvelPointData)");
     std::vector<uint8_t> buf(static_cast<size_t>(length), 0);
     std::memcpy(buf.data(), head, 5);
     int received = 5;
@@ -576,10 +576,10 @@ int OrvelPointDlg::ReadOrvelPointData()
         int more = port->Read_Com(buf.data() + received, length - received);
         if (more <= 0) {
             Close_Signpad_Port();
-            Log_Text_If(more < 0 ? kRcPointsReadRest : kRcPointsRest, "%s",
+            Log_Text_If(more < 0 ? Code(Rc::PointsReadRest) : Code(Rc::PointsRest), "%s",
                         more < 0 ? "(Error) Read_Com Error RREPLY2 ! (ReadOrvelPointData)"
                                  : "(Error) Read_Com Time-Out REPLY2 ! (ReadOrvelPointData)");
-            return more < 0 ? kRcPointsReadRest : kRcPointsRest;
+            return more < 0 ? Code(Rc::PointsReadRest) : Code(Rc::PointsRest);
         }
         Dump_Pad_Recv(buf.data(), size_t(received), size_t(more));
         received += more;
@@ -611,7 +611,7 @@ void OrvelPointDlg::finish()
 int Proc_Input_OrvelInfo(int signPort, std::string_view card, std::string& phone, int waitLimit)
 {
     if (card.empty())
-        Log_Text_If(kRcInvalid, "card_info is null ! (Proc_Input_OrvelInfo)");
+        Log_Text_If(Code(Rc::Invalid), "card_info is null ! (Proc_Input_OrvelInfo)");
     DialogHost& host = Dialog_Host();
     OrvelPointDlg dialog(signPort, std::string(card.substr(0, 100)), waitLimit, host.cashierWindow());
     host.runModal(dialog);
@@ -647,7 +647,7 @@ int Proc_Orvel_Inq_Msg(std::string_view request)
     auto answer = std::make_unique<VanReplyRecord>();
     Decode_Response_Msg(reply.get(), size_t(rc), *answer);
     if (!answer->approved())
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     const std::string_view card = request.size() > 19 ? request.substr(19, 37) : std::string_view();
     Write_Orvel_File(card, answer->f9.text(), answer->f10.text().substr(0, 10));
     return 1;

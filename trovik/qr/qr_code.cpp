@@ -60,11 +60,11 @@ std::vector<uint8_t> Qr_Bmp(const uint8_t* modules, int w, int module)
 int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
 {
     if (bmp.size() < 62 || bmp[0] != 'B' || bmp[1] != 'M')
-        return -1;
+        return kQrRefused;
     const uint32_t fileSize = get32(bmp, 2), offset = get32(bmp, 10);
     const int width = int(get32(bmp, 18)), height = int(get32(bmp, 22));
     if (fileSize == 0 || fileSize > bmp.size() || offset >= fileSize || width <= 0 || height <= 0)
-        return -1;
+        return kQrRefused;
     const int stride = (width + 31) / 32 * 4;
     const int margin = (8 - width % 8) % 8 / 2;
     const int side = (width + 7) / 8 * 8;
@@ -72,9 +72,9 @@ int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
     // does not fit and is refused.
     if (width != height || width + margin > kCanvasCols || height + margin > kCanvasRows || side > kCanvasRows ||
         offset + size_t(stride) * size_t(height) > fileSize)
-        return -1;
+        return kQrRefused;
     if (size_t(side / 8) * size_t(side) > capacity)
-        return -1;
+        return kQrRefused;
     uint8_t canvas[kCanvasRows][kCanvasCols] = {};
     for (int r = 0; r < height; ++r) {
         const uint8_t* row = bmp.data() + offset + size_t(height - 1 - r) * size_t(stride);  // top row first
@@ -98,28 +98,28 @@ int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
 int Make_QR_Image(std::string_view text, const std::string& bmpPath, uint8_t* image, size_t capacity, int module)
 {
     if (text.empty())
-        return -1;
+        return kQrRefused;
     const std::string utf8 = Cp949_To_Utf8(text);
     if (utf8.empty())
-        return -1;
+        return kQrRefused;
     QRcode* code = QRcode_encodeString(utf8.c_str(), 1, QR_ECLEVEL_L, QR_MODE_8, 1);
     if (!code)
-        return -1;
+        return kQrRefused;
     const int w = code->width;
     // The pad is told a 48 x 48 image: a bigger picture is refused rather
     // than drawn over the image's bounds.
     if (w * module > kQrPadSide) {
         QRcode_free(code);
-        Log_Text_If(kRcQrImage, "(Error) QR text of %d bytes needs %d x %d pixels, over %d ! (Make_QR_Image)",
+        Log_Text_If(Code(Rc::QrImage), "(Error) QR text of %d bytes needs %d x %d pixels, over %d ! (Make_QR_Image)",
                     int(utf8.size()), w * module, w * module, kQrPadSide);
-        return -2;
+        return kQrTooLarge;
     }
     std::vector<uint8_t> bmp = Qr_Bmp(code->data, w, module);
     QRcode_free(code);
     if (!Write_File_0600(bmpPath.empty() ? std::string("tmpqr.bmp") : bmpPath, bmp))
         return 0;
     if (bmp.size() > capacity)
-        return -1;
+        return kQrRefused;
     return Qr_Pad_Image(bmp, image, capacity);
 }
 

@@ -194,7 +194,7 @@ void Register_Pos_Security(const char* request, RegistrationExchange exchange) {
     if (Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", buf, 5) < 0 || std::strncmp(buf, "SEED", 4) != 0) {
         LibraryKeys keys = Library_Keys();
         uint8_t der[138];
-        if (Hex_To_Bin(keys.vanPublicKeyHex.size(), keys.vanPublicKeyHex.data(), der) == int(sizeof der))
+        if (Hex_To_Bin(keys.vanPublicKeyHex, der) == int(sizeof der))
             Write_Security_Registry(kSecurityKeyPath, "PUBLIC KEY", kRegBinary, der, sizeof der);
         Write_Security_Registry(kSecurityKeyPath, "KEY_LENGTH", kRegDword, "1024", 0);
         Write_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", kRegSz, "SEED", 0);
@@ -231,10 +231,10 @@ int Read_Company_Info(char* companyCode, char* installDate, char* serialNo, char
         {kSecurityKeyPath, "KEY_VERSION", keyVersion, 9},
     };
     for (const Item& item : items) {
-        int rc = item.out ? Read_Security_Registry(item.key, item.name, item.out, item.size) : -1;
+        int rc = item.out ? Read_Security_Registry(item.key, item.name, item.out, item.size) : Code(Rc::Invalid);
         if (rc < 0) {
             Log_Text_If(rc, "(Error) securityCompanyInfo error ! (%s)", item.name);
-            return kRcCipher;
+            return Code(Rc::Cipher);
         }
     }
     return 1;
@@ -261,7 +261,7 @@ int Check_Card_Security(std::string_view cardField, std::string_view mode) {
     auto c = split(cardField);
     if (!c) {
         state = "10";
-        return kRcCipher;
+        return Code(Rc::Cipher);
     }
     if (c->marker == "99" && c->slot == "12" && c->further.empty()) {
         state = "9X";
@@ -273,7 +273,7 @@ int Check_Card_Security(std::string_view cardField, std::string_view mode) {
     }
     if (!slotOk(c->slot)) {
         state = "10";
-        return kRcCipher;
+        return Code(Rc::Cipher);
     }
     std::string key = dataKey(c->slot);
     waitForModule(key);
@@ -282,43 +282,43 @@ int Check_Card_Security(std::string_view cardField, std::string_view mode) {
         return 1;
     }
     state = "10";
-    return kRcCipher;
+    return Code(Rc::Cipher);
 }
 
 int Check_Second_Card_Security(std::string_view cardField, std::string_view /*mode*/) {
     std::string& state = Second_Card_Security_State();
     state = "00";
     if (cardField.empty() || cardField[0] == '@')
-        return kRcCipher;
+        return Code(Rc::Cipher);
     auto c = split(cardField);
     if (!c)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     if (c->marker == "99" && c->slot == "12" && c->further.empty()) {
         state = "9X";
         return 1;
     }
     if (c->marker != "99" || !slotOk(c->slot))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     std::string key = dataKey(c->slot);
     waitForModule(key);
     if (entryMatches(key, c->number, false)) {
         state = "99";
         return 1;
     }
-    return kRcCipher;
+    return Code(Rc::Cipher);
 }
 
 int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize, std::string_view cardField,
                        std::string_view secondCardField) {
     if (!frame || frameLength > kMaxFrame)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     const std::string& first = Card_Security_State();
     const std::string& second = Second_Card_Security_State();
     Blocks b[2];
     if (first == "99") {
         auto got = collect(cardField);
         if (!got)
-            return kRcCipher;
+            return Code(Rc::Cipher);
         b[0] = std::move(*got);
     }
     char keyVersion[16];
@@ -326,27 +326,27 @@ int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize, st
         std::strcpy(keyVersion, "01");
     } else {
         if (!Is_Digit_String(keyVersion) || keyVersion[0] == 0)
-            return kRcCipher;
+            return Code(Rc::Cipher);
         int n = std::atoi(keyVersion);
         if (n < 0 || n > 99)
-            return kRcCipher;  // two digits in the envelope
+            return Code(Rc::Cipher);  // two digits in the envelope
         std::snprintf(keyVersion, sizeof keyVersion, "%02d", n);
     }
     if (second == "99") {
         auto got = collect(secondCardField);
         if (!got)
-            return kRcCipher;
+            return Code(Rc::Cipher);
         (first.empty() ? b[0] : b[1]) = std::move(*got);
     }
     size_t blocks = 0;
     for (const Blocks& x : b) {
         if (x.cryptData.size() > kMaxCryptData || x.cryptKey.size() > kMaxCryptKey)
-            return kRcCipher;
+            return Code(Rc::Cipher);
         blocks += x.cryptData.size() + x.cryptKey.size();
     }
     size_t total = kEnvelopeHead + blocks + frameLength;
     if (total > kMaxEnvelope || total > bufferSize)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     std::string head = "TELMIK";
     char num[16];
     std::snprintf(num, sizeof num, "%04zu", blocks + frameLength + 10);

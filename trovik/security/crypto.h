@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
 
@@ -15,43 +16,48 @@ namespace trovik {
 // bytes.  encipher 1: pads length bytes up to paddedLength (0x80 then zero
 // bytes; nothing when they are equal) and enciphers paddedLength bytes, so
 // the buffer must hold paddedLength bytes.  Lengths are multiples of 16.
-// Returns 1, or -32 (kRcCipher) when the lengths are wrong or the cipher
+// Returns 1, or -32 (Rc::Cipher) when the lengths are wrong or the cipher
 // fails (the buffer is then unchanged).
 int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t* key, int encipher);
 
 // block^exponent mod modulus, big-endian, written to out without leading zero
-// bytes (out needs length bytes).  The number of bytes written (a zero result
-// writes nothing and gives 1), or -32 on failure.
-int Rsa_Public_Encrypt(const uint8_t* block, const uint8_t* modulus, size_t length,
-                       const uint8_t* exponent, size_t exponentLength, uint8_t* out);
+// bytes (block and modulus of one length; out at least as long).  The number
+// of bytes written (a zero result writes nothing and gives 1), or -32 on
+// failure.
+int Rsa_Public_Encrypt(std::span<const uint8_t> block, std::span<const uint8_t> modulus,
+                       std::span<const uint8_t> exponent, std::span<uint8_t> out);
 
-// PKCS#1 v1.5 type 2: 00 02, non-zero random bytes, 00, data.  1, or 0 when
-// dataLength > outLength - 11 or the random source fails.
-int Pkcs1_Pad_Type2(uint8_t* out, size_t outLength, const uint8_t* data, size_t dataLength);
+// PKCS#1 v1.5 type 2 over the whole of out: 00 02, non-zero random bytes,
+// 00, data.  1, or 0 when data is longer than out.size() - 11 or the random
+// source fails.
+int Pkcs1_Pad_Type2(std::span<uint8_t> out, std::span<const uint8_t> data);
 
-// count random bytes, none of them zero.  1, or 0 when the random source fails.
-int Random_Nonzero_Bytes(uint8_t* buffer, size_t count);
+// Fills buffer with random bytes, none of them zero.  1, or 0 when the random
+// source fails.
+int Random_Nonzero_Bytes(std::span<uint8_t> buffer);
 
 // session_key_text: "%8s%8s" of today's date and text8 (cut to 8 characters);
 // out receives 16 characters and a NUL.
-void Build_Session_Key_Text(const char* text8, char* out17);
+void Build_Session_Key_Text(const char* text8, std::span<char, 17> out);
 
 // The session key block of the terminal opening: session_key_text padded
 // into a 128-byte type-2 block and raised to the power 3 modulo modulus
 // (128 bytes); out receives 128 bytes, right-aligned.  sessionKeyOut (17
-// bytes, may be null) receives the session key text.  1, -31 or -32.
-int Get_RSA_Randomkey(const uint8_t* modulus, const char* text8, uint8_t* out, char* sessionKeyOut);
+// bytes, or empty when not wanted) receives the session key text.  1, -31
+// or -32.
+int Get_RSA_Randomkey(std::span<const uint8_t, 128> modulus, const char* text8, std::span<uint8_t, 128> out,
+                      std::span<char> sessionKeyOut);
 
 // Key block text code: four characters for every three bytes over the
 // library's 64-character alphabet, "=" padding, NUL-terminated; 38 bytes give
 // 52 characters.  out needs 4 * ((count + 2) / 3) + 1 bytes.  Returns the
-// text length.
-size_t Encode_Key_Block(char* out, const uint8_t* data, size_t count);
+// text length; 0 (out empty, or holding only the NUL) when out is shorter.
+size_t Encode_Key_Block(std::span<char> out, std::span<const uint8_t> data);
 
 // Decodes such text (a leading "+ " is skipped).  The number of bytes, 0 when
-// the text starts with CR, -1 on a character outside the alphabet or when the
-// bytes would not fit in outSize.
-int Decode_Key_Block(uint8_t* out, size_t outSize, const char* text);
+// the text starts with CR, -1 (Rc::Invalid) on a character outside the
+// alphabet or when the bytes would not fit in out.
+int Decode_Key_Block(std::span<uint8_t> out, const char* text);
 
 // The library-private OpenSSL context (created on first use).  Null when the
 // providers could not be loaded.

@@ -1,5 +1,7 @@
 #include "trovik/security/security_store.h"
 
+#include "trovik/support/result_codes.h"
+
 #include "trovik/support/fields.h"
 
 #include <cerrno>
@@ -74,7 +76,7 @@ std::optional<std::string> fromHex(std::string_view hex) {
     if (hex.size() % 2)
         return std::nullopt;
     std::string out(hex.size() / 2, '\0');
-    if (Hex_To_Bin(hex.size(), hex.data(), reinterpret_cast<uint8_t*>(out.data())) != int(out.size()))
+    if (Hex_To_Bin(hex, std::span(reinterpret_cast<uint8_t*>(out.data()), out.size())) != int(out.size()))
         return std::nullopt;
     return out;
 }
@@ -174,28 +176,28 @@ Kind kindOf(std::string_view name) {
 
 int Read_Security_Registry(const char* keyPath, const char* valueName, char* out, size_t outSize) {
     if (!out || outSize == 0 || !keyPath || !valueName)
-        return -1;
+        return Code(Rc::Invalid);
     std::memset(out, 0, outSize);
     Kind kind = kindOf(valueName);
     if (kind == Kind::None)
-        return -1;
+        return Code(Rc::Invalid);
     auto v = Registry_Get(keyPath, valueName);
     if (!v)
-        return -1;
+        return Code(Rc::Invalid);
     switch (kind) {
     case Kind::Number:
         if (v->type != kRegDword || v->data.size() + 1 > outSize)
-            return -1;
+            return Code(Rc::Invalid);
         std::memcpy(out, v->data.data(), v->data.size());
         return 4;
     case Kind::Bytes:
         if (v->type != kRegBinary || v->data.size() > outSize)
-            return -1;
+            return Code(Rc::Invalid);
         std::memcpy(out, v->data.data(), v->data.size());
         return int(v->data.size());
     default:
         if (v->type != kRegSz || v->data.size() + 1 > outSize)
-            return -1;
+            return Code(Rc::Invalid);
         std::memcpy(out, v->data.data(), v->data.size());
         return int(v->data.size());
     }
@@ -204,7 +206,7 @@ int Read_Security_Registry(const char* keyPath, const char* valueName, char* out
 int Write_Security_Registry(const char* keyPath, const char* valueName, int type, const void* data,
                             int binaryLength) {
     if (!keyPath || !valueName || !data)
-        return -1;
+        return Code(Rc::Invalid);
     RegistryValue v;
     if (type == kRegDword) {
         v.type = kRegDword;
@@ -216,7 +218,7 @@ int Write_Security_Registry(const char* keyPath, const char* valueName, int type
         else
             v.data = static_cast<const char*>(data);
     }
-    return Registry_Set(keyPath, valueName, v) ? 1 : -1;
+    return Registry_Set(keyPath, valueName, v) ? 1 : Code(Rc::Invalid);
 }
 
 }  // namespace trovik

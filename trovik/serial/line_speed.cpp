@@ -25,7 +25,7 @@ int Get_Line_Speed(int fd)
 {
     struct termios2 tio {};
     if (ioctl(fd, TCGETS2, &tio) != 0)
-        return -1;
+        return kNoLineSpeed;
     return static_cast<int>(tio.c_ospeed);
 }
 

@@ -6,7 +6,9 @@ namespace trovik {
 
 // Sets input and output speed of the tty; true on success.
 bool Set_Line_Speed(int fd, int speed);
-// The output speed of the tty, or -1.
+// Get_Line_Speed's answer when the speed cannot be read.
+inline constexpr int kNoLineSpeed = -1;
+// The output speed of the tty, or kNoLineSpeed.
 int Get_Line_Speed(int fd);
 
 }  // namespace trovik

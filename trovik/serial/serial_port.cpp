@@ -49,8 +49,8 @@ constexpr BaudEntry kBaudTable[] = {
 void logOpenError(int portNumber, int error)
 {
     char text[80];
-    Get_System_Error_Text(error, text, sizeof text);
-    Log_Text(kRcPortOpen, "(Error) Open_Com CreateFile() Sign_Port=[%d], error_code=[%d], err_msg=[%s]!",
+    Get_System_Error_Text(error, text);
+    Log_Text(Code(Rc::PortOpen), "(Error) Open_Com CreateFile() Sign_Port=[%d], error_code=[%d], err_msg=[%s]!",
              portNumber, error, text);
 }
 
@@ -182,7 +182,7 @@ void SerialCommCls::Set_Com_State(int totalTimeoutMs, int readIntervalMs)
 int SerialCommCls::Read_Com(void* buffer, int count)
 {
     if (!open_ || fd_ < 0)
-        return -1;
+        return kReadError;
     if (count <= 0)
         return 0;
     if (count > kMaxRead)
@@ -203,12 +203,12 @@ int SerialCommCls::Read_Com(void* buffer, int count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return -1;
+            return kReadError;
         }
         if (n == 0)
             break;
         if (p.revents & (POLLERR | POLLNVAL))
-            return -1;
+            return kReadError;
         if (p.revents & POLLIN) {
             ssize_t r = ::read(fd_, out + got, static_cast<size_t>(count - got));
             if (r > 0) {
@@ -217,10 +217,10 @@ int SerialCommCls::Read_Com(void* buffer, int count)
             }
             if (r < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
-            return got > 0 ? got : -1;   // the line hung up
+            return got > 0 ? got : kReadError;   // the line hung up
         }
         if (p.revents & POLLHUP)
-            return got > 0 ? got : -1;
+            return got > 0 ? got : kReadError;
     }
     return got;
 }
@@ -272,7 +272,7 @@ void SerialCommCls::Close_Com_Handles()
 
 int SerialCommCls::lineSpeed() const
 {
-    return fd_ >= 0 ? Get_Line_Speed(fd_) : -1;
+    return fd_ >= 0 ? Get_Line_Speed(fd_) : kNoLineSpeed;
 }
 
 // ---- the library-wide pad port -------------------------------------------------
@@ -353,8 +353,8 @@ int Check_Port_In_Use(const char* logText)
 {
     if (g_exchangeRunning.load() || Serial_Port_Used.exchange(0) == 1) {
         if (Log_Flag())
-            Log_Text(kRcPortInUse, "%s", logText);
-        return kRcPortInUse;
+            Log_Text(Code(Rc::PortInUse), "%s", logText);
+        return Code(Rc::PortInUse);
     }
     return 0;
 }
@@ -366,16 +366,16 @@ int PortExchange::begin(const char* logText)
     if (g_exchangeRunning.exchange(true)) {
         // Another export runs: it keeps the port and its mark.
         if (Log_Flag())
-            Log_Text(kRcPortInUse, "%s", logText);
-        return kRcPortInUse;
+            Log_Text(Code(Rc::PortInUse), "%s", logText);
+        return Code(Rc::PortInUse);
     }
     held_ = true;
     if (Serial_Port_Used.exchange(0) == 1) {
         // Left behind by an exchange that ended without closing: refused once.
         if (Log_Flag())
-            Log_Text(kRcPortInUse, "%s", logText);
+            Log_Text(Code(Rc::PortInUse), "%s", logText);
         release();
-        return kRcPortInUse;
+        return Code(Rc::PortInUse);
     }
     return 0;
 }

@@ -38,8 +38,10 @@ public:
     int Open_Com(int totalTimeoutMs, int readIntervalMs);
     // Time-outs, purge and line settings of an open port.
     void Set_Com_State(int totalTimeoutMs, int readIntervalMs);
+    // Read_Com's answer on an error.
+    static constexpr int kReadError = -1;
     // Reads up to count (at most 3072) bytes: the number read, 0 when the
-    // time-outs ran out with nothing received, -1 on an error.
+    // time-outs ran out with nothing received, kReadError on an error.
     int Read_Com(void* buffer, int count);
     // Writes count bytes within 1000 ms: 1, or 0.
     int Write_Com(const void* data, int count);
@@ -52,7 +54,7 @@ public:
     const std::string& portText() const { return port_; }
     const std::string& devicePath() const { return devicePath_; }
     int portNumber() const { return portNumber_; }
-    // The line speed the port runs at (for checks), or -1 when not open.
+    // The line speed the port runs at (for checks), or kNoLineSpeed when not open.
     int lineSpeed() const;
 
     // The speed a baud text selects; 0 for a text not in the table (the

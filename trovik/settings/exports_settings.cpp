@@ -31,7 +31,7 @@ std::optional<ini::Document> load() {
 bool save(const ini::Document& doc, const char* exportName) {
     if (Write_Settings_Document(doc))
         return true;
-    Log_Text(kRcInvalid, "(Error) File write error %s ! (%s) [%s]", kSettingsFileName, exportName,
+    Log_Text(Code(Rc::Invalid), "(Error) File write error %s ! (%s) [%s]", kSettingsFileName, exportName,
              Settings_File_Path().c_str());
     return false;
 }
@@ -58,24 +58,24 @@ static int trv_SET_SIGNPORT_unguarded(int sign_port) {
     // would come back as another port, so it is refused like a negative one.
     if (sign_port < 0 || sign_port > 99) {
         Show_Pad_Check_Message();
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     }
     auto doc = load();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     doc->set("Config", "SIGN_PORT", std::to_string(sign_port));
     if (!save(*doc, "trv_SET_SIGNPORT"))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     return 1;
 }
 
 static int trv_GET_Flag_unguarded(char* out) {
     if (!out)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::memset(out, 0, 4);
     auto doc = load();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     std::string flags = firstChar(*doc, "LOG_FLAG", "N") + firstChar(*doc, "SIGN_AUTO_FLAG", "N") +
                         firstChar(*doc, "SIGN_SIZE_FLAG", "0");
     std::memcpy(out, flags.data(), flags.size());
@@ -84,11 +84,11 @@ static int trv_GET_Flag_unguarded(char* out) {
 
 static int trv_SET_Flag_unguarded(const char* flags, char* out) {
     if (!out)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::memset(out, 0, 4);
     auto doc = load();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     static const char* const kKeys[3] = {"LOG_FLAG", "SIGN_AUTO_FLAG", "SIGN_SIZE_FLAG"};
     static const char* const kDefaults[3] = {"N", "N", "0"};
     std::string result;
@@ -112,16 +112,16 @@ static int trv_SET_Flag_unguarded(const char* flags, char* out) {
         }
     }
     if (changed && !save(*doc, "trv_SET_Flag"))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::memcpy(out, result.data(), result.size());
     return 1;
 }
 
 static int trv_CREATE_INI_unguarded(void) {
     std::filesystem::path file = Settings_File_Path();
-    int rc = Settings_File_Exists() ? kRcSettingsExist : Write_Default_Ini(file);
-    if (rc == kRcSettingsExist)
-        Log_Text(kRcSettingsExist, "(Error) File exist (%s) ! [%s]", kSettingsFileName, file.c_str());
+    int rc = Settings_File_Exists() ? Code(Rc::SettingsExist) : Write_Default_Ini(file);
+    if (rc == Code(Rc::SettingsExist))
+        Log_Text(Code(Rc::SettingsExist), "(Error) File exist (%s) ! [%s]", kSettingsFileName, file.c_str());
     else if (rc < 0)
         Log_Text(rc, "(Error) File create error (%s) ! [%s]", kSettingsFileName, file.c_str());
     return rc;

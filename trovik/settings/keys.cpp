@@ -52,7 +52,7 @@ bool publicKeyOk(const std::string& v) {
     if (v.size() != 276)
         return false;
     uint8_t der[138];
-    return Hex_To_Bin(v.size(), v.data(), der) == 138 && der[0] == 0x30;
+    return Hex_To_Bin(v, der) == 138 && der[0] == 0x30;
 }
 
 void copy16(char* out, const std::string& v) {

@@ -95,8 +95,8 @@ void readPending(const ini::Document& doc, const std::string& section) {
     if (size_t(n) <= 4096)
         bytes.resize(static_cast<size_t>(n));
     if (size_t(n) > 4096 || data.size() < size_t(n) * 2 ||
-        Hex_To_Bin(size_t(n) * 2, data.data(), bytes.data()) != n) {
-        Log_Text(kRcInvalid, "(Error) Invalid pending reversal in [%s] ! (Read_Inifile)", section.c_str());
+        Hex_To_Bin(std::string_view(data.data(), size_t(n) * 2), bytes) != n) {
+        Log_Text(Code(Rc::Invalid), "(Error) Invalid pending reversal in [%s] ! (Read_Inifile)", section.c_str());
         return;
     }
     pending.length = n;
@@ -109,14 +109,14 @@ int fullRead(std::string_view request, const FullRead& how) {
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc) {
         Log_Settings_Missing("Read_Inifile");
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     }
     std::string tid;
     if (how.multi) {
         auto t = terminalId(request);
         if (!t) {
-            Log_Text_If(kRcInvalid, "(Error) Invalid terminal ID ! (Read_Inifile_MultiUser)");
-            return kRcInvalid;
+            Log_Text_If(Code(Rc::Invalid), "(Error) Invalid terminal ID ! (Read_Inifile_MultiUser)");
+            return Code(Rc::Invalid);
         }
         tid = *t;
         if (start && !doc->get(how.commSection, "HELMCORKEY")) {
@@ -134,7 +134,7 @@ int fullRead(std::string_view request, const FullRead& how) {
                 pos = nl + 1;
             }
             if (count >= 30)
-                return kRcTooManyTerminals;
+                return Code(Rc::TooManyTerminals);
         }
     }
 
@@ -150,9 +150,9 @@ int fullRead(std::string_view request, const FullRead& how) {
 
     std::string system = value(*doc, kConfig, "TRV_SYSTEM", "", 4);
     if (system != "REAL" && system != "TEST") {
-        Log_Text(kRcSettingsFile, "(Error) Invalid TRV_SYSTEM of %s ! (Read_Inifile) [%s]", kSettingsFileName,
+        Log_Text(Code(Rc::SettingsFile), "(Error) Invalid TRV_SYSTEM of %s ! (Read_Inifile) [%s]", kSettingsFileName,
                  Settings_File_Path().c_str());
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     }
     s.system = system;
 
@@ -199,22 +199,22 @@ int fullRead(std::string_view request, const FullRead& how) {
 
     std::string keyText = value(*doc, how.commSection, "HELMCORKEY", "", 300);
     if (keyText.empty() && !start)
-        return kRcNoWorkingKey;
+        return Code(Rc::NoWorkingKey);
     uint8_t record[240] = {};
     bool haveKeys = false;
     if (!keyText.empty()) {
-        int n = Decode_Key_Block(record, sizeof record, keyText.c_str());
+        int n = Decode_Key_Block(record, keyText.c_str());
         if (n >= int(kKeyRecordSize)) {
             if (std::memcmp(record, system.data(), 4) != 0 && !start) {
                 OPENSSL_cleanse(record, sizeof record);
-                return kRcKeyBlockSystem;
+                return Code(Rc::KeyBlockSystem);
             }
             haveKeys = true;
         } else if (!start) {
             // A key block that does not decode is no key: the terminal has to
             // be opened again.
-            Log_Text_If(kRcNoWorkingKey, "(Error) Invalid HELMCORKEY ! (Read_Inifile)");
-            return kRcNoWorkingKey;
+            Log_Text_If(Code(Rc::NoWorkingKey), "(Error) Invalid HELMCORKEY ! (Read_Inifile)");
+            return Code(Rc::NoWorkingKey);
         }
     }
 
@@ -233,8 +233,8 @@ int fullRead(std::string_view request, const FullRead& how) {
         if (rc1 < 0 || rc2 < 0) {
             OPENSSL_cleanse(s.cardDataKey, sizeof s.cardDataKey);
             OPENSSL_cleanse(s.pinWorkingKey, sizeof s.pinWorkingKey);
-            Log_Text_If(kRcCipher, "(Error) Seed_Ecb error ! (Read_Inifile)");
-            return kRcCipher;
+            Log_Text_If(Code(Rc::Cipher), "(Error) Seed_Ecb error ! (Read_Inifile)");
+            return Code(Rc::Cipher);
         }
     }
 
@@ -248,12 +248,12 @@ int fullRead(std::string_view request, const FullRead& how) {
 
 int writeStart(std::string_view block, bool multi) {
     if (block.size() < 210)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     Settings& s = Library_Settings();
     std::string comm = "CommInfo", user = "UserInfo";
     if (multi) {
         if (s.lastTid.empty())
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         comm = s.lastTid + "_CommInfo";
         user = s.lastTid + "_UserInfo";
     }
@@ -271,7 +271,7 @@ int writeStart(std::string_view block, bool multi) {
     int rc2 = Seed_Ecb(s.pinWorkingKey, 16, 16, master, 1);
     OPENSSL_cleanse(keys.masterKey, sizeof keys.masterKey);
     if (rc1 < 0 || rc2 < 0)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     uint8_t record[kKeyRecordSize];
     std::memset(record, ' ', 4);
     std::memcpy(record, s.system.data(), std::min<size_t>(4, s.system.size()));
@@ -279,13 +279,13 @@ int writeStart(std::string_view block, bool multi) {
     std::memcpy(record + 20, s.pinKeyIndex, 2);
     std::memcpy(record + 22, s.pinWorkingKey, 16);
     char text[64];
-    Encode_Key_Block(text, record, sizeof record);
+    Encode_Key_Block(text, record);
     OPENSSL_cleanse(record, sizeof record);
 
     std::lock_guard lock(g_writeMutex);
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     doc->set(comm, "MSIP", field(169, 15, !multi));
     doc->set(comm, "MSPORT", field(184, multi ? 5 : 6, !multi));
     doc->set(comm, "MSIP2", field(190, 15, !multi));
@@ -298,7 +298,7 @@ int writeStart(std::string_view block, bool multi) {
     doc->set(user, "Agency_name", field(91, 40, false));
     doc->set(user, "Agency_tel", field(131, 14, false));
     OPENSSL_cleanse(text, sizeof text);
-    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : Code(Rc::Invalid);
 }
 
 }  // namespace
@@ -325,10 +325,10 @@ bool Write_Settings_Document(const ini::Document& doc) {
 void Log_Settings_Missing(const char* routine) {
     std::string path = Settings_File_Path().string();
     if (routine)
-        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! (%s) [%s]", kSettingsFileName, routine,
+        Log_Text(Code(Rc::SettingsFile), "(Error) File does not exist %s ! (%s) [%s]", kSettingsFileName, routine,
                  path.c_str());
     else
-        Log_Text(kRcSettingsFile, "(Error) File does not exist %s ! [%s]", kSettingsFileName, path.c_str());
+        Log_Text(Code(Rc::SettingsFile), "(Error) File does not exist %s ! [%s]", kSettingsFileName, path.c_str());
 }
 
 std::filesystem::path Settings_File_Path() { return Module_Folder() / kSettingsFileName; }
@@ -352,7 +352,7 @@ int Read_Signport_Ini() {
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc) {
         Log_Settings_Missing(nullptr);
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     }
     Settings& s = Library_Settings();
     s.signPort = toInt(value(*doc, kConfig, "SIGN_PORT", "-1", 2));
@@ -377,27 +377,27 @@ int Write_Start_Info_MultiUser(std::string_view merchantBlock) { return writeSta
 
 int Write_Pending_Reversal(std::string_view tid, const uint8_t* record, int length) {
     if (!record || length <= 0 || (!tid.empty() && !terminalId("000000" + std::string(tid))))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
     char len[16];
     std::snprintf(len, sizeof len, "%04d", length);
     std::lock_guard lock(g_writeMutex);
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     doc->set(section, "LEN", len);
     doc->set(section, "DATA", Bin_To_Hex(record, size_t(length)));
-    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : Code(Rc::Invalid);
 }
 
 int Remove_Pending_Reversal(std::string_view tid, const uint8_t* onlyRecord, int onlyLength) {
     if (!tid.empty() && !terminalId("000000" + std::string(tid)))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     std::string section = tid.empty() ? "IncompleteInfo" : std::string(tid) + "_IncompleteInfo";
     std::lock_guard lock(g_writeMutex);
     std::optional<ini::Document> doc = Load_Settings_Document();
     if (!doc)
-        return kRcSettingsFile;
+        return Code(Rc::SettingsFile);
     if (onlyRecord) {
         char len[16];
         std::snprintf(len, sizeof len, "%04d", onlyLength);
@@ -409,7 +409,7 @@ int Remove_Pending_Reversal(std::string_view tid, const uint8_t* onlyRecord, int
     bool b = doc->remove(section, "DATA");
     if (!a && !b)
         return 1;
-    return Write_Settings_Document(*doc) ? 1 : kRcInvalid;
+    return Write_Settings_Document(*doc) ? 1 : Code(Rc::Invalid);
 }
 
 int Write_Default_Ini(const std::filesystem::path& file) {
@@ -420,7 +420,7 @@ int Write_Default_Ini(const std::filesystem::path& file) {
     std::string tmp = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmp.data());
     if (fd < 0)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     ::fchmod(fd, 0600);
     size_t left = sizeof kDefault - 1;
     const char* p = kDefault;
@@ -438,12 +438,12 @@ int Write_Default_Ini(const std::filesystem::path& file) {
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    int rc = kRcInvalid;
+    int rc = Code(Rc::Invalid);
     if (ok) {
         if (::link(tmp.c_str(), file.c_str()) == 0)
             rc = 1;
         else if (errno == EEXIST)
-            rc = kRcSettingsExist;
+            rc = Code(Rc::SettingsExist);
     }
     ::unlink(tmp.c_str());
     return rc;

@@ -213,9 +213,9 @@ void SignpadDlg::start(std::function<void()> postClose)
 void SignpadDlg::startInput()
 {
     if (Open_Pad_Port(signPort_, 500, 500) != 1) {
-        Log_Text_If(kRcPortOpen, "Open_Com error ! (SignpadDlg)");
+        Log_Text_If(Code(Rc::PortOpen), "Open_Com error ! (SignpadDlg)");
         // The open failure is the dialog's result; the close path keeps it.
-        result_ = kRcPortOpen;
+        result_ = Code(Rc::PortOpen);
         finished_ = true;
         close();
         return;
@@ -230,7 +230,7 @@ void SignpadDlg::startInput()
         port->Write_Com(frame.data(), int(frame.size()));
         Dump_Pad_Send(frame.data(), frame.size());
     }
-    int ack = port ? CheckACK() : kRcReadNoPortObject;
+    int ack = port ? CheckACK() : Code(Rc::ReadNoPortObject);
     if (ack < 0) {
         // No reader runs: the cashier re-enters or cancels; without a
         // cashier window nobody could, so the pad's answer ends it.
@@ -267,7 +267,7 @@ void SignpadDlg::readerLoop()
             if (rc == kDoneAsked || options_.autoClose || !cashierWindow_) {
                 setStatus("싸인패드 전자서명 입력 완료", kBlue, 1);
                 if (!finished_.load() && ReadSignEnd() < 0)
-                    result_ = kRcPadReply;
+                    result_ = Code(Rc::PadReply);
                 finished_ = true;
                 phase_ = 2;
                 close();
@@ -292,14 +292,14 @@ void SignpadDlg::readerLoop()
             phase_ = 1;
             continue;
         }
-        if (rc == kRcPadTimeout) {
+        if (rc == Code(Rc::PadTimeout)) {
             setButtons(afterInput);
             setStatus("전자서명 입력시간 초과 [전자서명 재입력 요망]", kRed, 2);
             result_ = kTimedOut;
             phase_ = 0;
             if (!cashierWindow_) {
                 // Nobody to re-enter or cancel: the capture ends timed out.
-                result_ = kRcPadTimeout;
+                result_ = Code(Rc::PadTimeout);
                 finished_ = true;
                 close();
             }
@@ -313,7 +313,7 @@ void SignpadDlg::readerLoop()
             return;
         }
         // Without a cashier the dialog ends with the code.
-        result_ = rc == kRcCancelled ? int(kCancelled) : rc;
+        result_ = rc == Code(Rc::Cancelled) ? int(kCancelled) : rc;
         finished_ = true;
         close();
         return;
@@ -343,13 +343,13 @@ int SignpadDlg::ReadSignPosXY()
     if (got < 0) {
         Send_Signpad_Cancel();
         resetCounts();
-        return kRcPadRead;
+        return Code(Rc::PadRead);
     }
     if (got == 0) {
         if (emptyReads_++ > options_.timeoutReads) {
             Send_Signpad_Cancel();
             resetCounts();
-            return kRcPadTimeout;
+            return Code(Rc::PadTimeout);
         }
         return points_.load() > 0 ? endInput(kPause) : 0;
     }
@@ -400,7 +400,7 @@ int SignpadDlg::ReadSignPosXY()
         if (readTwo() && two[0] == kESC && two[1] == kESC) {
             Send_Signpad_Cancel();
             resetCounts();
-            return kRcCancelled;
+            return Code(Rc::Cancelled);
         }
     }
     return 0;
@@ -419,13 +419,13 @@ int SignpadDlg::ReadSignEnd()
         uint8_t b = 0;
         int got = port->Read_Com(&b, 1);
         if (got < 0) {
-            Log_Text_If(kRcPadRead, "Read_Com error ACK ! (ReadSignEnd)");
-            return kRcPadRead;
+            Log_Text_If(Code(Rc::PadRead), "Read_Com error ACK ! (ReadSignEnd)");
+            return Code(Rc::PadRead);
         }
         if (got == 0) {
             if (++silent >= 5) {
-                Log_Text_If(kRcPadRead, "Read_Com Time-Out ACK ! (ReadSignEnd)");
-                return kRcPadRead;
+                Log_Text_If(Code(Rc::PadRead), "Read_Com Time-Out ACK ! (ReadSignEnd)");
+                return Code(Rc::PadRead);
             }
             continue;
         }
@@ -439,8 +439,8 @@ int SignpadDlg::ReadSignEnd()
         prev[0] = prev[1];
         prev[1] = b;
     }
-    Log_Text_If(kRcPadReply, "Read_Com error Invalid ACK ! (ReadSignEnd)");
-    return kRcPadReply;
+    Log_Text_If(Code(Rc::PadReply), "Read_Com error Invalid ACK ! (ReadSignEnd)");
+    return Code(Rc::PadReply);
 }
 
 void SignpadDlg::cancel()
@@ -545,9 +545,9 @@ int Run_Sign_Dialog(int signPort, const std::string& prompt40, const SignOptions
     host.runModal(dialog);
     int rc = dialog.result();
     if (rc == SignpadDlg::kCancelled)
-        return kRcCancelled;
+        return Code(Rc::Cancelled);
     if (rc == SignpadDlg::kPending)
-        return kRcCancelled;  // closed without a result
+        return Code(Rc::Cancelled);  // closed without a result
     return rc;
 }
 
@@ -650,11 +650,11 @@ int makeBitmap(int signPort, VanRequestRecord& rec)
     std::vector<uint8_t> bmp = Signature_Bmp(data.image, Library_Settings().signSizeFlag);
     const std::string file = (Module_Folder() / "trv_sign.bmp").string();
     if (bmp.empty() || !Write_File_0600(file, bmp))
-        Log_Text_If(kRcInvalid, "rc=[%d] Error ! (makeBitmap)", kRcInvalid);
+        Log_Text_If(Code(Rc::Invalid), "rc=[%d] Error ! (makeBitmap)", Code(Rc::Invalid));
     // "SIGN", the key index and the VAN block, all of it or nothing.
     if (4 + 2 + data.vanBlock.size() > decltype(rec.sign)::kCapacity) {
-        Log_Text_If(kRcDataTooLong, "Sign Length is long (sign_len : %d)", int(data.vanBlock.size() + 6));
-        return kRcDataTooLong;
+        Log_Text_If(Code(Rc::DataTooLong), "Sign Length is long (sign_len : %d)", int(data.vanBlock.size() + 6));
+        return Code(Rc::DataTooLong);
     }
     rec.sign.set("SIGN");
     rec.sign.append(data.index, 2);

@@ -6,7 +6,7 @@ namespace trovik {
 
 void Log_Export_Exception(const char* exportName, const char* what) noexcept {
     try {
-        Log_Text(kRcInvalid, "(Error) exception ! (%s) [%s]", exportName ? exportName : "",
+        Log_Text(Code(Rc::Invalid), "(Error) exception ! (%s) [%s]", exportName ? exportName : "",
                  what ? what : "unknown exception");
     } catch (...) {
         // Nothing more can be done without memory for the entry.

@@ -22,7 +22,7 @@ int Guard_Export(const char* exportName, Body&& body) noexcept {
     } catch (...) {
         Log_Export_Exception(exportName, nullptr);
     }
-    return kRcInvalid;
+    return Code(Rc::Invalid);
 }
 
 }  // namespace trovik

@@ -1,6 +1,7 @@
 #include "trovik/support/fields.h"
 
 #include "trovik/support/cp949.h"
+#include "trovik/support/result_codes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,14 +10,17 @@
 
 namespace trovik {
 
-void Get_Today(char* out) {
+void Get_Today(std::span<char> out) {
+    if (out.empty())
+        return;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", (tm.tm_year + 1900) % 10000, tm.tm_mon + 1, tm.tm_mday);
-    std::memcpy(out, buf, 8);
-    out[8] = 0;
+    const size_t n = std::min<size_t>(8, out.size() - 1);
+    std::memcpy(out.data(), buf, n);
+    out[n] = 0;
 }
 
 std::string Get_Today() {
@@ -38,10 +42,14 @@ bool Is_Digits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void Squeeze_Blanks(char* text, size_t length) {
-    if (!text)
+void Squeeze_Blanks(std::span<char> buffer, size_t length) {
+    if (buffer.empty())
         return;
-    size_t n = std::min<size_t>(std::min<size_t>(length, 1024), std::strlen(text));
+    char* text = buffer.data();
+    const size_t all = strnlen(text, buffer.size());
+    if (all == buffer.size())
+        return;   // no NUL: not a text
+    size_t n = std::min<size_t>(std::min<size_t>(length, 1024), all);
     size_t w = 0;
     for (size_t r = 0; r < n; ++r) {
         if (text[r] == ' ' && w > 0 && text[w - 1] == ' ')
@@ -49,12 +57,12 @@ void Squeeze_Blanks(char* text, size_t length) {
         text[w++] = text[r];
     }
     // The bytes after the first length stay; they move up behind the result.
-    size_t rest = std::strlen(text + n);
+    size_t rest = all - n;
     std::memmove(text + w, text + n, rest + 1);
 }
 
-void Get_System_Error_Text(int code, char* out, size_t outSize) {
-    if (!out || outSize == 0)
+void Get_System_Error_Text(int code, std::span<char> out) {
+    if (out.empty())
         return;
     char buf[256];
     const char* msg = strerror_r(code, buf, sizeof buf);
@@ -62,8 +70,8 @@ void Get_System_Error_Text(int code, char* out, size_t outSize) {
     size_t cut = text.find_first_of("\r\n");
     if (cut != std::string_view::npos)
         text = text.substr(0, cut);
-    size_t n = Cp949_Cut_Length(text, outSize - 1);
-    std::memcpy(out, text.data(), n);
+    size_t n = Cp949_Cut_Length(text, out.size() - 1);
+    std::memcpy(out.data(), text.data(), n);
     out[n] = 0;
 }
 
@@ -77,24 +85,27 @@ int Find_Char_Pos(const char* text, char ch) {
 }
 
 namespace {
-int hexValue(char c) {
+bool hexValue(char c, int& value) {
     if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+        value = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else
+        return false;
+    return true;
 }
 }  // namespace
 
-int Hex_To_Bin(size_t hexLength, const char* hex, uint8_t* out) {
-    size_t n = hexLength / 2;
+int Hex_To_Bin(std::string_view hex, std::span<uint8_t> out) {
+    const size_t n = hex.size() / 2;
+    if (n > out.size())
+        return Code(Rc::Invalid);
     for (size_t i = 0; i < n; ++i) {
-        int hi = hexValue(hex[2 * i]);
-        int lo = hi < 0 ? -1 : hexValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return -1;
+        int hi = 0, lo = 0;
+        if (!hexValue(hex[2 * i], hi) || !hexValue(hex[2 * i + 1], lo))
+            return Code(Rc::Invalid);
         out[i] = uint8_t(hi << 4 | lo);
     }
     return int(n);
@@ -116,41 +127,45 @@ std::string Bin_To_Hex(const void* data, size_t length) {
     return out;
 }
 
-int Trim_Right(char* text) {
-    if (!text)
-        return 0;
-    size_t n = std::strlen(text);
+int Trim_Right(std::span<char> buffer) {
+    char* text = buffer.data();
+    size_t n = text ? strnlen(text, buffer.size()) : buffer.size();
+    if (n == buffer.size())
+        return 0;   // no NUL: not a text
     while (n > 0 && text[n - 1] == ' ')
         text[--n] = 0;
     return 0;
 }
 
-void Trim_Left(char* text) {
-    if (!text)
-        return;
+void Trim_Left(std::span<char> buffer) {
+    char* text = buffer.data();
+    const size_t n = text ? strnlen(text, buffer.size()) : buffer.size();
+    if (n == buffer.size())
+        return;   // no NUL: not a text
     size_t skip = 0;
     while (text[skip] == ' ')
         ++skip;
     if (skip)
-        std::memmove(text, text + skip, std::strlen(text + skip) + 1);
+        std::memmove(text, text + skip, n - skip + 1);
 }
 
 int Check_Control_Run(const uint8_t* data, int length, uint8_t byte, int runLength) {
+    constexpr int kNoRun = Code(Rc::Invalid);
     if (!data || length <= 0 || runLength > 100)
-        return -1;
+        return kNoRun;
     const void* hit = std::memchr(data, byte, size_t(length));
     if (!hit)
-        return -1;
+        return kNoRun;
     size_t at = size_t(static_cast<const uint8_t*>(hit) - data);
     if (runLength < 0 || at + size_t(runLength) > size_t(length))
-        return -1;
+        return kNoRun;
     for (int i = 0; i < runLength; ++i)
         if (data[at + size_t(i)] != byte)
-            return -1;
+            return kNoRun;
     return 1;
 }
 
-void Xor_Block16(uint8_t* out, const uint8_t* a, const uint8_t* b) {
+void Xor_Block16(std::span<uint8_t, 16> out, std::span<const uint8_t, 16> a, std::span<const uint8_t, 16> b) {
     for (int i = 0; i < 16; ++i)
         out[i] = uint8_t(a[i] ^ b[i]);
 }
@@ -161,14 +176,19 @@ int Contains_Text(const char* text, const char* pattern) {
     return std::strstr(text, pattern) ? 1 : 0;
 }
 
-int Take_Field(int& count, uint8_t* buffer, uint8_t* out, size_t outSize, uint8_t separator,
+int Take_Field(int& count, std::span<uint8_t> bufferSpan, std::span<uint8_t> outSpan, uint8_t separator,
                int fixedLength) {
-    if (outSize == 0)
-        return -1;
+    if (outSpan.empty())
+        return Code(Rc::Invalid);
+    if (count > int(std::min<size_t>(bufferSpan.size(), 0x7FFFFFFF)))
+        count = int(bufferSpan.size());   // never past the buffer's end
+    uint8_t* buffer = bufferSpan.data();
+    uint8_t* out = outSpan.data();
+    const size_t outSize = outSpan.size();
     if (fixedLength >= 1) {
         size_t n = size_t(fixedLength);
         if (count < fixedLength || n + 1 > outSize)
-            return -1;
+            return Code(Rc::Invalid);
         std::memcpy(out, buffer, n);
         out[n] = 0;
         size_t drop = std::min(n + 1, size_t(count));
@@ -185,7 +205,7 @@ int Take_Field(int& count, uint8_t* buffer, uint8_t* out, size_t outSize, uint8_
     const void* sep = std::memchr(buffer, separator, left);
     size_t n = sep ? size_t(static_cast<const uint8_t*>(sep) - buffer) : left;
     if (n + 1 > outSize)
-        return -1;
+        return Code(Rc::Invalid);
     std::memcpy(out, buffer, n);
     out[n] = 0;
     if (!sep) {
@@ -213,10 +233,11 @@ int Field_To_Int(const void* data, int offset, int length) {
     return int(value);
 }
 
-void Zero_Pad_Field12(char* text, size_t length) {
-    if (!text)
+void Zero_Pad_Field12(std::span<char> buffer, size_t length) {
+    char* text = buffer.data();
+    if (!text || buffer.size() < 13)
         return;
-    size_t n = std::min(length, std::strlen(text));
+    size_t n = std::min(length, strnlen(text, buffer.size()));
     const void* rs = std::memchr(text, kRS, n);
     if (!rs)
         return;
@@ -228,13 +249,18 @@ void Zero_Pad_Field12(char* text, size_t length) {
     std::memcpy(text, buf, 13);
 }
 
-size_t Replace_Text(const void* data, size_t dataLength, const void* pattern, size_t patternLength,
-                    const void* replacement, size_t replacementLength, char* out, size_t outSize) {
-    if (!out || outSize == 0)
+size_t Replace_Text(std::string_view data, std::string_view pattern, std::string_view replacement,
+                    std::span<char> outSpan) {
+    if (outSpan.empty())
         return 0;
-    const auto* d = static_cast<const char*>(data);
-    const auto* pat = static_cast<const char*>(pattern);
-    const auto* rep = static_cast<const char*>(replacement);
+    char* out = outSpan.data();
+    const size_t outSize = outSpan.size();
+    const char* d = data.data();
+    const size_t dataLength = data.size();
+    const char* pat = pattern.data();
+    const size_t patternLength = pattern.size();
+    const char* rep = replacement.data();
+    const size_t replacementLength = replacement.size();
     size_t w = 0;
     size_t i = 0;
     while (i < dataLength) {
@@ -261,7 +287,7 @@ size_t Replace_Text(const void* data, size_t dataLength, const void* pattern, si
 
 std::string Replace_Br(std::string_view text) {
     std::string out(text.size() + 1, '\0');
-    size_t n = Replace_Text(text.data(), text.size(), "<br>", 4, "\n", 1, out.data(), out.size());
+    size_t n = Replace_Text(text, "<br>", "\n", out);
     out.resize(n);
     return out;
 }

@@ -362,7 +362,7 @@ void TestCashierWindowsQt::cancelAtTheDeskAndTheCloseRequest()
                                 w->close();
                         }}},
                       "signCancel");
-        QCOMPARE(sign(options()), int(kRcCancelled));
+        QCOMPARE(sign(options()), int(Code(Rc::Cancelled)));
         QVERIFY(script.finished());
         QVERIFY(stillOpen);
         QCOMPARE(buttons, QStringLiteral("--C"));
@@ -388,7 +388,7 @@ void TestCashierWindowsQt::cancelOnThePadWaitsForTheCashier()
                         QTest::keyClick(w, Qt::Key_3);
                     }}},
                   "signCancel");
-    QCOMPARE(sign(options()), int(kRcCancelled));
+    QCOMPARE(sign(options()), int(Code(Rc::Cancelled)));
     QVERIFY(script.finished());
     QVERIFY(open);
 }

@@ -84,11 +84,11 @@ void TestPad::capabilities_data()
     QTest::newRow("no PIN key") << "01" << "YYY" << "0100" << "N" << 1 << QByteArray("  YNY") << QByteArray();
     QTest::newRow("no sign key number") << "01" << "YNN" << "0001" << "" << 1 << QByteArray("  NXX") << QByteArray();
     QTest::newRow("no capabilities") << "01" << "" << "0101" << "Y" << 1 << QByteArray("  XXX") << QByteArray();
-    QTest::newRow("index 0") << "0" << "YYY" << "0101" << "Y" << int(kRcNoSignKey) << QByteArray("  YYY")
+    QTest::newRow("index 0") << "0" << "YYY" << "0101" << "Y" << int(Code(Rc::NoSignKey)) << QByteArray("  YYY")
                              << QByteArray("(Error) SIGN Key Index error ! (Check_SignPad)");
-    QTest::newRow("index empty") << "" << "YYY" << "0101" << "Y" << int(kRcNoSignKey) << QByteArray("  YYY")
+    QTest::newRow("index empty") << "" << "YYY" << "0101" << "Y" << int(Code(Rc::NoSignKey)) << QByteArray("  YYY")
                                  << QByteArray("(Error) SIGN Key Index error ! (Check_SignPad)");
-    QTest::newRow("index AB") << "AB" << "YYY" << "0101" << "Y" << int(kRcNoSignKey) << QByteArray("  YYY")
+    QTest::newRow("index AB") << "AB" << "YYY" << "0101" << "Y" << int(Code(Rc::NoSignKey)) << QByteArray("  YYY")
                               << QByteArray("(Error) Invalid SIGN Key Index ! (Check_SignPad)");
 }
 
@@ -124,23 +124,23 @@ void TestPad::statusFaults_data()
     QTest::addColumn<int>("rc");
     QTest::addColumn<QByteArray>("logEntry");
 
-    QTest::newRow("silence") << Fault::Silence << int(kRcPadRead)
+    QTest::newRow("silence") << Fault::Silence << int(Code(Rc::PadRead))
                              << QByteArray("(Error) Read_Com Time-Out ACK ! (Com_Signpad - CheckACK)");
-    QTest::newRow("nak") << Fault::Nak << int(kRcPadNak)
+    QTest::newRow("nak") << Fault::Nak << int(Code(Rc::PadNak))
                          << QByteArray("(Error) Read_Com error NAK ! (Com_Signpad - CheckACK)");
-    QTest::newRow("esc answer") << Fault::EscAnswer << int(kRcPadNak)
+    QTest::newRow("esc answer") << Fault::EscAnswer << int(Code(Rc::PadNak))
                                 << QByteArray("(Error) Read_Com error ESC ! (Com_Signpad - CheckACK)");
     QTest::newRow("two ack") << Fault::TwoAck << 1
                              << QByteArray("(Warm) Count number of ACK is less than 3. (Com_Signpad - CheckACK)");
-    QTest::newRow("esc run") << Fault::EscRun << int(kRcPadTimeout)
+    QTest::newRow("esc run") << Fault::EscRun << int(Code(Rc::PadTimeout))
                              << QByteArray("(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
-    QTest::newRow("single esc") << Fault::SingleEsc << int(kRcPadRead)
+    QTest::newRow("single esc") << Fault::SingleEsc << int(Code(Rc::PadRead))
                                 << QByteArray("(Error) Read_Com error REPLY2 Time-Out ! (Com_Signpad - ReadSerial_SignPad)");
-    QTest::newRow("bad length") << Fault::BadLengthDigits << int(kRcPadReply)
+    QTest::newRow("bad length") << Fault::BadLengthDigits << int(Code(Rc::PadReply))
                                 << QByteArray("(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
-    QTest::newRow("over-long length") << Fault::OverLongLength << int(kRcPadReply)
+    QTest::newRow("over-long length") << Fault::OverLongLength << int(Code(Rc::PadReply))
                                       << QByteArray("(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
-    QTest::newRow("truncated") << Fault::Truncated << int(kRcPadTimeout)
+    QTest::newRow("truncated") << Fault::Truncated << int(Code(Rc::PadTimeout))
                                << QByteArray("(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
     QTest::newRow("split chunks") << Fault::SplitChunks << 1 << QByteArray();
     QTest::newRow("wrong crc") << Fault::WrongCrc << 1 << QByteArray();
@@ -175,12 +175,12 @@ void TestPad::portThatCannotOpen()
     SerialCommCls other("COM3", "38400", "None", "8 Bit", "1 Bit");
     QCOMPARE(other.Open_Com(500, 500), 1);
     char caps[6] = "  XXX";
-    QCOMPARE(Check_SignPad(PadFixture::kPort, caps), int(kRcPortOpen));
+    QCOMPARE(Check_SignPad(PadFixture::kPort, caps), int(Code(Rc::PortOpen)));
     QVERIFY(pad.logText().contains("(Error) Open_Com CreateFile() Sign_Port=[3], error_code=["));
     QVERIFY(pad.logText().contains("(Error) Open_Com error ! (Com_Signpad)"));
     const std::string frame = Build_Status_Frame();
     QCOMPARE(Com_Signpad_Send(PadFixture::kPort, 500, frame.data(), static_cast<int>(frame.size())),
-             int(kRcPortOpen));
+             int(Code(Rc::PortOpen)));
     QVERIFY(pad.sim->fromHost().empty());
     other.Close_Com();
     other.Close_Com_Handles();
@@ -201,19 +201,19 @@ void TestPad::parserBounds_data()
     QTest::newRow("D310 16 characters") << frame("D310", fs() + std::string(16, '7') + fs(4)) << 1
                                         << QByteArray(16, '7');
     QTest::newRow("D310 17 characters") << frame("D310", fs() + std::string(17, '7') + fs(4))
-                                        << int(kRcPadReply) << QByteArray();
-    QTest::newRow("no STX") << QByteArray("0018D310") << int(kRcPadReply) << QByteArray();
-    QTest::newRow("head not 8") << frame("D31", fs() + "1" + fs(4)) << int(kRcPadReply) << QByteArray();
+                                        << int(Code(Rc::PadReply)) << QByteArray();
+    QTest::newRow("no STX") << QByteArray("0018D310") << int(Code(Rc::PadReply)) << QByteArray();
+    QTest::newRow("head not 8") << frame("D31", fs() + "1" + fs(4)) << int(Code(Rc::PadReply)) << QByteArray();
     QByteArray claimsMore = frame("D310", fs() + "12" + fs(4));
     claimsMore.replace(1, 4, "0999");
-    QTest::newRow("length beyond data") << claimsMore << int(kRcPadReply) << QByteArray();
+    QTest::newRow("length beyond data") << claimsMore << int(Code(Rc::PadReply)) << QByteArray();
     QTest::newRow("S310 length 0") << frame("S310", fs() + std::string(16, 'k') + fs() + "0000" + fs() + "01" +
                                                      fs() + "010004abcd" + fs())
-                                   << int(kRcPadReply) << QByteArray();
+                                   << int(Code(Rc::PadReply)) << QByteArray();
     QTest::newRow("S310 length past frame")
         << frame("S310", fs() + std::string(16, 'k') + fs() + "0900" + "xy" + fs() + "01" + fs())
-        << int(kRcPadReply) << QByteArray();
-    QTest::newRow("P310 short block") << frame("P310", fs() + "01" + fs() + "short") << int(kRcPadReply)
+        << int(Code(Rc::PadReply)) << QByteArray();
+    QTest::newRow("P310 short block") << frame("P310", fs() + "01" + fs() + "short") << int(Code(Rc::PadReply))
                                       << QByteArray();
 }
 
@@ -292,10 +292,10 @@ void TestPad::signatureFaults_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<int>("rc");
-    QTest::newRow("nak run") << Fault::Nak << int(kRcPadNak);
-    QTest::newRow("esc run") << Fault::EscAnswer << int(kRcPadTimeout);
-    QTest::newRow("bad length") << Fault::BadLengthDigits << int(kRcPadReply);
-    QTest::newRow("over-long length") << Fault::OverLongLength << int(kRcPadReply);
+    QTest::newRow("nak run") << Fault::Nak << int(Code(Rc::PadNak));
+    QTest::newRow("esc run") << Fault::EscAnswer << int(Code(Rc::PadTimeout));
+    QTest::newRow("bad length") << Fault::BadLengthDigits << int(Code(Rc::PadReply));
+    QTest::newRow("over-long length") << Fault::OverLongLength << int(Code(Rc::PadReply));
     QTest::newRow("split chunks") << Fault::SplitChunks << 1;
     QTest::newRow("wrong crc") << Fault::WrongCrc << 1;
 }
@@ -320,9 +320,9 @@ void TestPad::signatureFaults()
 void TestPad::readsWithoutOpenPort()
 {
     QVERIFY(pad.start());
-    QCOMPARE(CheckACK(), int(kRcReadPortNotOpen));
+    QCOMPARE(CheckACK(), int(Code(Rc::ReadPortNotOpen)));
     std::vector<uint8_t> reply(kPadReplySize);
-    QCOMPARE(ReadSerial_SignPad(reply.data(), reply.size()), int(kRcReadPortNotOpen));
+    QCOMPARE(ReadSerial_SignPad(reply.data(), reply.size()), int(Code(Rc::ReadPortNotOpen)));
     const QByteArray log = pad.logText();
     QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - CheckACK)"), log.constData());
     QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - ReadSerial_SignPad)"),

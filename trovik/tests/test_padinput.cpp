@@ -109,7 +109,7 @@ void TestPadInput::noKeyWithinTheWait()
     config.keyDelayMs = -1;   // the customer never confirms
     QVERIFY(pad.start(config));
     char out[64];
-    QCOMPARE(trv_PAD(out, 0), int(kRcPadTimeout));
+    QCOMPARE(trv_PAD(out, 0), int(Code(Rc::PadTimeout)));
     QCOMPARE(out[0], '\0');
     QVERIFY(pad.sim->waitForEscapes(5, 2s));
     const std::vector<uint8_t> after = afterDataFrame(pad.sim->fromHost());
@@ -138,7 +138,7 @@ void TestPadInput::emptyReadsAccepted()
     SignpadInputDlg dialog(PadFixture::kPort, SignpadInputDlg::kDataMode, waitCount, reply.data());
     for (int i = 0; i <= waitCount; ++i)
         QCOMPARE(dialog.ReadSignpadData(), 0);
-    QCOMPARE(dialog.ReadSignpadData(), int(kRcPadTimeout));
+    QCOMPARE(dialog.ReadSignpadData(), int(Code(Rc::PadTimeout)));
     QVERIFY(pad.sim->waitForEscapes(5, 2s));
     Close_Signpad_Port();
 }
@@ -147,7 +147,7 @@ void TestPadInput::noPadConfigured()
 {
     QVERIFY(pad.start({}, 0));
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcInvalid));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::Invalid)));
     QCOMPARE(host->popups().size(), size_t(1));
     QCOMPARE(QByteArray::fromStdString(host->popups().front()), cp949("싸인패드 확인 요망"));
     QCOMPARE(host->modalRuns(), 0);
@@ -160,8 +160,8 @@ void TestPadInput::noSettingsFile()
     QVERIFY(pad.start());
     QVERIFY(QFile::remove(pad.dir->filePath("TrovikCfg.ini")));
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcSettingsFile));
-    QCOMPARE(trv_PAD_DispMsg(out, 30, "x"), int(kRcSettingsFile));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::SettingsFile)));
+    QCOMPARE(trv_PAD_DispMsg(out, 30, "x"), int(Code(Rc::SettingsFile)));
     QVERIFY(pad.sim->fromHost().empty());
 }
 
@@ -182,7 +182,7 @@ void TestPadInput::escapeOnThePc()
     host->push(static_cast<ScriptedDialogHost::Action>(action), 300ms);
     char out[64];
     auto started = Clock::now();
-    QCOMPARE(trv_PAD(out, 30), int(kRcCancelled));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::Cancelled)));
     // The press came 300 ms after the window; the reader sees it after its
     // current read (about half a second), then the port is closed.  Generous.
     auto elapsed = Clock::now() - started;
@@ -198,7 +198,7 @@ void TestPadInput::cancelOnThePad()
     config.customerCancels = true;
     QVERIFY(pad.start(config));
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcPadTimeout));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::PadTimeout)));
     QVERIFY(PadFixture::portClosed());
 }
 
@@ -225,13 +225,13 @@ void TestPadInput::padFaults_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<int>("rc");
-    QTest::newRow("bad length") << Fault::BadLengthDigits << int(kRcPadReply);
-    QTest::newRow("over-long length") << Fault::OverLongLength << int(kRcPadReply);
-    QTest::newRow("truncated") << Fault::Truncated << int(kRcPadTimeout);
-    QTest::newRow("esc run") << Fault::EscRun << int(kRcPadTimeout);
-    QTest::newRow("nak to D300") << Fault::Nak << int(kRcInvalid);
-    QTest::newRow("esc to D300") << Fault::EscAnswer << int(kRcInvalid);
-    QTest::newRow("silence to D300") << Fault::Silence << int(kRcInvalid);
+    QTest::newRow("bad length") << Fault::BadLengthDigits << int(Code(Rc::PadReply));
+    QTest::newRow("over-long length") << Fault::OverLongLength << int(Code(Rc::PadReply));
+    QTest::newRow("truncated") << Fault::Truncated << int(Code(Rc::PadTimeout));
+    QTest::newRow("esc run") << Fault::EscRun << int(Code(Rc::PadTimeout));
+    QTest::newRow("nak to D300") << Fault::Nak << int(Code(Rc::Invalid));
+    QTest::newRow("esc to D300") << Fault::EscAnswer << int(Code(Rc::Invalid));
+    QTest::newRow("silence to D300") << Fault::Silence << int(Code(Rc::Invalid));
     QTest::newRow("two ack") << Fault::TwoAck << 1;
     QTest::newRow("split chunks") << Fault::SplitChunks << 1;
     QTest::newRow("wrong crc") << Fault::WrongCrc << 1;
@@ -259,13 +259,13 @@ void TestPadInput::statusFaultsShowThePopup()
     config.faults["0800"] = Fault::Nak;
     QVERIFY(pad.start(config));
     char out[64];
-    QCOMPARE(trv_PAD(out, 5), int(kRcPadNak));
+    QCOMPARE(trv_PAD(out, 5), int(Code(Rc::PadNak)));
     QCOMPARE(host->popups().size(), size_t(1));
     QCOMPARE(host->modalRuns(), 0);
     config.faults.clear();
     config.signKeyIndex = "0";
     pad.sim->setConfig(config);
-    QCOMPARE(trv_PAD(out, 5), int(kRcNoSignKey));
+    QCOMPARE(trv_PAD(out, 5), int(Code(Rc::NoSignKey)));
     QCOMPARE(host->popups().size(), size_t(2));
 }
 
@@ -275,7 +275,7 @@ void TestPadInput::noDataInput()
     config.capabilities = "YYN";
     QVERIFY(pad.start(config));
     char out[64];
-    QCOMPARE(trv_PAD(out, 5), int(kRcNoDataInput));
+    QCOMPARE(trv_PAD(out, 5), int(Code(Rc::NoDataInput)));
     QCOMPARE(host->modalRuns(), 0);
 }
 
@@ -283,7 +283,7 @@ void TestPadInput::getInfo()
 {
     QVERIFY(pad.start({}, 0));   // the port comes from the caller, not the file
     char out[64];
-    QCOMPARE(trvGetInfo(1, 0, 5, out), int(kRcBadPort));
+    QCOMPARE(trvGetInfo(1, 0, 5, out), int(Code(Rc::BadPort)));
     QCOMPARE(trvGetInfo(1, PadFixture::kPort, 5, out), 1);
     QCOMPARE(QByteArray(out), QByteArray("0123456789"));
     QCOMPARE(pad.sim->commands(), (std::vector<std::string>{"0800", "0800", "D300"}));
@@ -295,8 +295,8 @@ void TestPadInput::getPass_data()
     QTest::addColumn<QString>("keyNumbers");
     QTest::addColumn<int>("rc");
     QTest::newRow("PIN entered") << "YYY" << "0101" << 18;
-    QTest::newRow("no PIN key") << "YYY" << "0100" << int(kRcNoPinKey);
-    QTest::newRow("no PIN function") << "YNY" << "0101" << int(kRcNoPinFunction);
+    QTest::newRow("no PIN key") << "YYY" << "0100" << int(Code(Rc::NoPinKey));
+    QTest::newRow("no PIN function") << "YNY" << "0101" << int(Code(Rc::NoPinFunction));
 }
 
 void TestPadInput::getPass()
@@ -338,9 +338,9 @@ void TestPadInput::secondExchangeIsRefused()
     });
     QVERIFY(pad.sim->waitForCommands(2, 3s));   // the first one waits for keys now
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcPortInUse));
-    QCOMPARE(trvGetInfo(0, PadFixture::kPort, 30, out), int(kRcPortInUse));
-    QCOMPARE(trv_PAD(out, 30), int(kRcPortInUse));   // refused as long as it runs
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::PortInUse)));
+    QCOMPARE(trvGetInfo(0, PadFixture::kPort, 30, out), int(Code(Rc::PortInUse)));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::PortInUse)));   // refused as long as it runs
     auto [rc, digits] = first.get();
     QCOMPARE(rc, 1);
     QCOMPARE(digits, QByteArray("0123456789"));
@@ -354,7 +354,7 @@ void TestPadInput::markLeftBehind()
     // An exchange that ended without its close step.
     QCOMPARE(Open_Pad_Port(PadFixture::kPort, 500, 500), 1);
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcPortInUse));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::PortInUse)));
     QCOMPARE(trv_PAD(out, 30), 1);
     QCOMPARE(QByteArray(out), QByteArray("0123456789"));
 }

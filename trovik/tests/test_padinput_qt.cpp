@@ -90,7 +90,7 @@ void TestPadInputQt::promptShownAndEscapeCloses()
         return true;
     });
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcCancelled));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::Cancelled)));
     QCOMPARE(lines, QStringList{QStringLiteral(" 현금영수증 신분정보를 입력해주세요 !  [터치 취소]")});
     QVERIFY(enterIgnored);
     QVERIFY(closeIgnored);
@@ -131,7 +131,7 @@ void TestPadInputQt::padCheckPopup()
         return true;
     });
     char out[64];
-    QCOMPARE(trv_PAD(out, 30), int(kRcInvalid));
+    QCOMPARE(trv_PAD(out, 30), int(Code(Rc::Invalid)));
     QCOMPARE(text, QStringLiteral(" 싸인패드 확인 요망"));
     QVERIFY(!visibleWindow("MessagePopupDlg"));
     QVERIFY(pad.sim->fromHost().empty());

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <span>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -24,7 +25,7 @@ using namespace trovik;
 namespace {
 std::vector<uint8_t> fromHex(const QByteArray& hex) {
     std::vector<uint8_t> out(size_t(hex.size() / 2));
-    Hex_To_Bin(size_t(hex.size()), hex.constData(), out.data());
+    Hex_To_Bin(std::string_view(hex.constData(), size_t(hex.size())), out);
     return out;
 }
 QByteArray toHex(const uint8_t* p, size_t n) { return QByteArray::fromStdString(Bin_To_Hex(p, n)); }
@@ -123,25 +124,25 @@ private slots:
         uint8_t out[128];
         uint8_t data[118];
         std::memset(data, 'D', sizeof data);
-        QCOMPARE(Pkcs1_Pad_Type2(out, 128, data, 16), 1);
+        QCOMPARE(Pkcs1_Pad_Type2(out, std::span(data, 16)), 1);
         QCOMPARE(int(out[0]), 0);
         QCOMPARE(int(out[1]), 2);
         for (int i = 2; i < 111; ++i)
             QVERIFY(out[i] != 0);
         QCOMPARE(int(out[111]), 0);
         QCOMPARE(std::memcmp(out + 112, data, 16), 0);
-        QCOMPARE(Pkcs1_Pad_Type2(out, 128, data, 117), 1);
-        QCOMPARE(Pkcs1_Pad_Type2(out, 128, data, 118), 0);
+        QCOMPARE(Pkcs1_Pad_Type2(out, std::span(data, 117)), 1);
+        QCOMPARE(Pkcs1_Pad_Type2(out, std::span(data, 118)), 0);
     }
 
     void rsaSmallNumbers() {
         const uint8_t block[2] = {0x00, 0x05}, modulus[2] = {0x01, 0x00}, e = 3;
         uint8_t out[2] = {};
-        QCOMPARE(Rsa_Public_Encrypt(block, modulus, 2, &e, 1, out), 1);  // 125 mod 256
+        QCOMPARE(Rsa_Public_Encrypt(block, modulus, std::span(&e, 1), out), 1);  // 125 mod 256
         QCOMPARE(int(out[0]), 125);
         const uint8_t zero[2] = {0, 0};
-        QCOMPARE(Rsa_Public_Encrypt(zero, modulus, 2, &e, 1, out), 1);
-        QCOMPARE(Rsa_Public_Encrypt(block, zero, 2, &e, 1, out), -32);
+        QCOMPARE(Rsa_Public_Encrypt(zero, modulus, std::span(&e, 1), out), 1);
+        QCOMPARE(Rsa_Public_Encrypt(block, zero, std::span(&e, 1), out), -32);
     }
 
     // The session key block opens with the VAN's private key into a type-2
@@ -203,25 +204,28 @@ private slots:
         for (int i = 0; i < count; ++i)
             data[size_t(i)] = uint8_t(i * 37 + 11);
         std::vector<char> text(static_cast<size_t>(4 * ((count + 2) / 3) + 1));
-        QCOMPARE(Encode_Key_Block(text.data(), data.data(), data.size()), size_t(textLength));
+        QCOMPARE(Encode_Key_Block(text, data), size_t(textLength));
         QCOMPARE(std::strlen(text.data()), size_t(textLength));
+        // One byte short of the text and its NUL: nothing is written.
+        std::vector<char> small(text.size() - 1, 'x');
+        QCOMPARE(Encode_Key_Block(small, data), size_t(0));
         std::vector<uint8_t> back(300);
-        QCOMPARE(Decode_Key_Block(back.data(), back.size(), text.data()), count);
+        QCOMPARE(Decode_Key_Block(back, text.data()), count);
         QVERIFY(std::equal(data.begin(), data.end(), back.begin()));
         // With the "+ " lead and a CR at the end.
         std::string led = "+ " + std::string(text.data()) + "\r\n";
-        QCOMPARE(Decode_Key_Block(back.data(), back.size(), led.c_str()), count);
+        QCOMPARE(Decode_Key_Block(back, led.c_str()), count);
         // Too small a buffer is refused.
-        QCOMPARE(Decode_Key_Block(back.data(), size_t(count - 1), text.data()), -1);
+        QCOMPARE(Decode_Key_Block(std::span(back).first(size_t(count - 1)), text.data()), -1);
     }
 
     void keyBlockBadText() {
         uint8_t out[64];
-        QCOMPARE(Decode_Key_Block(out, sizeof out, "\rabcd"), 0);
-        QCOMPARE(Decode_Key_Block(out, sizeof out, "ab!d"), -1);
-        QCOMPARE(Decode_Key_Block(out, sizeof out, "ab\xC3\xA9"), -1);
-        QCOMPARE(Decode_Key_Block(out, sizeof out, "abc"), -1);
-        QCOMPARE(Decode_Key_Block(out, sizeof out, ""), -1);
+        QCOMPARE(Decode_Key_Block(out, "\rabcd"), 0);
+        QCOMPARE(Decode_Key_Block(out, "ab!d"), -1);
+        QCOMPARE(Decode_Key_Block(out, "ab\xC3\xA9"), -1);
+        QCOMPARE(Decode_Key_Block(out, "abc"), -1);
+        QCOMPARE(Decode_Key_Block(out, ""), -1);
     }
 
     // Arbitrary text never makes the decoder write past its buffer.
@@ -234,7 +238,7 @@ private slots:
             for (int i = 0; i < len; ++i)
                 text += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % (sizeof alphabet - 1)];
             std::vector<uint8_t> out(size_t(round % 40));
-            int n = Decode_Key_Block(out.data(), out.size(), text.c_str());
+            int n = Decode_Key_Block(out, text.c_str());
             QVERIFY(n >= -1 && n <= int(out.size()));
         }
     }

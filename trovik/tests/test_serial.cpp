@@ -128,16 +128,16 @@ void TestSerial::portInUse()
         PortExchange running;
         QCOMPARE(running.begin(), 0);
         PortExchange second;
-        QCOMPARE(second.begin(), int(kRcPortInUse));
-        QCOMPARE(second.begin(), int(kRcPortInUse));   // never shares, however often asked
-        QCOMPARE(Check_Port_In_Use(), int(kRcPortInUse));
+        QCOMPARE(second.begin(), int(Code(Rc::PortInUse)));
+        QCOMPARE(second.begin(), int(Code(Rc::PortInUse)));   // never shares, however often asked
+        QCOMPARE(Check_Port_In_Use(), int(Code(Rc::PortInUse)));
     }
     QCOMPARE(Check_Port_In_Use(), 0);
 
     // A mark left by an exchange that never closed: refused once, cleared.
     Serial_Port_Used = 1;
     PortExchange next;
-    QCOMPARE(next.begin(), int(kRcPortInUse));
+    QCOMPARE(next.begin(), int(Code(Rc::PortInUse)));
     QVERIFY(!next.held());
     QCOMPARE(next.begin(), 0);
     QVERIFY(pad.logText().contains("Serial port is still used"));

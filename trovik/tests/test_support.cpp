@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -26,56 +27,56 @@
 using namespace trovik;
 
 // Each public constant names the code of the internal table it stands for.
-static_assert(TRV_INVALID == trovik::kRcInvalid);
-static_assert(TRV_NO_PORT_OBJECT == trovik::kRcNoPortObject);
-static_assert(TRV_PORT_NOT_OPEN == trovik::kRcPortNotOpen);
-static_assert(TRV_CANCELLED == trovik::kRcCancelled);
-static_assert(TRV_PARTNER_BLOCK == trovik::kRcPartnerBlock);
-static_assert(TRV_NO_SIGN_DATA == trovik::kRcNoSignData);
-static_assert(TRV_NO_EOT == trovik::kRcNoEot);
-static_assert(TRV_NO_ENQ == trovik::kRcNoEnq);
-static_assert(TRV_NO_ACK == trovik::kRcNoAck);
-static_assert(TRV_VAN_REPLY_INVALID == trovik::kRcVanReplyInvalid);
-static_assert(TRV_SEND_INCOMPLETE == trovik::kRcSendIncomplete);
-static_assert(TRV_SELECT_ERROR == trovik::kRcSelectError);
-static_assert(TRV_SELECT_TIMEOUT == trovik::kRcSelectTimeout);
-static_assert(TRV_RECV_ERROR == trovik::kRcRecvError);
-static_assert(TRV_RECV_TIMEOUT == trovik::kRcRecvTimeout);
-static_assert(TRV_SOCKET_CREATE == trovik::kRcSocketCreate);
-static_assert(TRV_CONNECT == trovik::kRcConnect);
-static_assert(TRV_SOCKET_OBJECT == trovik::kRcSocketObject);
-static_assert(TRV_RSA_PADDING == trovik::kRcRsaPadding);
-static_assert(TRV_CIPHER == trovik::kRcCipher);
-static_assert(TRV_SETTINGS_FILE == trovik::kRcSettingsFile);
-static_assert(TRV_NO_WORKING_KEY == trovik::kRcNoWorkingKey);
-static_assert(TRV_KEY_BLOCK_SYSTEM == trovik::kRcKeyBlockSystem);
-static_assert(TRV_SETTINGS_EXIST == trovik::kRcSettingsExist);
-static_assert(TRV_KEY_EXCHANGE == trovik::kRcKeyExchange);
-static_assert(TRV_BAD_PORT == trovik::kRcBadPort);
-static_assert(TRV_PORT_OPEN == trovik::kRcPortOpen);
-static_assert(TRV_NO_PIN_PORT == trovik::kRcNoPinPort);
-static_assert(TRV_PAD_READ == trovik::kRcPadRead);
-static_assert(TRV_PAD_REPLY == trovik::kRcPadReply);
-static_assert(TRV_PAD_TIMEOUT == trovik::kRcPadTimeout);
-static_assert(TRV_PAD_NAK == trovik::kRcPadNak);
-static_assert(TRV_NO_SIGN_KEY == trovik::kRcNoSignKey);
-static_assert(TRV_DATA_TOO_LONG == trovik::kRcDataTooLong);
-static_assert(TRV_NO_PIN_FUNCTION == trovik::kRcNoPinFunction);
-static_assert(TRV_NO_PIN_KEY == trovik::kRcNoPinKey);
-static_assert(TRV_NO_DATA_INPUT == trovik::kRcNoDataInput);
-static_assert(TRV_READ_PORT_NOT_OPEN == trovik::kRcReadPortNotOpen);
-static_assert(TRV_READ_NO_PORT_OBJECT == trovik::kRcReadNoPortObject);
-static_assert(TRV_QR_NO_TEXT == trovik::kRcQrNoText);
-static_assert(TRV_QR_NO_PORT == trovik::kRcQrNoPort);
-static_assert(TRV_QR_IMAGE == trovik::kRcQrImage);
-static_assert(TRV_PORT_IN_USE == trovik::kRcPortInUse);
-static_assert(TRV_TOO_MANY_TERMINALS == trovik::kRcTooManyTerminals);
-static_assert(TRV_POINTS_TIMEOUT == trovik::kRcPointsTimeout);
-static_assert(TRV_POINTS_READ_START == trovik::kRcPointsReadStart);
-static_assert(TRV_POINTS_ESC == trovik::kRcPointsEsc);
-static_assert(TRV_POINTS_LENGTH == trovik::kRcPointsLength);
-static_assert(TRV_POINTS_REST == trovik::kRcPointsRest);
-static_assert(TRV_POINTS_READ_REST == trovik::kRcPointsReadRest);
+static_assert(TRV_INVALID == trovik::Code(Rc::Invalid));
+static_assert(TRV_NO_PORT_OBJECT == trovik::Code(Rc::NoPortObject));
+static_assert(TRV_PORT_NOT_OPEN == trovik::Code(Rc::PortNotOpen));
+static_assert(TRV_CANCELLED == trovik::Code(Rc::Cancelled));
+static_assert(TRV_PARTNER_BLOCK == trovik::Code(Rc::PartnerBlock));
+static_assert(TRV_NO_SIGN_DATA == trovik::Code(Rc::NoSignData));
+static_assert(TRV_NO_EOT == trovik::Code(Rc::NoEot));
+static_assert(TRV_NO_ENQ == trovik::Code(Rc::NoEnq));
+static_assert(TRV_NO_ACK == trovik::Code(Rc::NoAck));
+static_assert(TRV_VAN_REPLY_INVALID == trovik::Code(Rc::VanReplyInvalid));
+static_assert(TRV_SEND_INCOMPLETE == trovik::Code(Rc::SendIncomplete));
+static_assert(TRV_SELECT_ERROR == trovik::Code(Rc::SelectError));
+static_assert(TRV_SELECT_TIMEOUT == trovik::Code(Rc::SelectTimeout));
+static_assert(TRV_RECV_ERROR == trovik::Code(Rc::RecvError));
+static_assert(TRV_RECV_TIMEOUT == trovik::Code(Rc::RecvTimeout));
+static_assert(TRV_SOCKET_CREATE == trovik::Code(Rc::SocketCreate));
+static_assert(TRV_CONNECT == trovik::Code(Rc::Connect));
+static_assert(TRV_SOCKET_OBJECT == trovik::Code(Rc::SocketObject));
+static_assert(TRV_RSA_PADDING == trovik::Code(Rc::RsaPadding));
+static_assert(TRV_CIPHER == trovik::Code(Rc::Cipher));
+static_assert(TRV_SETTINGS_FILE == trovik::Code(Rc::SettingsFile));
+static_assert(TRV_NO_WORKING_KEY == trovik::Code(Rc::NoWorkingKey));
+static_assert(TRV_KEY_BLOCK_SYSTEM == trovik::Code(Rc::KeyBlockSystem));
+static_assert(TRV_SETTINGS_EXIST == trovik::Code(Rc::SettingsExist));
+static_assert(TRV_KEY_EXCHANGE == trovik::Code(Rc::KeyExchange));
+static_assert(TRV_BAD_PORT == trovik::Code(Rc::BadPort));
+static_assert(TRV_PORT_OPEN == trovik::Code(Rc::PortOpen));
+static_assert(TRV_NO_PIN_PORT == trovik::Code(Rc::NoPinPort));
+static_assert(TRV_PAD_READ == trovik::Code(Rc::PadRead));
+static_assert(TRV_PAD_REPLY == trovik::Code(Rc::PadReply));
+static_assert(TRV_PAD_TIMEOUT == trovik::Code(Rc::PadTimeout));
+static_assert(TRV_PAD_NAK == trovik::Code(Rc::PadNak));
+static_assert(TRV_NO_SIGN_KEY == trovik::Code(Rc::NoSignKey));
+static_assert(TRV_DATA_TOO_LONG == trovik::Code(Rc::DataTooLong));
+static_assert(TRV_NO_PIN_FUNCTION == trovik::Code(Rc::NoPinFunction));
+static_assert(TRV_NO_PIN_KEY == trovik::Code(Rc::NoPinKey));
+static_assert(TRV_NO_DATA_INPUT == trovik::Code(Rc::NoDataInput));
+static_assert(TRV_READ_PORT_NOT_OPEN == trovik::Code(Rc::ReadPortNotOpen));
+static_assert(TRV_READ_NO_PORT_OBJECT == trovik::Code(Rc::ReadNoPortObject));
+static_assert(TRV_QR_NO_TEXT == trovik::Code(Rc::QrNoText));
+static_assert(TRV_QR_NO_PORT == trovik::Code(Rc::QrNoPort));
+static_assert(TRV_QR_IMAGE == trovik::Code(Rc::QrImage));
+static_assert(TRV_PORT_IN_USE == trovik::Code(Rc::PortInUse));
+static_assert(TRV_TOO_MANY_TERMINALS == trovik::Code(Rc::TooManyTerminals));
+static_assert(TRV_POINTS_TIMEOUT == trovik::Code(Rc::PointsTimeout));
+static_assert(TRV_POINTS_READ_START == trovik::Code(Rc::PointsReadStart));
+static_assert(TRV_POINTS_ESC == trovik::Code(Rc::PointsEsc));
+static_assert(TRV_POINTS_LENGTH == trovik::Code(Rc::PointsLength));
+static_assert(TRV_POINTS_REST == trovik::Code(Rc::PointsRest));
+static_assert(TRV_POINTS_READ_REST == trovik::Code(Rc::PointsReadRest));
 
 namespace {
 std::vector<std::string> lines(const std::string& text) {
@@ -291,15 +292,15 @@ private slots:
         std::string buf = "0018D310\x1C" "1234\x1C";
         int count = int(buf.size());
         uint8_t out[32];
-        auto* b = reinterpret_cast<uint8_t*>(buf.data());
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 8);
+        std::span<uint8_t> b(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
+        QCOMPARE(Take_Field(count, b, out, kFS, 0), 8);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(out)), QByteArray("0018D310"));
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 4);
+        QCOMPARE(Take_Field(count, b, out, kFS, 0), 4);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(out)), QByteArray("1234"));
         QCOMPARE(count, 0);
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 0);
+        QCOMPARE(Take_Field(count, b, out, kFS, 0), 0);
         QVERIFY(count < 0);
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), 0);
+        QCOMPARE(Take_Field(count, b, out, kFS, 0), 0);
     }
 
     void takeFieldBounds() {
@@ -307,25 +308,25 @@ private slots:
         std::string buf = "ABCDEFGHIJ\x1C";
         int count = int(buf.size());
         uint8_t out[5];
-        auto* b = reinterpret_cast<uint8_t*>(buf.data());
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 0), -1);
-        QCOMPARE(Take_Field(count, b, out, sizeof out, kFS, 8), -1);
+        std::span<uint8_t> b(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
+        QCOMPARE(Take_Field(count, b, out, kFS, 0), -1);
+        QCOMPARE(Take_Field(count, b, out, kFS, 8), -1);
         QCOMPARE(count, int(buf.size()));
         uint8_t big[32];
-        QCOMPARE(Take_Field(count, b, big, sizeof big, kFS, 20), -1);
-        QCOMPARE(Take_Field(count, b, big, sizeof big, kFS, 4), 4);
+        QCOMPARE(Take_Field(count, b, big, kFS, 20), -1);
+        QCOMPARE(Take_Field(count, b, big, kFS, 4), 4);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(big)), QByteArray("ABCD"));
         QCOMPARE(count, int(buf.size()) - 5);
     }
 
     void replaceText() {
         char out[16];
-        QCOMPARE(Replace_Text("A<br>B", 6, "<br>", 4, "\n", 1, out, sizeof out), size_t(3));
+        QCOMPARE(Replace_Text("A<br>B", "<br>", "\n", out), size_t(3));
         QCOMPARE(QByteArray(out), QByteArray("A\nB"));
         // Out of room: stops before the end, at a character boundary.
         std::string hangul = Utf8_To_Cp949("한글한글");
         char small[6];
-        QCOMPARE(Replace_Text(hangul.data(), hangul.size(), "<br>", 4, "\n", 1, small, sizeof small), size_t(4));
+        QCOMPARE(Replace_Text(hangul, "<br>", "\n", small), size_t(4));
         QCOMPARE(Replace_Br("50%<br>off"), std::string("50%\noff"));
     }
 
@@ -340,9 +341,12 @@ private slots:
 
     void hex() {
         uint8_t out[4] = {};
-        QCOMPARE(Hex_To_Bin(8, "0aFf1B2c", out), 4);
+        QCOMPARE(Hex_To_Bin("0aFf1B2c", out), 4);
         QCOMPARE(Bin_To_Hex(out, 4), std::string("0AFF1B2C"));
-        QCOMPARE(Hex_To_Bin(4, "0G12", out), -1);
+        QCOMPARE(Hex_To_Bin("0G12", out), -1);
+        // More digits than out holds: refused, nothing written.
+        QCOMPARE(Hex_To_Bin("0102030405", out), -1);
+        QCOMPARE(Bin_To_Hex(out, 4), std::string("0AFF1B2C"));
     }
 
     void trims() {
@@ -360,7 +364,7 @@ private slots:
 
     void systemErrorText() {
         char out[8];
-        Get_System_Error_Text(ENOENT, out, sizeof out);
+        Get_System_Error_Text(ENOENT, out);
         QCOMPARE(std::strlen(out), size_t(7));
         QVERIFY(std::strchr(out, '\n') == nullptr);
     }

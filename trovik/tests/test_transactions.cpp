@@ -149,7 +149,7 @@ private slots:
         // A caller's signature goes out as "SIGN" and its bytes.
         if ((exportKind == 1 || exportKind == 2) && sentCode != "020017" && sentCode != "020032") {
             std::vector<uint8_t> bytes(extra.size() / 2);
-            trovik::Hex_To_Bin(extra.size(), extra.data(), bytes.data());
+            trovik::Hex_To_Bin(extra, bytes);
             QCOMPARE(fx_.van.host->signBlocks().back(), "SIGN" + std::string(bytes.begin(), bytes.end()));
         }
     }

@@ -8,11 +8,14 @@
 #include "tools/signpad-sim/signpad_sim.h"
 #include "trovik/tests/van_fixture.h"
 #include "trovik/van/van_flows.h"
+#include "trovik/van/van_message.h"
 
 #include <QScopeGuard>
 #include <QTest>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace trovik;
 
@@ -110,6 +113,33 @@ H <EOT><EOT><EOT><EOT><EOT>
         QCOMPARE(trv_POS(creditRequest().c_str(), out), 2);
         QCOMPARE(fx_.host->cardFields(), std::vector<std::string>{"C4518441234567890=2512101"});
         checkLogClean();
+    }
+
+    void keyExchangeBlockStartingWithFs() {
+        // The session key block is binary and random: about one start in
+        // 150 it begins with an FS byte.  The host still reads it as the
+        // 128-byte field 8 and answers with the working keys.
+        VanReplyRecord start;
+        start.f1.set("10000001");
+        start.f8.set("01");
+        start.f9.set(fx_.host->modulus());
+        char header[kHeaderTextSize + 1];
+        Make_Van_Header(kStartRequest, header);
+        auto rec = std::make_unique<VanRequestRecord>();
+        char session[17] = {};
+        for (int tries = 0; tries < 20000 && !(rec->f8.length == 128 && rec->f8.data[0] == kFS); ++tries)
+            QCOMPARE(Decode_020091_Msg("  XXX", header, *rec, start, session), 1);
+        QCOMPARE(int(rec->f8.data[0]), int(kFS));
+        VanFrame frame;
+        QVERIFY(Decode_Request_Msg(frame, *rec) > 0);
+        std::vector<uint8_t> reply(kVanFrameSize);
+        const int length = Com_Helmcor(frame, reply.data());
+        QVERIFY(length > 0);
+        auto keys = std::make_unique<VanReplyRecord>();
+        Decode_Response_Msg(reply.data(), size_t(length), *keys);
+        QCOMPARE(std::string(keys->typeCode()), std::string("021091"));
+        QCOMPARE(std::string(keys->replyCode()), std::string("0000"));
+        QCOMPARE(fx_.host->sessionKey(), std::string(session, 16));
     }
 
     void startRefusedChangesNothing() {

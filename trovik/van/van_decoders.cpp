@@ -6,6 +6,8 @@
 #include "trovik/van/request_fields.h"
 #include "trovik/van/van_decoders.h"
 
+#include <optional>
+
 namespace trovik {
 
 using namespace request;
@@ -39,13 +41,13 @@ bool blockToF9(std::string_view r, size_t pos, size_t n, VanRequestRecord& rec) 
     return true;
 }
 
-// A four-digit length (trimmed, digits, not 0); -1 when it is none.
-int lengthField(std::string_view v) {
+// A four-digit length (trimmed, digits, not 0); nothing when it is none.
+std::optional<size_t> lengthField(std::string_view v) {
     v = trimmed(v);
     if (!nonEmptyDigits(v))
-        return -1;
+        return std::nullopt;
     int n = Field_To_Int(v.data(), 0, int(v.size()));
-    return n > 0 ? n : -1;
+    return n > 0 ? std::optional<size_t>(size_t(n)) : std::nullopt;
 }
 
 }  // namespace
@@ -53,34 +55,34 @@ int lengthField(std::string_view v) {
 int request::Decode_Credit_Fields(std::string_view r, const char* header36, VanRequestRecord& rec, bool cancel,
                                   bool withExtra) {
     if (r.size() < 133)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     Get_Sign_Option(r, rec.header);
     std::string_view tcode = at(r, 4, 2);
     std::string_view f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38));
     std::string_view f4 = trimmed(at(r, 56, 2)), f5 = trimmed(at(r, 58, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !Is_Digits(f4))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "99"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     if (f5.empty() ? !(tcode == "13" || tcode == "16") : !Is_Digits(f5))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f2.set(f2), rec.f3.set(f3), rec.f4.set(f4), rec.f5.set(f5);
     if (cancel) {
         std::string_view f7 = at(r, 106, 8);
         if (!Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(trimmed(at(r, 94, 12)));
         rec.f7.set(f7);
     } else {
         std::string_view f6 = trimmed(at(r, 70, 12)), f7 = trimmed(at(r, 82, 12));
         if (!Is_Digits(f6) || !Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(f6), rec.f7.set(f7);
     }
     pinField(rec, trimmed(at(r, 114, 18)));
     if (withExtra && !extraAmount(r, 134, rec))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     return 1;
 }
 
@@ -92,50 +94,50 @@ int Decode_010010_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020011_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 182)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     Get_Sign_Option(r, rec.header);
     std::string_view f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38)), f9 = trimmed(at(r, 56, 38));
     std::string_view f4 = trimmed(at(r, 94, 2)), f5 = trimmed(at(r, 96, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !Is_Digits(f4) || !nonEmptyDigits(f5))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "99"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     secondCardCheck(f9);
     rec.f2.set(f2), rec.f3.set(f3), rec.f9.set(f9), rec.f4.set(f4), rec.f5.set(f5);
     if (at(r, 0, 4) != "0200") {
         std::string_view f7 = at(r, 144, 8);
         if (!Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(trimmed(at(r, 132, 12)));
         rec.f7.set(f7);
         appendRs(rec, trimmed(at(r, 152, 12)));
     } else {
         std::string_view f6 = trimmed(at(r, 108, 12)), f7 = trimmed(at(r, 120, 12));
         if (!Is_Digits(f6) || !Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(f6), rec.f7.set(f7);
     }
     pinField(rec, trimmed(at(r, 164, 18)));
     if (at(r, 0, 6) == "020011" && !extraAmount(r, 183, rec))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     return 1;
 }
 
 int Decode_020013_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 18)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
-    return field1(r, rec) ? 1 : kRcInvalid;
+    return field1(r, rec) ? 1 : Code(Rc::Invalid);
 }
 
 int Decode_020015_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 54)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     std::string_view f4 = at(r, 29, 2), f5 = trimmed(at(r, 31, 9)), f7 = at(r, 46, 8);
     if (!field1(r, rec) || !Is_Digits(f4) || !Is_Digits(f5) || !Is_Digits(f7))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f3.set(trimmed(at(r, 14, 15)));
     rec.f4.set(f4), rec.f5.set(f5), rec.f6.set(trimmed(at(r, 40, 6))), rec.f7.set(f7);
     return 1;
@@ -143,23 +145,23 @@ int Decode_020015_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020017_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 132)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     std::string_view f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38)), f5 = trimmed(at(r, 58, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !nonEmptyDigits(f5))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "99"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     rec.f2.set(f2), rec.f3.set(f3), rec.f4.set(trimmed(at(r, 56, 2))), rec.f5.set(f5);
     if (at(r, 0, 4) != "0200") {
         std::string_view f7 = at(r, 106, 8);
         if (!Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(trimmed(at(r, 94, 12))), rec.f7.set(f7);
     } else {
         std::string_view f6 = trimmed(at(r, 70, 12)), f7 = trimmed(at(r, 82, 12));
         if (!Is_Digits(f6) || !Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(f6), rec.f7.set(f7);
     }
     pinField(rec, trimmed(at(r, 114, 18)));
@@ -168,12 +170,12 @@ int Decode_020017_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020030_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 101)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     std::string_view tcode = at(r, 4, 2);
     std::string_view f2 = at(r, 14, 4), f9 = trimmed(at(r, 18, 38)), f5 = trimmed(at(r, 56, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !Is_Digits(f5) || (f5.empty() && tcode != "30"))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     secondCardCheck(f9);
     rec.f2.set(f2), rec.f9.set(f9), rec.f5.set(f5);
     std::string_view c68 = trimmed(at(r, 68, 1));
@@ -194,11 +196,11 @@ int Decode_020030_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020033_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 86)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     std::string_view f2 = at(r, 14, 4), f9 = trimmed(at(r, 18, 38)), f5 = trimmed(at(r, 56, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !Is_Digits(f5) || (f5.empty() && at(r, 4, 2) != "33"))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     secondCardCheck(f9);
     rec.f2.set(f2), rec.f9.set(f9), rec.f5.set(f5), rec.f6.set(trimmed(at(r, 68, 4)));
     if (at(r, 0, 4) == "0420") {
@@ -210,15 +212,15 @@ int Decode_020033_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020041_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 164)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     const bool cancel = at(r, 0, 4) == "0420";
     std::string_view f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38)), f9 = trimmed(at(r, 56, 38));
     std::string_view f5 = trimmed(at(r, 95, 12)), f6 = trimmed(at(r, 107, 12)), f7 = trimmed(at(r, 119, 12));
     if (!field1(r, rec) || !Is_Digits(f2) || !nonEmptyDigits(f5) || !Is_Digits(f6) || !Is_Digits(f7))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "00"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     secondCardCheck(f9);
     char kind = charAt(r, 94);
     if (cancel)
@@ -228,11 +230,11 @@ int Decode_020041_Msg(std::string_view r, const char* header36, VanRequestRecord
     rec.f2.set(f2), rec.f3.set(f3), rec.f9.set(f9), rec.f4.set(&kind, 1), rec.f5.set(f5);
     rec.f6.set(f6), rec.f7.set(f7);
     if (!cancel)
-        return extraAmount(r, 164, rec) ? 1 : kRcInvalid;
+        return extraAmount(r, 164, rec) ? 1 : Code(Rc::Invalid);
     appendRs(rec, trimmed(at(r, 131, 12)));
     std::string_view c7 = trimmed(at(r, 143, 8)), c6 = trimmed(at(r, 151, 12)), f8 = trimmed(at(r, 163, 1));
     if (!Is_Digits(c7) || c6.empty() || !(f8 == "1" || f8 == "2" || f8 == "3"))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f7.set(c7), rec.f6.set(c6), rec.f8.set(f8);
     return 1;
 }
@@ -241,11 +243,11 @@ int Decode_050057_Msg(std::string_view r, const char* header36, VanRequestRecord
     startRecord(rec, header36);
     std::string_view digits = at(r, 14, 4);
     if (!field1(r, rec) || digits.size() != 4 || !Is_Digits(digits))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     size_t n = size_t(Field_To_Int(digits.data(), 0, 4));
     // The four digits and n data bytes, all of them or nothing.
     if (18 + n > r.size() || 4 + n > decltype(rec.f8)::kCapacity)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f2.set("1"), rec.f3.set("1");
     rec.f8.set(r.data() + 14, 4 + n);
     return 1;
@@ -255,7 +257,7 @@ int Decode_Orvel_Inq_Msg(std::string_view r, const char* header36, VanRequestRec
     startRecord(rec, header36);
     std::string_view f2 = at(r, 14, 4);
     if (!field1(r, rec) || !Is_Digits(f2))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f2.set(f2), rec.f3.set("B"), rec.f4.set("Y"), rec.f9.set(trimmed(at(r, 18, 38)));
     return 1;
 }
@@ -263,35 +265,35 @@ int Decode_Orvel_Inq_Msg(std::string_view r, const char* header36, VanRequestRec
 int Decode_Royalty_Data_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     startRecord(rec, header36);
     if (!field1(r, rec))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     const char form = charAt(r, 5);
     if (form == '5' || form == '6') {
-        int n = lengthField(at(r, 15, 4));
-        if (n < 0)
-            return kRcPartnerBlock;
+        const auto n = lengthField(at(r, 15, 4));
+        if (!n)
+            return Code(Rc::PartnerBlock);
         std::string_view f4 = trimmed(at(r, 14, 1));
         if (f4 != "1" && f4 != "2")
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f4.set(f4);
-        return blockToF9(r, 19, size_t(n), rec) ? 1 : kRcPartnerBlock;
+        return blockToF9(r, 19, *n, rec) ? 1 : Code(Rc::PartnerBlock);
     }
-    int n = lengthField(at(r, 76, 4));
-    if (n < 0)
-        return kRcPartnerBlock;
+    const auto n = lengthField(at(r, 76, 4));
+    if (!n)
+        return Code(Rc::PartnerBlock);
     std::string_view f3 = trimmed(at(r, 18, 38)), f6 = trimmed(at(r, 56, 12)), f7 = trimmed(at(r, 68, 8));
     if (!Is_Digits(f6) || !Is_Digits(f7))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "99"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     rec.f3.set(f3), rec.f6.set(f6), rec.f7.set(f7);
-    return blockToF9(r, 80, size_t(n), rec) ? 1 : kRcPartnerBlock;
+    return blockToF9(r, 80, *n, rec) ? 1 : Code(Rc::PartnerBlock);
 }
 
 int Decode_Partners_Data(std::string_view r, VanRequestRecord& rec) {
-    int n = lengthField(at(r, 139, 4));
-    if (n < 0 || !blockToF9(r, 143, size_t(n), rec))
-        return kRcPartnerBlock;
-    return extraAmount(r, 143 + size_t(n), rec) ? 1 : kRcInvalid;
+    const auto n = lengthField(at(r, 139, 4));
+    if (!n || !blockToF9(r, 143, *n, rec))
+        return Code(Rc::PartnerBlock);
+    return extraAmount(r, 143 + *n, rec) ? 1 : Code(Rc::Invalid);
 }
 
 int Decode_010078_Msg(std::string_view r, const uint8_t* emv, size_t count, const char* header36,
@@ -299,12 +301,12 @@ int Decode_010078_Msg(std::string_view r, const uint8_t* emv, size_t count, cons
     startRecord(rec, header36);
     std::string_view f7 = at(r, 38, 8);
     if (!field1(r, rec) || !Is_Digits(f7))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f5.set(trimmed(at(r, 14, 12))), rec.f6.set(trimmed(at(r, 26, 12))), rec.f7.set(f7);
     const size_t head = count < 8 ? count : 8;
     rec.f8.set(trimmed(std::string_view(reinterpret_cast<const char*>(emv), head)));
     if (count > 8 && !rec.f9.set(emv + 8, count - 8))
-        return kRcDataTooLong;
+        return Code(Rc::DataTooLong);
     return 1;
 }
 

@@ -142,7 +142,7 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
     char caps[6] = "  XXX";
     if (s.signPort > 0) {
         int rc = Check_SignPad(s.signPort, caps);
-        if (rc < 0 && rc != kRcNoSignKey) {
+        if (rc < 0 && rc != Code(Rc::NoSignKey)) {
             Show_Pad_Check_Message();
             return rc;
         }
@@ -201,11 +201,11 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
 int Key_Change(int comPort, std::string_view request, char* out) {
     char caps[6] = "  XXX";
     int rc = Check_SignPad(comPort, caps);
-    if (rc < 0 && rc != kRcNoSignKey)
+    if (rc < 0 && rc != Code(Rc::NoSignKey))
         return rc;
     std::string system(at(request, 14, 4));
     if (system != "REAL" && system != "TEST")
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     const std::string host = Builtin_Primary_Host(system);
     const int port = Builtin_Primary_Port(system);
     char header[kHeaderTextSize + 1];

@@ -77,20 +77,20 @@ int decode(Txn& t, Decoder d, bool plainName = true)
 
 int notServed(Txn& t, bool plainName = true)
 {
-    Log_Text_If(kRcInvalid, plainName ? "POS Request Message error ! (%s)" : "(Error) POS Request Message error ! (%s)",
+    Log_Text_If(Code(Rc::Invalid), plainName ? "POS Request Message error ! (%s)" : "(Error) POS Request Message error ! (%s)",
                 t.names.request);
-    return kRcInvalid;
+    return Code(Rc::Invalid);
 }
 
 // The PIN entered on the pad: its index and block replace the PIN field.
 int pinOnPad(Txn& t, int port, std::string_view amount)
 {
     if (port <= 0)
-        return kRcNoPinPort;
+        return Code(Rc::NoPinPort);
     if (t.caps[3] == 'X')
-        return kRcNoPinFunction;
+        return Code(Rc::NoPinFunction);
     if (t.caps[3] == 'N')
-        return kRcNoPinKey;
+        return Code(Rc::NoPinKey);
     char index[2];
     uint8_t block[16];
     int rc = Pin_Pinpad(port, std::string(amount), index, block);
@@ -111,8 +111,8 @@ int clearPin(Txn& t, size_t maxDigits)
         return 1;
     Settings& s = Library_Settings();
     if (std::string_view(s.pinKeyIndex, 2) == "00" || s.pinKeyIndex[0] == 0) {
-        Log_Text_If(kRcNoWorkingKey, "PIN Index error ! (%s)", t.names.pin);
-        return kRcNoWorkingKey;
+        Log_Text_If(Code(Rc::NoWorkingKey), "PIN Index error ! (%s)", t.names.pin);
+        return Code(Rc::NoWorkingKey);
     }
     const size_t n = std::min<size_t>({size_t(f8.length) - 2, maxDigits, 16});
     uint8_t block[16] = {};
@@ -120,7 +120,7 @@ int clearPin(Txn& t, size_t maxDigits)
     int rc = Seed_Ecb(block, n, 16, s.pinWorkingKey, 1);
     if (rc < 0) {
         OPENSSL_cleanse(block, sizeof block);
-        return kRcCipher;
+        return Code(Rc::Cipher);
     }
     OPENSSL_cleanse(f8.data, sizeof f8.data);
     f8.set(s.pinKeyIndex, 2);
@@ -135,8 +135,8 @@ int callerSignature(Txn& t, CallerData sign)
     if (!sign.bytes || sign.count <= 0)
         return 1;  // no signature (also a count without bytes)
     if (size_t(sign.count) + 4 > decltype(t.rec->sign)::kCapacity) {
-        Log_Text_If(kRcDataTooLong, "Sign Length is long (sign_len : %d)", sign.count);
-        return kRcDataTooLong;
+        Log_Text_If(Code(Rc::DataTooLong), "Sign Length is long (sign_len : %d)", sign.count);
+        return Code(Rc::DataTooLong);
     }
     t.rec->sign.set("SIGN");
     t.rec->sign.append(sign.bytes, size_t(sign.count));
@@ -158,7 +158,7 @@ int exchange(Txn& t, bool reversal, bool withoutAck = false)
     rc = withoutAck ? Com_Helmcor2(frame, buffer.get()) : Com_Helmcor(frame, buffer.get(), &length);
     if (rc < 0) {
         Log_Text_If(rc, "Com_Helmcor Error ! (%s)", t.names.exchange);
-        if (rc == kRcNoEot && reversal)
+        if (rc == Code(Rc::NoEot) && reversal)
             Proc_Reversal_Msg(buffer.get(), length, t.rec->header, *t.rec, *t.reply);
         return rc;
     }
@@ -355,7 +355,7 @@ int chinaDecode(Txn& t)
 int callerPin(Txn& t, CallerData pin)
 {
     if (!pin.bytes || pin.count < 18 || pin.bytes[0] != '9' || pin.bytes[1] != '9')
-        return kRcPortNotOpen;  // -3: the PIN field is not the pad's
+        return Code(Rc::PortNotOpen);  // -3: the PIN field is not the pad's
     t.rec->f8.set(pin.bytes, 18);
     return 1;
 }
@@ -395,7 +395,7 @@ int Proc_ChinaBank_Msg_Sign2(std::string_view request, char* out, CallerData sig
     if (rc < 0 || (rc = callerPin(t, pin)) < 0)
         return rc;
     if (!sign.bytes || sign.count < 1)
-        return kRcNoSignData;
+        return Code(Rc::NoSignData);
     if ((rc = callerSignature(t, sign)) < 0 || (rc = exchange(t, true)) < 0)
         return rc;
     return Encode_Credit_Msg(at(t.request, 58, 12), out, *t.reply);
@@ -429,9 +429,9 @@ int Proc_Point_Msg(std::string_view request, char* out)
             if ((rc = padCheck(port, t.caps)) < 0)
                 return rc;
             if (t.caps[3] == 'X')
-                return kRcNoPinFunction;
+                return Code(Rc::NoPinFunction);
             if (t.caps[3] == 'N')
-                return kRcNoPinKey;
+                return Code(Rc::NoPinKey);
             if ((rc = pinOnPad(t, port, at(t.request, 56, 12))) < 0)
                 return rc;
         } else if ((rc = clearPin(t, 4)) < 0) {
@@ -452,7 +452,7 @@ int Proc_Point_Msg_Sign(std::string_view request, char* out, CallerData pin)
     if (t.tcode() == "32") {
         if (t.rec->f8.text() == "99") {
             if (!pin.bytes || pin.count < 18)
-                return kRcInvalid;
+                return Code(Rc::Invalid);
             t.rec->f8.set(pin.bytes, 18);
         } else if ((rc = clearPin(t, 4)) < 0) {
             return rc;
@@ -600,8 +600,8 @@ int Proc_EMV_Credit_Msg(std::string_view request, char* out, CallerData emv, uin
     if (emv.count > 0) {
         const int total = t.rec->f8.length + emv.count;
         if (!emv.bytes || size_t(total) > decltype(t.rec->f8)::kCapacity) {
-            Log_Text_If(kRcInvalid, "Emv Length is long (emv_len : %d)", total);
-            return kRcInvalid;
+            Log_Text_If(Code(Rc::Invalid), "Emv Length is long (emv_len : %d)", total);
+            return Code(Rc::Invalid);
         }
         t.rec->f8.append(emv.bytes, size_t(emv.count));
     }
@@ -617,7 +617,7 @@ int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, char* out, Call
     Make_Van_Header(t.request, t.header);
     int rc = t.code() == "010078" ? Decode_010078_Msg(t.request, emv.bytes, size_t(std::max(0, emv.count)),
                                                       t.header, *t.rec)
-                                  : kRcInvalid;
+                                  : Code(Rc::Invalid);
     if (rc < 0) {
         Log_Text_If(rc, "POS Request Message error ! (%s)", t.names.request);
         return rc;

@@ -58,15 +58,15 @@ int connectSocket(Socket& s, const std::string& host, int port) {
     in_addr addr{};
     if (host.empty() || host.size() > 15 || inet_pton(AF_INET, host.c_str(), &addr) != 1 || port <= 0 ||
         port > 65535) {
-        Log_Text_If(kRcConnect, "(Error) connect address error ! (Connect_Socket) ip=[%s], port=[%d]",
+        Log_Text_If(Code(Rc::Connect), "(Error) connect address error ! (Connect_Socket) ip=[%s], port=[%d]",
                     host.c_str(), port);
-        return kRcConnect;
+        return Code(Rc::Connect);
     }
     s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s.fd < 0) {
-        Log_Text_If(kRcSocketCreate, "(Error) socket error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
+        Log_Text_If(Code(Rc::SocketCreate), "(Error) socket error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
                     host.c_str(), port, errno);
-        return kRcSocketCreate;
+        return Code(Rc::SocketCreate);
     }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -75,23 +75,23 @@ int connectSocket(Socket& s, const std::string& host, int port) {
     if (::connect(s.fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
         int e = errno;
         s.close();
-        Log_Text_If(kRcConnect, "(Error) connect error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
+        Log_Text_If(Code(Rc::Connect), "(Error) connect error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
                     host.c_str(), port, e);
-        return kRcConnect;
+        return Code(Rc::Connect);
     }
     int rc = waitReadable(s.fd, Link_Timing().connectMs);
     if (rc < 0) {
         int e = errno;
         s.close();
-        Log_Text_If(kRcConnect, "(Error) connect select error ! (Connect_Socket) ip=[%s], port=[%d], rc=[%d], errno=[%d]",
+        Log_Text_If(Code(Rc::Connect), "(Error) connect select error ! (Connect_Socket) ip=[%s], port=[%d], rc=[%d], errno=[%d]",
                     host.c_str(), port, rc, e);
-        return kRcConnect;
+        return Code(Rc::Connect);
     }
     if (rc == 0) {
         s.close();
-        Log_Text_If(kRcConnect, "(Error) connect timeout! (Connect_Socket) ip=[%s], port=[%d], errno=[%d] ",
+        Log_Text_If(Code(Rc::Connect), "(Error) connect timeout! (Connect_Socket) ip=[%s], port=[%d], errno=[%d] ",
                     host.c_str(), port, 0);
-        return kRcConnect;
+        return Code(Rc::Connect);
     }
     int err = 0;
     socklen_t len = sizeof err;
@@ -99,9 +99,9 @@ int connectSocket(Socket& s, const std::string& host, int port) {
         err = errno;
     if (err != 0 || !(rc & POLLIN)) {
         s.close();
-        Log_Text_If(kRcConnect, "(Error) connect error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
+        Log_Text_If(Code(Rc::Connect), "(Error) connect error ! (Connect_Socket) ip=[%s], port=[%d], errno=[%d]",
                     host.c_str(), port, err);
-        return kRcConnect;
+        return Code(Rc::Connect);
     }
     return s.fd;
 }
@@ -111,12 +111,12 @@ int connectSocket(Socket& s, const std::string& host, int port) {
 int recvSocket(Socket& s, int size, int ms, uint8_t* out) {
     int rc = waitReadable(s.fd, ms);
     if (rc < 0) {
-        Log_Text_If(kRcSelectError, "(Error) Socket select error ! (Recv_Socket)");
-        return kRcSelectError;
+        Log_Text_If(Code(Rc::SelectError), "(Error) Socket select error ! (Recv_Socket)");
+        return Code(Rc::SelectError);
     }
     if (rc == 0) {
-        Log_Text_If(kRcSelectTimeout, "(Error) Socket select Time-Out ! (Recv_Socket)");
-        return kRcSelectTimeout;
+        Log_Text_If(Code(Rc::SelectTimeout), "(Error) Socket select Time-Out ! (Recv_Socket)");
+        return Code(Rc::SelectTimeout);
     }
     int got = 0;
     for (int round = 0;; ++round) {
@@ -128,12 +128,12 @@ int recvSocket(Socket& s, int size, int ms, uint8_t* out) {
                 return size;
             }
         } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            Log_Text_If(kRcRecvError, "(Error) recv error ! (Recv_Socket) errno=[%d]", n == 0 ? 0 : errno);
-            return kRcRecvError;
+            Log_Text_If(Code(Rc::RecvError), "(Error) recv error ! (Recv_Socket) errno=[%d]", n == 0 ? 0 : errno);
+            return Code(Rc::RecvError);
         }
         if (round >= kMaxRounds) {
-            Log_Text_If(kRcRecvTimeout, "(Error) recv error ! (Recv_Socket) [%d/%d]", got, size);
-            return kRcRecvTimeout;
+            Log_Text_If(Code(Rc::RecvTimeout), "(Error) recv error ! (Recv_Socket) [%d/%d]", got, size);
+            return Code(Rc::RecvTimeout);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(Link_Timing().roundPauseUs));
     }
@@ -143,9 +143,9 @@ int recvSocket(Socket& s, int size, int ms, uint8_t* out) {
 int sendSocket(Socket& s, const uint8_t* data, size_t length) {
     ssize_t n = ::send(s.fd, data, length, MSG_NOSIGNAL);
     if (n != ssize_t(length)) {
-        Log_Text_If(kRcSendIncomplete, "(Error) send error ! (Send_Socket) sent_size=[%d], errno=[%d]", int(n),
+        Log_Text_If(Code(Rc::SendIncomplete), "(Error) send error ! (Send_Socket) sent_size=[%d], errno=[%d]", int(n),
                     n < 0 ? errno : 0);
-        return kRcSendIncomplete;
+        return Code(Rc::SendIncomplete);
     }
     Log_Text_If(0, "Send_Socket: %d bytes", int(n));
     return int(n);
@@ -211,14 +211,14 @@ struct Exchange {
             return fail(rc, "Recv_Socket error REPLY");
         const uint8_t* stx = static_cast<const uint8_t*>(std::memchr(head, kSTX, sizeof head));
         if (!stx)
-            return fail(kRcVanReplyInvalid, "Recv_Socket error REPLY");
+            return fail(Code(Rc::VanReplyInvalid), "Recv_Socket error REPLY");
         int have = int(head + sizeof head - stx);
         std::memcpy(frame, stx, size_t(have));
         int total = have >= 5 ? Field_To_Int(frame, 1, 4) : 0;
         if (total > int(kVanFrameSize)) {
             // More than any frame may hold: refused like a bad CRC, and what
             // the host still sends of it is never read into the buffer.
-            Log_Text_If(kRcVanReplyInvalid, "(Error) reply length [%d] over %d ! (%s)", total,
+            Log_Text_If(Code(Rc::VanReplyInvalid), "(Error) reply length [%d] over %d ! (%s)", total,
                         int(kVanFrameSize), routine);
             frameLength = have;
             return 0;
@@ -247,7 +247,7 @@ struct Exchange {
     int run(const std::string& host1, int port1, const std::string& host2, int port2, const VanFrame& request,
             uint8_t* reply, int* replyLength, bool handshake) {
         if (request.bytes.empty() || request.bytes.size() > kVanFrameSize)
-            return fail(kRcInvalid, "Request frame size error");
+            return fail(Code(Rc::Invalid), "Request frame size error");
         int rc = connectSocket(sock, host1, port1);
         if (rc < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(Link_Timing().failoverPauseMs));
@@ -260,9 +260,9 @@ struct Exchange {
         if (rc < 0)
             return fail(rc, "Recv_Socket error ENQ");
         if (!isRun(five, kENQ))
-            return fail(kRcNoEnq, "Recv_Socket error ENQ2");
+            return fail(Code(Rc::NoEnq), "Recv_Socket error ENQ2");
         if (sendRequest(request) < 0)
-            return fail(kRcSendIncomplete, "Send_Socket error REQUEST");
+            return fail(Code(Rc::SendIncomplete), "Send_Socket error REQUEST");
         if (handshake) {
             int others = 0, enqs = 0;
             for (;;) {
@@ -273,13 +273,13 @@ struct Exchange {
                     break;
                 if (isRun(five, kENQ)) {
                     if (++enqs > kMaxEnqAnswers)
-                        return fail(kRcNoAck, "Recv_Socket error ACK Time-Out");
+                        return fail(Code(Rc::NoAck), "Recv_Socket error ACK Time-Out");
                     continue;
                 }
                 if (++others >= 3)
-                    return fail(kRcNoAck, "Recv_Socket error ACK Time-Out");
+                    return fail(Code(Rc::NoAck), "Recv_Socket error ACK Time-Out");
                 if (sendRequest(request) < 0)
-                    return fail(kRcSendIncomplete, "Send_Socket error REQUEST");
+                    return fail(Code(Rc::SendIncomplete), "Send_Socket error REQUEST");
             }
         }
         for (int bad = 0;;) {
@@ -289,10 +289,10 @@ struct Exchange {
             if (rc == 1)
                 break;
             if (++bad >= 3)
-                return fail(kRcNoAck, "Recv_Socket error REPLY Time-Out");
+                return fail(Code(Rc::NoAck), "Recv_Socket error REPLY Time-Out");
             drain(sock);
             if (handshake && sendRun(sock, kNAK) < 0)
-                return fail(kRcSendIncomplete, "Send_Socket error NAK");
+                return fail(Code(Rc::SendIncomplete), "Send_Socket error NAK");
         }
         if (!handshake) {
             std::memcpy(reply, frame, size_t(frameLength));
@@ -300,7 +300,7 @@ struct Exchange {
             return frameLength;
         }
         if (sendRun(sock, kACK) < 0)
-            return fail(kRcSendIncomplete, "Send_Socket error ACK");
+            return fail(Code(Rc::SendIncomplete), "Send_Socket error ACK");
         std::memcpy(reply, frame, size_t(frameLength));
         if (replyLength)
             *replyLength = frameLength;
@@ -310,7 +310,7 @@ struct Exchange {
         bool lastFailed = false;
         for (int i = 0; i < 3; ++i) {
             rc = control(five);
-            if (rc == kRcRecvError) {
+            if (rc == Code(Rc::RecvError)) {
                 lastFailed = true;
                 break;
             }
@@ -320,15 +320,15 @@ struct Exchange {
                 return frameLength;
             }
         }
-        return fail(kRcNoEot, lastFailed ? "Recv_Socket error EOT" : "Recv_Socket error EOT Time-Out");
+        return fail(Code(Rc::NoEot), lastFailed ? "Recv_Socket error EOT" : "Recv_Socket error EOT Time-Out");
     }
 };
 
 int exchange(const char* routine, const std::string& host1, int port1, const std::string& host2, int port2,
              const VanFrame& request, uint8_t* reply, int* replyLength, bool handshake) {
     if (g_linkInUse.exchange(true)) {
-        Log_Text_If(kRcSocketObject, "(Error) Create Socket Class error ! (%s)", routine);
-        return kRcSocketObject;
+        Log_Text_If(Code(Rc::SocketObject), "(Error) Create Socket Class error ! (%s)", routine);
+        return Code(Rc::SocketObject);
     }
     auto ex = std::make_unique<Exchange>();
     ex->routine = routine;

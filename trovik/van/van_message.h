@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,11 +109,11 @@ int Decode_020090_Msg(std::string_view request, const char* header36, VanRequest
 int Decode_KeyChange_Msg(std::string_view request, const char* header36, VanRequestRecord& rec);
 int Decode_020096_Msg(std::string_view request, const char* header36, VanRequestRecord& rec);
 // The key exchange request from the 021090 reply.  padCaps: the pad's
-// five-character capability text.  sessionKey17 receives the session key
+// five-character capability text.  sessionKey receives the session key
 // text the RSA block carries (kept for the 021091 reply).  1, a pad code,
 // -31, -32, or -39 when the host's key cannot be used.
 int Decode_020091_Msg(const char* padCaps, const char* header36, VanRequestRecord& rec,
-                      const VanReplyRecord& reply021090, char* sessionKey17);
+                      const VanReplyRecord& reply021090, std::span<char, 17> sessionKey);
 
 // The frame of a record (the pending reversal appended when one is held),
 // wrapped in the security envelope when the card check asks for it.  The

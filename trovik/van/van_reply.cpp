@@ -411,8 +411,8 @@ bool keyBlocksPresent(const VanReplyRecord& rec) {
 
 int Encode_KeyChange_Msg(int padPort, const char* padCaps, char* out, const VanReplyRecord& rec) {
     if (!keyBlocksPresent(rec)) {
-        Log_Text_If(kRcKeyExchange, "0210/91 Message error ! (Encode_KeyChange_Msg)");
-        return kRcKeyExchange;
+        Log_Text_If(Code(Rc::KeyExchange), "0210/91 Message error ! (Encode_KeyChange_Msg)");
+        return Code(Rc::KeyExchange);
     }
     int rc = loadPadKeys(padPort, padCaps, rec);
     if (rc < 0)
@@ -423,8 +423,8 @@ int Encode_KeyChange_Msg(int padPort, const char* padCaps, char* out, const VanR
 
 int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char* sessionKey17) {
     if (!rec.approved() || !keyBlocksPresent(rec)) {
-        Log_Text_If(kRcKeyExchange, "0210/91 Message error ! (Encode_021091_Msg)");
-        return kRcKeyExchange;
+        Log_Text_If(Code(Rc::KeyExchange), "0210/91 Message error ! (Encode_021091_Msg)");
+        return Code(Rc::KeyExchange);
     }
     Settings& s = Library_Settings();
     int rc = loadPadKeys(s.signPort, padCaps, rec);
@@ -438,7 +438,7 @@ int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char
     const auto* key = reinterpret_cast<const uint8_t*>(sessionKey17);
     std::memcpy(s.cardDataKey, rec.f8.data, 16);
     if (Seed_Ecb(s.cardDataKey, 16, 16, key, 0) < 0)
-        return kRcCipher;
+        return Code(Rc::Cipher);
     if (s.signPort > 0 && padCaps[3] != 'X') {
         std::memcpy(s.pinKeyIndex, "00", 2);
         std::memset(s.pinWorkingKey, ' ', 15);
@@ -447,7 +447,7 @@ int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char
         std::memcpy(s.pinKeyIndex, rec.f9.data, 2);
         std::memcpy(s.pinWorkingKey, rec.f10.data, 16);
         if (Seed_Ecb(s.pinWorkingKey, 16, 16, key, 0) < 0)
-            return kRcCipher;
+            return Code(Rc::Cipher);
     }
     return 1;
 }

@@ -51,7 +51,7 @@ bool isOneOf(std::string_view code, std::initializer_list<std::string_view> list
 bool configuredModulus(uint8_t* out128) {
     LibraryKeys keys = Library_Keys();
     uint8_t der[138];
-    if (Hex_To_Bin(keys.vanPublicKeyHex.size(), keys.vanPublicKeyHex.data(), der) != int(sizeof der))
+    if (Hex_To_Bin(keys.vanPublicKeyHex, der) != int(sizeof der))
         return false;
     if (der[4] != 0x81 || der[5] != 0x81 || der[6] != 0x00)
         return false;
@@ -131,15 +131,15 @@ int Decode_020010_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020040_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 114)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     const bool cancel = at(r, 0, 4) == "0420";
     std::string_view f1 = at(r, 6, 8), f2 = at(r, 14, 4), f3 = trimmed(at(r, 18, 38));
     std::string_view f5 = trimmed(at(r, 57, 12));
     if (!Is_Digits(f1) || !Is_Digits(f2) || f5.empty() || !Is_Digits(f5))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     if (!cardCheck(f3, "00"))
-        return kRcCipher;
+        return Code(Rc::Cipher);
     char kind = charAt(r, 56);
     if (cancel)
         kind = kind == '3' ? 'E' : kind == '2' ? 'B' : 'A';
@@ -151,14 +151,14 @@ int Decode_020040_Msg(std::string_view r, const char* header36, VanRequestRecord
     if (!cancel) {
         std::string_view f6 = trimmed(at(r, 69, 12)), f7 = trimmed(at(r, 81, 12));
         if (!Is_Digits(f6) || !Is_Digits(f7))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(f6), rec.f7.set(f7);
         if (!extraAmount(r, 114, rec))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
     } else {
         std::string_view f6 = trimmed(at(r, 93, 12)), f7 = trimmed(at(r, 105, 8)), f8 = trimmed(at(r, 113, 1));
         if (f6.empty() || f7.empty() || !(f8 == "1" || f8 == "2" || f8 == "3"))
-            return kRcInvalid;
+            return Code(Rc::Invalid);
         rec.f6.set(f6), rec.f7.set(f7), rec.f8.set(f8);
     }
     return 1;
@@ -166,11 +166,11 @@ int Decode_020040_Msg(std::string_view r, const char* header36, VanRequestRecord
 
 int Decode_020090_Msg(std::string_view r, const char* header36, VanRequestRecord& rec) {
     if (r.size() < 18)
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     startRecord(rec, header36);
     std::string_view f1 = at(r, 6, 8), f5 = at(r, 14, 10);
     if (!Is_Digits(f1) || !Is_Digits(f5))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f1.set(f1), rec.f4.set("Y"), rec.f5.set(f5);
     return 1;
 }
@@ -179,7 +179,7 @@ int Decode_KeyChange_Msg(std::string_view r, const char* header36, VanRequestRec
     startRecord(rec, header36);
     std::string_view f1 = at(r, 6, 8);
     if (!Is_Digits(f1))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     // The host opens the key exchange with a terminal-start reply (021090,
     // whose key block the next step reads), so the key change goes out as a
     // start request; field 4 "01" (a start sends "Y") tells the two apart.
@@ -194,12 +194,12 @@ int Decode_020096_Msg(std::string_view r, const char* header36, VanRequestRecord
     std::memcpy(rec.header + 4 + 27, "    ", 4);
     std::string_view f1 = at(r, 6, 8);
     if (!Is_Digits(f1))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f1.set(f1);
     char company[16] = {}, date[16] = {}, serial[24] = {}, version[16] = {}, keyVersion[16] = {};
     Read_Company_Info(company, date, serial, version, keyVersion);
     if (!Is_Digit_String(date))
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     rec.f4.set(company, std::strlen(company));
     rec.f5.set(serial, std::strlen(serial));
     rec.f6.set(date, std::strlen(date));
@@ -209,22 +209,22 @@ int Decode_020096_Msg(std::string_view r, const char* header36, VanRequestRecord
 }
 
 int Decode_020091_Msg(const char* padCaps, const char* header36, VanRequestRecord& rec,
-                      const VanReplyRecord& reply, char* sessionKey17) {
+                      const VanReplyRecord& reply, std::span<char, 17> sessionKey17) {
     // A four-character key index announces a 256-byte host key; a session
     // key enciphered under the first 128 bytes of it could not be read by
     // the host, so such a key is refused rather than half used.
     if (reply.f8.length != 2 || reply.f9.length < 128) {
-        Log_Text_If(kRcKeyExchange, "(Error) host key index [%d] or key [%d bytes] unusable ! (Decode_020091_Msg)",
+        Log_Text_If(Code(Rc::KeyExchange), "(Error) host key index [%d] or key [%d bytes] unusable ! (Decode_020091_Msg)",
                     reply.f8.length, reply.f9.length);
-        return kRcKeyExchange;
+        return Code(Rc::KeyExchange);
     }
     uint8_t modulus[128];
     std::memcpy(modulus, reply.f9.data, sizeof modulus);
     uint8_t configured[128];
     if (!configuredModulus(configured) || std::memcmp(configured, modulus, 128) != 0) {
         if (Library_Settings().vanKeyRefuse) {
-            Log_Text_If(kRcKeyExchange, "(Error) host key differs from van_public_key ! (Decode_020091_Msg)");
-            return kRcKeyExchange;
+            Log_Text_If(Code(Rc::KeyExchange), "(Error) host key differs from van_public_key ! (Decode_020091_Msg)");
+            return Code(Rc::KeyExchange);
         }
         Log_Text_If(0, "(Warning) host key differs from van_public_key (Decode_020091_Msg)");
     }
@@ -303,13 +303,13 @@ void Write_Reversal(const char* header36, VanRequestRecord& cancel, const VanRep
     // At once into the common section, also during a per-terminal export
     // (which writes it into the terminal's own section as well when it ends).
     Write_Incomplete_Info();
-    Log_Text_If(kRcNoEot, "Write_Reversal");
+    Log_Text_If(Code(Rc::NoEot), "Write_Reversal");
 }
 
 int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
     const PendingReversal& pending = Pending_Reversal();
     if (pending.length > 0 && !rec.reversal.set(pending.bytes.data(), size_t(pending.length)))
-        Log_Text_If(kRcInvalid, "(Error) pending reversal over %d bytes cut ! (Decode_Request_Msg)",
+        Log_Text_If(Code(Rc::Invalid), "(Error) pending reversal over %d bytes cut ! (Decode_Request_Msg)",
                     int(kReversalSlot));
     std::vector<uint8_t>& b = frame.bytes;
     b.clear();
@@ -357,8 +357,8 @@ int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
             int rc = Seed_Ecb(cipher, n, padded, Library_Settings().cardDataKey, 1);
             if (rc < 0) {
                 OPENSSL_cleanse(cipher, sizeof cipher);
-                Log_Text_If(kRcCipher, "(Error) Seed_Ecb error ! (Decode_Request_Msg)");
-                return kRcCipher;
+                Log_Text_If(Code(Rc::Cipher), "(Error) Seed_Ecb error ! (Decode_Request_Msg)");
+                return Code(Rc::Cipher);
             }
             add(&kind, 1);
             frame.secrets.emplace_back(b.size(), padded);
@@ -382,10 +382,10 @@ int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
     b.push_back(kETX);
     const size_t total = b.size() + 4;
     if (total > kVanFrameSize) {
-        Log_Text_If(kRcInvalid, "(Error) request frame of %d bytes over %d ! (Decode_Request_Msg)", int(total),
+        Log_Text_If(Code(Rc::Invalid), "(Error) request frame of %d bytes over %d ! (Decode_Request_Msg)", int(total),
                     int(kVanFrameSize));
         b.clear();
-        return kRcInvalid;
+        return Code(Rc::Invalid);
     }
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04d", int(total));
