@@ -90,6 +90,9 @@ private:
     void connectControls();
     void showRecord();
     void refreshGrids();
+    // The grids' column widths and row heights from their values and font.
+    void sizeGrids();
+    void changeEvent(QEvent* event) override;   // a new font sizes the grids again
     void recomputeDelay();
     void caseEdited(int row, int column, const QString& text);
     void limitationEdited(int row, int column, const QString& text);
