@@ -1,5 +1,7 @@
 #include "widgets/desktop_open.h"
 
+#include "widgets/msgbox.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -26,4 +28,12 @@ QString FileNotOpenedText(const QString& path) {
 
 bool OpenFolderOfFile(const QString& path) {
     return OpenWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+bool OpenWrittenFile(const QString& path, const QString& caption) {
+    if (OpenFileWithDesktop(path))
+        return true;
+    if (ZRSys->Dlg->ConfirmMsg(FileNotOpenedText(path), caption) == QMessageBox::Yes)
+        OpenFolderOfFile(path);
+    return false;
 }

@@ -18,6 +18,12 @@ QString FileNotOpenedText(const QString& path);
 // Opens the folder holding `path` with the desktop's file manager.
 bool OpenFolderOfFile(const QString& path);
 
+// Opens a file the desk has just written (an export) with the desktop's
+// program for it.  When there is none the file stays written: a box under
+// `caption` says where it is and opens its folder when the clerk says yes.
+// False when the file itself was not opened.
+bool OpenWrittenFile(const QString& path, const QString& caption);
+
 // Tests replace the desktop (and see what would have been opened); an empty
 // function puts the desktop back.
 void SetDesktopOpener(std::function<bool(const QUrl&)> opener);

@@ -7,6 +7,7 @@
 #include "documents/ui/addressless_question.h"
 #include "print/print_output.h"
 #include "ui_bond_tab.h"
+#include "widgets/column_widths.h"
 #include "widgets/key_router.h"
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
@@ -31,14 +32,19 @@ bool IsCaseDate(int column) { return column >= kServedCol && column <= kEnteredC
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
-// The grid exactly as wide as its columns: their widths, a pixel a column and 4.
+// The grid exactly as wide as its columns: the designed widths, a column of
+// dates or amounts widened to its longest value in the grid's font (the
+// desk's or a larger one), a pixel a column and 4; the rows as high as the
+// font needs.
 void SizeGrid(QTableView* view, const QVector<int>& widths, int rows) {
-    int sum = 0;
-    for (int c = 0; c < widths.size(); ++c) {
+    for (int c = 0; c < widths.size(); ++c)
         view->setColumnWidth(c, widths[c]);
-        sum += widths[c] + 1;
-    }
+    FitValueColumns(view);
+    int sum = 0;
+    for (int c = 0; c < widths.size(); ++c)
+        sum += view->columnWidth(c) + 1;
     view->setFixedWidth(sum + 4);
+    view->verticalHeader()->setDefaultSectionSize(qMax(20, view->fontMetrics().height() + 4));
     const int header = view->horizontalHeader()->isVisible() ? view->horizontalHeader()->sizeHint().height() : 0;
     view->setFixedHeight(header + rows * view->verticalHeader()->defaultSectionSize() + 4);
 }
@@ -129,6 +135,11 @@ void BondTab::setUpGrids() {
     manualModel_->setStyler([](int row, int, int role) { return RightAligned(row > 0, role); });
     costsModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column > 0, role); });
     courtModel_ = new TextGridModel(&courtRows_, true, this);
+    // a longer date or amount typed or computed widens its column
+    for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_}) {
+        connect(m, &QAbstractItemModel::dataChanged, this, &BondTab::sizeGrids);
+        connect(m, &QAbstractItemModel::modelReset, this, &BondTab::sizeGrids);
+    }
 
     QFont gridFont(QStringLiteral("돋움"));
     gridFont.setPixelSize(13);
@@ -325,6 +336,12 @@ void BondTab::refreshGrids() {
     costsModel_->setReadOnlyCells(readOnly);
     for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_})
         m->refresh();
+    sizeGrids();
+}
+
+void BondTab::sizeGrids() {
+    if (!sgCourt_)   // the grids are not set up yet
+        return;
     SizeGrid(ui_->sgAccident, QVector<int>(std::begin(kCaseWidths), std::end(kCaseWidths)), cases_.rowCount() - 1);
     QVector<int> limitationWidths{100};
     for (int c = 1; c < limitations_.columnCount(); ++c)
@@ -336,6 +353,12 @@ void BondTab::refreshGrids() {
     SizeGrid(ui_->sgRuleMoney, costWidths, 6);
     SizeGrid(ui_->sgDelayAuto, {80, 70, 70, 70}, 5);
     SizeGrid(ui_->sgDelayStick, {70, 70, 70, 60, 80}, 1);
+}
+
+void BondTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        sizeGrids();
 }
 
 void BondTab::btnSaveAccidentClick(int tag) {

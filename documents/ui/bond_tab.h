@@ -97,6 +97,9 @@ private:
     QPair<int, int> currentCell(QTableView* view) const;
     void showRecord();
     void refreshGrids();
+    // The grids' column widths and row heights from their values and font.
+    void sizeGrids();
+    void changeEvent(QEvent* event) override;   // a new font sizes the grids again
     void recomputeDelay();
     void caseEdited(int row, int column, const QString& text);
     void limitationEdited(int row, int column, const QString& text);

@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/safe_files.h"
 #include "imports/cms_registrants.h"
+#include "widgets/desktop_open.h"
 #include "widgets/enter_focus.h"
 #include "widgets/msgbox.h"
 
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <set>
 
@@ -182,8 +181,7 @@ void TCMSForm::finishExport(bool ok, const QString& file, const QString& error) 
         return;
     }
     lastExport_ = file;
-    if (QGuiApplication::platformName() != "offscreen")
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    OpenWrittenFile(file, windowTitle());
 }
 
 void TCMSForm::mnuToExcelClick() {

@@ -95,9 +95,7 @@ bool ListCommands::exportRows(const QString& stem, const QStringList& captions, 
         return false;
     }
     // The file is written even when no program opens it: say where it is.
-    if (!OpenFileWithDesktop(path) &&
-        ZRSys->Dlg->ConfirmMsg(FileNotOpenedText(path), kAppCaption) == QMessageBox::Yes)
-        OpenFolderOfFile(path);
+    OpenWrittenFile(path, kAppCaption);
     return true;
 }
 

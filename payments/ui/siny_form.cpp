@@ -294,8 +294,7 @@ void TSINYForm::btnMajinExcelClick() {
         ZRSys->Dlg->ErrorMsg(error, "엑셀 저장 오류");
         return;
     }
-    if (!OpenFileWithDesktop(name))
-        ZRSys->Dlg->InfoMsg("엑셀 파일을 저장했습니다: " + name, "엑셀");
+    OpenWrittenFile(name, "엑셀");
 }
 
 void TSINYForm::closeWindow() {

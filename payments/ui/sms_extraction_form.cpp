@@ -214,8 +214,7 @@ QString TSMSFile::writeSheet(const QVector<QStringList>& rows, bool replaceEqual
         ZRSys->Dlg->ErrorMsg(error, "엑셀 저장 오류");
         return QString();
     }
-    if (!OpenFileWithDesktop(path))
-        ZRSys->Dlg->Warning("Excel이 설치되어 있지 않습니다.\n파일: " + path);
+    OpenWrittenFile(path, ZRSys->Dlg->AppCaption());
     return path;
 }
 

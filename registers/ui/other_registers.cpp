@@ -191,17 +191,6 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
     }
 }
 
-namespace {
-std::function<bool(const QString&)>& sheetOpener() {
-    static std::function<bool(const QString&)> open = [](const QString& path) {
-        return OpenFileWithDesktop(path);
-    };
-    return open;
-}
-}  // namespace
-
-void TRegNoInputBill::SetSheetOpener(std::function<bool(const QString&)> opener) { sheetOpener() = std::move(opener); }
-
 QList<int> TRegNoInputBill::selectedGridRows() const {
     QList<int> rows;
     for (const QModelIndex& i : gridView()->selectionModel()->selectedRows())
@@ -221,8 +210,7 @@ void TRegNoInputBill::ExportList(Export what) {
         ZRSys->Dlg->ErrorMsg(error, "입금 미상 관리");
         return;
     }
-    if (!sheetOpener()(path))
-        ZRSys->Dlg->MsgBox("Excel이 설치되어 있지 않습니다.", "입금 미상 관리");
+    OpenWrittenFile(path, "입금 미상 관리");
 }
 
 void TRegNoInputBill::Load() {

@@ -116,11 +116,10 @@ public:
     void Pick(int gridRow) override;
     // The list to a spreadsheet: every row with the titles (Ctrl+S), the
     // titles and the selected rows (Ctrl+R), or the selected rows in their
-    // own places (Ctrl+A); the file is handed to the desktop's program.
+    // own places (Ctrl+A); the file is handed to the desktop's program
+    // (OpenWrittenFile: without one, the box says where the file is).
     enum class Export { Whole, SelectedRows, SelectedInPlace };
     void ExportList(Export what);
-    // Tests: what opens the written file (true when it was opened).
-    static void SetSheetOpener(std::function<bool(const QString& path)> opener);
 private:
     QList<int> selectedGridRows() const;
     QString officeCode_;

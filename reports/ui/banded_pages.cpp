@@ -129,8 +129,7 @@ bool BandedPage::exportAndOpen(const QString& defaultName) {
     const QString file = ChooseExportFile()(this, defaultName);
     if (file.isEmpty() || !exportTo(file))
         return false;
-    if (!OpenFileWithDesktop(file))
-        ZRSys->Dlg->ShowInfo(QString("엑셀 파일을 열 프로그램이 없습니다.\n파일: %1").arg(file));
+    OpenWrittenFile(file, ZRSys->Dlg->AppCaption());
     return true;
 }
 

@@ -236,9 +236,7 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
         ZRSys->Dlg->ShowError(QString("엑셀 파일을 만들지 못했습니다.\n%1").arg(error));
         return {};
     }
-    if (!OpenFileWithDesktop(file) && ZRSys->Dlg->ConfirmMsg(FileNotOpenedText(file), ZRSys->Dlg->AppCaption()) ==
-                                          QMessageBox::Yes)
-        OpenFolderOfFile(file);
+    OpenWrittenFile(file, ZRSys->Dlg->AppCaption());
     return file;
 }
 

@@ -3,6 +3,7 @@
 // be reached (the tab strip and the page lie on the desktop or in a panel
 // that scrolls).
 #include "core/app_paths.h"
+#include "core/db.h"
 #include "imports/ui/register_screens.h"
 #include "inquiry/ui/register_screen.h"
 #include "inquiry/ui/view_custom_screen.h"
@@ -194,6 +195,81 @@ private slots:
             }
         }
         QVERIFY(checked > 20);
+    }
+
+    // In the bond tab's grids (the cases, the limitation dates, the legal
+    // costs and both delay tables) every date and amount of a customer with
+    // claims in the millions is shown whole, and every column lies inside its
+    // grid, on either desktop and in a larger desktop font.
+    void bondValuesReadInFull_data() { valuesReadInFull_data(); }
+    void bondValuesReadInFull() {
+        QFETCH(QSize, desktop);
+        QFETCH(int, pointSize);
+        for (const char* table : {"rule.사건", "rule.시효", "rule.법비용"})
+            tdb.exec(QString("delete from %1").arg(table));
+        QStringList numbers;
+        {
+            Query q(tdb.db());
+            q.sql("select 고객번호 from 고객 order by 고객번호").open();
+            for (q.first(); !q.eof(); q.next())
+                numbers << q.text("고객번호");
+        }
+        for (const QString& number : numbers) {
+            tdb.exec("update 고객 set 잔액 = 1035000 where 고객번호 = :p0", {number});
+            tdb.exec("insert into rule.사건 (사업장코드, 고객번호, 사건번호, 송달일, 확정일, 기재일) "
+                     "values ('0002', :p0, '2024차전101', :p1, :p1, :p1)",
+                     {number, QDate(2024, 12, 28)});
+            tdb.exec("insert into rule.시효 (사업장코드, 고객번호, 소멸일, 연장일) values ('0002', :p0, :p1, :p2)",
+                     {number, QDate(2034, 12, 28), QDate(2044, 12, 28)});
+            for (int stage = 1; stage <= 3; ++stage)
+                tdb.exec("insert into rule.법비용 (사업장코드, 고객번호, 차수, 송달료, 예납비, 추납비, 기타비) "
+                         "values ('0002', :p0, :p1, 1035000, 2035000, 3035000, 4035000)",
+                         {number, stage});
+        }
+        auto f = frame(desktop);
+        if (pointSize > 0) {
+            QFont font = f->font();
+            font.setPointSize(pointSize);
+            f->setFont(font);
+        }
+        f->btnViewCustom->click();
+        auto* s = qobject_cast<TfrmViewCustom*>(f->InquiryForm.data());
+        QVERIFY(s);
+        QTest::mouseClick(s->findChild<QPushButton*>("cmdSearch"), Qt::LeftButton);
+        auto* results = s->findChild<QTableView*>("cdbgSearchName");
+        QVERIFY(results->model()->rowCount() > 0);
+        results->setCurrentIndex(results->model()->index(0, 2));
+        s->cdbgSearchNameDblClick();
+        auto* tabs = s->findChild<QTabWidget*>("pcSangse");
+        QWidget* bondPage = s->findChild<QWidget*>("tsBond");
+        QVERIFY(tabs && bondPage);
+        tabs->setCurrentWidget(bondPage);
+        QApplication::processEvents();
+        const QRegularExpression value("^[-+]?[0-9][0-9,./: -]*$");
+        int checked = 0;
+        for (const char* name : {"sgAccident", "sgNoEffect", "sgRuleMoney", "sgDelayAuto", "sgDelayStick"}) {
+            auto* grid = bondPage->findChild<QTableView*>(name);
+            QVERIFY2(grid, name);
+            QAbstractItemModel* m = grid->model();
+            const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const int right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                QVERIFY2(right <= grid->viewport()->width(),
+                         qPrintable(QString("%1 column %2 ends at %3 px, the grid shows %4")
+                                        .arg(name).arg(c).arg(right).arg(grid->viewport()->width())));
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QString text = m->index(r, c).data().toString().trimmed();
+                    if (!value.match(text).hasMatch())
+                        continue;
+                    ++checked;
+                    const int need = grid->fontMetrics().horizontalAdvance(text) + 2 * margin;
+                    QVERIFY2(grid->columnWidth(c) >= need,
+                             qPrintable(QString("%1 column %2: \"%3\" needs %4 px, has %5")
+                                            .arg(name).arg(c).arg(text).arg(need).arg(grid->columnWidth(c))));
+                }
+            }
+        }
+        QVERIFY2(checked > 30, qPrintable(QString::number(checked)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "shell/main_frame.h"
 #include "testing/hostile_files.h"
 #include "testing/test_database.h"
+#include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 
 #include <QAction>
@@ -411,6 +412,15 @@ private slots:
         QString exported;
         int rows = -1;
         QString code;
+        // no program for .xlsx here: the box says where the file is and the
+        // folder is opened on yes
+        QStringList tried;
+        SetDesktopOpener([&tried](const QUrl& u) {
+            tried << u.toLocalFile();
+            return false;
+        });
+        ZRSys->Dlg->clearShown();
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Yes; });
         QTimer::singleShot(0, [&] {
             auto* form = qobject_cast<TCMSForm*>(QApplication::activeModalWidget());
             QVERIFY(form);
@@ -424,8 +434,13 @@ private slots:
             form->reject();
         });
         frame.command("ActOutputCMS")->trigger();
+        SetDesktopOpener({});
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
         QCOMPARE(rows, 1);
         QCOMPARE(code, QString("088"));
+        QCOMPARE(tried, QStringList({exported, QFileInfo(exported).absolutePath()}));
+        QVERIFY(!ZRSys->Dlg->shown().isEmpty());
+        QVERIFY(ZRSys->Dlg->shown().last().text.contains(QDir::toNativeSeparators(exported)));
         QString error;
         auto reader = workbook::openWorkbook(exported, &error);
         QVERIFY2(reader, qPrintable(error));

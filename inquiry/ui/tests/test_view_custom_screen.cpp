@@ -567,22 +567,28 @@ private slots:
     // ------------------------------------------------------------ pictures
     // The screen after a search over demo data with one customer shown.
     // Every cell of a result row opens its customer: the name and the
-    // number (the grid's fixed columns) as well as the cells further right.
+    // number (the grid's fixed columns) as well as the cells further right,
+    // on a full-HD desktop and on a 1366x768 one.
     void everyCellOpensTheRow_data() {
+        QTest::addColumn<QSize>("desktop");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("where");   // a column of the result
         QTest::addColumn<QString>("number");
-        QTest::newRow("name") << 1 << "고객성명" << "1230002";
-        QTest::newRow("number") << 1 << "고객번호" << "1230002";
-        QTest::newRow("state") << 0 << "상태" << "1230001";
-        QTest::newRow("address") << 1 << "주소" << "1230002";
+        for (const QSize desktop : {QSize(1920, 1080), QSize(1366, 768)}) {
+            const QByteArray at = QByteArray::number(desktop.width()) + "x" + QByteArray::number(desktop.height());
+            QTest::newRow("name, " + at) << desktop << 1 << "고객성명" << "1230002";
+            QTest::newRow("number, " + at) << desktop << 1 << "고객번호" << "1230002";
+            QTest::newRow("state, " + at) << desktop << 0 << "상태" << "1230001";
+            QTest::newRow("address, " + at) << desktop << 1 << "주소" << "1230002";
+        }
     }
     void everyCellOpensTheRow() {
+        QFETCH(QSize, desktop);
         QFETCH(int, row);
         QFETCH(QString, where);
         QFETCH(QString, number);
         auto s = screen(1);
-        s->resize(1920, 1080);
+        s->resize(desktop);
         auto& u = *s->ui();
         u.txtViewCustom->setText("Kim");
         QTest::mouseClick(u.cmdSearch, Qt::LeftButton);

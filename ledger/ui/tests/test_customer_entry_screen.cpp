@@ -49,6 +49,13 @@ class TestCustomerEntryScreen : public QObject {
         return s;
     }
 
+    // The screen maximised on the desktops clerks have.
+    static void desktops() {
+        QTest::addColumn<QSize>("desktop");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
     // Types into a grid cell through its editor and confirms with Enter.
     void typeInCell(QTableView* view, const QModelIndex& index, const QString& text) {
         view->setFocus();
@@ -191,8 +198,11 @@ private slots:
     // The wrong-number box comes once per change of the back half: not again
     // for a key pressed elsewhere whose release lands there (Tab from the
     // front half), nor for keys that change nothing (ctrl+a, arrows).
+    void residentWarningOncePerChange_data() { desktops(); }
     void residentWarningOncePerChange() {
+        QFETCH(QSize, desktop);
         auto s = open();
+        s->resize(desktop);
         Ui::TfrmRNCustom& u = *s->ui();
         u.txtRegFZumin->setFocus();
         QTest::keyClicks(u.txtRegFZumin, "850315");
@@ -474,9 +484,12 @@ private slots:
     // A refused amount in the schedule: after its box (a real one, closed
     // with its button) the focus is back in the schedule on the cell that
     // was refused, and keys reach the grid again without a click.
+    void scheduleAmountErrorKeepsTheFocus_data() { desktops(); }
     void scheduleAmountErrorKeepsTheFocus() {
+        QFETCH(QSize, desktop);
         addScheduledCustomer("1230001");
         auto s = open();
+        s->resize(desktop);
         Ui::TfrmRNCustom& u = *s->ui();
         s->ShowCustomer("123-0001");
         ZRSys->Dlg->setAnswerer({});

@@ -352,6 +352,58 @@ private slots:
         QCOMPARE(wb->cellText(0, 0), QString("고객명"));
         QCOMPARE(wb->cellText(1, 0), QString("갑-1"));
     }
+
+    // With no program for .xlsx the exports are written all the same: the box
+    // says where the file is and opens its folder when asked.
+    void exportsWithoutAnOpener_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("SMS extraction") << "extraction";
+        QTest::newRow("approvals") << "approvals";
+    }
+    void exportsWithoutAnOpener() {
+        QFETCH(QString, form);
+        QStringList tried;
+        SetDesktopOpener([&tried](const QUrl& u) {
+            tried << u.toLocalFile();
+            return false;
+        });
+        answer = QMessageBox::Yes;
+        TfrmMain frame(&tdb.db());
+        std::unique_ptr<TSMSFile> extraction;
+        if (form == "extraction") {
+            tdb.exec("insert into 고객 (사업장코드, 고객번호, 고객명, 휴대폰) values ('0001', '1230001', '갑', '010-1')");
+            tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부금액, 할인, 추가) "
+                     "values ('0001', '1230001', 1, :p0, 10000, 0, 0, 0)",
+                     {Today().addDays(-3)});
+            extraction = std::make_unique<TSMSFile>(tdb.db());
+            extraction->show();
+            QVERIFY(QTest::qWaitForWindowExposed(extraction.get()));
+            extraction->dtFDate->setDate(Today().addDays(-5));
+            extraction->spDays->setValue(5);
+            QTest::mouseClick(extraction->btnSearch, Qt::LeftButton);
+            QCOMPARE(extraction->sgCustom->rowCount(), 1);
+            extraction->sgCustom->setFocus();
+            QTest::keyClick(extraction->sgCustom, Qt::Key_S, Qt::ControlModifier);
+        } else {
+            RegisterPaymentScreens(frame, frame.session());
+            frame.btnSINYClick();
+            auto* approvals = qobject_cast<TSINYForm*>(frame.ApprovalsForm.data());
+            QVERIFY(approvals);
+            TSINYForm::ChooseExportFile() = [this](QWidget*) { return dir.filePath("approvals"); };
+            QTest::mouseClick(approvals->btnMajinExcel, Qt::LeftButton);
+        }
+        SetDesktopOpener([this](const QUrl& u) {
+            opened << u;
+            return true;
+        });
+        QCOMPARE(tried.size(), 2);
+        QVERIFY2(tried[0].endsWith(".xlsx") && QFileInfo::exists(tried[0]), qPrintable(tried[0]));
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(tried[0])), qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.contains("폴더를 열까요?"));
+        QCOMPARE(tried[1], QFileInfo(tried[0]).absolutePath());
+        QFile::remove(tried[0]);
+    }
 };
 
 QTEST_MAIN(TestSmsForms)

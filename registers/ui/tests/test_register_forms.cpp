@@ -9,6 +9,7 @@
 #include "registers/workplaces.h"
 #include "shell/main_frame.h"
 #include "testing/test_database.h"
+#include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 #include "widgets/text_grid_model.h"
 
@@ -364,17 +365,25 @@ private slots:
         QTest::keyClick(amount, Qt::Key_F8);
         QCOMPARE(boxes.last().text, QString("참으로 이 기록을 삭제하시겠습니까?"));
         QCOMPARE(count(tdb.db(), "select count(*) from 미상"), 0);
-        // Ctrl+S on the list writes the whole list to a sheet and opens it.
+        // Ctrl+S on the list writes the whole list to a sheet and opens it;
+        // with no program for .xlsx the box says where the file is and opens
+        // its folder when asked.
         QTest::keyClick(amount, Qt::Key_F4);
-        QString opened;
-        TRegNoInputBill::SetSheetOpener([&](const QString& path) {
-            opened = path;
+        QStringList tried;
+        SetDesktopOpener([&](const QUrl& url) {
+            tried << url.toLocalFile();
             return false;
         });
+        answer = QMessageBox::Yes;
         form.gridView()->setFocus();
         QTest::keySequence(form.gridView(), QKeySequence("Ctrl+S"));
-        QVERIFY(opened.endsWith(".xlsx") && QFile::exists(opened));
-        QCOMPARE(boxes.last().text, QString("Excel이 설치되어 있지 않습니다."));
+        SetDesktopOpener({});
+        QCOMPARE(tried.size(), 2);
+        QVERIFY(tried[0].endsWith(".xlsx") && QFile::exists(tried[0]));
+        QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(tried[0])), qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.contains("폴더를 열까요?"));
+        QCOMPARE(tried[1], QFileInfo(tried[0]).absolutePath());
+        QFile::remove(tried[0]);
         QCOMPARE(child<QTableView>(&form, "sgNoOne")->actions().size(), 4);
     }
 

@@ -341,32 +341,45 @@ private slots:
     }
 
     // The fee and ledger exports: the file chosen is written and opened;
-    // a cancelled dialog writes and opens nothing.
+    // a cancelled dialog writes and opens nothing; with no program for .xlsx
+    // the box says where the file is and its folder is opened on yes.
     void bandedExportsOpenTheFile_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("fee") << "Fee" << false;
-        QTest::newRow("ledger") << "WJ" << false;
-        QTest::newRow("fee cancelled") << "Fee" << true;
+        QTest::addColumn<bool>("program");
+        QTest::newRow("fee") << "Fee" << false << true;
+        QTest::newRow("ledger") << "WJ" << false << true;
+        QTest::newRow("fee cancelled") << "Fee" << true << true;
+        QTest::newRow("fee, no program") << "Fee" << false << false;
+        QTest::newRow("ledger, no program") << "WJ" << false << false;
     }
     void bandedExportsOpenTheFile() {
         QFETCH(QString, page);
         QFETCH(bool, cancel);
+        QFETCH(bool, program);
         QTemporaryDir dir;
         const QString file = dir.filePath(page + ".xlsx");
         QStringList opened;
-        SetDesktopOpener([&opened](const QUrl& u) {
+        SetDesktopOpener([&opened, program](const QUrl& u) {
             opened << u.toLocalFile();
-            return true;
+            return program;
         });
+        ZRSys->Dlg->clearShown();
+        ZRSys->Dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Yes; });
         auto chooser = BandedPage::ChooseExportFile();
         BandedPage::ChooseExportFile() = [&](QWidget*, const QString&) { return cancel ? QString() : file; };
         std::unique_ptr<QWidget> p(makePage(t->db(), page));
         QTest::mouseClick(p->findChild<QPushButton*>(page == "Fee" ? "btnFeeExcel" : "btnWJExcel"), Qt::LeftButton);
         BandedPage::ChooseExportFile() = chooser;
         SetDesktopOpener({});
-        QCOMPARE(opened, cancel ? QStringList() : QStringList{file});
+        const QStringList expected = cancel ? QStringList() : program ? QStringList{file} : QStringList{file, dir.path()};
+        QCOMPARE(opened, expected);
         QCOMPARE(QFileInfo::exists(file), !cancel);
+        if (!program) {
+            QVERIFY(!ZRSys->Dlg->shown().isEmpty());
+            QVERIFY(ZRSys->Dlg->shown().last().text.contains(QDir::toNativeSeparators(file)));
+            QVERIFY(ZRSys->Dlg->shown().last().text.contains("폴더를 열까요?"));
+        }
     }
 };
 
