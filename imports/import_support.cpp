@@ -85,23 +85,6 @@ bool WalkRows(const workbook::WorkbookReader& reader, int firstRow, const Progre
     return true;
 }
 
-bool ReadAmount(const QString& text, qint64* value) {
-    QString t = text;
-    t.remove(',');
-    t = t.trimmed();
-    if (t.isEmpty())
-        return false;
-    int start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (start == t.size() || t.size() - start > 15)
-        return false;
-    for (int i = start; i < t.size(); ++i)
-        if (!t[i].isDigit() || t[i].unicode() > '9')
-            return false;
-    bool ok = false;
-    *value = t.toLongLong(&ok);
-    return ok;
-}
-
 QDate ReadCompactDate(const QString& text) {
     if (text.size() != 8)
         return {};

@@ -26,11 +26,7 @@ constexpr Cell kCells[] = {{"No", 100, 200},      {"고객번호", 200, 375}, {"
                            {"상태", 570, 655},    {"접수일", 655, 880},   {"품목명", 880, 1310},
                            {"총액", 1310, 1540},  {"수금액", 1540, 1770}, {"잔액", 1770, 2000}};
 
-qint64 amountOf(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(',');
-    return t.toLongLong();
-}
+qint64 amountOf(const QString& text) { return Won::ParseOrZero(text).value(); }
 
 class Drawer {
 public:

@@ -46,10 +46,7 @@ QVector<InquiryCall> LoadCalls(DbConnection& db, const QString& storedNumber) {
 }
 
 namespace {
-qint64 cellAmount(const QString& text) {
-    qint64 v = 0;
-    return TryAmountValue(UnformatAmount(text), &v) ? v : 0;
-}
+qint64 cellAmount(const QString& text) { return Won::ParseOrZero(text).value(); }
 }  // namespace
 
 std::optional<QString> ComputeOverdue(const TextGrid& g, const QString& balanceText, const QDate& today) {

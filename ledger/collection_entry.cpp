@@ -18,15 +18,21 @@ void normaliseDateCell(TextGrid& grid, int row, int column) {
     grid(row, column) = t;
 }
 
+// The stored form of an amount cell ("1,234,500" → "1234500", empty → "0").
+QString storedAmount(const QString& cell) {
+    const auto amount = Won::Parse(cell, Won::Empty::Zero);
+    return amount ? amount->plain() : cell.trimmed();
+}
+
 }  // namespace
 
 EntryStep CollectionEntry::start() {
     ContractBefore.receiptDate = sheet_.text(sheet::ReceiptDate);
-    ContractBefore.total = UnformatAmount(sheet_.text(sheet::Total));
-    ContractBefore.downPayment = UnformatAmount(sheet_.text(sheet::DownPayment));
+    ContractBefore.total = storedAmount(sheet_.text(sheet::Total));
+    ContractBefore.downPayment = storedAmount(sheet_.text(sheet::DownPayment));
     ContractBefore.months = sheet_.text(sheet::Months);
-    ContractBefore.monthly = UnformatAmount(sheet_.text(sheet::Monthly));
-    ContractBefore.balance = UnformatAmount(sheet_.text(sheet::Balance));
+    ContractBefore.monthly = storedAmount(sheet_.text(sheet::Monthly));
+    ContractBefore.balance = storedAmount(sheet_.text(sheet::Balance));
     spreadRows_.clear();
     for (int r = 1; r < grid_.rowCount(); ++r) {
         const QString& mark = grid_.cell(r, PaidMark);

@@ -58,13 +58,13 @@ QString SheetCaption(SheetCell c) {
 QString SheetCellName(SheetCell c) { return SheetCaption(c).remove(' '); }
 
 qint64 SheetAmount(const TextGrid& cells, SheetCell c, SheetCaptionOf caption) {
-    qint64 v = 0;
     const QString& t = cells.cell(c.row, c.column);
-    if (!sched::ParseAmount(t, &v))
+    const auto v = Won::Parse(t, Won::Empty::Zero);
+    if (!v)
         throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.").arg(caption(c), t.trimmed()));
-    if (!AmountInBound(v))
+    if (!v->inBound())
         throw LedgerInputError(QString("%1 칸: %2.").arg(caption(c), AmountBoundText()));
-    return v;
+    return v->value();
 }
 
 ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, SheetCaptionOf caption) {
@@ -76,15 +76,19 @@ ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, Sheet
     k.partialReturn = SheetAmount(cells, PartialReturnAmount, caption);
     k.returnDate = date(ReturnDate);
     k.partialReturnDate = date(PartialReturnDate);
-    if (k.returnDate.isValid() && !sched::ParseAmount(txtBI, &k.returned))
-        throw LedgerInputError(QString("반입액 \"%1\"은(는) 금액이 아닙니다.").arg(txtBI.trimmed()));
+    if (k.returnDate.isValid()) {
+        const auto returned = Won::Parse(txtBI, Won::Empty::Zero);
+        if (!returned)
+            throw LedgerInputError(QString("반입액 \"%1\"은(는) 금액이 아닙니다.").arg(txtBI.trimmed()));
+        k.returned = returned->value();
+    }
     return k;
 }
 
 void ShowTotals(TextGrid& cells, const CustomerTotals& t) {
     auto show = [&](SheetCell c, qint64 v) {
-        qint64 shown = 0;
-        if (!sched::ParseAmount(cells.cell(c.row, c.column), &shown) || shown != v)
+        const auto shown = Won::Parse(cells.cell(c.row, c.column), Won::Empty::Zero);
+        if (!shown || shown->value() != v)
             cells.setCell(c.row, c.column, FormatAmount(v));
     };
     show(Collected, t.collected);
@@ -331,8 +335,8 @@ SheetStep ContractSheet::keyRight(SheetCell c, TextGrid&) {
 SheetStep ContractSheet::leave(SheetCell c, TextGrid& schedule) {
     if (c != ReturnDate || text(ReturnDate).isEmpty() || balanceIsZero())
         return {};
-    qint64 bi = 0;
-    if (!sched::ParseAmount(txtBI, &bi) || bi != 0)
+    const auto bi = Won::Parse(txtBI, Won::Empty::Zero);
+    if (!bi || !bi->isZero())
         return {};
     return fullReturnOnEnter(schedule, true);
 }

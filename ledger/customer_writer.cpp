@@ -120,8 +120,8 @@ bool isBlankLine(const TextGrid& g, int r) {
         if (!g.cell(r, c).trimmed().isEmpty())
             return false;
     for (int c : {Amount, Paid, Discount, Extra, Fee}) {
-        const QString t = UnformatAmount(g.cell(r, c)).trimmed();
-        if (t != "0" && !t.isEmpty())
+        const auto amount = Won::Parse(g.cell(r, c), Won::Empty::Zero);
+        if (!amount || !amount->isZero())
             return false;
     }
     for (int c : {PaidMark, Closed})

@@ -48,10 +48,6 @@ inline const QString& FalseText() {
 }
 inline bool IsTrue(const QString& mark) { return mark == TrueText(); }
 
-// The value of an amount text as UnformatAmount + integer conversion read it
-// (separators removed anywhere, trimmed, empty = 0), without allocating.
-bool ParseAmount(QStringView text, qint64* value);
-
 // An amount as "#,#0" (the same text as FormatAmount), without the
 // temporary texts.
 QString FormatWon(qint64 value);

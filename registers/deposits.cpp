@@ -43,9 +43,10 @@ SaveResult DepositStore::save(const Deposit& d) {
         return {SaveResult::Refused, {"은행명을 입력하십시오", kNotice}, 1};
     if (d.amount.trimmed().isEmpty())
         return {SaveResult::Refused, {"금액을 입력하십시오", kNotice}, 2};
-    qint64 amount = 0;
-    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+    const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
+    if (!typed)
         return {SaveResult::Refused, NotANumber(d.amount), 2};
+    const qint64 amount = typed->value();
     const QDateTime now = Now();
     Query q(db_);
     q.sql("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간, 사업장코드) "
@@ -66,9 +67,10 @@ SaveResult DepositStore::save(const Deposit& d) {
 DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const Ask& ask) {
     if (d.name.trimmed().isEmpty())
         return {DeleteResult::Nothing, {}, 0};
-    qint64 amount = 0;
-    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+    const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
+    if (!typed)
         return {DeleteResult::NotFound, NotANumber(d.amount), 0};
+    const qint64 amount = typed->value();
     auto bindKey = [&](Query& q) {
         q.bind("name", d.name.trimmed()).bind("bank", d.bank.trimmed()).bind("amount", amount).bind("time", time);
     };

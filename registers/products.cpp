@@ -57,8 +57,10 @@ SaveResult ProductStore::save(const QStringList& typed, const QStringList& defau
     qint64 values[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         const QString t = i < defaults.size() ? defaults[i].trimmed() : QString();
-        if (!TryAmountValue(UnformatAmount(t), &values[i]))
+        const auto amount = Won::Parse(t, Won::Empty::Zero);
+        if (!amount)
             return {SaveResult::Refused, NotANumber(t), 5 + i};
+        values[i] = amount->value();
     }
     const ProductDefaults d{values[0], values[1], values[2], values[3]};
     const QString code = typed.value(0).trimmed();

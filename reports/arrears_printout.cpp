@@ -143,11 +143,8 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
     const int total = int(rows.size());
     const int m = total % kPerPage == 0 ? kPerPage : total % kPerPage;
     qint64 sum = 0;
-    for (const QStringList& r : rows) {
-        qint64 v = 0;
-        if (TryAmountValue(r.value(6), &v))
-            sum += v;
-    }
+    for (const QStringList& r : rows)
+        sum += Won::ParseOrZero(r.value(6)).value();
     const QVector<int> x = columnEdges(rows, FormatAmount(sum));
     for (int i = 1; i <= total; ++i) {
         const QStringList& r = rows[i - 1];

@@ -19,7 +19,7 @@ QVector<qint64> BandedTable::sums() const {
     for (const QStringList& r : rows)
         for (int c = 0; c < columns.size() && c < r.size(); ++c)
             if (columns[c].summed)
-                out[c] += r[c].toLongLong();
+                out[c] += Won::ParseOrZero(r[c]).value();
     return out;
 }
 
@@ -34,7 +34,7 @@ QStringList BandedTable::footer() const {
 QString BandedTable::shown(int row, int column) const {
     const QString& t = column < rows[row].size() ? rows[row][column] : QString();
     if (columns[column].amount && !t.isEmpty())
-        return FormatAmount(t.toLongLong());
+        return Won::ParseOrZero(t).text();
     return t;
 }
 

@@ -21,7 +21,8 @@ qint64 num(const QString& t) {
     if (t.isEmpty())
         return 0;
     bool ok = false;
-    const double v = UnformatAmount(t).toDouble(&ok);
+    // Database numbers, never grouped; a numeric sum may read "1e+06".
+    const double v = t.toDouble(&ok);
     return ok ? qint64(std::llround(v)) : 0;
 }
 bool emptyOrZero(const QString& t) { return t.isEmpty() || t == "0"; }

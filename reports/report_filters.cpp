@@ -92,10 +92,7 @@ ReportTable MakeReportTable(const QStringList& titles, const QVector<int>& width
 
 namespace {
 
-qint64 amountOf(const QString& text) {
-    qint64 v = 0;
-    return TryAmountValue(text.trimmed().isEmpty() ? "0" : text, &v) ? v : 0;
-}
+qint64 amountOf(const QString& text) { return Won::ParseOrZero(text).value(); }
 
 }  // namespace
 

@@ -77,11 +77,8 @@ payments::SmsTarget shownTarget(TfrmViewCustom& s) {
     const TextGrid& g = s.detail()->schedule();
     qint64 scheduled = 0, paid = 0;
     for (int row = 1; row < g.rowCount(); ++row) {
-        qint64 v = 0;
-        if (TryAmountValue(g.cell(row, 2), &v))
-            scheduled += v;
-        if (TryAmountValue(g.cell(row, 5), &v))
-            paid += v;
+        scheduled += Won::ParseOrZero(g.cell(row, 2)).value();
+        paid += Won::ParseOrZero(g.cell(row, 5)).value();
         if (g.cell(row, 11) != QLatin1String("True")) {
             t.dueDate = g.cell(row, 1);
             t.amount = FormatAmount(scheduled - paid);

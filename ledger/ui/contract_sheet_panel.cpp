@@ -484,9 +484,8 @@ void ContractSheetPanel::openProductList(const QString& text, bool padded) {
         g.setRow(r, QStringList(5, QString()));
     for (int i = 0; i < products_.size(); ++i) {
         const ProductRow& p = products_[i];
-        const QString a = QString::number(p.price), l = QString::number(p.lumpSum);
-        g.setRow(i + 1, {p.code, p.name, padded ? PadAmount10(a) : FormatAmount(a), p.maker,
-                         padded ? PadAmount10(l) : FormatAmount(l)});
+        const Won a(p.price), l(p.lumpSum);
+        g.setRow(i + 1, {p.code, p.name, padded ? a.padded(10) : a.text(), p.maker, padded ? l.padded(10) : l.text()});
     }
     sgJepum_->gridModel()->refresh();
     // 406 wide, or wider when the columns had to grow for the font.
@@ -600,10 +599,11 @@ void ContractSheetPanel::productPicked() {
             s_.cbJepum->addItem(p.name);
             u_.cbJepumCode->addItem(p.code);
             s_.cbJepum->setCurrentIndex(s_.cbJepum->count() - 1);
-            qint64 total = 0, lump = 0;
-            if (TryAmountValue(sh.text(sheet::Total), &total) && TryAmountValue(sh.text(sheet::LumpSum), &lump)) {
-                sh.setText(sheet::Total, FormatAmount(total + p.price));
-                sh.setText(sheet::LumpSum, FormatAmount(lump + p.lumpSum));
+            const auto total = Won::Parse(sh.text(sheet::Total), Won::Empty::Zero);
+            const auto lump = Won::Parse(sh.text(sheet::LumpSum), Won::Empty::Zero);
+            if (total && lump) {
+                sh.setText(sheet::Total, (*total + Won(p.price)).text());
+                sh.setText(sheet::LumpSum, (*lump + Won(p.lumpSum)).text());
             } else {
                 ZRSys->Dlg->Warning("총금액이나 일시불금이 금액이 아닙니다.", "알림");
             }

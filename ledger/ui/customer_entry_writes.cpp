@@ -67,8 +67,8 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     r.holdMailings = u.cbNew->isChecked();
     r.legal = u.cbRule->isChecked();
     r.note = u.txtRef->toPlainText();
-    qint64 fee = 0;
-    r.fee = TryAmountValue(u.txtFee->text(), &fee) ? fee : entry_.feeTotal;
+    const auto fee = Won::Parse(u.txtFee->text(), Won::Empty::Zero);
+    r.fee = fee ? fee->value() : entry_.feeTotal;
     r.returnedAmount = sheet_.txtBI;
     r.rowVersion = versionForWrite().value_or(0);
     r.sheet = sheet_.grid();

@@ -147,10 +147,7 @@ void TPaymentForm::ApplyHandOff(const PaymentHandOff& h) {
     FillOffices();
 }
 
-qint64 TPaymentForm::amountOf(const QLineEdit* edit) {
-    qint64 v = 0;
-    return TryAmountValue(edit->text().trimmed(), &v) ? v : 0;
-}
+qint64 TPaymentForm::amountOf(const QLineEdit* edit) { return Won::ParseOrZero(edit->text()).value(); }
 
 void TPaymentForm::setAmount(QLineEdit* edit, qint64 value) { edit->setText(FormatAmount(value)); }
 

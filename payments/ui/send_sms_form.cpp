@@ -263,8 +263,12 @@ void TSendSMSForm::setAll(bool on) {
 void TSendSMSForm::updateTotal() {
     qint64 sum = 0;
     for (int r = 0; r < grdCustomView->rowCount(); ++r)
-        if (const QTableWidgetItem* i = grdCustomView->item(r, cAmount))
-            sum += AmountValue(i->text());
+        if (const QTableWidgetItem* i = grdCustomView->item(r, cAmount)) {
+            const auto amount = Won::Parse(i->text(), Won::Empty::Zero);
+            if (!amount)
+                throw ConversionError(i->text());
+            sum += amount->value();
+        }
     lbTotal->setText(sum ? FormatAmount(sum) : QString());
 }
 

@@ -121,15 +121,16 @@ bool ReportGridPage::exportTo(const QString& fileName) {
     if (w.addSheet(objectName())) {
         for (int r = 0; r < table_.grid.rowCount(); ++r) {
             QVector<bool> numeric;
-            for (int c = 0; c < table_.grid.columnCount(); ++c) {
-                qint64 v = 0;
-                numeric << (r > 0 && table_.amountColumns.contains(c) && !table_.grid.cell(r, c).isEmpty() &&
-                            TryAmountValue(table_.grid.cell(r, c), &v));
-            }
             QStringList cells = table_.grid.row(r);
-            for (int c = 0; c < cells.size(); ++c)
-                if (numeric[c])
-                    cells[c] = QString::number(AmountValue(cells[c]));
+            for (int c = 0; c < table_.grid.columnCount(); ++c) {
+                const QString& cell = table_.grid.cell(r, c);
+                std::optional<Won> v;
+                if (r > 0 && table_.amountColumns.contains(c) && !cell.isEmpty())
+                    v = Won::Parse(cell, Won::Empty::Zero);
+                numeric << v.has_value();
+                if (v)
+                    cells[c] = v->plain();
+            }
             w.appendRow(cells, numeric);
         }
         w.freezeRows(1);
