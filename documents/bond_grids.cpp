@@ -1,6 +1,7 @@
 #include "documents/bond_grids.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const QStringList kCostTitles = {"인지및송달료", "예납비용", "추납�
 
 bool Blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-QString Padded(qint64 v) { return PadAmount14(QString::number(v)); }
+QString Padded(qint64 v) { return Won(v).padded(14); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/rtf_reader.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString Amount(qint64 v) { return FormatAmount(v); }
+QString Amount(qint64 v) { return Won(v).text(); }
 
 // Fills the placeholders of one document in the order the letters expect.
 class Filler {

@@ -5,6 +5,7 @@
 // collector "0000"; failed debits with a fee are recorded in 수금불능.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "imports/import_support.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -20,13 +21,13 @@ BatchPoster::LineOf debitLine(const QString& row, const QString& no, qint64 amou
         case PostOutcome::Kind::Posted:
             return {};
         case PostOutcome::Kind::AlreadyPosted:
-            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원은 이미 입금 처리된 자료입니다.";
+            return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원은 이미 입금 처리된 자료입니다.";
         case PostOutcome::Kind::UnknownCustomer:
-            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - 고객 테이블에 없는 고객입니다";
+            return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - 고객 테이블에 없는 고객입니다";
         case PostOutcome::Kind::NotPosted:
             break;
         }
-        return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - " + po.reason;
+        return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - " + po.reason;
     };
 }
 

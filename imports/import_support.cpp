@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/safe_files.h"
+#include "core/won.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -229,7 +230,7 @@ bool CustomerOnFile::takes(qint64 amount) const {
 }
 
 QString TotalBoundText() {
-    return QString("입금하면 고객의 수금액이나 잔액이 %1원을 넘게 됩니다").arg(FormatAmount(kMaxTotal));
+    return QString("입금하면 고객의 수금액이나 잔액이 %1원을 넘게 됩니다").arg(Won(kMaxTotal).text());
 }
 
 bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office) {

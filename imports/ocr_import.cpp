@@ -3,6 +3,7 @@
 // customer's schedule through the schedule engine with collector "0001".
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "imports/import_support.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -94,7 +95,7 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             out.lines << notPayableLine(customerNo, amountText(grossText), shownDate);
             return true;
         }
-        const QString net = FormatAmount(gross - fee);
+        const QString net = Won(gross - fee).text();
         PaymentToPost p;
         p.customerNo = customerNo;
         p.paidOn = date;

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 
 #include <QDateTime>
 
@@ -22,7 +23,7 @@ TextGrid DepositStore::list() {
             AddGridRow(grid);
         grid.setCell(row, 0, QString::number(row));
         for (int c = 0; c < 8; ++c)
-            grid.setCell(row, c + 1, c == 2 ? FormatAmount(q.number(c)) : q.text(c));
+            grid.setCell(row, c + 1, c == 2 ? Won(q.number(c)).text() : q.text(c));
         grid.setCell(row, 9, "New");
     }
     return grid;

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "registers/register_tables.h"
 
 namespace registers {
@@ -47,7 +48,7 @@ TextGrid ProductStore::list() {
         if (const auto d = ReadDanka(admin_, grid.cell(r, 0))) {
             const qint64 values[] = {d->release, d->giro, d->card, d->cash};
             for (int i = 0; i < 4; ++i)
-                grid.setCell(r, base + i, FormatAmount(values[i]));
+                grid.setCell(r, base + i, Won(values[i]).text());
         }
     }
     return grid;

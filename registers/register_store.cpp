@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 
 #include <algorithm>
 
@@ -108,7 +109,7 @@ TextGrid RegisterStore::list() {
             grid.setCell(row, c, q.text(c));
         for (const RegisterField& f : table_.fields)
             if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < grid.columnCount())
-                grid.setCell(row, f.listColumn, FormatAmount(q.number(f.listColumn)));
+                grid.setCell(row, f.listColumn, Won(q.number(f.listColumn)).text());
     }
     return grid;
 }

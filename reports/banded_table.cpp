@@ -1,6 +1,7 @@
 #include "reports/banded_table.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "workbook/xlsx_writer.h"
 
 void BandedTable::addColumns(const QString& band, const QVector<BandedColumn>& cols) {
@@ -27,7 +28,7 @@ QStringList BandedTable::footer() const {
     const QVector<qint64> s = sums();
     QStringList out;
     for (int c = 0; c < columns.size(); ++c)
-        out << (columns[c].summed ? FormatAmount(s[c]) : QString());
+        out << (columns[c].summed ? Won(s[c]).text() : QString());
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/stream_query.h"
+#include "core/won.h"
 
 #include <QHash>
 #include <cfenv>
@@ -176,7 +177,7 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v, cons
             for (int c = 0; c < kCols; ++c) {
                 QString t = rows[r][c];
                 if (c >= 1 && !t.isEmpty() && !(r == 2 && c >= 4))
-                    t = FormatAmount(num(t)).trimmed();
+                    t = Won(num(t)).text().trimmed();
                 line << t;
             }
             out.rows.append(line);

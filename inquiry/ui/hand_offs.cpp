@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/text_grid.h"
+#include "core/won.h"
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/result_grid.h"
 #include "inquiry/ui/view_custom_screen.h"
@@ -81,7 +82,7 @@ payments::SmsTarget shownTarget(TfrmViewCustom& s) {
         paid += Won::ParseOrZero(g.cell(row, 5)).value();
         if (g.cell(row, 11) != QLatin1String("True")) {
             t.dueDate = g.cell(row, 1);
-            t.amount = FormatAmount(scheduled - paid);
+            t.amount = Won(scheduled - paid).text();
             break;
         }
     }

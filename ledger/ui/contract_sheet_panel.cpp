@@ -1,5 +1,6 @@
 #include "ledger/ui/contract_sheet_panel.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -586,8 +587,8 @@ void ContractSheetPanel::productPicked() {
         if (s_.PickTarget == PickTarget::Product) {
             sh.setText(sheet::ProductName, p.name);
             sh.setText(sheet::ProductCode, p.code);
-            sh.setText(sheet::Total, FormatAmount(p.price));
-            sh.setText(sheet::LumpSum, FormatAmount(p.lumpSum));
+            sh.setText(sheet::Total, Won(p.price).text());
+            sh.setText(sheet::LumpSum, Won(p.lumpSum).text());
             setSheetCell(sheet::ExtraProduct);
             u_.btnAddJepum->show();
             u_.btnDelJepum->show();

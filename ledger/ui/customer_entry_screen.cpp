@@ -1,5 +1,6 @@
 #include "ledger/ui/customer_entry_screen.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -271,7 +272,7 @@ void TfrmRNCustom::applyRecord(const CustomerRecord& r) {
     u.cbNew->setChecked(r.holdMailings);
     u.cbRule->setChecked(r.legal);
     u.txtRef->setPlainText(r.note);
-    u.txtFee->setText(FormatAmount(r.fee));
+    u.txtFee->setText(Won(r.fee).text());
     u.txtBI->setText(r.returnedAmount);
 
     // Contract sheet: captions of a new sheet, the record's values.
@@ -328,7 +329,7 @@ std::array<TfrmRNCustom::AddressFields, 3> TfrmRNCustom::addressFields() const {
 void TfrmRNCustom::refreshGrids() {
     for (TextGridModel* m : {sheetModel_, halbuModel_, sangseModel_, callsModel_, presentsModel_})
         m->refresh();
-    ui_->txtFee->setText(FormatAmount(entry_.feeTotal));
+    ui_->txtFee->setText(Won(entry_.feeTotal).text());
 }
 
 void TfrmRNCustom::ActNewExecute() {

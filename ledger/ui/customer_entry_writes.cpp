@@ -3,6 +3,7 @@
 // CustomerWriter; this file moves values between it and the controls.
 #include "ledger/ui/customer_entry_screen.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -102,7 +103,7 @@ void TfrmRNCustom::takeWrittenRecord(const CustomerRecord& r) {
     takeContract(r);
     ui_->txtBI->setText(r.returnedAmount);
     entry_.feeTotal = r.fee;
-    ui_->txtFee->setText(FormatAmount(r.fee));
+    ui_->txtFee->setText(Won(r.fee).text());
     rowVersion_ = r.rowVersion;
     sheetModel_->refresh();
     halbuModel_->refresh();

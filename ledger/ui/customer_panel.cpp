@@ -1,5 +1,6 @@
 #include "ledger/ui/customer_panel.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -301,7 +302,7 @@ void CustomerPanel::numberSearch() {
             const NumberSearchRow& r = rows[i];
             g.setRow(i + 1, {QString::number(i + 1), DisplayCustomerNumber(r.number), r.name,
                              DisplayResidentNumber(r.resident), r.head, r.workplace, r.mobile, r.address, r.officeCode,
-                             PadAmount10(QString::number(r.total)), "Old"});
+                             Won(r.total).padded(10), "Old"});
         }
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());

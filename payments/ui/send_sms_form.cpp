@@ -1,5 +1,6 @@
 #include "payments/ui/send_sms_form.h"
 
+#include "core/won.h"
 #include "ui_send_sms_form.h"
 
 #include "core/db.h"
@@ -269,7 +270,7 @@ void TSendSMSForm::updateTotal() {
                 throw ConversionError(i->text());
             sum += amount->value();
         }
-    lbTotal->setText(sum ? FormatAmount(sum) : QString());
+    lbTotal->setText(sum ? Won(sum).text() : QString());
 }
 
 // ------------------------------------------------------------ sending

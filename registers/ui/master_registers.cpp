@@ -1,6 +1,7 @@
 // Workplaces, products and agents: the pattern with rules of their own.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "registers/agents.h"
 #include "registers/products.h"
 #include "registers/register_tables.h"
@@ -121,7 +122,7 @@ void TRegPum::ApplyRate() {
     const ProductDefaults d = ProposeDefaults(price->value(), findChild<QSpinBox*>("spPresentNum")->value());
     const qint64 values[] = {d.release, d.giro, d.card, d.cash};
     for (int i = 0; i < 4; ++i)
-        defaults_[i]->setText(PadAmount14(QString::number(values[i])));
+        defaults_[i]->setText(Won(values[i]).padded(14));
 }
 
 void TRegPum::Pick(int gridRow) {
@@ -143,9 +144,9 @@ void TRegPum::Pick(int gridRow) {
         const qint64 price = Won::ParseOrZero(grid().cell(gridRow, 3)).value();
         const ProductDefaults d = ProposeDefaults(price, findChild<QSpinBox*>("spPresentNum")->value());
         if (grid().cell(gridRow, 6).isEmpty())
-            defaults_[0]->setText(PadAmount14(QString::number(d.release)));
+            defaults_[0]->setText(Won(d.release).padded(14));
         if (grid().cell(gridRow, 7).isEmpty())
-            defaults_[1]->setText(PadAmount14(QString::number(d.giro)));
+            defaults_[1]->setText(Won(d.giro).padded(14));
         for (int i = 2; i < 4; ++i)
             if (grid().cell(gridRow, 6 + i).isEmpty())
                 defaults_[i]->setText(defaults_[1]->text());
