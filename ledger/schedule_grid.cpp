@@ -20,8 +20,6 @@ QStringList EntryHeader() {
             QString(), "수수료", "납부", "마감"};
 }
 
-QString FormatWon(qint64 value) { return Won(value).text(); }
-
 QString AmountTooLargeMessage(int row, int column) {
     return QString("%1번째 줄의 %2 칸: %3.").arg(row).arg(ColumnName(column), AmountBoundText());
 }
