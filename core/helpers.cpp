@@ -9,20 +9,6 @@ namespace {
 
 QDateTime g_fixedNow;
 
-QString groupDigits(qint64 value) {
-    const bool negative = value < 0;
-    const quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-    const QString digits = QString::number(magnitude);
-    QString out;
-    int n = 0;
-    for (int i = digits.size() - 1; i >= 0; --i) {
-        out.prepend(digits[i]);
-        if (++n % 3 == 0 && i > 0)
-            out.prepend(',');
-    }
-    return negative ? "-" + out : out;
-}
-
 bool allDigits(const QString& s) {
     for (QChar c : s)
         if (c < '0' || c > '9')
@@ -30,65 +16,13 @@ bool allDigits(const QString& s) {
     return !s.isEmpty();
 }
 
-QString padLeft(const QString& text, int width) {
-    return text.size() >= width ? text : QString(width - text.size(), ' ') + text;
-}
-
-// A plain number text ("1234500", "-12", "12.5") rounded half away from zero
-// to whole won, as the padded amount columns print them.
-QString padAmount(const QString& text, int width) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        t = "0";
-    bool ok = false;
-    qint64 whole = t.toLongLong(&ok);
-    if (!ok) {
-        double d = t.toDouble(&ok);
-        if (!ok)
-            throw ConversionError(text);
-        whole = qint64(d < 0 ? d - 0.5 : d + 0.5);
-    }
-    return padLeft(groupDigits(whole), width);
-}
-
 }  // namespace
 
-QString UnformatAmount(const QString& text) {
-    QString t = text;
-    t.remove(',');
-    t = t.trimmed();
-    return t.isEmpty() ? "0" : t;
-}
-
-bool TryAmountValue(const QString& text, qint64* value) {
-    bool ok = false;
-    qint64 v = UnformatAmount(text).toLongLong(&ok);
-    if (ok && value)
-        *value = v;
-    return ok;
-}
-
-qint64 AmountValue(const QString& text) {
-    qint64 v = 0;
-    if (!TryAmountValue(text, &v))
-        throw ConversionError(text);
-    return v;
-}
-
-QString FormatAmount(const QString& text) { return groupDigits(AmountValue(text)); }
-QString FormatAmount(qint64 value) { return groupDigits(value); }
 bool TotalStaysInBound(qint64 total, qint64 amount) {
-    qint64 sum = 0;
-    if (__builtin_add_overflow(total, amount, &sum))
-        return false;
-    return sum >= -kMaxTotal && sum <= kMaxTotal;
+    return Won::AddWithinTotal(Won(total), Won(amount)).has_value();
 }
 
-QString AmountBoundText() { return QString("금액은 %1원을 넘을 수 없습니다").arg(groupDigits(kMaxAmount)); }
-
-QString PadAmount14(const QString& text) { return padAmount(text, 14); }
-QString PadAmount10(const QString& text) { return padAmount(text, 10); }
-QString PadAmount11(const QString& text) { return padAmount(text, 11); }
+QString AmountBoundText() { return QString("금액은 %1원을 넘을 수 없습니다").arg(Won(kMaxAmount).text()); }
 
 QString NormalizeDate(const QString& text) {
     if (!allDigits(text))

@@ -17,18 +17,7 @@ private:
     QString text_;
 };
 
-// Amounts move between the screen form ("1,234,500") and the stored form
-// ("1234500").
-QString UnformatAmount(const QString& text);           // never fails; empty → "0"
-QString FormatAmount(const QString& text);             // "#,#0"; throws ConversionError
-QString FormatAmount(qint64 value);
-QString PadAmount14(const QString& text);              // "#,#0" right-aligned in 14
-QString PadAmount10(const QString& text);
-QString PadAmount11(const QString& text);
-// The whole-won value of an amount text ("1,234" → 1234); throws ConversionError.
-qint64 AmountValue(const QString& text);
-// As AmountValue, but nothing when the text is not an amount.
-bool TryAmountValue(const QString& text, qint64* value);
+// Amounts are read and written by Won (core/won.h).
 
 // The most money that one payment, one file row or one typed amount may
 // carry: the giro slip's amount field has twelve digits.  Larger amounts are

@@ -77,7 +77,7 @@ void SortGridByColumn(TextGrid& grid, int column) {
         return;
     const bool amounts = grid.cell(0, column).endsWith(QStringLiteral("액"));
     struct Entry {
-        qint64 amount = 0;
+        Won amount;
         QString key;     // the key and the row's cells, as one text
         QStringList cells;
     };
@@ -85,8 +85,12 @@ void SortGridByColumn(TextGrid& grid, int column) {
     for (int r = 1; r < grid.rowCount(); ++r) {
         Entry e;
         e.cells = grid.row(r);
-        if (amounts)
-            e.amount = AmountValue(e.cells[column]);   // throws before anything moved
+        if (amounts) {
+            const auto amount = Won::Parse(e.cells[column], Won::Empty::Zero);
+            if (!amount)
+                throw ConversionError(e.cells[column]);   // before anything moved
+            e.amount = *amount;
+        }
         e.key = (amounts ? QString() : e.cells[column]) + "@" + e.cells.join(QString());
         entries.append(e);
     }

@@ -4,21 +4,24 @@ namespace {
 
 constexpr int kMaxDigits = 15;
 
+// Built backwards in a buffer: one allocation, as the schedule grids write
+// thousands of these.
 QString grouped(qint64 value) {
+    char16_t buf[32];
+    int i = 32;
     const bool negative = value < 0;
-    const quint64 magnitude = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-    const QString digits = QString::number(magnitude);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
+    quint64 m = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+    int digits = 0;
+    do {
+        if (digits && digits % 3 == 0)
+            buf[--i] = u',';
+        buf[--i] = char16_t(u'0' + m % 10);
+        m /= 10;
+        ++digits;
+    } while (m);
     if (negative)
-        out += '-';
-    const int lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    for (int i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + i), 32 - i);
 }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }

@@ -1,6 +1,7 @@
 #include "documents/bond_grids.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const QStringList kCostTitles = {"인지및송달료", "예납비용", "추납�
 
 bool Blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-QString Padded(qint64 v) { return PadAmount14(QString::number(v)); }
+QString Padded(qint64 v) { return Won(v).padded(14); }
 
 }  // namespace
 
@@ -87,13 +88,15 @@ TextGrid CostGrid(const QVector<BondCostStage>& stages) {
 
 namespace {
 
-bool ReadAmount(const QString& cell, qint64* value, QString* message, int column, int row) {
+bool ReadCost(const QString& cell, qint64* value, QString* message, int column, int row) {
     if (Blank(cell)) {
         *value = 0;
         return true;
     }
-    if (TryAmountValue(cell.trimmed(), value))
+    if (const auto amount = Won::Parse(cell)) {
+        *value = amount->value();
         return true;
+    }
     *message = QStringLiteral("%1차 비용의 %2이(가) 금액이 아닙니다: %3")
                    .arg(column)
                    .arg(kCostTitles[row - 1], cell.trimmed());
@@ -115,10 +118,10 @@ QString CostStagesFromGrid(const TextGrid& g, QVector<BondCostStage>* stages) {
             return QStringLiteral("%1차 비용의 인지및송달료가 비어 있습니다. 금액(없으면 0)을 넣으십시오.").arg(c);
         BondCostStage s;
         s.stage = c;
-        if (!ReadAmount(g.cell(kServiceRow, c), &s.service, &message, c, kServiceRow) ||
-            !ReadAmount(g.cell(kAdvanceRow, c), &s.advance, &message, c, kAdvanceRow) ||
-            !ReadAmount(g.cell(kAdditionalRow, c), &s.additional, &message, c, kAdditionalRow) ||
-            !ReadAmount(g.cell(kOtherRow, c), &s.other, &message, c, kOtherRow))
+        if (!ReadCost(g.cell(kServiceRow, c), &s.service, &message, c, kServiceRow) ||
+            !ReadCost(g.cell(kAdvanceRow, c), &s.advance, &message, c, kAdvanceRow) ||
+            !ReadCost(g.cell(kAdditionalRow, c), &s.additional, &message, c, kAdditionalRow) ||
+            !ReadCost(g.cell(kOtherRow, c), &s.other, &message, c, kOtherRow))
             return message;
         stages->push_back(s);
     }
@@ -134,7 +137,7 @@ bool RecomputeCostSums(TextGrid& g, QString* message) {
         bool any = false;
         for (int r = kServiceRow; r <= kOtherRow; ++r) {
             qint64 v = 0;
-            if (!ReadAmount(g.cell(r, c), &v, message, c, r))
+            if (!ReadCost(g.cell(r, c), &v, message, c, r))
                 return false;
             sum += v;
             any = any || !Blank(g.cell(r, c));
@@ -152,5 +155,8 @@ bool RecomputeCostSums(TextGrid& g, QString* message) {
 
 bool CostTotal(const TextGrid& g, qint64* total) {
     const QString t = g.cell(kTotalRow, 1).trimmed();
-    return !t.isEmpty() && TryAmountValue(t, total);
+    const auto amount = Won::Parse(t);
+    if (amount)
+        *total = amount->value();
+    return amount.has_value();
 }

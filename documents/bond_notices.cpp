@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/bond_notice_texts.h"
 #include "print/print_primitives.h"
 
@@ -62,7 +63,7 @@ void DrawClaimTable(PrintCanvas& canvas, const BondLetter& l, int top, const Pri
                               withCosts ? l.claim.legalCosts.trimmed() : DateText(l.deadline),
                               l.claim.principal.trimmed(),
                               l.claim.damages.trimmed(),
-                              FormatAmount(ClaimTotal(l))};
+                              Won(ClaimTotal(l)).text()};
     for (int i = 0; i < 6; ++i) {
         PrintBoxText(canvas, xs[i], top, xs[i + 1], top + 85, headings[i], 1, kSerif, 10, false, o.left, o.top);
         PrintBoxText(canvas, xs[i], top + 85, xs[i + 1], top + 170, values[i], 1, kSerif, 10, true, o.left, o.top);

@@ -1,6 +1,7 @@
 #include "documents/delay_interest.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ DelayColumn Column(qint64 principal, int rate, bool computed, qint64 days) {
     return c;
 }
 
-QString Padded(qint64 v) { return PadAmount14(QString::number(v)); }
+QString Padded(qint64 v) { return Won(v).padded(14); }
 
 }  // namespace
 
@@ -79,7 +80,7 @@ TextGrid EmptyManualDelayGrid() {
 void FillDelayGrids(const DelayTable& t, TextGrid& automatic, TextGrid& manual) {
     automatic = EmptyAutomaticDelayGrid();
     manual = EmptyManualDelayGrid();
-    const QString principal = FormatAmount(t.principal);
+    const QString principal = Won(t.principal).text();
     const QString costs = t.hasCosts ? Padded(t.legalCosts) : QString();
     const DelayColumn* columns[] = {&t.overdue, &t.served, &t.judged};
     for (int c = 1; c <= 3; ++c) {
@@ -103,14 +104,14 @@ DelayClaim ClaimFor(const DelayTable& t, DelayBasis basis) {
                                                          : t.manual;
     DelayClaim claim;
     claim.principalValue = t.principal;
-    claim.principal = FormatAmount(t.principal);
+    claim.principal = Won(t.principal).text();
     if (c.computed) {
         claim.damagesValue = c.damages;
-        claim.damages = FormatAmount(c.damages);
+        claim.damages = Won(c.damages).text();
     }
     if (t.hasCosts) {
         claim.costsValue = t.legalCosts;
-        claim.legalCosts = FormatAmount(t.legalCosts);
+        claim.legalCosts = Won(t.legalCosts).text();
     }
     return claim;
 }

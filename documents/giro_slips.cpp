@@ -1,6 +1,7 @@
 #include "documents/giro_slips.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/giro_reference.h"
 #include "print/print_primitives.h"
 
@@ -33,7 +34,7 @@ void DrawGiroSlip(PrintCanvas& c, int slot, const Slip& slip, const SlipCustomer
     const int dy = offsets.top + slot * kSlotHeight;
     auto box = [&](int x1, int y1, int x2, int y2, const QString& text, int align, const QString& font,
                    int size) { PrintBoxText(c, x1, y1, x2, y2, text, align, font, size, false, dx, dy); };
-    const QString amount = FormatAmount(slip.amount);
+    const QString amount = Won(slip.amount).text();
     const QString number = customer.shownNumber();
     const QString label = GiroSlipLabel(slip);
     const QDate& d = slip.date;

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/rtf_reader.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString Amount(qint64 v) { return FormatAmount(v); }
+QString Amount(qint64 v) { return Won(v).text(); }
 
 // Fills the placeholders of one document in the order the letters expect.
 class Filler {
@@ -141,18 +142,13 @@ bool Filler::run(NoticeValues* values, QString* error) {
 }  // namespace
 
 bool ParseNoticeAmount(const QString& text, qint64* value) {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    if (digits.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    if (digits.size() > 15)
+    const QStringView t = QStringView(text).trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        return false;   // an amount the customer owes carries no sign
+    const auto amount = Won::Parse(t, Won::Empty::Zero);
+    if (!amount)
         return false;
-    for (QChar ch : digits)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    *value = digits.toLongLong();
+    *value = amount->value();
     return true;
 }
 

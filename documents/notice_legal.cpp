@@ -1,5 +1,6 @@
 // The certified-content letter and the payment-order application.
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/notice_drawing.h"
 
 using namespace notice_draw;
@@ -35,14 +36,14 @@ bool Certified(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString
     };
     auto at = [&](int line, int lx, const QString& t, bool bold = false) { p.text(lx, y0 + pitch * line, t, kSerif, 10, bold); };
     const QString product = c.productFound ? " " + c.productName + QStringLiteral("(제조원: ") + c.maker +
-                                                 QStringLiteral(") 제품 금 ") + FormatAmount(c.total)
+                                                 QStringLiteral(") 제품 금 ") + Won(c.total).text()
                                            : QString();
     const QString name = c.name.trimmed();
     int line = para(0, "1. " + name + QStringLiteral(" 귀하는 ") + sold + product + QStringLiteral("원의 상품을 ") + name +
                            QStringLiteral("의 성명으로 구입하였고, 이 금액을 ") + start + QStringLiteral("부터 ") +
                            QString::number(c.months) +
                            QStringLiteral("회 분할로 입금하기로 약정하고 위 상품을 인수하였으나 수 차례 독촉에도 불구하고 금 ") +
-                           FormatAmount(c.collected) + QStringLiteral("원 입금 후 잔액 ") + FormatAmount(c.balance) +
+                           Won(c.collected).text() + QStringLiteral("원 입금 후 잔액 ") + Won(c.balance).text() +
                            QStringLiteral("원을 현재까지 연체하고 있습니다."));
     line += 2;
     at(line, x, QStringLiteral("2. 당부 드리는 말씀"));
@@ -59,7 +60,7 @@ bool Certified(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString
     line = para(line + 2, QStringLiteral("4. 법 조치를 취할 경우 법원에 소요되는 경비일체, 소송비용, 압류, 경매비용을 귀하가 "
                                          "추가로 부담하게 됨을 아울러 통보합니다."));
     line += 2;
-    const QString pay = QStringLiteral("납입할 금액 : ") + FormatAmount(c.balance + LateFee(c.balance));
+    const QString pay = QStringLiteral("납입할 금액 : ") + Won(c.balance + LateFee(c.balance)).text();
     at(line, x, pay, true);
     at(line, p.after(590, x, pay, kSerif, 10, true), QStringLiteral("납입 기한 : ") + LongDate(in.due), true);
     at(++line, x, QStringLiteral("입금계좌 : ") + k.bank + " " + k.account + QStringLiteral(" 예금주: ") + k.holder, true);
@@ -91,7 +92,7 @@ void PaymentOrder(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
     p.box(100, 875, 2000, 925, QStringLiteral("청 구 취 지"), 1, kSerif, 14);
 
     const int x = 230, w = 1670;
-    const QString balance = FormatAmount(c.balance), total = FormatAmount(c.total);
+    const QString balance = Won(c.balance).text(), total = Won(c.total).text();
     auto paraA = [&](int line, const QString& t) { return p.paragraph(x, 1000, 60, line, t, kSerif, 11, false, w, false); };
     int m = paraA(0, QStringLiteral(" 채무자는 채권자에게 금 ") + balance + QStringLiteral("원 및 이에 대한 지급명령 정본 송달 익일부터 ") +
                          QStringLiteral("완제일까지 연 2할의 비율에 의한 금원과 아래 독촉 절차 비용을 지급하라."));
@@ -109,7 +110,7 @@ void PaymentOrder(const Pen& p, const NoticeInput& in, const OwnCompany& k) {
                                 QString::number(c.months) + QStringLiteral("회 분할로 입금시키기로 ") +
                                 QStringLiteral("상품 주문서에 자필 서명 날인하고 상품을 인수하였던 바, ") +
                                 QStringLiteral("납부해야 할 금 ") + total + QStringLiteral("원 중 금 ") +
-                                FormatAmount(c.collected) + QStringLiteral("원 입금시키고 잔액 ") + balance +
+                                Won(c.collected).text() + QStringLiteral("원 입금시키고 잔액 ") + balance +
                                 QStringLiteral("원을 현재까지 연체하고 있습니다."));
     line = paraB(line + 1, QStringLiteral("2) 채권자는 채무자에 대하여 여러 경로를 통해 총 금액 ") + balance +
                                QStringLiteral("원을 입금시켜 줄 것을 독촉장 발송, 전화독촉 등 수 차례에 걸쳐 종용하였음에도 "

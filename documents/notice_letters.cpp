@@ -1,6 +1,7 @@
 // The welcome notice, the overdue notice, the dunning letter and the final
 // demand.
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/notice_drawing.h"
 
 using namespace notice_draw;
@@ -63,7 +64,7 @@ bool Overdue(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString* 
         return false;
     }
     const FirstUnpaid f = FindFirstUnpaid(c);
-    const QString a = f.found ? FormatAmount(f.amount) : QString();
+    const QString a = f.found ? Won(f.amount).text() : QString();
     p.text(130, 1195, QStringLiteral("고객번호 : ") + c.shownNumber(), kStrong, 12);
     p.text(130, 1280, QStringLiteral("성     명 : ") + c.name.trimmed(), kStrong, 12);
     p.text(130, 1428, QStringLiteral("안녕하십니까?"), kStrong, 12);
@@ -72,14 +73,14 @@ bool Overdue(const Pen& p, const NoticeInput& in, const OwnCompany& k, QString* 
            kStrong, 12);
     p.text(130, 1689, QStringLiteral("있으며 고객분들의 협조로 날로 번창하고 있습니다."), kStrong, 12);
     const QString para = QStringLiteral("하오나 귀하께서 ") + sold + QStringLiteral(" 구입하신 상품대금(") + c.productList() +
-                         QStringLiteral(") 총액 ") + FormatAmount(c.total) + QStringLiteral("원 중 ") +
+                         QStringLiteral(") 총액 ") + Won(c.total).text() + QStringLiteral("원 중 ") +
                          QString::number(f.number) + QStringLiteral("회분 ") + a +
                          QStringLiteral("원이 연체되어 업무에 차질을 빚고 있습니다.");
     p.paragraph(130, 1776, 87, 0, para, kStrong, 12, false, 1820, true);
     const QString ask = LongDate(in.due) + QStringLiteral("까지 ") + a + QStringLiteral("원 입금 부탁 드립니다. ");
     p.text(130, 2045, ask, kStrong, 12, true);
     p.text(p.after(1220, 130, ask, kStrong, 12, true), 2045,
-           QStringLiteral("(총 잔액은 ") + FormatAmount(c.balance) + QStringLiteral("원입니다.)"), kStrong, 12, true);
+           QStringLiteral("(총 잔액은 ") + Won(c.balance).text() + QStringLiteral("원입니다.)"), kStrong, 12, true);
     p.text(130, 2220, QStringLiteral("귀하의 앞날에 무궁한 발전과 평안이 깃드시길 기원합니다."), kStrong, 12);
     p.text(130, 2315, QStringLiteral("☞ "), kStrong, 12);
     p.text(190, 2310, QStringLiteral("지 불 방 법"), kStrong, 13, true);
@@ -107,9 +108,9 @@ void Dunning(const Pen& p, const NoticeInput& in, const OwnCompany& k, const Ove
     const int last = p.paragraph(130, 1515, 77, 0, p1, kStrong, 12, true, 1800, false);
     p.paragraph(130, 1515, 77, last + 1, p2, kStrong, 12, true, 1800, false);
     p.text(130, 1970,
-           QStringLiteral("연체금액 : ") + FormatAmount(o.delay) + QStringLiteral("원  연체료 : ") + FormatAmount(o.fee) + "원",
+           QStringLiteral("연체금액 : ") + Won(o.delay).text() + QStringLiteral("원  연체료 : ") + Won(o.fee).text() + "원",
            kStrong, 12);
-    const QString pay = QStringLiteral("납입할 금액 : ") + FormatAmount(o.sum()) + "원";
+    const QString pay = QStringLiteral("납입할 금액 : ") + Won(o.sum()).text() + "원";
     p.text(130, 2080, pay, kStrong, 13, true);
     p.text(p.after(715, 130, pay, kStrong, 13, true), 2080, QStringLiteral("납입 기한 : ") + LongDate(in.due), kStrong, 13,
            true);
@@ -153,7 +154,7 @@ void FinalDemand(const Pen& p, const NoticeInput& in, const OwnCompany& k, const
     const QString titles[] = {QStringLiteral("고 객 번 호"), QStringLiteral("성 명"),    QStringLiteral("납입기한"),
                               QStringLiteral("연체금액"),    QStringLiteral("연 체 료"), QStringLiteral("총 납입금액")};
     const QString values[] = {c.shownNumber(),          c.name.trimmed(),        LongDate(in.due),
-                              FormatAmount(o.delay),    FormatAmount(o.fee),     FormatAmount(o.sum())};
+                              Won(o.delay).text(),    Won(o.fee).text(),     Won(o.sum()).text()};
     for (int i = 0; i < 6; ++i) {
         p.box(xs[i], 2230, xs[i + 1], 2305, titles[i], 1, kStrong, 11);
         p.box(xs[i], 2305, xs[i + 1], 2380, values[i], 1, kStrong, 11, true);

@@ -54,9 +54,9 @@ QString ValidateLumpSumChoice(const LumpSumChoice& choice) {
     if (!choice.deadline.isValid())
         return QStringLiteral("일시불 납입기한이 올바르지 않습니다.");
     if (choice.mode == LumpSumChoice::Mode::Fixed) {
-        qint64 v = 0;
         const QString t = choice.fixedAmount.trimmed();
-        if (!t.isEmpty() && (!TryAmountValue(t, &v) || v < 0 || v > kMaxAmount))
+        const auto v = Won::Parse(t);
+        if (!t.isEmpty() && (!v || v->isNegative() || v->value() > kMaxAmount))
             return QStringLiteral("고정 금액이 올바른 금액이 아닙니다: ") + t;
     }
     if (choice.mode == LumpSumChoice::Mode::Ratio && (choice.ratio < 90 || choice.ratio > 100))
@@ -66,10 +66,8 @@ QString ValidateLumpSumChoice(const LumpSumChoice& choice) {
 
 qint64 LumpSumAmount(const LumpSumChoice& choice, const SlipCustomer& customer) {
     switch (choice.mode) {
-    case LumpSumChoice::Mode::Fixed: {
-        qint64 v = 0;
-        return TryAmountValue(choice.fixedAmount.trimmed(), &v) ? v : 0;
-    }
+    case LumpSumChoice::Mode::Fixed:
+        return Won::ParseOrZero(choice.fixedAmount).value();
     case LumpSumChoice::Mode::Ratio: {
         // ratio × total / 100 in whole won, halves to even
         const qint64 p = qint64(choice.ratio) * customer.totalAmount;

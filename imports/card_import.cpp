@@ -242,11 +242,14 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
         const QString number = text(D);
         const QString settledText = text(O);
         const bool cancellation = settledText.contains('-');
-        if (!ReadAmount(text(I), &line.purchase) || !ReadAmount(text(N), &line.fee) ||
-            !ReadAmount(settledText, &line.settled)) {
+        const auto purchase = Won::Parse(text(I)), fee = Won::Parse(text(N)), settled = Won::Parse(settledText);
+        if (!purchase || !fee || !settled) {
             out.lines << line.row + "행의 금액이 부정확합니다";
             continue;
         }
+        line.purchase = purchase->value();
+        line.fee = fee->value();
+        line.settled = settled->value();
         if (!AmountInBound(line.purchase) || !AmountInBound(line.fee) || !AmountInBound(line.settled)) {
             out.lines << line.row + "행의 " + AmountBoundText();
             continue;

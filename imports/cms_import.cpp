@@ -5,6 +5,7 @@
 // collector "0000"; failed debits with a fee are recorded in 수금불능.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "imports/import_support.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -20,13 +21,13 @@ BatchPoster::LineOf debitLine(const QString& row, const QString& no, qint64 amou
         case PostOutcome::Kind::Posted:
             return {};
         case PostOutcome::Kind::AlreadyPosted:
-            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원은 이미 입금 처리된 자료입니다.";
+            return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원은 이미 입금 처리된 자료입니다.";
         case PostOutcome::Kind::UnknownCustomer:
-            return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - 고객 테이블에 없는 고객입니다";
+            return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - 고객 테이블에 없는 고객입니다";
         case PostOutcome::Kind::NotPosted:
             break;
         }
-        return row + "행: 고객번호 " + no + "의 " + FormatAmount(amount) + "원 미처리 - " + po.reason;
+        return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - " + po.reason;
     };
 }
 
@@ -79,8 +80,9 @@ ImportOutcome RunCms(ImportContext& c, const QString& path) {
         const QString amountText = QString(r.text(G)).remove(',');
         if (no.isEmpty() || !r.has(E) || amountText.isEmpty() || amountText == "0" || !heldDate.isValid())
             return true;
-        qint64 amount = 0;
-        if (!ReadAmount(amountText, &amount) || amount <= 0) {
+        const auto read = Won::Parse(amountText);
+        const qint64 amount = read ? read->value() : 0;
+        if (!read || amount <= 0) {
             out.lines << row + "행, G열: 금액이 부정확합니다";
             return true;
         }
@@ -164,10 +166,11 @@ ImportOutcome RunNcms(ImportContext& c, const QString& path) {
         }
         if (!r.has(M))
             return true;   // the fee cell closes the row
-        qint64 amount = 0, fee = 0;
         const QString amountText = QString(r.text(I)).remove(',');
-        const bool amountOk = ReadAmount(amountText, &amount) && amount >= 0;
-        const bool feeOk = ReadAmount(QString(r.text(M)).remove(','), &fee) && fee >= 0;
+        const auto amountRead = Won::Parse(amountText), feeRead = Won::Parse(r.text(M));
+        const qint64 amount = amountRead ? amountRead->value() : 0, fee = feeRead ? feeRead->value() : 0;
+        const bool amountOk = amountRead && amount >= 0;
+        const bool feeOk = feeRead && fee >= 0;
         if ((r.has(I) && !amountText.isEmpty() && !amountOk) || !feeOk) {
             out.lines << row + "행: 금액 또는 수수료가 부정확합니다";
             return true;

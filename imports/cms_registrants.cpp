@@ -123,8 +123,12 @@ void SortRegistrants(QVector<QStringList>& rows, int column) {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     auto key = [column](const QStringList& row) {
         QString k = row.value(column);
-        if (column == 20)
-            k = QString("%1").arg(AmountValue(UnformatAmount(k)), 8, 10, QChar('0'));
+        if (column == 20) {
+            const auto amount = Won::Parse(k, Won::Empty::Zero);
+            if (!amount)
+                throw ConversionError(k);
+            k = QString("%1").arg(amount->value(), 8, 10, QChar('0'));
+        }
         return k + row.join(QString());
     };
     auto less = [&](const QStringList& a, const QStringList& b) { return collator.compare(key(a), key(b)) < 0; };

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/safe_files.h"
+#include "core/won.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -83,23 +84,6 @@ bool WalkRows(const workbook::WorkbookReader& reader, int firstRow, const Progre
     if (walking && !current.cells.isEmpty())
         return flush(total);
     return true;
-}
-
-bool ReadAmount(const QString& text, qint64* value) {
-    QString t = text;
-    t.remove(',');
-    t = t.trimmed();
-    if (t.isEmpty())
-        return false;
-    int start = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (start == t.size() || t.size() - start > 15)
-        return false;
-    for (int i = start; i < t.size(); ++i)
-        if (!t[i].isDigit() || t[i].unicode() > '9')
-            return false;
-    bool ok = false;
-    *value = t.toLongLong(&ok);
-    return ok;
 }
 
 QDate ReadCompactDate(const QString& text) {
@@ -246,7 +230,7 @@ bool CustomerOnFile::takes(qint64 amount) const {
 }
 
 QString TotalBoundText() {
-    return QString("입금하면 고객의 수금액이나 잔액이 %1원을 넘게 됩니다").arg(FormatAmount(kMaxTotal));
+    return QString("입금하면 고객의 수금액이나 잔액이 %1원을 넘게 됩니다").arg(Won(kMaxTotal).text());
 }
 
 bool CustomerOffice(DbConnection& db, const QString& customerNo, QString* office) {

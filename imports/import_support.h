@@ -36,9 +36,6 @@ struct RowCells {
 bool WalkRows(const workbook::WorkbookReader& reader, int firstRow, const Progress& progress,
               const std::function<bool(const RowCells&)>& handle);
 
-// A whole-won amount with thousands separators: every "," removed, an
-// optional sign, digits only.  False for anything else (empty included).
-bool ReadAmount(const QString& text, qint64* value);
 // YYYYMMDD (or YYYY-MM-DD when `dashed`) that names a real date.
 QDate ReadCompactDate(const QString& text);
 QDate ReadDashedDate(const QString& text);

@@ -3,6 +3,7 @@
 // customer's schedule through the schedule engine with collector "0001".
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "imports/import_support.h"
 #include "ledger/payment_posting.h"
 #include "workbook/workbook.h"
@@ -18,8 +19,8 @@ QString notPayableLine(const QString& no, const QString& amount, const QString& 
 }
 
 QString amountText(const QString& raw) {
-    qint64 v = 0;
-    return ReadAmount(raw, &v) ? FormatAmount(v) : raw;
+    const auto amount = Won::Parse(raw);
+    return amount ? amount->text() : raw;
 }
 
 }  // namespace
@@ -59,14 +60,19 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             }
         }
         qint64 gross = 0, fee = 0;
-        if (r.has(C) && !grossText.isEmpty() && grossText != "0" && !ReadAmount(grossText, &gross)) {
+        const auto grossRead = Won::Parse(grossText), feeRead = Won::Parse(feeText);
+        if (grossRead)
+            gross = grossRead->value();
+        if (feeRead)
+            fee = feeRead->value();
+        if (r.has(C) && !grossText.isEmpty() && grossText != "0" && !grossRead) {
             out.lines << row + "행, C열: 금액이 부정확합니다";
             payable = false;
         } else if (!AmountInBound(gross)) {
             out.lines << row + "행, C열: " + AmountBoundText();
             payable = false;
         }
-        if (r.has(G) && !ReadAmount(feeText, &fee)) {
+        if (r.has(G) && !feeRead) {
             out.lines << row + "행, G열: 수수료가 부정확합니다";
             payable = false;
         } else if (!AmountInBound(fee)) {
@@ -89,7 +95,7 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             out.lines << notPayableLine(customerNo, amountText(grossText), shownDate);
             return true;
         }
-        const QString net = FormatAmount(gross - fee);
+        const QString net = Won(gross - fee).text();
         PaymentToPost p;
         p.customerNo = customerNo;
         p.paidOn = date;

@@ -4,6 +4,7 @@
 // second run changes nothing and the clerk sees who was passed over.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "imports/import_support.h"
 
 namespace imports {
@@ -18,7 +19,7 @@ ImportOutcome RunReturns(ImportContext& c) {
             .open();
         for (bool more = q.first(); more; more = q.next())
             out.lines << QString("고객번호 %1 %2: 반입액 %3원이 이미 있어 수금액 %4원을 옮기지 않았습니다")
-                             .arg(q.text(0), q.text(1).trimmed(), FormatAmount(q.number(3)), FormatAmount(q.number(2)));
+                             .arg(q.text(0), q.text(1).trimmed(), Won(q.number(3)).text(), Won(q.number(2)).text());
         out.count = q.sql("update 고객 set 반입액 = 수금액, 수금액 = 0, 행버전 = 행버전 + 1 "
                           "where 반입일 is not null and 수금액 <> 0 "
                           "and (반입액 is null or 반입액 = 0)")

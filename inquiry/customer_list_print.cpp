@@ -1,6 +1,7 @@
 #include "inquiry/customer_list_print.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "print/print_primitives.h"
 
 namespace customerlist {
@@ -26,11 +27,7 @@ constexpr Cell kCells[] = {{"No", 100, 200},      {"고객번호", 200, 375}, {"
                            {"상태", 570, 655},    {"접수일", 655, 880},   {"품목명", 880, 1310},
                            {"총액", 1310, 1540},  {"수금액", 1540, 1770}, {"잔액", 1770, 2000}};
 
-qint64 amountOf(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(',');
-    return t.toLongLong();
-}
+qint64 amountOf(const QString& text) { return Won::ParseOrZero(text).value(); }
 
 class Drawer {
 public:
@@ -78,9 +75,9 @@ public:
         boxed(3, row.state, 1);
         boxed(4, row.receiptDate, 1);
         at(895, row.product);
-        boxed(6, FormatAmount(row.total), 2);
-        boxed(7, FormatAmount(row.collected), 2);
-        boxed(8, FormatAmount(row.balance), 2);
+        boxed(6, Won(row.total).text(), 2);
+        boxed(7, Won(row.collected).text(), 2);
+        boxed(8, Won(row.balance).text(), 2);
         PrintLine(c_, 100, bottom, 200, bottom, 1, true, x_, y_);
         if (r % 5 == 0)
             PrintLine(c_, 200, bottom, 2000, bottom, 1, false, x_, y_);
@@ -89,9 +86,9 @@ public:
     void totals(int p, qint64 total, qint64 collected, qint64 balance) {
         const int top = 360 + 45 * p, bottom = top + 60;
         PrintBoxText(c_, 375, top, 570, bottom, "(합 계)", 1, kFont, 10, true, x_, y_);
-        PrintBoxText(c_, 1310, top, 1540, bottom, FormatAmount(total), 2, kFont, 10, true, x_, y_);
-        PrintBoxText(c_, 1540, top, 1770, bottom, FormatAmount(collected), 2, kFont, 10, true, x_, y_);
-        PrintBoxText(c_, 1770, top, 2000, bottom, FormatAmount(balance), 2, kFont, 10, true, x_, y_);
+        PrintBoxText(c_, 1310, top, 1540, bottom, Won(total).text(), 2, kFont, 10, true, x_, y_);
+        PrintBoxText(c_, 1540, top, 1770, bottom, Won(collected).text(), 2, kFont, 10, true, x_, y_);
+        PrintBoxText(c_, 1770, top, 2000, bottom, Won(balance).text(), 2, kFont, 10, true, x_, y_);
     }
 
 private:

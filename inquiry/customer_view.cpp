@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_numbers.h"
 
@@ -57,10 +58,7 @@ QVector<InquiryCall> LoadCalls(DbConnection& db, const QString& storedNumber) {
 }
 
 namespace {
-qint64 cellAmount(const QString& text) {
-    qint64 v = 0;
-    return TryAmountValue(UnformatAmount(text), &v) ? v : 0;
-}
+qint64 cellAmount(const QString& text) { return Won::ParseOrZero(text).value(); }
 }  // namespace
 
 std::optional<QString> ComputeOverdue(const TextGrid& g, const QString& balanceText, const QDate& today) {
@@ -79,14 +77,14 @@ std::optional<QString> ComputeOverdue(const TextGrid& g, const QString& balanceT
                    cellAmount((g.cell(r, 7)));
     }
     const qint64 overdue = due - settled;
-    return overdue < 0 ? QStringLiteral("0") : FormatAmount(overdue);
+    return overdue < 0 ? QStringLiteral("0") : Won(overdue).text();
 }
 
 QString SchedulePrincipal(const TextGrid& g) {
     qint64 sum = 0;
     for (int r = 1; r < g.rowCount(); ++r)
         sum += cellAmount((g.cell(r, 2)));
-    return FormatAmount(sum);
+    return Won(sum).text();
 }
 
 TextGrid CallGrid(const QVector<InquiryCall>& calls) {

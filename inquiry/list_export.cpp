@@ -33,11 +33,8 @@ QVector<QStringList> ResultExportRows(int rows, const std::function<QString(int,
                 if (t.size() > 3)
                     t = t.left(3) + "-" + t.mid(3, 4);
             } else if (amounts.contains(c)) {
-                QString n = t.trimmed();
-                n.remove(',');
-                bool ok = false;
-                const qint64 v = n.toLongLong(&ok);
-                t = ok ? FormatAmount(v) : t.trimmed();
+                const auto v = Won::Parse(t);
+                t = v ? v->text() : t.trimmed();
             }
             cells << t;
         }

@@ -3,11 +3,7 @@
 #include "core/helpers.h"
 
 namespace {
-QString amount10(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(',');
-    return FormatAmount(t.toLongLong()).rightJustified(10);
-}
+QString amount10(const QString& text) { return Won::ParseOrZero(text).padded(10); }
 QString dashed(const QString& number) {
     const QString n = number.trimmed();
     return n.size() > 3 ? n.left(3) + "-" + n.mid(3, 4) : n;

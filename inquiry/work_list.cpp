@@ -1,6 +1,7 @@
 #include "inquiry/work_list.h"
 
 #include "core/safe_files.h"
+#include "core/won.h"
 
 #include <QCollator>
 #include <QDir>
@@ -42,11 +43,7 @@ QStringList cellsOf(const QString& line, int number) {
     return cells;
 }
 
-qint64 numberOf(const QString& cell) {
-    QString t = cell.trimmed();
-    t.remove(',');
-    return t.toLongLong();   // empty or not a number: 0
-}
+qint64 numberOf(const QString& cell) { return Won::ParseOrZero(cell).value(); }   // empty or not a number: 0
 
 bool readBytes(const QString& path, QByteArray* bytes, QString* problem = nullptr) {
     files::FileRead f = files::ReadFile(path, files::kWorkListBytes);

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/customer_totals.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/schedule_grid.h"
@@ -18,15 +19,21 @@ void normaliseDateCell(TextGrid& grid, int row, int column) {
     grid(row, column) = t;
 }
 
+// The stored form of an amount cell ("1,234,500" → "1234500", empty → "0").
+QString storedAmount(const QString& cell) {
+    const auto amount = Won::Parse(cell, Won::Empty::Zero);
+    return amount ? amount->plain() : cell.trimmed();
+}
+
 }  // namespace
 
 EntryStep CollectionEntry::start() {
     ContractBefore.receiptDate = sheet_.text(sheet::ReceiptDate);
-    ContractBefore.total = UnformatAmount(sheet_.text(sheet::Total));
-    ContractBefore.downPayment = UnformatAmount(sheet_.text(sheet::DownPayment));
+    ContractBefore.total = storedAmount(sheet_.text(sheet::Total));
+    ContractBefore.downPayment = storedAmount(sheet_.text(sheet::DownPayment));
     ContractBefore.months = sheet_.text(sheet::Months);
-    ContractBefore.monthly = UnformatAmount(sheet_.text(sheet::Monthly));
-    ContractBefore.balance = UnformatAmount(sheet_.text(sheet::Balance));
+    ContractBefore.monthly = storedAmount(sheet_.text(sheet::Monthly));
+    ContractBefore.balance = storedAmount(sheet_.text(sheet::Balance));
     spreadRows_.clear();
     for (int r = 1; r < grid_.rowCount(); ++r) {
         const QString& mark = grid_.cell(r, PaidMark);
@@ -95,10 +102,10 @@ QVector<ScheduleLineValues> totalsLines(const TextGrid& grid) {
 // The sheet shows the totals as a save would store them.
 void CollectionEntry::totalsToSheet() {
     const CustomerTotals t = ComputeCustomerTotals(totalsLines(grid_), sheet_.contract());
-    sheet_.setText(sheet::Collected, FormatAmount(t.collected));
-    sheet_.setText(sheet::Discounts, FormatAmount(t.discounts));
-    sheet_.setText(sheet::Extras, FormatAmount(t.extras));
-    sheet_.setText(sheet::Balance, FormatAmount(t.balance));
+    sheet_.setText(sheet::Collected, Won(t.collected).text());
+    sheet_.setText(sheet::Discounts, Won(t.discounts).text());
+    sheet_.setText(sheet::Extras, Won(t.extras).text());
+    sheet_.setText(sheet::Balance, Won(t.balance).text());
     sheet_.setText(sheet::CompletionDate, DateText(t.completion));
     feeTotal = t.fees;
 }
@@ -147,7 +154,7 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
             if (split && split < r)
                 ++r;
     }
-    grid_(row, column) = FormatAmount(value);
+    grid_(row, column) = Won(value).text();
     EntryStep s;
     s.sheetChanged = true;
     if (column == Fee) {
@@ -202,8 +209,8 @@ void CollectionEntry::spreadPayment(int row) {
     static const int paymentCells[] = {PaidDate, PostDate, Collector, CollectorCode};
     for (int i : pieces) {
         const int r = i + 1;
-        grid_(r, Paid) = FormatAmount(lines[i].paid);
-        grid_(r, Fee) = FormatAmount(lines[i].fee);
+        grid_(r, Paid) = Won(lines[i].paid).text();
+        grid_(r, Fee) = Won(lines[i].fee).text();
         if (r == row)
             continue;
         for (int c : paymentCells)
@@ -254,7 +261,7 @@ EntryStep CollectionEntry::confirm(int row, int column, DbConnection& db) {
         case Amount:
             if (!AmountInBound(AmountAt(grid_, row, Amount)))
                 throw LedgerInputError(AmountTooLargeMessage(row, Amount));
-            grid_(row, Amount) = PadAmount11(QString::number(AmountAt(grid_, row, Amount)));
+            grid_(row, Amount) = Won(AmountAt(grid_, row, Amount)).padded(11);
             return EntryStep::go(EntryStep::Next::GoTo, row, PaidDate);
         case PaidDate:
         case PostDate:
@@ -350,7 +357,7 @@ LedgerResult CollectionEntry::ComputeOverdue() {
     } catch (const LedgerInputError& e) {
         return e.result();
     }
-    sheet_.setText(sheet::Overdue, a - b < 0 ? QStringLiteral("0") : FormatAmount(a - b));
+    sheet_.setText(sheet::Overdue, a - b < 0 ? QStringLiteral("0") : Won(a - b).text());
     return LedgerResult::done();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/schedule_grid.h"
 
 using namespace sheet;
@@ -18,7 +19,7 @@ const int kCaptionColumns[4] = {0, 2, 5, 7};
 
 bool isDateCell(SheetCell c) { return c.column == 1 && c.row != 3; }
 
-QString pad14(qint64 v) { return PadAmount14(QString::number(v)); }
+QString pad14(qint64 v) { return Won(v).padded(14); }
 
 bool zeroText(const QString& t) {
     const QString s = t.trimmed();
@@ -58,13 +59,13 @@ QString SheetCaption(SheetCell c) {
 QString SheetCellName(SheetCell c) { return SheetCaption(c).remove(' '); }
 
 qint64 SheetAmount(const TextGrid& cells, SheetCell c, SheetCaptionOf caption) {
-    qint64 v = 0;
     const QString& t = cells.cell(c.row, c.column);
-    if (!sched::ParseAmount(t, &v))
+    const auto v = Won::Parse(t, Won::Empty::Zero);
+    if (!v)
         throw LedgerInputError(QString("%1 칸의 \"%2\"은(는) 금액이 아닙니다.").arg(caption(c), t.trimmed()));
-    if (!AmountInBound(v))
+    if (!v->inBound())
         throw LedgerInputError(QString("%1 칸: %2.").arg(caption(c), AmountBoundText()));
-    return v;
+    return v->value();
 }
 
 ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, SheetCaptionOf caption) {
@@ -76,16 +77,20 @@ ContractAmounts SheetContract(const TextGrid& cells, const QString& txtBI, Sheet
     k.partialReturn = SheetAmount(cells, PartialReturnAmount, caption);
     k.returnDate = date(ReturnDate);
     k.partialReturnDate = date(PartialReturnDate);
-    if (k.returnDate.isValid() && !sched::ParseAmount(txtBI, &k.returned))
-        throw LedgerInputError(QString("반입액 \"%1\"은(는) 금액이 아닙니다.").arg(txtBI.trimmed()));
+    if (k.returnDate.isValid()) {
+        const auto returned = Won::Parse(txtBI, Won::Empty::Zero);
+        if (!returned)
+            throw LedgerInputError(QString("반입액 \"%1\"은(는) 금액이 아닙니다.").arg(txtBI.trimmed()));
+        k.returned = returned->value();
+    }
     return k;
 }
 
 void ShowTotals(TextGrid& cells, const CustomerTotals& t) {
     auto show = [&](SheetCell c, qint64 v) {
-        qint64 shown = 0;
-        if (!sched::ParseAmount(cells.cell(c.row, c.column), &shown) || shown != v)
-            cells.setCell(c.row, c.column, FormatAmount(v));
+        const auto shown = Won::Parse(cells.cell(c.row, c.column), Won::Empty::Zero);
+        if (!shown || shown->value() != v)
+            cells.setCell(c.row, c.column, Won(v).text());
     };
     show(Collected, t.collected);
     show(Discounts, t.discounts);
@@ -162,19 +167,19 @@ SheetStep ContractSheet::amountsFromTotal(TextGrid& schedule, bool formatTotal, 
     const qint64 collected = amount(Collected), discounts = amount(Discounts), extras = amount(Extras);
     const qint64 overdue = amount(Overdue);
     if (formatTotal)
-        setText(Total, FormatAmount(total));
-    setText(InitialDiscount, FormatAmount(initial));
-    setText(DownPayment, FormatAmount(down));
+        setText(Total, Won(total).text());
+    setText(InitialDiscount, Won(initial).text());
+    setText(DownPayment, Won(down).text());
     const qint64 principal = total - initial - down - partial;
     setText(Principal, pad14(principal));
     if (zeroText(text(LumpSum)))
         setText(LumpSum, text(Principal));
-    setText(Collected, FormatAmount(collected));
-    setText(Discounts, FormatAmount(discounts));
+    setText(Collected, Won(collected).text());
+    setText(Discounts, Won(discounts).text());
     setText(Balance, pad14(principal - collected - discounts - extras));
     zeroBalanceRule(schedule, cut);
-    setText(Extras, FormatAmount(extras));
-    setText(Overdue, FormatAmount(overdue));
+    setText(Extras, Won(extras).text());
+    setText(Overdue, Won(overdue).text());
     SheetStep s = SheetStep::go(SheetStep::Next::MoveDown);
     s.scheduleChanged = cut;
     return s;
@@ -183,13 +188,13 @@ SheetStep ContractSheet::amountsFromTotal(TextGrid& schedule, bool formatTotal, 
 SheetStep ContractSheet::balanceConfirmed(SheetCell c, TextGrid& schedule) {
     const qint64 balance = balanceByRule();
     if (c == Collected || c == Discounts) {
-        setText(c, FormatAmount(amount(c)));
-        setText(Balance, FormatAmount(balance));
+        setText(c, Won(amount(c)).text());
+        setText(Balance, Won(balance).text());
     } else if (c == Balance) {
         setText(Balance, pad14(balance));
     } else {   // 추가
-        setText(Balance, FormatAmount(balance));
-        setText(Extras, FormatAmount(amount(Extras)));
+        setText(Balance, Won(balance).text());
+        setText(Extras, Won(amount(Extras)).text());
     }
     zeroBalanceRule(schedule, true);
     SheetStep s = SheetStep::go(SheetStep::Next::MoveDown);
@@ -235,7 +240,7 @@ SheetStep ContractSheet::enter(SheetCell c, TextGrid& schedule, const LedgerAske
         if (c == InitialDiscount || c == DownPayment)
             return amountsFromTotal(schedule, false, false);
         if (c == Principal) {
-            setText(Principal, FormatAmount(amount(Principal)));
+            setText(Principal, Won(amount(Principal)).text());
             return SheetStep::go(SheetStep::Next::MoveDown);
         }
         if (c == Months)
@@ -331,8 +336,8 @@ SheetStep ContractSheet::keyRight(SheetCell c, TextGrid&) {
 SheetStep ContractSheet::leave(SheetCell c, TextGrid& schedule) {
     if (c != ReturnDate || text(ReturnDate).isEmpty() || balanceIsZero())
         return {};
-    qint64 bi = 0;
-    if (!sched::ParseAmount(txtBI, &bi) || bi != 0)
+    const auto bi = Won::Parse(txtBI, Won::Empty::Zero);
+    if (!bi || !bi->isZero())
         return {};
     return fullReturnOnEnter(schedule, true);
 }
@@ -344,16 +349,16 @@ SheetStep ContractSheet::removeProductAmounts(qint64 price, qint64 lumpPrice, Te
         const qint64 total = amount(Total), principal = amount(Principal), balance = amount(Balance);
         const qint64 lump = amount(LumpSum);
         const bool hasMonths = !text(Months).trimmed().isEmpty() && amount(Months) > 0;
-        setText(Total, FormatAmount(total - price));
-        setText(Principal, FormatAmount(principal - price));
-        setText(Balance, FormatAmount(balance - price));
-        setText(LumpSum, FormatAmount(lump - lumpPrice));
+        setText(Total, Won(total - price).text());
+        setText(Principal, Won(principal - price).text());
+        setText(Balance, Won(balance - price).text());
+        setText(LumpSum, Won(lump - lumpPrice).text());
         if (!hasMonths) {   // nothing to spread over: the amounts only, and a word why
             SheetStep s;
             s.result.message = {MonthsMissingText(), NoticeCaption()};
             return s;
         }
-        setText(Monthly, FormatAmount((principal - price) / amount(Months)));
+        setText(Monthly, Won((principal - price) / amount(Months)).text());
         if (ask && ask({"할부 내역도 수정할까요?", NoticeCaption(), false}) == LedgerAnswer::Yes) {
             SheetStep s = rebuildAfterProductRemoval(schedule);
             if (!s.result.ok())

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "core/write_keys.h"
 #include "ledger/courier_list.h"
 #include "ledger/customer_numbers.h"
@@ -197,8 +198,8 @@ void CustomerEntryModel::pickCanvasser(const QString& code, const QString& name)
 void CustomerEntryModel::pickProduct(const ProductRow& p) {
     sheet_.setText(sheet::ProductName, p.name);
     sheet_.setText(sheet::ProductCode, p.code);
-    sheet_.setText(sheet::Total, FormatAmount(p.price));
-    sheet_.setText(sheet::LumpSum, FormatAmount(p.lumpSum));
+    sheet_.setText(sheet::Total, Won(p.price).text());
+    sheet_.setText(sheet::LumpSum, Won(p.lumpSum).text());
     emit contractChanged();
 }
 
@@ -206,12 +207,12 @@ bool CustomerEntryModel::addExtraProductAmounts(const ProductRow& p) {
     for (SheetCell c : {sheet::Total, sheet::LumpSum})
         if (sheet_.text(c).trimmed().isEmpty())
             sheet_.setText(c, "0");
-    qint64 total = 0, lump = 0;
-    const bool amounts =
-        TryAmountValue(sheet_.text(sheet::Total), &total) && TryAmountValue(sheet_.text(sheet::LumpSum), &lump);
+    const auto total = Won::Parse(sheet_.text(sheet::Total), Won::Empty::Zero);
+    const auto lump = Won::Parse(sheet_.text(sheet::LumpSum), Won::Empty::Zero);
+    const bool amounts = total && lump;
     if (amounts) {
-        sheet_.setText(sheet::Total, FormatAmount(total + p.price));
-        sheet_.setText(sheet::LumpSum, FormatAmount(lump + p.lumpSum));
+        sheet_.setText(sheet::Total, (*total + Won(p.price)).text());
+        sheet_.setText(sheet::LumpSum, (*lump + Won(p.lumpSum)).text());
     }
     emit contractChanged();
     return amounts;
@@ -451,7 +452,7 @@ void CustomerEntryModel::searchNumbers(const QString& prefix) {
         const NumberSearchRow& r = rows[i];
         gogaek_.setRow(i + 1, {QString::number(i + 1), DisplayCustomerNumber(r.number), r.name,
                                DisplayResidentNumber(r.resident), r.head, r.workplace, r.mobile, r.address,
-                               r.officeCode, PadAmount10(QString::number(r.total)), "Old"});
+                               r.officeCode, Won(r.total).padded(10), "Old"});
     }
     emit numberSearchChanged();
 }
@@ -478,9 +479,8 @@ const QVector<ProductRow>& CustomerEntryModel::searchProducts(const QString& tex
         g.setRow(r, QStringList(5, QString()));
     for (int i = 0; i < products_.size(); ++i) {
         const ProductRow& p = products_[i];
-        const QString a = QString::number(p.price), l = QString::number(p.lumpSum);
-        g.setRow(i + 1, {p.code, p.name, padded ? PadAmount10(a) : FormatAmount(a), p.maker,
-                         padded ? PadAmount10(l) : FormatAmount(l)});
+        const Won a(p.price), l(p.lumpSum);
+        g.setRow(i + 1, {p.code, p.name, padded ? a.padded(10) : a.text(), p.maker, padded ? l.padded(10) : l.text()});
     }
     emit productsChanged();
     return products_;

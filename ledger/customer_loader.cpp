@@ -2,13 +2,14 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/schedule_grid.h"
 
 namespace {
 
-QString amount(const Query& q, const QString& column) { return FormatAmount(q.number(column)); }
+QString amount(const Query& q, const QString& column) { return Won(q.number(column)).text(); }
 
 // "True"/"False" of a Boolean column; a null mark reads as not set.
 QString mark(const Query& q, const QString& column) {
@@ -146,7 +147,7 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
     contract.downPayment = q.number("계약금");
     contract.partialReturn = q.number("반반입액");
     const qint64 principal = contract.principal();
-    put(sheet::Principal, FormatAmount(principal));
+    put(sheet::Principal, Won(principal).text());
     if (!q.text("반입일").isEmpty())
         r.returnedAmount =
             QString::number(principal - q.number("수금액") - q.number("할인액") - q.number("추가"));
@@ -160,7 +161,7 @@ std::optional<CustomerRecord> LoadCustomerRecord(DbConnection& db, const QString
 
     // Schedule lines.
     OpenScheduleLines(q, number);
-    r.schedule = ScheduleGridOf(q, [](qint64 v) { return FormatAmount(v); });
+    r.schedule = ScheduleGridOf(q, [](qint64 v) { return Won(v).text(); });
 
     // Extra products, in stored order.
     q.sql("select 품명코드, 품목명 from 추가품목 where 고객번호 = :n order by id").bind("n", number).open();

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "core/write_keys.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/courier_list.h"
@@ -120,8 +121,8 @@ bool isBlankLine(const TextGrid& g, int r) {
         if (!g.cell(r, c).trimmed().isEmpty())
             return false;
     for (int c : {Amount, Paid, Discount, Extra, Fee}) {
-        const QString t = UnformatAmount(g.cell(r, c)).trimmed();
-        if (t != "0" && !t.isEmpty())
+        const auto amount = Won::Parse(g.cell(r, c), Won::Empty::Zero);
+        if (!amount || !amount->isZero())
             return false;
     }
     for (int c : {PaidMark, Closed})
@@ -259,7 +260,7 @@ void CustomerWriter::writeSchedule(const Written& w, const QString& number, cons
 TextGrid CustomerWriter::ReadScheduleGrid(DbConnection& db, const QString& number) {
     Query q(db);
     OpenScheduleLines(q, StoredCustomerNumber(number));
-    return ScheduleGridOf(q, [](qint64 v) { return PadAmount14(QString::number(v)); });
+    return ScheduleGridOf(q, [](qint64 v) { return Won(v).padded(14); });
 }
 
 // ------------------------------------------------------------------ save new
@@ -517,8 +518,8 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
             if (written.contract.returnDate.isValid() && written.contract.returned == 0) {
                 written.contract.returned = written.totals.balance;
                 written.totals = ComputeCustomerTotals(written.lines, written.contract);
-                f.returnedAmount = FormatAmount(written.contract.returned);
-                setCellText(s, Balance, PadAmount14("0"));
+                f.returnedAmount = Won(written.contract.returned).text();
+                setCellText(s, Balance, Won(0).padded(14));
             }
             ShowTotals(s, written.totals);
             f.fee = written.totals.fees;

@@ -87,7 +87,7 @@ public:
     }
 
     // The schedule of a customer as the screen shows it after a modify:
-    // header, one line per row (amounts PadAmount14), one empty line when
+    // header, one line per row (amounts "#,#0" padded to 14), one empty line when
     // there is none.  Throws DbError.
     static TextGrid ReadScheduleGrid(DbConnection& db, const QString& number);
 

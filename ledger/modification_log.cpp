@@ -8,7 +8,11 @@
 
 namespace {
 
-QString amountText(const QString& cell) { return UnformatAmount(cell).trimmed(); }
+// The stored form of an amount cell ("1,234,500" → "1234500", empty → "0").
+QString amountText(const QString& cell) {
+    const auto amount = Won::Parse(cell, Won::Empty::Zero);
+    return amount ? amount->plain() : cell.trimmed();
+}
 
 // 수정기록 holds the contract twice: before the change in 접수일 .. 잔액
 // (parameters :r1 .. :b1), after it in 접수일2 .. 잔액2 (:r2 .. :b2).

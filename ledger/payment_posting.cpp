@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "core/write_keys.h"
 #include "ledger/customer_numbers.h"
 #include "ledger/schedule_engine.h"
@@ -33,7 +34,7 @@ void lockCustomer(DbConnection& db, const QString& customerNo) {
 
 // The payment as the user's messages name it.
 QString paymentName(const PaymentToPost& p) {
-    return QString("고객번호 %1의 입금 %2원").arg(p.customerNo, FormatAmount(p.paid + p.fee));
+    return QString("고객번호 %1의 입금 %2원").arg(p.customerNo, Won(p.paid + p.fee).text());
 }
 
 LedgerResult withNotice(LedgerResult r, const QString& text) {
@@ -101,7 +102,7 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
             ScheduleEngine::ShowLines(grid, lines);
             return LedgerResult::refused(
                 QString("고객번호 %1: 납부할 회차가 없어 %2원을 입금하지 못했습니다.")
-                    .arg(p.customerNo, FormatAmount(p.paid + p.fee)),
+                    .arg(p.customerNo, Won(p.paid + p.fee).text()),
                 NoticeCaption());
         }
         ScheduleLineValues& v = lines[line];

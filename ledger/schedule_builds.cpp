@@ -3,6 +3,7 @@
 // build, the last unpaid line takes what the other unpaid lines leave of the
 // balance being spread, so the lines always add up to it.
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/schedule_grid.h"
 
@@ -15,7 +16,7 @@ qint64 cutToHundreds(qint64 v) { return v - v % 100; }
 
 void setLineCount(TextGrid& g, qint64 lines) { g.setRowCount(int(std::max<qint64>(lines, 0)) + 1); }
 
-QString pad14(qint64 v) { return PadAmount14(QString::number(v)); }
+QString pad14(qint64 v) { return Won(v).padded(14); }
 
 bool zeroText(const QString& t) {
     const QString s = t.trimmed();
@@ -42,7 +43,7 @@ SheetStep ContractSheet::buildFromCollectionDay(TextGrid& schedule) {
         if (left <= 0)
             throw LedgerInputError(MonthsMissingText());
         const qint64 monthly = cutToHundreds(balance / left);
-        setText(Monthly, FormatAmount(monthly));
+        setText(Monthly, Won(monthly).text());
         setLineCount(schedule, 0);
         setLineCount(schedule, months);
         for (int n = 1; n <= k; ++n) {
@@ -52,7 +53,7 @@ SheetStep ContractSheet::buildFromCollectionDay(TextGrid& schedule) {
         for (qint64 n = k + 1; n <= months; ++n) {
             const int r = int(n);
             schedule(r, No) = QString::number(n);
-            schedule(r, Amount) = FormatAmount(n == months ? balance - monthly * (left - 1) : monthly);
+            schedule(r, Amount) = Won(n == months ? balance - monthly * (left - 1) : monthly).text();
             schedule(r, Due) = DateText(MonthsAfter(day, int(n - 1 - k)));
         }
         SheetStep s = SheetStep::go(SheetStep::Next::MoveDown);
@@ -99,7 +100,7 @@ void ContractSheet::rewriteUnpaidLines(TextGrid& schedule, qint64 months, qint64
         const int r = unpaid[i];
         const bool last = i == unpaid.size() - 1;
         schedule(r, No) = QString::number(r);
-        schedule(r, Amount) = FormatAmount(last ? balance - monthly * (unpaid.size() - 1) : monthly);
+        schedule(r, Amount) = Won(last ? balance - monthly * (unpaid.size() - 1) : monthly).text();
         schedule(r, Due) = DateText(MonthsAfter(day, r - 1));
     }
 }
@@ -145,7 +146,7 @@ SheetStep ContractSheet::respread(TextGrid& schedule, const LedgerAsker& ask) {
                 lastPaid = r;
                 break;
             }
-        setText(Months, FormatAmount(m));
+        setText(Months, Won(m).text());
         if (m < lastPaid) {
             const QString q = QString("잔액이 있을 때는 할부개월이 이미 납부한 개월인 %1보다 큰 수여야 합니다.\r\n"
                                       "그래도 강제로 수정하시겠습니까?\r\n"
@@ -158,7 +159,7 @@ SheetStep ContractSheet::respread(TextGrid& schedule, const LedgerAsker& ask) {
                 restore(before, schedule);
                 return {};
             }
-            setText(Principal, FormatAmount(amount(Collected) + amount(Discounts) + amount(Balance) + amount(Extras)));
+            setText(Principal, Won(amount(Collected) + amount(Discounts) + amount(Balance) + amount(Extras)).text());
             if (a == LedgerAnswer::No)
                 return {};
         }
@@ -177,11 +178,11 @@ SheetStep ContractSheet::respread(TextGrid& schedule, const LedgerAsker& ask) {
         if (left <= 0)
             throw LedgerInputError(MonthsMissingText());
         const qint64 monthly = cutToHundreds((amount(Principal) - q) / left);
-        setText(Monthly, FormatAmount(monthly));
+        setText(Monthly, Won(monthly).text());
         if (text(PartialReturnAmount).isEmpty())
             setText(PartialReturnAmount, "0");
         const qint64 balance = balanceByRule();
-        setText(Balance, FormatAmount(balance));
+        setText(Balance, Won(balance).text());
         const QDate day = dateCell(CollectionDay);
         // Even a forced cut keeps every line that carries money: a payment,
         // a discount, an extra or a fee recorded there is never dropped.
@@ -203,7 +204,7 @@ SheetStep ContractSheet::respread(TextGrid& schedule, const LedgerAsker& ask) {
             const qint64 a = r == lastUnpaid ? balance - given : monthly;
             given += monthly;
             schedule(r, No) = QString::number(no);
-            schedule(r, Amount) = FormatAmount(a);
+            schedule(r, Amount) = Won(a).text();
             schedule(r, Paid) = "0";
             schedule(r, Discount) = "0";
             schedule(r, Extra) = "0";
@@ -225,17 +226,17 @@ SheetStep ContractSheet::partialReturn(TextGrid& schedule) {
     try {
         const qint64 partial = amount(PartialReturnAmount);
         const qint64 total = amount(Total);
-        setText(PartialReturnAmount, FormatAmount(partial));
+        setText(PartialReturnAmount, Won(partial).text());
         qint64 principal = 0;
         if (!text(ReturnDate).isEmpty()) {
             setText(Principal, "0");
             setText(Balance, "0");
         } else {
             principal = principalByRule();
-            setText(Principal, FormatAmount(principal));
-            setText(Balance, FormatAmount(balanceByRule()));
+            setText(Principal, Won(principal).text());
+            setText(Balance, Won(balanceByRule()).text());
         }
-        if (UnformatAmount(text(Balance)) == "0") {
+        if (const auto balance = Won::Parse(text(Balance), Won::Empty::Zero); balance && balance->isZero()) {
             if (total == partial) {
                 SheetStep s = SheetStep::go(SheetStep::Next::GoTo, PartialReturnAmount);
                 s.result = LedgerResult::refused("총금액과 반반입액이 같을 수 없습니다", ProgramCaption());
@@ -253,14 +254,14 @@ SheetStep ContractSheet::partialReturn(TextGrid& schedule) {
                 const qint64 months = f - 1;
                 const qint64 monthly = cutToHundreds(principal / months);
                 setText(Months, QString::number(months));
-                setText(Monthly, FormatAmount(monthly));
+                setText(Monthly, Won(monthly).text());
                 setLineCount(schedule, months);
                 for (int n = 1; n <= months; ++n) {
                     schedule(n, No) = QString::number(n);
                     schedule(n, Due) = DateText(MonthsAfter(day, n - 1));
                     if (!IsTrue(schedule.cell(n, PaidMark)))
                         schedule(n, Amount) =
-                            FormatAmount(n == months ? principal - (months - 1) * monthly : monthly);
+                            Won(n == months ? principal - (months - 1) * monthly : monthly).text();
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/customer_totals.h"
 #include "ledger/ledger_sql.h"
 #include "ledger/schedule_grid.h"
@@ -157,15 +158,15 @@ void ScheduleEngine::ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>
         const int r = i + 1;
         fresh(r, No) = v.no ? QString::number(*v.no) : QString();
         fresh(r, Due) = DateText(v.due);
-        fresh(r, Amount) = FormatWon(v.amount);
+        fresh(r, Amount) = Won(v.amount).text();
         fresh(r, PaidDate) = DateText(v.paidDate);
         fresh(r, PostDate) = DateText(v.postDate);
-        fresh(r, Paid) = FormatWon(v.paid);
-        fresh(r, Discount) = FormatWon(v.discount);
-        fresh(r, Extra) = FormatWon(v.extra);
+        fresh(r, Paid) = Won(v.paid).text();
+        fresh(r, Discount) = Won(v.discount).text();
+        fresh(r, Extra) = Won(v.extra).text();
         fresh(r, Collector) = v.collector;
         fresh(r, CollectorCode) = v.collectorCode;
-        fresh(r, Fee) = FormatWon(v.fee);
+        fresh(r, Fee) = Won(v.fee).text();
         fresh(r, PaidMark) = v.paidMark ? TrueText() : FalseText();
         fresh(r, Closed) = v.closed ? TrueText() : FalseText();
     }
@@ -250,12 +251,12 @@ LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint
         grid.insertRow(r + 1);
         grid(r + 1, No) = grid.cell(r, No);
         grid(r + 1, Due) = grid.cell(r, Due);
-        grid(r + 1, Amount) = FormatWon(g - plan.splitCovered);
+        grid(r + 1, Amount) = Won(g - plan.splitCovered).text();
         grid(r + 1, Paid) = QStringLiteral("0");
         grid(r + 1, Discount) = QStringLiteral("0");
         grid(r + 1, Extra) = QStringLiteral("0");
         grid(r + 1, Closed) = TrueText();
-        grid(r, Amount) = FormatWon(plan.splitCovered);
+        grid(r, Amount) = Won(plan.splitCovered).text();
         grid(r, PaidMark) = TrueText();
     }
     if (plan.append) {

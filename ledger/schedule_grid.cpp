@@ -2,8 +2,6 @@
 
 #include "core/helpers.h"
 
-#include <charconv>
-
 namespace sched {
 
 QString ColumnName(int column) {
@@ -22,59 +20,6 @@ QStringList EntryHeader() {
             QString(), "수수료", "납부", "마감"};
 }
 
-bool ParseAmount(QStringView text, qint64* value) {
-    // Fast path for the Latin-1 texts the grid holds; anything else goes the
-    // general way so that both always agree.
-    char buf[40];
-    int n = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == ',')
-            continue;
-        if (u > 0x7f || n >= int(sizeof buf))
-            return TryAmountValue(text.toString(), value);
-        buf[n++] = char(u);
-    }
-    int b = 0, e = n;
-    auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    while (b < e && space(buf[b]))
-        ++b;
-    while (e > b && space(buf[e - 1]))
-        --e;
-    if (b == e) {
-        if (value)
-            *value = 0;
-        return true;
-    }
-    if (buf[b] == '+')
-        ++b;
-    qint64 v = 0;
-    auto r = std::from_chars(buf + b, buf + e, v);
-    if (r.ec != std::errc() || r.ptr != buf + e || b == e)
-        return false;
-    if (value)
-        *value = v;
-    return true;
-}
-
-QString FormatWon(qint64 value) {
-    char16_t buf[32];
-    int i = 32;
-    const bool negative = value < 0;
-    quint64 m = negative ? quint64(-(value + 1)) + 1 : quint64(value);
-    int digits = 0;
-    do {
-        if (digits && digits % 3 == 0)
-            buf[--i] = u',';
-        buf[--i] = char16_t(u'0' + m % 10);
-        m /= 10;
-        ++digits;
-    } while (m);
-    if (negative)
-        buf[--i] = u'-';
-    return QString(reinterpret_cast<const QChar*>(buf + i), 32 - i);
-}
-
 QString AmountTooLargeMessage(int row, int column) {
     return QString("%1번째 줄의 %2 칸: %3.").arg(row).arg(ColumnName(column), AmountBoundText());
 }
@@ -90,11 +35,11 @@ QString NotDateMessage(int row, int column, const QString& text) {
 }
 
 qint64 AmountAt(const TextGrid& grid, int row, int column) {
-    qint64 v = 0;
     const QString& t = grid.cell(row, column);
-    if (!ParseAmount(t, &v))
+    const auto amount = Won::Parse(t, Won::Empty::Zero);
+    if (!amount)
         throw LedgerInputError(NotAmountMessage(row, column, t));
-    return v;
+    return amount->value();
 }
 
 QDate DateAt(const TextGrid& grid, int row, int column) {

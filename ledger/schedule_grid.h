@@ -48,14 +48,6 @@ inline const QString& FalseText() {
 }
 inline bool IsTrue(const QString& mark) { return mark == TrueText(); }
 
-// The value of an amount text as UnformatAmount + integer conversion read it
-// (separators removed anywhere, trimmed, empty = 0), without allocating.
-bool ParseAmount(QStringView text, qint64* value);
-
-// An amount as "#,#0" (the same text as FormatAmount), without the
-// temporary texts.
-QString FormatWon(qint64 value);
-
 // Amount and date cells of a grid line; on a text that is not an amount (or
 // not a date) they throw LedgerInputError naming the line and the column.
 qint64 AmountAt(const TextGrid& grid, int row, int column);

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/safe_files.h"
+#include "core/won.h"
 #include "payments/pos_util.h"
 #include "payments/van_library.h"
 #include "workbook/xlsx_writer.h"
@@ -268,7 +269,7 @@ QByteArray padRight(const QString& s, int n) {
 }
 QByteArray padLeft(const QByteArray& b, int n) { return b.size() >= n ? b : QByteArray(n - b.size(), ' ') + b; }
 // The display format " ,0;- ,0".
-QByteArray shown(qint64 v) { return v < 0 ? "- " + FormatAmount(-v).toLatin1() : " " + FormatAmount(v).toLatin1(); }
+QByteArray shown(qint64 v) { return v < 0 ? "- " + Won(-v).text().toLatin1() : " " + Won(v).text().toLatin1(); }
 
 QByteArray cardSlip(const ReceiptData& r, bool merchant) {
     const QByteArray T = shown(r.amount), S = shown(r.supply), X = shown(r.tax);

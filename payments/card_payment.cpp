@@ -1,6 +1,7 @@
 #include "payments/card_payment.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "payments/payment_rules.h"
 #include "payments/payment_settings.h"
 #include "payments/pos_util.h"
@@ -132,7 +133,7 @@ CardPaymentOutcome RunCardPayment(VanLibrary& van, DbConnection& db, const CardP
     row.consultCode = req.consultCode;
     row.sellerCode = req.sellerCode;
     row.workDate = now.date();
-    row.workText = (req.cancel ? "카드 결제 취소(" : "카드 결제(") + FormatAmount(total) + "원)";
+    row.workText = (req.cancel ? "카드 결제 취소(" : "카드 결제(") + Won(total).text() + "원)";
     out.store = StorePayment(db, row);
     return out;
 }

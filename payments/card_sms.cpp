@@ -11,9 +11,8 @@ const char* const kDefaultCardSmsTemplate =
 QString FillCardSmsTemplate(const QString& tmpl, const CardSmsValues& v) {
     // The amount as its field shows it once left: with separators.
     QString total = v.total.trimmed();
-    qint64 amount = 0;
-    if (TryAmountValue(total, &amount))
-        total = FormatAmount(amount);
+    if (const auto amount = Won::Parse(total, Won::Empty::Zero))
+        total = amount->text();
     const QString months = v.months.trimmed();
     QString t = ReplaceTag(tmpl, "<고객명>", v.name);
     t = ReplaceTag(t, "<고객번호>", v.customerNo);

@@ -1,6 +1,7 @@
 #include "payments/cash_receipt.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "payments/payment_rules.h"
 #include "payments/payment_settings.h"
 #include "payments/pos_util.h"
@@ -52,7 +53,7 @@ CashReceiptOutcome RunCashReceipt(VanLibrary& van, DbConnection& db, const CashR
                       QByteArray::number(req.reason)});
     }
     out.code = r.code;
-    out.amountText = FormatAmount(amount);
+    out.amountText = Won(amount).text();
     if (r.code != 0) {
         out.message = QStringList{req.cancel ? "<<현금영수증 취소 오류>>" : "<<현금영수증 승인 오류>>",
                                   "----------------------------", "오류코드 : " + QString::number(r.code),

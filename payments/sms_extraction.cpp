@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "workbook/xlsx_writer.h"
 
 namespace payments {
@@ -71,7 +72,7 @@ QStringList ExtractionTitles() {
 
 QStringList ExtractionCells(const ExtractionRow& row) {
     return {row.name, row.customerNo, "", "", "", row.mobile, "", "", "", row.dueDate,
-            PadAmount14(QString::number(row.owed))};
+            Won(row.owed).padded(14)};
 }
 
 bool WriteExtractionSheet(const QString& fileName, const QVector<QStringList>& rows, bool replaceEquals,

@@ -12,10 +12,8 @@ const char* const kDefaultSmsTemplate =
 namespace {
 QString amountTag(const QString& amount) {
     const QString a = amount.trimmed();
-    qint64 v = 0;
-    if (!TryAmountValue(a, &v))
-        return a;
-    return FormatAmount(v);
+    const auto v = Won::Parse(a, Won::Empty::Zero);
+    return v ? v->text() : a;
 }
 }  // namespace
 

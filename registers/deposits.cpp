@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 
 #include <QDateTime>
 
@@ -22,7 +23,7 @@ TextGrid DepositStore::list() {
             AddGridRow(grid);
         grid.setCell(row, 0, QString::number(row));
         for (int c = 0; c < 8; ++c)
-            grid.setCell(row, c + 1, c == 2 ? FormatAmount(q.number(c)) : q.text(c));
+            grid.setCell(row, c + 1, c == 2 ? Won(q.number(c)).text() : q.text(c));
         grid.setCell(row, 9, "New");
     }
     return grid;
@@ -43,9 +44,10 @@ SaveResult DepositStore::save(const Deposit& d) {
         return {SaveResult::Refused, {"은행명을 입력하십시오", kNotice}, 1};
     if (d.amount.trimmed().isEmpty())
         return {SaveResult::Refused, {"금액을 입력하십시오", kNotice}, 2};
-    qint64 amount = 0;
-    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+    const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
+    if (!typed)
         return {SaveResult::Refused, NotANumber(d.amount), 2};
+    const qint64 amount = typed->value();
     const QDateTime now = Now();
     Query q(db_);
     q.sql("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간, 사업장코드) "
@@ -66,9 +68,10 @@ SaveResult DepositStore::save(const Deposit& d) {
 DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const Ask& ask) {
     if (d.name.trimmed().isEmpty())
         return {DeleteResult::Nothing, {}, 0};
-    qint64 amount = 0;
-    if (!TryAmountValue(UnformatAmount(d.amount), &amount))
+    const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
+    if (!typed)
         return {DeleteResult::NotFound, NotANumber(d.amount), 0};
+    const qint64 amount = typed->value();
     auto bindKey = [&](Query& q) {
         q.bind("name", d.name.trimmed()).bind("bank", d.bank.trimmed()).bind("amount", amount).bind("time", time);
     };

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "registers/register_tables.h"
 
 namespace registers {
@@ -47,7 +48,7 @@ TextGrid ProductStore::list() {
         if (const auto d = ReadDanka(admin_, grid.cell(r, 0))) {
             const qint64 values[] = {d->release, d->giro, d->card, d->cash};
             for (int i = 0; i < 4; ++i)
-                grid.setCell(r, base + i, FormatAmount(values[i]));
+                grid.setCell(r, base + i, Won(values[i]).text());
         }
     }
     return grid;
@@ -57,8 +58,10 @@ SaveResult ProductStore::save(const QStringList& typed, const QStringList& defau
     qint64 values[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         const QString t = i < defaults.size() ? defaults[i].trimmed() : QString();
-        if (!TryAmountValue(UnformatAmount(t), &values[i]))
+        const auto amount = Won::Parse(t, Won::Empty::Zero);
+        if (!amount)
             return {SaveResult::Refused, NotANumber(t), 5 + i};
+        values[i] = amount->value();
     }
     const ProductDefaults d{values[0], values[1], values[2], values[3]};
     const QString code = typed.value(0).trimmed();

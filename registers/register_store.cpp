@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 
 #include <algorithm>
 
@@ -24,10 +25,7 @@ void SortListRows(TextGrid& grid, int column, bool numeric) {
     QVector<QStringList> rows;
     for (int r = 1; r < grid.rowCount(); ++r)
         rows << grid.row(r);
-    auto amount = [](const QString& cell) {
-        qint64 v = 0;
-        return TryAmountValue(UnformatAmount(cell), &v) ? v : 0;
-    };
+    auto amount = [](const QString& cell) { return Won::ParseOrZero(cell).value(); };
     auto less = [&](const QStringList& a, const QStringList& b) {
         if (numeric) {
             const qint64 x = amount(a[column]), y = amount(b[column]);
@@ -87,8 +85,12 @@ QVariant RegisterStore::param(const RegisterField& field, const QString& typed, 
             throw ConversionError(typed);
         return v;
     }
-    case FieldKind::Amount:
-        return AmountValue(UnformatAmount(typed.trimmed()));
+    case FieldKind::Amount: {
+        const auto amount = Won::Parse(typed, Won::Empty::Zero);
+        if (!amount)
+            throw ConversionError(typed);
+        return amount->value();
+    }
     }
     return QVariant();
 }
@@ -107,7 +109,7 @@ TextGrid RegisterStore::list() {
             grid.setCell(row, c, q.text(c));
         for (const RegisterField& f : table_.fields)
             if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < grid.columnCount())
-                grid.setCell(row, f.listColumn, FormatAmount(q.number(f.listColumn)));
+                grid.setCell(row, f.listColumn, Won(q.number(f.listColumn)).text());
     }
     return grid;
 }

@@ -10,7 +10,10 @@ qint64 filterAmount(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t == "0")
         return 0;
-    return AmountValue(t);
+    const auto amount = Won::Parse(t);
+    if (!amount)
+        throw ConversionError(t);
+    return amount->value();
 }
 
 QString numberColumn(int n) {
@@ -82,8 +85,9 @@ AdvanceSaveResult SaveAdvance(DbConnection& db, const AdvanceEntry& e) {
         out.message = "판매사원이 \"모두\"로 선택되어 있어 가불을 저장하지 않았습니다.\n가불을 받을 판매사원을 고르십시오.";
         return out;
     }
-    qint64 amount = 0;
-    if (!TryAmountValue(e.amountText.trimmed(), &amount) || amount <= 0) {
+    const auto typed = Won::Parse(e.amountText, Won::Empty::Zero);
+    const qint64 amount = typed ? typed->value() : 0;
+    if (!typed || amount <= 0) {
         out.message = "지급금액이 올바르지 않아 가불을 저장하지 않았습니다.";
         return out;
     }

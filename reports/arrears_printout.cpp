@@ -1,6 +1,7 @@
 #include "reports/arrears_printout.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/cp949_text.h"
 #include "print/print_primitives.h"
 
@@ -143,12 +144,9 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
     const int total = int(rows.size());
     const int m = total % kPerPage == 0 ? kPerPage : total % kPerPage;
     qint64 sum = 0;
-    for (const QStringList& r : rows) {
-        qint64 v = 0;
-        if (TryAmountValue(r.value(6), &v))
-            sum += v;
-    }
-    const QVector<int> x = columnEdges(rows, FormatAmount(sum));
+    for (const QStringList& r : rows)
+        sum += Won::ParseOrZero(r.value(6)).value();
+    const QVector<int> x = columnEdges(rows, Won(sum).text());
     for (int i = 1; i <= total; ++i) {
         const QStringList& r = rows[i - 1];
         if (i > 1 && (i - 1) % kPerPage == 0)
@@ -175,5 +173,5 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
     }
     const int by = m * kRowH + kTop;
     PrintBoxText(c, x[1], by, x[2], by + 60, "(합 계)", 1, kBody, 10, true, 0, 0);
-    PrintBoxText(c, x[kTotalColumn], by, x[kTotalColumn + 1], by + 60, FormatAmount(sum), 2, kBody, 10, true, 0, 0);
+    PrintBoxText(c, x[kTotalColumn], by, x[kTotalColumn + 1], by + 60, Won(sum).text(), 2, kBody, 10, true, 0, 0);
 }

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/stream_query.h"
+#include "core/won.h"
 
 #include <QHash>
 
@@ -38,8 +39,8 @@ QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>
 
 QStringList ArrearsRow::cells(int number) const {
     return {QString::number(number), QString(), shownNumber(customerNo), name, shownResident(residentNo), address,
-            FormatAmount(collected), FormatAmount(balance), FormatAmount(monthly), saleDate, dueDate, paidDate,
-            FormatAmount(round), FormatAmount(overdueDays), sellerName, sellerCode, officeCode, extraSellers,
+            Won(collected).text(), Won(balance).text(), Won(monthly).text(), saleDate, dueDate, paidDate,
+            Won(round).text(), Won(overdueDays).text(), sellerName, sellerCode, officeCode, extraSellers,
             canvasser, "New", mobile};
 }
 

@@ -1,6 +1,7 @@
 #include "reports/banded_table.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "workbook/xlsx_writer.h"
 
 void BandedTable::addColumns(const QString& band, const QVector<BandedColumn>& cols) {
@@ -19,7 +20,7 @@ QVector<qint64> BandedTable::sums() const {
     for (const QStringList& r : rows)
         for (int c = 0; c < columns.size() && c < r.size(); ++c)
             if (columns[c].summed)
-                out[c] += r[c].toLongLong();
+                out[c] += Won::ParseOrZero(r[c]).value();
     return out;
 }
 
@@ -27,14 +28,14 @@ QStringList BandedTable::footer() const {
     const QVector<qint64> s = sums();
     QStringList out;
     for (int c = 0; c < columns.size(); ++c)
-        out << (columns[c].summed ? FormatAmount(s[c]) : QString());
+        out << (columns[c].summed ? Won(s[c]).text() : QString());
     return out;
 }
 
 QString BandedTable::shown(int row, int column) const {
     const QString& t = column < rows[row].size() ? rows[row][column] : QString();
     if (columns[column].amount && !t.isEmpty())
-        return FormatAmount(t.toLongLong());
+        return Won::ParseOrZero(t).text();
     return t;
 }
 

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/stream_query.h"
+#include "core/won.h"
 
 #include <QHash>
 #include <cfenv>
@@ -21,7 +22,8 @@ qint64 num(const QString& t) {
     if (t.isEmpty())
         return 0;
     bool ok = false;
-    const double v = UnformatAmount(t).toDouble(&ok);
+    // Database numbers, never grouped; a numeric sum may read "1e+06".
+    const double v = t.toDouble(&ok);
     return ok ? qint64(std::llround(v)) : 0;
 }
 bool emptyOrZero(const QString& t) { return t.isEmpty() || t == "0"; }
@@ -175,7 +177,7 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v, cons
             for (int c = 0; c < kCols; ++c) {
                 QString t = rows[r][c];
                 if (c >= 1 && !t.isEmpty() && !(r == 2 && c >= 4))
-                    t = FormatAmount(num(t)).trimmed();
+                    t = Won(num(t)).text().trimmed();
                 line << t;
             }
             out.rows.append(line);

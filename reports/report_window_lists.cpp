@@ -87,9 +87,7 @@ QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& te
     if (amount) {
         values.resize(cells.size());
         for (int i = 0; i < cells.size(); ++i) {
-            qint64 v = 0;
-            TryAmountValue(cells[i], &v);
-            values[i] = v;
+            values[i] = Won::ParseOrZero(cells[i]).value();
         }
     }
     QCollator coll;

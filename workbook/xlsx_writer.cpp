@@ -161,12 +161,8 @@ void XlsxWriter::writeRow(const QStringList& cells, const QVector<Cell>& kinds, 
         s_->widths[c] = std::max(s_->widths[c], textWidth(text));
         const Cell kind = c < kinds.size() ? kinds[c] : Cell::Text;
         if (kind == Cell::Number && !text.trimmed().isEmpty()) {
-            QString digits = text.trimmed();
-            digits.remove(',');
-            bool ok = false;
-            const qlonglong v = digits.toLongLong(&ok);
-            if (ok) {
-                worksheet_write_number(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), double(v), s_->amount);
+            if (const auto v = Won::Parse(text)) {
+                worksheet_write_number(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), double(v->value()), s_->amount);
                 continue;
             }
         }

@@ -1,4 +1,4 @@
-// Amount, date and text helpers, and the string-grid routines.
+// Date and text helpers, and the string-grid routines.
 #include "core/helpers.h"
 #include "core/text_grid.h"
 
@@ -7,42 +7,6 @@
 class TestHelpers : public QObject {
     Q_OBJECT
 private slots:
-    void amounts_data() {
-        QTest::addColumn<QString>("in");
-        QTest::addColumn<QString>("unformatted");
-        QTest::addColumn<QString>("formatted");
-        QTest::newRow("grouped") << "1,234,500" << "1234500" << "1,234,500";
-        QTest::newRow("plain") << "1234500" << "1234500" << "1,234,500";
-        QTest::newRow("empty") << "" << "0" << "0";
-        QTest::newRow("blank") << "   " << "0" << "0";
-        QTest::newRow("zero") << "0" << "0" << "0";
-        QTest::newRow("negative") << "-83,300" << "-83300" << "-83,300";
-        QTest::newRow("small") << "999" << "999" << "999";
-        QTest::newRow("big") << "12345678901" << "12345678901" << "12,345,678,901";
-    }
-    void amounts() {
-        QFETCH(QString, in);
-        QFETCH(QString, unformatted);
-        QFETCH(QString, formatted);
-        QCOMPARE(UnformatAmount(in), unformatted);
-        QCOMPARE(FormatAmount(in), formatted);
-    }
-
-    void notAnAmount() {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, FormatAmount("12a"));
-        QVERIFY_THROWS_EXCEPTION(ConversionError, PadAmount14("abc"));
-        qint64 v = 7;
-        QVERIFY(!TryAmountValue("1.5", &v));
-        QCOMPARE(v, qint64(7));
-    }
-
-    void padded() {
-        QCOMPARE(PadAmount14("1234500"), QString("     1,234,500"));
-        QCOMPARE(PadAmount10(""), QString("         0"));
-        QCOMPARE(PadAmount11("5"), QString("          5"));
-        QCOMPARE(PadAmount10("12345678901"), QString("12,345,678,901"));   // not cut
-    }
-
     void normalizeDate_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");

@@ -13,6 +13,10 @@ private slots:
     void rounded();
     void text_data();
     void text();
+    void screenAndStoredForms_data();
+    void screenAndStoredForms();
+    void notAnAmount();
+    void paddedForms();
     void totalsStayInBound();
     void carriedInAVariant();
 };
@@ -94,6 +98,47 @@ void TestWon::text() {
     QCOMPARE(Won::Parse(text).value_or(Won(-1)).value(), value == std::numeric_limits<qint64>::min() ? -1 : value);
     QCOMPARE(Won(value).padded(14).size(), std::max<qsizetype>(14, text.size()));
     QVERIFY(Won(value).padded(14).endsWith(text));
+}
+
+// What the screens type and show ("1,234,500") against what the files and
+// text columns store ("1234500"); an empty cell is 0 where a caller says so.
+void TestWon::screenAndStoredForms_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("grouped") << "1,234,500" << "1234500" << "1,234,500";
+    QTest::newRow("plain") << "1234500" << "1234500" << "1,234,500";
+    QTest::newRow("empty") << "" << "0" << "0";
+    QTest::newRow("blank") << "   " << "0" << "0";
+    QTest::newRow("zero") << "0" << "0" << "0";
+    QTest::newRow("negative") << "-83,300" << "-83300" << "-83,300";
+    QTest::newRow("small") << "999" << "999" << "999";
+    QTest::newRow("big") << "12345678901" << "12345678901" << "12,345,678,901";
+}
+
+void TestWon::screenAndStoredForms() {
+    QFETCH(QString, in);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const auto won = Won::Parse(in, Won::Empty::Zero);
+    QVERIFY(won.has_value());
+    QCOMPARE(won->plain(), stored);
+    QCOMPARE(won->text(), shown);
+}
+
+void TestWon::notAnAmount() {
+    QVERIFY(!Won::Parse(u"12a", Won::Empty::Zero));
+    QVERIFY(!Won::ParseRounded(u"abc", Won::Empty::Zero));
+    QVERIFY(!Won::Parse(u"1.5", Won::Empty::Zero));
+    QCOMPARE(Won::ParseOrZero(u"12a"), Won(0));
+}
+
+// The padded columns of the printed lists and the amount edits.
+void TestWon::paddedForms() {
+    QCOMPARE(Won::ParseRounded(u"1234500")->padded(14), QString("     1,234,500"));
+    QCOMPARE(Won::ParseRounded(u"", Won::Empty::Zero)->padded(10), QString("         0"));
+    QCOMPARE(Won(5).padded(11), QString("          5"));
+    QCOMPARE(Won(12345678901).padded(10), QString("12,345,678,901"));   // not cut
 }
 
 void TestWon::totalsStayInBound() {

@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/notice_compose.h"
 #include "documents/notice_drawing.h"
 #include "documents/rtf_reader.h"
@@ -66,9 +67,9 @@ private slots:
 
     void lateFeeAndDates() {
         QCOMPARE(LateFee(1234567), qint64(61728));
-        QCOMPARE(FormatAmount(1234567 + LateFee(1234567)), QString("1,296,295"));
+        QCOMPARE(Won(1234567 + LateFee(1234567)).text(), QString("1,296,295"));
         QCOMPARE(LateFee(12345), qint64(617));
-        QCOMPARE(FormatAmount(100001 + LateFee(100001)), QString("105,001"));
+        QCOMPARE(Won(100001 + LateFee(100001)).text(), QString("105,001"));
         QCOMPARE(LongDate(QDate(2024, 3, 5)), QString("2024년 3월 5일"));
         QString out;
         QVERIFY(!LongDateOfText("", &out));

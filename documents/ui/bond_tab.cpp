@@ -440,13 +440,13 @@ void BondTab::costEdited(int row, int column, const QString& text) {
     if (loading_ || row < kServiceRow || row > kOtherRow || column < 1)
         return;
     costsDirty_ = true;
-    try {
-        costs_.setCell(row, column, FormatAmount(text));
-    } catch (const ConversionError&) {
+    const auto amount = Won::Parse(text, Won::Empty::Zero);
+    if (!amount) {
         ZRSys->Dlg->ShowError(QStringLiteral("금액이 아닙니다: ") + text.trimmed());
         costsModel_->refresh();
         return;
     }
+    costs_.setCell(row, column, amount->text());
     QString message;
     if (!RecomputeCostSums(costs_, &message))
         ZRSys->Dlg->ShowError(message);

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "documents/notice_drawing.h"
 #include "documents/ui/addressless_question.h"
 #include "print/print_output.h"
@@ -260,7 +261,7 @@ void NoticeTab::onMoneyEdited() {
     ReformatAmountEdit(ui_->txtAddDelayMoney);
     OverdueAmounts a;
     QString message;
-    ui_->txtSumMoney->setText(ParseOverdue(overdue(), &a, &message) ? FormatAmount(a.sum()) : QString());
+    ui_->txtSumMoney->setText(ParseOverdue(overdue(), &a, &message) ? Won(a.sum()).text() : QString());
 }
 
 std::optional<OwnCompany> NoticeTab::chosenCompany() const {

@@ -10,12 +10,10 @@
 #include <QSpinBox>
 
 void ReformatAmountEdit(QLineEdit* edit) {
-    QString formatted;
-    try {
-        formatted = PadAmount14(UnformatAmount(edit->text().trimmed()));
-    } catch (const ConversionError&) {
+    const auto amount = Won::ParseRounded(edit->text(), Won::Empty::Zero);
+    if (!amount)
         return;
-    }
+    const QString formatted = amount->padded(14);
     if (formatted == edit->text())
         return;
     edit->setText(formatted);

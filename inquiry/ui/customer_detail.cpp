@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/customer_numbers.h"
 #include "ui_view_custom_screen.h"
 #include "widgets/check_box_grid.h"
@@ -194,7 +195,7 @@ void CustomerDetail::fillFields() {
     ui_.cbNew->setChecked(r.holdMailings);
     ui_.cbRule->setChecked(r.legal);
     ui_.txtRef->setPlainText(r.note);
-    ui_.txtFee->setText(FormatAmount(r.fee));
+    ui_.txtFee->setText(Won(r.fee).text());
 
     ui_.lbSeller->setText(r.sheet.cell(0, 4));
     ui_.lbContact->setText(r.sheet.cell(2, 4));

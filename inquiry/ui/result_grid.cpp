@@ -36,9 +36,8 @@ public:
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(opt, index);
         if (isAmount(index.column())) {
-            qint64 v = 0;
-            if (TryAmountValue(opt->text, &v))
-                opt->text = FormatAmount(v);
+            if (const auto v = Won::Parse(opt->text, Won::Empty::Zero))
+                opt->text = v->text();
             opt->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         if (index.column() == col("고객번호") && opt->text.size() == 7)

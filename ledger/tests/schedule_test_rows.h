@@ -47,9 +47,8 @@ inline LedgerResult SaveScheduleLines(DbConnection& db, ScheduleEngine& engine, 
                                       const QStringList& lines) {
     qint64 total = 0;
     for (const QString& line : lines) {
-        qint64 amount = 0;
-        if (sched::ParseAmount(line.section('|', sched::Amount, sched::Amount), &amount))
-            total += amount;
+        if (const auto amount = Won::Parse(line.section('|', sched::Amount, sched::Amount), Won::Empty::Zero))
+            total += amount->value();
     }
     Query(db).sql("update 고객 set 총금액 = :t where 고객번호 = :no").bind("t", total).bind("no", no).exec();
     TextGrid g = sched::MakeGrid();

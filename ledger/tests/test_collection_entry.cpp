@@ -2,6 +2,7 @@
 // totals, the overdue amount and the F4 save, on both engines.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/collection_entry.h"
 #include "ledger/schedule_engine.h"
 #include "ledger/tests/grid_text.h"
@@ -18,13 +19,13 @@ namespace {
 
 ContractSheet sheetOf(qint64 principal) {
     ContractSheet s;
-    s.setText(S::Total, FormatAmount(principal));
-    s.setText(S::Principal, FormatAmount(principal));
+    s.setText(S::Total, Won(principal).text());
+    s.setText(S::Principal, Won(principal).text());
     s.setText(S::Months, "3");
     s.setText(S::Collected, "0");
     s.setText(S::Discounts, "0");
     s.setText(S::Extras, "0");
-    s.setText(S::Balance, FormatAmount(principal));
+    s.setText(S::Balance, Won(principal).text());
     s.setText(S::CollectionDay, "2024-01-10");
     return s;
 }

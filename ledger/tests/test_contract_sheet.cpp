@@ -1,6 +1,7 @@
 // The contract sheet's arithmetic and the schedule builds and returns it
 // drives, without a database or a screen.
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/contract_sheet.h"
 #include "ledger/tests/grid_text.h"
 
@@ -13,20 +14,20 @@ namespace {
 
 using Dues = QMap<int, QString>;
 
-QString pad(qint64 v) { return PadAmount14(QString::number(v)); }
+QString pad(qint64 v) { return Won(v).padded(14); }
 
 // A contract of `total` over `months` from `day`, nothing collected.
 ContractSheet contract(qint64 total, int months, const QString& day) {
     ContractSheet s;
-    s.setText(S::Total, FormatAmount(total));
+    s.setText(S::Total, Won(total).text());
     s.setText(S::InitialDiscount, "0");
     s.setText(S::DownPayment, "0");
-    s.setText(S::Principal, FormatAmount(total));
+    s.setText(S::Principal, Won(total).text());
     s.setText(S::Months, months ? QString::number(months) : QString());
     s.setText(S::Collected, "0");
     s.setText(S::Discounts, "0");
     s.setText(S::Extras, "0");
-    s.setText(S::Balance, FormatAmount(total));
+    s.setText(S::Balance, Won(total).text());
     s.setText(S::CollectionDay, day);
     return s;
 }
@@ -39,9 +40,9 @@ TextGrid schedule(int n, qint64 amount, const QDate& day, const QList<int>& paid
         const bool p = paid.contains(i);
         lines << QString("%1|%2|%3|%4|%5|%6|0|0|%7|%8|0|%9|False")
                      .arg(i)
-                     .arg(DateText(MonthsAfter(day, i - 1)), FormatAmount(amount))
+                     .arg(DateText(MonthsAfter(day, i - 1)), Won(amount).text())
                      .arg(p ? DateText(MonthsAfter(day, i - 1)) : QString(), p ? DateText(MonthsAfter(day, i - 1)) : QString())
-                     .arg(p ? FormatAmount(amount) : QString("0"), p ? "지로" : "", p ? "0001" : "")
+                     .arg(p ? Won(amount).text() : QString("0"), p ? "지로" : "", p ? "0001" : "")
                      .arg(p ? "True" : "False");
     }
     return GridOf(lines);
@@ -95,9 +96,9 @@ private slots:
         QTest::addColumn<QString>("balance");
         QTest::newRow("총금액") << 6 << 0 << pad(800000 - 80000 - 15000 - 5000 - 100000 - 20000 - 30000);
         QTest::newRow("계약금") << 6 << 2 << pad(800000 - 80000 - 15000 - 5000 - 100000 - 20000 - 30000);
-        QTest::newRow("수금액") << 8 << 0 << FormatAmount(800000 - 100000 - 20000 - 30000 - 5000 - 80000 - 15000);
+        QTest::newRow("수금액") << 8 << 0 << Won(800000 - 100000 - 20000 - 30000 - 5000 - 80000 - 15000).text();
         QTest::newRow("잔액") << 8 << 2 << pad(800000 - 100000 - 20000 - 30000 - 5000 - 80000 - 15000);
-        QTest::newRow("추가") << 8 << 3 << FormatAmount(800000 - 100000 - 20000 - 30000 - 5000 - 80000 - 15000);
+        QTest::newRow("추가") << 8 << 3 << Won(800000 - 100000 - 20000 - 30000 - 5000 - 80000 - 15000).text();
     }
     void balanceRule() {
         QFETCH(int, column);
@@ -110,7 +111,7 @@ private slots:
         s.setText(S::Collected, "100,000");
         s.setText(S::Discounts, "20,000");
         s.setText(S::Extras, "30,000");
-        s.setText(S::Principal, FormatAmount(800000 - 80000 - 15000 - 5000));
+        s.setText(S::Principal, Won(800000 - 80000 - 15000 - 5000).text());
         s.setText(S::Total, "800,000");
         TextGrid g = schedule(12, 58300, QDate(2025, 3, 10));
         QVERIFY(s.enter({column, row}, g, {}).result.ok());
@@ -219,7 +220,7 @@ private slots:
         for (int n = 1; n <= months; ++n) {
             QCOMPARE(g.cell(n, No), QString::number(n));
             QCOMPARE(g.cell(n, Amount), n == months ? last : monthly);
-            sum += AmountValue(g.cell(n, Amount));
+            sum += Won::Parse(g.cell(n, Amount), Won::Empty::Zero).value().value();
         }
         QCOMPARE(sum, balance);
         for (auto it = dues.begin(); it != dues.end(); ++it)
@@ -299,7 +300,7 @@ private slots:
         QCOMPARE(g.cell(3, Due), QString("2025-03-31"));
         QCOMPARE(g.cell(3, Amount), QString("90,000"));
         QCOMPARE(g.cell(12, Due), QString("2025-12-31"));
-        QCOMPARE(g.cell(12, Amount), FormatAmount(1000000 - 9 * 90000));
+        QCOMPARE(g.cell(12, Amount), Won(1000000 - 9 * 90000).text());
     }
 
     // Every line within 할부개월 paid, the unpaid remainder of a split line
@@ -327,12 +328,12 @@ private slots:
         const SheetStep st = productRemoval ? s.removeProductAmounts(10000, 10000, g, ::answer(LedgerAnswer::Yes))
                                             : s.datePicked(S::CollectionDay, QDate(2025, 1, 25), g);
         QVERIFY(st.result.ok());
-        QCOMPARE(AmountValue(s.text(S::Balance)), owed);
+        QCOMPARE(Won::Parse(s.text(S::Balance), Won::Empty::Zero).value().value(), owed);
         qint64 unpaid = 0, lines = 0;
         for (int r = 1; r < g.rowCount(); ++r) {
-            lines += AmountValue(g.cell(r, Amount));
+            lines += Won::Parse(g.cell(r, Amount), Won::Empty::Zero).value().value();
             if (!IsPaidLine(g, r))
-                unpaid += AmountValue(g.cell(r, Amount));
+                unpaid += Won::Parse(g.cell(r, Amount), Won::Empty::Zero).value().value();
         }
         QCOMPARE(unpaid, owed);
         QCOMPARE(lines, 250000 + owed);
@@ -352,7 +353,7 @@ private slots:
         QCOMPARE(g.cell(4, Due), QString("2025-04-10"));
         QCOMPARE(g.cell(12, Due), QString("2025-12-10"));
         QCOMPARE(g.cell(4, Amount), QString("77,700"));
-        QCOMPARE(g.cell(12, Amount), FormatAmount(700000 - 8 * 77700));
+        QCOMPARE(g.cell(12, Amount), Won(700000 - 8 * 77700).text());
         QCOMPARE(g.cell(1, Amount), QString("100,000"));
         QCOMPARE(s.text(S::PartialReturnAmount), QString("0"));
     }
@@ -550,7 +551,7 @@ private slots:
         }
         QCOMPARE(g.row(1), before.row(1));   // the paid line stays
         QCOMPARE(g.cell(2, Amount), QString("75,000"));
-        QCOMPARE(g.cell(12, Amount), FormatAmount(900000 - 10 * 75000));
+        QCOMPARE(g.cell(12, Amount), Won(900000 - 10 * 75000).text());
         QCOMPARE(g.cell(12, Due), QString("2025-12-10"));
     }
 

@@ -3,6 +3,7 @@
 // entered and saved, and the refusals that leave the stored customer as it
 // was.
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/customer_entry_model.h"
 #include "ledger/customer_writer.h"
 #include "ledger/schedule_grid.h"
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(m->schedule().cell(2, sched::Paid), QString("100,000"));
         QVERIFY(m->confirmScheduleCell(2, sched::Paid).result.ok());
         const QString collected = m->sheet().text(S::Collected);
-        QCOMPARE(AmountValue(collected), AmountValue(collectedBefore) + 100000);
+        QCOMPARE(Won::Parse(collected, Won::Empty::Zero).value().value(), Won::Parse(collectedBefore, Won::Empty::Zero).value().value() + 100000);
 
         const CustomerEntryModel::ScheduleSave saved = m->saveSchedule("700", "0001", "홍길동", "0002");
         QVERIFY2(saved.result.ok(), qPrintable(saved.result.message.text));

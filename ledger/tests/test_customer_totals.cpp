@@ -3,6 +3,7 @@
 // collection save, the customer save) store the same totals, on both engines.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/collection_entry.h"
 #include "ledger/customer_loader.h"
 #include "ledger/customer_totals.h"
@@ -179,8 +180,8 @@ private slots:
         QVERIFY2(saved.result.ok(), qPrintable(saved.result.message.text));
         QCOMPARE(stored("1230001"), expect);
         // the form shows what was stored
-        QCOMPARE(AmountValue(Cell(f.sheet, sheet::Balance.column, sheet::Balance.row)), expect.balance);
-        QCOMPARE(AmountValue(Cell(f.sheet, sheet::Collected.column, sheet::Collected.row)), expect.collected);
+        QCOMPARE(Won::Parse(Cell(f.sheet, sheet::Balance.column, sheet::Balance.row), Won::Empty::Zero).value().value(), expect.balance);
+        QCOMPARE(Won::Parse(Cell(f.sheet, sheet::Collected.column, sheet::Collected.row), Won::Empty::Zero).value().value(), expect.collected);
         QCOMPARE(f.fee, expect.fees);
 
         // F4 on the loaded customer, the sheet's and the stored totals off
@@ -196,7 +197,7 @@ private slots:
             entry.save(t->db(), {"123", "0001", "홍길동", "0002", "0002", "0002", loaded.rowVersion}, nullptr);
         QVERIFY2(f4.ok(), qPrintable(f4.message.text));
         QCOMPARE(stored("1230001"), expect);
-        QCOMPARE(AmountValue(s.text(sheet::Balance)), expect.balance);
+        QCOMPARE(Won::Parse(s.text(sheet::Balance), Won::Empty::Zero).value().value(), expect.balance);
 
         // the schedule engine
         Query(t->db()).sql("update 고객 set 잔액 = 5, 수금액 = 5, 완납일 = null").exec();

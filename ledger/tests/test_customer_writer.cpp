@@ -3,6 +3,7 @@
 // failure in the middle of each write that leaves the database unchanged,
 // and two desks on one customer or one prefix.
 #include "ledger/courier_list.h"
+#include "core/won.h"
 #include "ledger/customer_loader.h"
 #include "ledger/customer_writer.h"
 #include "ledger/tests/entry_test_support.h"
@@ -457,7 +458,7 @@ private slots:
         QVERIFY(q.isNull("정리일자"));
         QCOMPARE(q.number("추가"), qint64(1000));
         // Read back right-aligned.
-        QCOMPARE(f.schedule.cell(1, 2), PadAmount14("100000"));
+        QCOMPARE(f.schedule.cell(1, 2), Won(100000).padded(14));
         QCOMPARE(f.schedule.rowCount(), 4);
 
         // The log row: this user, before as loaded, after as written.
@@ -488,7 +489,7 @@ private slots:
         QCOMPARE(f.returnedAmount, QString("0"));
         Put(f.sheet, 1, 5, "2024-06-30");
         QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).result.ok());
-        QCOMPARE(Cell(f.sheet, 8, 2), PadAmount14("0"));
+        QCOMPARE(Cell(f.sheet, 8, 2), Won(0).padded(14));
         QCOMPARE(f.returnedAmount, QString("800,000"));
         Query q(t->db());
         q.sql("select 반입일, 반입액, 반입수량, 잔액 from 고객 where 고객번호 = '1230001'").open();

@@ -2,6 +2,7 @@
 // range and the changed-only option, the two-row grid, and the number
 // fields that copy and move on.
 #include "ledger/modification_log.h"
+#include "core/won.h"
 #include "ledger/tests/entry_test_support.h"
 #include "testing/test_database.h"
 
@@ -131,7 +132,7 @@ private slots:
         Put(s, 1, 1, "2024-02-02");
         Put(s, 6, 0, "1,234,000");
         Put(s, 6, 4, "10");
-        Put(s, 8, 2, PadAmount14("5000"));
+        Put(s, 8, 2, Won(5000).padded(14));
         const LoadedContract v = modlog::ContractFromSheet(s);
         QCOMPARE(v, (LoadedContract{"2024-02-02", "1234000", "0", "10", "0", "5000"}));
     }

@@ -2,6 +2,7 @@
 // totals, the refusals, and two desks posting to one customer.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/collection_entry.h"
 #include "ledger/customer_loader.h"
 #include "ledger/payment_posting.h"
@@ -345,7 +346,7 @@ private slots:
                     int row = start.row;
                     g.setCell(row, PaidDate, DateText(day));
                     QCOMPARE(entry.confirm(row, PaidDate, t->db()).column, int(Paid));
-                    g.setCell(row, Paid, FormatAmount(amount));
+                    g.setCell(row, Paid, Won(amount).text());
                     for (int column : {int(Paid), int(Discount), int(Extra)}) {
                         const EntryStep st = entry.confirm(row, column, t->db());
                         QVERIFY2(st.result.ok(), qPrintable(where + ": " + st.result.message.text));

@@ -174,9 +174,15 @@ private slots:
                          qint64(1234567890123), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
             QTest::addRow("%lld", static_cast<long long>(v)) << v;
     }
+    // The grid's amount text: the digits of the number, grouped by three.
     void formatWon() {
         QFETCH(qint64, value);
-        QCOMPARE(FormatWon(value), FormatAmount(value));
+        const QString text = Won(value).text();
+        QCOMPARE(QString(text).remove(','), QString::number(value));
+        const QStringList groups = QString(text).remove('-').split(',');
+        for (int i = 1; i < groups.size(); ++i)
+            QCOMPARE(groups[i].size(), 3);
+        QVERIFY(!groups[0].isEmpty() && groups[0].size() <= 3);
     }
 
     void amountTexts_data() {
@@ -197,13 +203,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(qint64, value);
-        qint64 v = -1, w = -1;
-        QCOMPARE(ParseAmount(text, &v), ok);
-        QCOMPARE(TryAmountValue(text, &w), ok);   // the same reading as the helpers
-        if (ok) {
-            QCOMPARE(v, value);
-            QCOMPARE(w, value);
-        }
+        const auto v = Won::Parse(text, Won::Empty::Zero);
+        QCOMPARE(v.has_value(), ok);
+        if (ok)
+            QCOMPARE(v->value(), value);
     }
 
     // A payment written into line 1 that is more than the line takes goes

@@ -1,5 +1,6 @@
 #include "ledger/ui/contract_sheet_panel.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"

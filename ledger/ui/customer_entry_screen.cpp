@@ -1,5 +1,6 @@
 #include "ledger/ui/customer_entry_screen.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -90,7 +91,7 @@ void TfrmRNCustom::connectHandlers() {
         model_->setCustomerOfficeCode(code);
     });
     CustomerEntryModel* m = model_.get();
-    connect(m, &CustomerEntryModel::changed, this, [this] { ui_->txtFee->setText(FormatAmount(model_->feeTotal())); });
+    connect(m, &CustomerEntryModel::changed, this, [this] { ui_->txtFee->setText(Won(model_->feeTotal()).text()); });
     connect(m, &CustomerEntryModel::modeChanged, this, [this](CustomerEntryModel::Mode mode) { showMode(mode); });
     connect(customer_, &CustomerPanel::loadRequested, this, [this] { LoadCustomer(TypedOrPickList); });
     connect(customer_, &CustomerPanel::searchRowChosen, this, [this] { LoadCustomer(SearchList); });
@@ -272,7 +273,7 @@ void TfrmRNCustom::applyFields(const CustomerRecord& r) {
     u.cbNew->setChecked(r.holdMailings);
     u.cbRule->setChecked(r.legal);
     u.txtRef->setPlainText(r.note);
-    u.txtFee->setText(FormatAmount(r.fee));
+    u.txtFee->setText(Won(r.fee).text());
     u.txtBI->setText(r.returnedAmount);
 }
 

@@ -4,6 +4,7 @@
 // values between them and the controls.
 #include "ledger/ui/customer_entry_screen.h"
 
+#include "core/won.h"
 #include "ui_customer_entry_screen.h"
 
 #include "core/db.h"
@@ -65,8 +66,8 @@ CustomerRecord TfrmRNCustom::collectRecord() const {
     r.holdMailings = u.cbNew->isChecked();
     r.legal = u.cbRule->isChecked();
     r.note = u.txtRef->toPlainText();
-    qint64 fee = 0;
-    r.fee = TryAmountValue(u.txtFee->text(), &fee) ? fee : model_->feeTotal();
+    const auto fee = Won::Parse(u.txtFee->text(), Won::Empty::Zero);
+    r.fee = fee ? fee->value() : model_->feeTotal();
     model_->fillContract(r);
     for (int i = 0; i < u.cbJepumCode->count(); ++i)
         r.extraProducts.append({u.cbJepumCode->itemText(i), i < cbJepum->count() ? cbJepum->itemText(i) : QString()});
@@ -93,7 +94,7 @@ EntryContext TfrmRNCustom::entryContext() const {
 // and the fee total.
 void TfrmRNCustom::showWritten() {
     ui_->txtBI->setText(model_->sheet().txtBI);
-    ui_->txtFee->setText(FormatAmount(model_->feeTotal()));
+    ui_->txtFee->setText(Won(model_->feeTotal()).text());
 }
 
 // ===================================================================== save, modify, delete

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "payments/payment_customer.h"
 #include "payments/payment_rules.h"
 #include "payments/pos_util.h"
@@ -147,12 +148,9 @@ void TPaymentForm::ApplyHandOff(const PaymentHandOff& h) {
     FillOffices();
 }
 
-qint64 TPaymentForm::amountOf(const QLineEdit* edit) {
-    qint64 v = 0;
-    return TryAmountValue(edit->text().trimmed(), &v) ? v : 0;
-}
+qint64 TPaymentForm::amountOf(const QLineEdit* edit) { return Won::ParseOrZero(edit->text()).value(); }
 
-void TPaymentForm::setAmount(QLineEdit* edit, qint64 value) { edit->setText(FormatAmount(value)); }
+void TPaymentForm::setAmount(QLineEdit* edit, qint64 value) { edit->setText(Won(value).text()); }
 
 void TPaymentForm::recompute() {
     // A cancelled (negative) total takes the VAT of its magnitude, negated,

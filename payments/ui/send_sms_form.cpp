@@ -1,5 +1,6 @@
 #include "payments/ui/send_sms_form.h"
 
+#include "core/won.h"
 #include "ui_send_sms_form.h"
 
 #include "core/db.h"
@@ -263,9 +264,13 @@ void TSendSMSForm::setAll(bool on) {
 void TSendSMSForm::updateTotal() {
     qint64 sum = 0;
     for (int r = 0; r < grdCustomView->rowCount(); ++r)
-        if (const QTableWidgetItem* i = grdCustomView->item(r, cAmount))
-            sum += AmountValue(i->text());
-    lbTotal->setText(sum ? FormatAmount(sum) : QString());
+        if (const QTableWidgetItem* i = grdCustomView->item(r, cAmount)) {
+            const auto amount = Won::Parse(i->text(), Won::Empty::Zero);
+            if (!amount)
+                throw ConversionError(i->text());
+            sum += amount->value();
+        }
+    lbTotal->setText(sum ? Won(sum).text() : QString());
 }
 
 // ------------------------------------------------------------ sending

@@ -1,5 +1,6 @@
 #include "payments/ui/siny_form.h"
 
+#include "core/won.h"
 #include "ui_siny_form.h"
 
 #include "core/db.h"
@@ -38,7 +39,7 @@ W* named(const QString& name, QWidget* parent) {
     return w;
 }
 
-QString shown(qint64 v) { return v < 0 ? "- " + FormatAmount(-v) : " " + FormatAmount(v); }
+QString shown(qint64 v) { return v < 0 ? "- " + Won(-v).text() : " " + Won(v).text(); }
 
 // Restores the search button, the wait panel and the cursor whatever happens.
 struct SearchGuard {
@@ -232,8 +233,8 @@ void TSINYForm::showRows() {
         put(sConsultant, a.consultant, Qt::AlignCenter);
         put(sDate, a.date, Qt::AlignCenter);
         put(sTime, a.time, Qt::AlignCenter);
-        put(sApproved, a.approvedAmount ? FormatAmount(a.approvedAmount) : QString(), right);
-        put(sCancelled, a.cancelledAmount ? FormatAmount(a.cancelledAmount) : QString(), right);
+        put(sApproved, a.approvedAmount ? Won(a.approvedAmount).text() : QString(), right);
+        put(sCancelled, a.cancelledAmount ? Won(a.cancelledAmount).text() : QString(), right);
         put(sCompany, a.cardCompany);
         put(sCardNo, a.cardNumber);
         put(sApprovalNo, a.approvalNumber, Qt::AlignCenter);
@@ -244,14 +245,14 @@ void TSINYForm::showRows() {
         put(sName, a.customerName);
         put(sCustNo, a.customerNo, Qt::AlignCenter);
         put(sSaleDate, a.saleDate);
-        put(sSupply, FormatAmount(a.supply), right);
-        put(sTax, FormatAmount(a.tax), right);
+        put(sSupply, Won(a.supply).text(), right);
+        put(sTax, Won(a.tax).text(), right);
     }
     grdSI->setUpdatesEnabled(true);
     qint64 approved = 0, cancelled = 0;
     for (const ApprovalRow& a : rows_)
         approved += a.approvedAmount, cancelled += a.cancelledAmount;
-    auto sum = [](qint64 v) { return v ? FormatAmount(v) : QString(); };
+    auto sum = [](qint64 v) { return v ? Won(v).text() : QString(); };
     lbFooter->setText("승인금액 " + sum(approved) + "    취소금액 " + sum(cancelled));
     if (!rows_.isEmpty())
         grdSI->setCurrentCell(int(rows_.size()) - 1, 0, QItemSelectionModel::NoUpdate);

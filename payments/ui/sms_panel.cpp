@@ -1,6 +1,7 @@
 #include "payments/ui/sms_panel.h"
 
 #include "core/helpers.h"
+#include "core/won.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
 
@@ -45,7 +46,7 @@ void SmsPanel::showRemaining() const {
     if (edtDomain->text().isEmpty())
         return;
     if (const auto n = QueryRemainingCount(library(), account()))
-        lbNum->setText(FormatAmount(*n));
+        lbNum->setText(Won(*n).text());
 }
 
 void SmsPanel::keepCallbackNumber() const {

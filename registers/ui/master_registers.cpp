@@ -1,6 +1,7 @@
 // Workplaces, products and agents: the pattern with rules of their own.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "registers/agents.h"
 #include "registers/products.h"
 #include "registers/register_tables.h"
@@ -34,12 +35,12 @@ void setUp(QDialog* form) {
 // in 14 characters; a text that is not a number stays as typed (the save
 // refuses it).
 void normaliseAmount(QLineEdit* edit) {
-    try {
-        const QString t = PadAmount14(UnformatAmount(edit->text().trimmed()));
-        if (t != edit->text())
-            edit->setText(t);
-    } catch (const ConversionError&) {
-    }
+    const auto amount = Won::ParseRounded(edit->text(), Won::Empty::Zero);
+    if (!amount)
+        return;
+    const QString t = amount->padded(14);
+    if (t != edit->text())
+        edit->setText(t);
 }
 
 }  // namespace
@@ -115,13 +116,13 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
 }
 
 void TRegPum::ApplyRate() {
-    qint64 price = 0;
-    if (!TryAmountValue(UnformatAmount(findChild<QLineEdit*>("txtPumPrice")->text()), &price))
+    const auto price = Won::Parse(findChild<QLineEdit*>("txtPumPrice")->text(), Won::Empty::Zero);
+    if (!price)
         return;
-    const ProductDefaults d = ProposeDefaults(price, findChild<QSpinBox*>("spPresentNum")->value());
+    const ProductDefaults d = ProposeDefaults(price->value(), findChild<QSpinBox*>("spPresentNum")->value());
     const qint64 values[] = {d.release, d.giro, d.card, d.cash};
     for (int i = 0; i < 4; ++i)
-        defaults_[i]->setText(PadAmount14(QString::number(values[i])));
+        defaults_[i]->setText(Won(values[i]).padded(14));
 }
 
 void TRegPum::Pick(int gridRow) {
@@ -134,16 +135,18 @@ void TRegPum::Pick(int gridRow) {
     for (int i = 0; i < 4; ++i) {
         const QString cell = grid().cell(gridRow, 6 + i);
         anyEmpty |= cell.isEmpty();
-        defaults_[i]->setText(PadAmount14(UnformatAmount(cell)));
+        const auto amount = Won::ParseRounded(cell, Won::Empty::Zero);
+        if (!amount)
+            throw ConversionError(cell);
+        defaults_[i]->setText(amount->padded(14));
     }
     if (anyEmpty && findChild<QCheckBox*>("cbApply")->isChecked()) {
-        qint64 price = 0;
-        TryAmountValue(UnformatAmount(grid().cell(gridRow, 3)), &price);
+        const qint64 price = Won::ParseOrZero(grid().cell(gridRow, 3)).value();
         const ProductDefaults d = ProposeDefaults(price, findChild<QSpinBox*>("spPresentNum")->value());
         if (grid().cell(gridRow, 6).isEmpty())
-            defaults_[0]->setText(PadAmount14(QString::number(d.release)));
+            defaults_[0]->setText(Won(d.release).padded(14));
         if (grid().cell(gridRow, 7).isEmpty())
-            defaults_[1]->setText(PadAmount14(QString::number(d.giro)));
+            defaults_[1]->setText(Won(d.giro).padded(14));
         for (int i = 2; i < 4; ++i)
             if (grid().cell(gridRow, 6 + i).isEmpty())
                 defaults_[i]->setText(defaults_[1]->text());

@@ -150,10 +150,8 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
     connect(amount, &QLineEdit::textChanged, this,
             [this, name, amount] { btnSave_->setEnabled(DepositStore::CanSave(name->text(), amount->text())); });
     connect(amount, &QLineEdit::textEdited, this, [amount] {
-        try {
-            amount->setText(PadAmount14(UnformatAmount(amount->text().trimmed())));
-        } catch (const ConversionError&) {
-        }
+        if (const auto typed = Won::ParseRounded(amount->text(), Won::Empty::Zero))
+            amount->setText(typed->padded(14));
     });
     connect(name, &QLineEdit::textChanged, this, [this] {
         btnSave_->setEnabled(true);
@@ -223,7 +221,10 @@ void TRegNoInputBill::Pick(int gridRow) {
         return;
     findChild<QLineEdit*>("txtPumCode")->setText(grid().cell(gridRow, 1));
     findChild<QLineEdit*>("txtPum")->setText(grid().cell(gridRow, 2));
-    findChild<QLineEdit*>("txtPumPrice")->setText(PadAmount14(UnformatAmount(grid().cell(gridRow, 3))));
+    const auto price = Won::ParseRounded(grid().cell(gridRow, 3), Won::Empty::Zero);
+    if (!price)
+        throw ConversionError(grid().cell(gridRow, 3));
+    findChild<QLineEdit*>("txtPumPrice")->setText(price->padded(14));
     findChild<QDateEdit*>("dtInput")->setDate(TextDate(grid().cell(gridRow, 4)));
     findChild<QDateEdit*>("dtJungri")->setDate(TextDate(grid().cell(gridRow, 5)));
     findChild<QLineEdit*>("txtPumCo")->setText(grid().cell(gridRow, 6));

@@ -2,6 +2,7 @@
 // printout, on both engines.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "reports/arrears_printout.h"
 #include "reports/arrears_report.h"
 #include "testing/print_layout_checks.h"
@@ -186,7 +187,7 @@ private slots:
         for (const DrawnItem& t : texts)
             if (t.font.bold && t.text != "(합 계)")
                 totalText = t.text;
-        QCOMPARE(totalText, rows > 1 ? FormatAmount(qint64(rows) * 1000) : QString("0"));
+        QCOMPARE(totalText, rows > 1 ? Won(qint64(rows) * 1000).text() : QString("0"));
         if (rows == 50) {
             // 16 bytes print in the smaller font, 14 in the body font
             bool small = false, body = false;

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "widgets/column_widths.h"
 #include "widgets/desktop_open.h"
 #include "widgets/enter_focus.h"
@@ -247,7 +248,7 @@ bool LedgerPage::search() {
             const qint64 n = CountLedgerCustomers(db_, f);
             const QString text = QString("조회 조건이 없어 고객 %1명의 원장을 모두 불러옵니다.\n"
                                          "시간이 오래 걸릴 수 있습니다. 계속하시겠습니까?")
-                                     .arg(FormatAmount(n));
+                                     .arg(Won(n).text());
             if (ZRSys->Dlg->ConfirmMsg(text, "고객원장") != QMessageBox::Yes) {
                 btnWJSearch->setEnabled(true);
                 return false;

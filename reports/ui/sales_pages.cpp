@@ -67,10 +67,9 @@ AdvancesPage::AdvancesPage(DbConnection& db, const ReportLists& lists, const QSt
     connect(btnSaveAPay, &QPushButton::clicked, this, &AdvancesPage::save);
     connect(btnPrint, &QPushButton::clicked, this, &AdvancesPage::printGrid);
     connect(txtAPay, &QLineEdit::textEdited, this, [this](const QString& text) {
-        qint64 v = 0;
-        if (TryAmountValue(text.trimmed().isEmpty() ? "0" : text.trimmed(), &v)) {
-            txtAPay->setText(FormatAmount(v));
-            btnSaveAPay->setEnabled(v != 0);
+        if (const auto v = Won::Parse(text, Won::Empty::Zero)) {
+            txtAPay->setText(v->text());
+            btnSaveAPay->setEnabled(!v->isZero());
         }
     });
     showTable(AdvancesTable({}));

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "reports/fees_ledger.h"
 #include "reports/region_sales.h"
 #include "reports/sales_by_seller.h"
@@ -84,8 +85,8 @@ private slots:
         for (const RegionSalesRow& r : region.rows)
             sum += r.amount;
         QCOMPARE(region.amount, sum);
-        QVERIFY(run(QStringList{"region"} + period).last().contains(FormatAmount(sum).remove(',')) ||
-                run(QStringList{"region"} + period).last().contains("\"" + FormatAmount(sum) + "\""));
+        QVERIFY(run(QStringList{"region"} + period).last().contains(Won(sum).text().remove(',')) ||
+                run(QStringList{"region"} + period).last().contains("\"" + Won(sum).text() + "\""));
         LedgerFilter l;
         l.from = QDate(2000, 1, 1);
         l.to = QDate(2030, 12, 31);

@@ -2,6 +2,7 @@
 // seeded database.
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/won.h"
 #include "ledger/schedule_grid.h"
 #include "ledger/tests/grid_fit.h"
 #include "ledger/ui/customer_entry_screen.h"
@@ -332,7 +333,7 @@ private slots:
         QVERIFY(s->sheetModel()->setData(s->sheetModel()->index(1, 6), "50000", Qt::EditRole));
         QVERIFY(s->sheetModel()->setData(s->sheetModel()->index(2, 6), "100000", Qt::EditRole));
         typeInSheet(*s, 6, 0, "1000000");
-        QTRY_COMPARE(s->sheet().text(sheet::Principal), PadAmount14("850000"));
+        QTRY_COMPARE(s->sheet().text(sheet::Principal), Won(850000).padded(14));
         QCOMPARE(s->sheet().text(sheet::Principal), QString("       850,000"));
         QCOMPARE(s->sheet().text(sheet::Balance), QString("       850,000"));
         QCOMPARE(s->sheet().text(sheet::LumpSum).trimmed(), QString("850,000"));
@@ -359,7 +360,7 @@ private slots:
         QCOMPARE(s->sheet().text(sheet::Monthly), QString("83,300"));
         qint64 sum = 0;
         for (int r = 1; r <= 12; ++r)
-            sum += AmountValue(g.cell(r, 2));
+            sum += Won::Parse(g.cell(r, 2), Won::Empty::Zero).value().value();
         QCOMPARE(sum, 1000000);       // the last line takes the rest
         QCOMPARE(s->halbuModel()->rowCount(), 12);
     }
@@ -390,7 +391,7 @@ private slots:
         sheetView->setCurrentIndex(s->sheetModel()->index(3, 3));
         QTest::keyClick(sheetView, Qt::Key_Return);
         QVERIFY(s->productPickList()->isVisible());
-        QCOMPARE(s->productList().cell(1, 2), PadAmount10("1200000"));
+        QCOMPARE(s->productList().cell(1, 2), Won(1200000).padded(10));
         QCOMPARE(ClippedCells(s->productPickList()), QStringList());
         QTest::keyClick(s->productPickList(), Qt::Key_Return);
         QCOMPARE(s->sheet().text(sheet::ProductName), QString("정수기"));
@@ -550,7 +551,7 @@ private slots:
         QTRY_COMPARE(u.sgHalbu->currentIndex(), s->halbuModel()->cellIndex(3, 5));
         QTest::keyClick(u.sgHalbu, Qt::Key_Return);
         QTRY_COMPARE(s->sheet().text(sheet::Collected).trimmed(), QString("300,000"));
-        QCOMPARE(AmountValue(s->sheet().text(sheet::Balance)), 900000);
+        QCOMPARE(Won::Parse(s->sheet().text(sheet::Balance), Won::Empty::Zero).value().value(), 900000);
         u.sgHalbu->setFocus();
         QTest::keyClick(u.sgHalbu, Qt::Key_F4);
         QCOMPARE(ZRSys->Dlg->shown().size(), 0);
@@ -566,16 +567,16 @@ private slots:
             const TextGrid& g = s->schedule();
             QCOMPARE(q.text("회수"), g.cell(row, 0));
             QCOMPARE(q.text("예정일"), g.cell(row, 1));
-            QCOMPARE(FormatAmount(q.number("금액")), g.cell(row, 2).trimmed());
+            QCOMPARE(Won(q.number("금액")).text(), g.cell(row, 2).trimmed());
             QCOMPARE(q.text("납부일자"), g.cell(row, 3));
-            QCOMPARE(FormatAmount(q.number("납부금액")), g.cell(row, 5).trimmed());
+            QCOMPARE(Won(q.number("납부금액")).text(), g.cell(row, 5).trimmed());
             QCOMPARE(q.text("납부"), g.cell(row, 11));
         }
         q.sql("select 수금액, 할인액, 잔액 from 고객 where 고객번호 = '1230001'").open();
         q.first();
         QCOMPARE(q.number("수금액"), 300000);
         QCOMPARE(q.number("잔액"), 900000);
-        QCOMPARE(FormatAmount(q.number("수금액")), s->sheet().text(sheet::Collected).trimmed());
+        QCOMPARE(Won(q.number("수금액")).text(), s->sheet().text(sheet::Collected).trimmed());
         QCOMPARE(QApplication::focusWidget(), u.txtRegCFNum);
     }
 
@@ -676,8 +677,8 @@ private slots:
         QCOMPARE(g.cell(2, sched::PaidMark), QString("False"));
         QCOMPARE(g.cell(2, sched::Closed), QString("False"));
         QCOMPARE(g.rowCount(), 13);   // no fee line
-        QCOMPARE(AmountValue(s->sheet().text(sheet::Collected)), 100000);
-        QCOMPARE(AmountValue(s->sheet().text(sheet::Balance)), 1100000);
+        QCOMPARE(Won::Parse(s->sheet().text(sheet::Collected), Won::Empty::Zero).value().value(), 100000);
+        QCOMPARE(Won::Parse(s->sheet().text(sheet::Balance), Won::Empty::Zero).value().value(), 1100000);
         QCOMPARE(u.txtFee->text(), QString("0"));
         u.sgHalbu->setFocus();
         QTest::keyClick(u.sgHalbu, Qt::Key_F4);
