@@ -51,7 +51,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
             Query exists(db_);
             exists.sql("select 고객번호 from 고객 where 고객번호 = :no").bind("no", number).open();
             out.result = exists.isEmpty()
-                             ? LedgerResult::refused("등록된 고객의 통화만 저장할 수 있습니다", NoticeCaption())
+                             ? Result::refused("등록된 고객의 통화만 저장할 수 있습니다", NoticeCaption())
                              : ChangedElsewhere(DisplayCustomerNumber(number));
             return out;
         }
@@ -92,7 +92,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
         return out;
     }
     if (out.action == CallSaveOutcome::Action::StateOnly) {
-        out.result = LedgerResult::done();
+        out.result = Result::done();
         return out;   // "No": the list is not reloaded, the panel keeps its text
     }
     try {
@@ -102,7 +102,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
                                        NoticeCaption());
         return out;
     }
-    out.result = LedgerResult::done();
+    out.result = Result::done();
     return out;
 }
 

@@ -33,7 +33,7 @@ struct CallEntry {
 };
 
 struct CallSaveOutcome {
-    LedgerResult result;
+    Result result;
     enum class Action { Nothing, StateOnly, Inserted, TextRewritten } action = Action::Nothing;
     QString cleanedText;               // the memo without "`", to show
     qint64 rowVersion = 0;             // the customer's row version after the save

@@ -24,8 +24,8 @@ constexpr int kNumberLockSpace = 0x76617601;
 // A value of the form that is not what its cell needs (thrown as a
 // LedgerInputError before anything is written, like a bad schedule cell)
 // refuses the save.
-LedgerResult notSaved(const LedgerInputError& e) {
-    return LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+Result notSaved(const LedgerInputError& e) {
+    return Result::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
 }
 
 // The record keeps the contract sheet's value cells as cell(row, column).
@@ -157,8 +157,8 @@ void fillWrittenLines(TextGrid& schedule) {
 
 QString nowTime() { return Now().time().toString("HH:mm:ss"); }
 
-LedgerResult prefixFull() {
-    return LedgerResult::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
+Result prefixFull() {
+    return Result::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     SaveNewOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
         return out;
     }
     QString number = prefix + sequence;
@@ -301,7 +301,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                 return out;
             }
             if (!proposed) {
-                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out.result = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             // The proposal was taken by another desk: the next free number.
@@ -318,21 +318,21 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         return out;
     }
     if (c.registeredOffice.trimmed().isEmpty()) {
-        out.result = LedgerResult::refused("자사가 선택되지 않았습니다", NoticeCaption());
+        out.result = Result::refused("자사가 선택되지 않았습니다", NoticeCaption());
         out.focus = SaveNewOutcome::Focus::Office;
         return out;
     }
     const TextGrid& s = form.sheet;
     if (cellEmpty(s, SaleDate)) {
-        out.result = LedgerResult::refused("판매일이 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("판매일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, ReceiptDate)) {
-        out.result = LedgerResult::refused("접수일이 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("접수일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, CollectionDay)) {
-        out.result = LedgerResult::refused("수금일 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("수금일 비어 있습니다", NoticeCaption());
         return out;
     }
 
@@ -393,7 +393,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                                        e.outcomeUnknown() ? LostCommitStoredText(customerName(check.stored.customerNo))
                                                           : AlreadyStoredText(customerName(check.stored.customerNo)));
                 if (e.outcomeUnknown()) {
-                    out.result = LedgerResult::failed(check.outcome == KeyCheck::Outcome::NotStored
+                    out.result = Result::failed(check.outcome == KeyCheck::Outcome::NotStored
                                                           ? LostCommitNotStoredText(customerName(number))
                                                           : LostCommitUncheckedText(customerName(number), check.error),
                                                       QStringLiteral("Error"));
@@ -403,7 +403,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             if (e.outcomeUnknown()) {
                 // without a key the number cannot tell this save's row from
                 // another desk's: nothing is tried again
-                out.result = LedgerResult::failed(e.message(), QStringLiteral("Error"));
+                out.result = Result::failed(e.message(), QStringLiteral("Error"));
                 return out;
             }
             bool taken = false;
@@ -416,7 +416,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                 return out;
             }
             if ((!proposed && movedFrom.isEmpty()) || attempt >= 20) {
-                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out.result = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             if (movedFrom.isEmpty())
@@ -448,7 +448,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                                            .arg(DisplayCustomerNumber(movedFrom), DisplayCustomerNumber(number)),
                                        NoticeCaption());
     else
-        out.result = LedgerResult::done();
+        out.result = Result::done();
     try {
         out.next = CustomerNumbers(db_).propose(prefix);
     } catch (const DbError&) {
@@ -463,20 +463,20 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     ModifyOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
         out.focus = ModifyOutcome::Focus::PrefixField;
         return out;
     }
     const QString number = prefix + sequence;
     const QString partialAmount = cellText(form.sheet, PartialReturnAmount).trimmed();
     if (!cellEmpty(form.sheet, PartialReturnDate) && (partialAmount.isEmpty() || partialAmount == "0")) {
-        out.result = LedgerResult::refused("반반입액이 비어 있습니다", NoticeCaption());
+        out.result = Result::refused("반반입액이 비어 있습니다", NoticeCaption());
         out.focus = ModifyOutcome::Focus::PartialReturnAmount;
         return out;
     }
     try {
         if (!exists(number)) {
-            out.result = LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+            out.result = Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             out.focus = ModifyOutcome::Focus::PrefixField;
             return out;
         }
@@ -486,11 +486,11 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     }
     if (c.fullModify) {
         if (cellEmpty(form.sheet, SaleDate)) {
-            out.result = LedgerResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out.result = Result::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
         if (cellEmpty(form.sheet, ProductCode)) {
-            out.result = LedgerResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out.result = Result::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
     }
@@ -540,7 +540,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         if (u.exec() != 1) {
             out.result = exists(number)
                              ? ChangedElsewhere(DisplayCustomerNumber(number))
-                             : LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+                             : Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             return out;
         }
         if (c.fullModify) {
@@ -561,7 +561,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     f.rowVersion += 1;
     f.contractBefore = log.after;   // the next modify logs these as "before"
     f.number = number;
-    out.result = LedgerResult::done();
+    out.result = Result::done();
     if (c.fullModify) {
         fillWrittenLines(f.schedule);
         try {
@@ -584,7 +584,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
 
 // ------------------------------------------------------------------ delete
 
-LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
+Result CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
     if (!AnsweredYes(ask, DeleteQuestion(), NoticeCaption()))
         return NothingDone();
     const QString number = prefix.trimmed() + sequence.trimmed();
@@ -592,7 +592,7 @@ LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequen
                                    "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
     try {
         if (number.isEmpty() || !exists(number))
-            return LedgerResult::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
+            return Result::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
         // One transaction over "custom" and "rule": all rows go, or none.
         Transaction tx(db_);
         for (const char* table : tables) {
@@ -607,5 +607,5 @@ LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequen
     } catch (const DbError& e) {
         return ServerRefused("고객을 삭제하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }

@@ -42,7 +42,7 @@ struct EntryContext {
 };
 
 struct ModifyOutcome {
-    LedgerResult result;
+    Result result;
     // Where the screen puts the focus after a refusal.
     enum class Focus { None, PrefixField, PartialReturnAmount } focus = Focus::None;
     // The courier-new list row that the completed customer left (-1: none).
@@ -50,7 +50,7 @@ struct ModifyOutcome {
 };
 
 struct SaveNewOutcome {
-    LedgerResult result;
+    Result result;
     enum class Path { None, Inserted, CourierModified } path = Path::None;
     enum class Focus { None, Office } focus = Focus::None;
     QString savedNumber;        // stored form of the number the customer got
@@ -80,7 +80,7 @@ public:
 
     // "삭 제": asks, then deletes the customer and its rows in every table
     // (the legal tables included).
-    LedgerResult Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
+    Result Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
 
     static QString DeleteQuestion() {
         return QStringLiteral("참으로 이 고객을 삭제하시겠습니까?\r\n고객을 삭제하면 모든 기록이 삭제됩니다");

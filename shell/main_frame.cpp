@@ -572,22 +572,20 @@ QAction* TfrmMain::command(const QString& name) const { return commands_.value(n
 
 QColor TfrmMain::PanelColor(const QWidget* panel) { return panel->palette().color(QPalette::Window); }
 
-LedgerResult TfrmMain::report(const LedgerResult& result) {
-    if (!result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(result.message.text, result.message.caption,
-                           result.ok() ? QMessageBox::Information : QMessageBox::Warning);
+Result TfrmMain::report(const Result& result) {
+    ZRSys->Dlg->ShowResult(result);
     return result;
 }
 
-LedgerResult TfrmMain::LoadSchedule(TextGrid& grid, const QString& customerNo) {
+Result TfrmMain::LoadSchedule(TextGrid& grid, const QString& customerNo) {
     return report(engine_.LoadSchedule(acSocket, grid, customerNo));
 }
 
-LedgerResult TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
+Result TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
     return report(ScheduleEngine::AllocatePayments(grid, firstRow, balance));
 }
 
-LedgerResult TfrmMain::SaveSchedule(const QString& customerNo, int firstRow) {
+Result TfrmMain::SaveSchedule(const QString& customerNo, int firstRow) {
     return report(engine_.SaveSchedule(acSocket, sgHalbu, customerNo, firstRow));
 }
 

@@ -108,9 +108,9 @@ public:
     // (the imports) use engine() directly.
     TextGrid sgHalbu;
     QString& ScheduleOfficeCode;      // workplace code written by a save
-    LedgerResult LoadSchedule(TextGrid& grid, const QString& customerNo);
-    LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
-    LedgerResult SaveSchedule(const QString& customerNo, int firstRow);
+    Result LoadSchedule(TextGrid& grid, const QString& customerNo);
+    Result AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
+    Result SaveSchedule(const QString& customerNo, int firstRow);
     ScheduleEngine& engine() { return engine_; }
 
     // ---------------------------------------------------------- screens
@@ -218,7 +218,7 @@ private:
     void findDefaultWorkplace();
     void placeGreeting();
 
-    LedgerResult report(const LedgerResult& result);
+    Result report(const Result& result);
 
     ScheduleEngine engine_;           // after acSocket: its statements go first
     QHash<QString, QAction*> commands_;

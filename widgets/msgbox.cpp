@@ -71,3 +71,14 @@ QMessageBox::StandardButton TZRDlgUtils::ConfirmMsg(const QString& text, const Q
 QMessageBox::StandardButton TZRDlgUtils::Warning(const QString& text, const QString& caption) {
     return MsgBox(text, caption, QMessageBox::Warning, QMessageBox::Ok);
 }
+
+bool TZRDlgUtils::ShowResult(const Result& result, QMessageBox::Icon okIcon, QMessageBox::Icon notOkIcon,
+                             std::optional<QMessageBox::Icon> failedIcon) {
+    if (!result.message.isEmpty()) {
+        QMessageBox::Icon icon = result.ok() ? okIcon : notOkIcon;
+        if (failedIcon && result.status == Result::Status::Failed)
+            icon = *failedIcon;
+        MsgBox(result.message.text, result.message.caption, icon, QMessageBox::Ok);
+    }
+    return result.ok();
+}

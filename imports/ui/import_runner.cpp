@@ -95,12 +95,11 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
     closeWhenDone_ = false;
 
     const DbConfig config = frame.acSocket.config();
-    const TextGrid grid = frame.sgHalbu;
     const QString user = frame.UserCode;
     const QString office = frame.lbOfficeCode ? frame.lbOfficeCode->text() : frame.OfficeCode;
     stop_ = std::make_shared<std::atomic<bool>>(false);
     const auto stop = stop_;
-    worker_ = QThread::create([this, config, grid, user, office, kind, path, stop] {
+    worker_ = QThread::create([this, config, user, office, kind, path, stop] {
         ImportOutcome out;
         {
             DbConnection db;
@@ -109,8 +108,7 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
                 out.error = error;
             } else {
                 ScheduleEngine engine;
-                TextGrid g = grid;
-                imports::ImportContext c{db, engine, g, user, office, {}, {}};
+                imports::ImportContext c{db, engine, user, office, {}, {}};
                 int reported = -1;
                 c.progress = [&](int position, int maximum) {
                     // some two hundred steps over the walk are enough

@@ -20,7 +20,7 @@ ImportOutcome runReturns(TfrmMain& frame) {
         ZRSys->Dlg->InfoMsg(ImportRunner::BusyText(), TZRDlgUtils::AppCaption());
         return {};
     }
-    imports::ImportContext context{frame.acSocket, frame.engine(), frame.sgHalbu, frame.UserCode,
+    imports::ImportContext context{frame.acSocket, frame.engine(), frame.UserCode,
                                    frame.lbOfficeCode ? frame.lbOfficeCode->text() : frame.OfficeCode, {}, {}};
     const ImportOutcome out = imports::RunImport(ImportKind::Returns, context, {});
     if (out.error.isEmpty() && !out.lines.isEmpty()) {

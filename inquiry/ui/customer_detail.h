@@ -69,7 +69,7 @@ private:
     void fillLists(const QString& number);
     void fillCalls(const QVector<InquiryCall>& calls);
     void resetSummary();
-    bool report(const LedgerResult& r);
+    bool report(const Result& r);
     void connectEditors();
     void connectAddresses();
     void connectResident();

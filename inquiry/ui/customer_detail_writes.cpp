@@ -194,7 +194,7 @@ void CustomerDetail::ActDeleteExecute() {
     if (ui_.txtRegCFNum->text().trimmed().isEmpty() || ui_.txtRegCLNum->text().trimmed().isEmpty())
         return;
     const QString number = shownNumber();
-    const LedgerResult r =
+    const Result r =
         InquiryWriter(db_).DeleteCustomer(ui_.txtRegCFNum->text(), ui_.txtRegCLNum->text(), context_.grade, boxAsker());
     if (!report(r))
         return;
@@ -246,8 +246,8 @@ void CustomerDetail::btnUserSaveClick() {
     }
     if (!ui_.lbRegOffice->text().isEmpty())
         OfficeCode = ui_.lbRegOffice->text();
-    const LedgerResult r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version_);
-    if (!report(r) && r.status == LedgerResult::Status::Refused)
+    const Result r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version_);
+    if (!report(r) && r.status == Result::Status::Refused)
         ui_.btnUserSave->setEnabled(true);   // nothing was written: the user may correct and save
     emit saved();
 }

@@ -157,10 +157,10 @@ private slots:
         QTest::addColumn<qint64>("seen");
         QTest::addColumn<QString>("failAt");
         QTest::addColumn<int>("status");
-        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(LedgerResult::Status::Refused);
-        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(LedgerResult::Status::Refused);
-        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(LedgerResult::Status::Conflict);
-        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(LedgerResult::Status::Failed);
+        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(Result::Status::Refused);
+        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(Result::Status::Refused);
+        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(Result::Status::Conflict);
+        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(Result::Status::Failed);
     }
     void refusalsWriteNothing() {
         QFETCH(QString, number);

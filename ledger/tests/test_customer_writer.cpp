@@ -246,7 +246,7 @@ private slots:
         EntryContext c = WriteContext(prefix, sequence);
         c.registeredOffice = office;
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(o.result.status, Result::Status::Refused);
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -309,7 +309,7 @@ private slots:
         Put(f.sheet, 6, 0, "백만원");
         const auto before = Snapshot(t->db());
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(o.result.status, Result::Status::Refused);
         QVERIFY(o.result.message.text.contains("총 금 액"));
         QCOMPARE(Snapshot(t->db()), before);
     }
@@ -344,9 +344,9 @@ private slots:
         f.returnedAmount = returnedAmount;
         const auto before = Snapshot(t->db());
         CustomerWriter w(t->db());
-        const LedgerResult r = modify ? w.Modify(f, WriteContext("123", "0001"), nullptr).result
+        const Result r = modify ? w.Modify(f, WriteContext("123", "0001"), nullptr).result
                                       : w.SaveNew(f, WriteContext("123", "0001"), nullptr).result;
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        QCOMPARE(r.status, Result::Status::Refused);
         QCOMPARE(r.message.text, message);
         QCOMPARE(r.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -420,7 +420,7 @@ private slots:
             Put(f.sheet, 4, 5, "0");
         const auto before = Snapshot(t->db());
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, WriteContext("123", sequence), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(o.result.status, Result::Status::Refused);
         QCOMPARE(o.result.message.text, message);
         QCOMPARE(o.result.message.caption, caption);
         QCOMPARE(Snapshot(t->db()), before);   // no log row either
@@ -546,7 +546,7 @@ private slots:
         const auto before = Snapshot(t->db());
         mine.name = "내 책상";
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Conflict);
+        QCOMPARE(o.result.status, Result::Status::Conflict);
         QVERIFY(o.result.message.text.contains("다시 불러온"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(mine.rowVersion, qint64(0));   // the form keeps what it read
@@ -616,7 +616,7 @@ private slots:
             ++answers;
             return m.text == CustomerWriter::DeleteQuestion() && m.caption == "알림" ? LedgerAnswer::Yes : LedgerAnswer::No;
         };
-        const LedgerResult r = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const Result r = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(answers, 1);
         for (const QString& table : customerTables()) {
@@ -626,24 +626,24 @@ private slots:
         QCOMPARE(Count(t->db(), "카드", "1230001"), 1);
         QCOMPARE(Count(t->db(), "수금불능", "1230001"), 1);
         // The fields still show it; a second delete finds nothing.
-        const LedgerResult again = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const Result again = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QCOMPARE(again.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
     }
 
     void deleteAnsweredNoOrUnknownNumber() {
         fillEveryTable("1230001");
         const auto before = Snapshot(t->db());
-        const LedgerResult no = CustomerWriter(t->db()).Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::No; });
-        QCOMPARE(no.status, LedgerResult::Status::Refused);
+        const Result no = CustomerWriter(t->db()).Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::No; });
+        QCOMPARE(no.status, Result::Status::Refused);
         QVERIFY(no.message.isEmpty());
         QCOMPARE(Snapshot(t->db()), before);
         // Rows of other tables under a number without a customer row stay.
         Query q(t->db());
         q.sql("insert into 통화 (고객번호, 통화날자) values ('1239999', '2024-01-01')").exec();
         const auto before2 = Snapshot(t->db());
-        const LedgerResult unknown =
+        const Result unknown =
             CustomerWriter(t->db()).Delete("123", "9999", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
-        QCOMPARE(unknown.status, LedgerResult::Status::Refused);
+        QCOMPARE(unknown.status, Result::Status::Refused);
         QCOMPARE(unknown.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
         QCOMPARE(Snapshot(t->db()), before2);
     }
@@ -684,22 +684,22 @@ private slots:
         });
         EntryContext c = WriteContext("123", "0001");
         c.fullModify = write != "personal";
-        auto run = [&]() -> LedgerResult {
+        auto run = [&]() -> Result {
             if (write == "new")
                 return w.SaveNew(f, c, nullptr).result;
             if (write == "delete")
                 return w.Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
             return w.Modify(f, c, nullptr).result;
         };
-        const LedgerResult r = run();
-        QCOMPARE(r.status, LedgerResult::Status::Failed);
+        const Result r = run();
+        QCOMPARE(r.status, Result::Status::Failed);
         QVERIFY(r.message.text.contains("injected failure"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(f.rowVersion, typed.rowVersion);
         QCOMPARE(f.sheet, typed.sheet);
         // Nothing half-saved blocks the same write done again.
         w.setStepHook({});
-        const LedgerResult again = run();
+        const Result again = run();
         QVERIFY2(again.ok(), qPrintable(again.message.text));
     }
 };

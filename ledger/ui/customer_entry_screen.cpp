@@ -479,11 +479,8 @@ void TfrmRNCustom::RefreshSharedCursors() {
 
 // ===================================================================== messages
 
-void TfrmRNCustom::showMessage(const LedgerResult& r) {
-    if (r.message.isEmpty())
-        return;
-    const QMessageBox::Icon icon = r.ok() ? QMessageBox::Information : QMessageBox::Warning;
-    ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, icon, QMessageBox::Ok);
+void TfrmRNCustom::showMessage(const Result& r) {
+    ZRSys->Dlg->ShowResult(r);
 }
 
 LedgerAsker TfrmRNCustom::asker() {

@@ -208,7 +208,7 @@ private:
     };
     std::array<AddressFields, 3> addressFields() const;
     void refreshGrids();
-    void showMessage(const LedgerResult& r);
+    void showMessage(const Result& r);
     LedgerAsker asker();
 
     QString number() const;

@@ -134,8 +134,7 @@ void TfrmRNCustom::btnSaveClick() {
         return;
     }
     takeWrittenRecord(form);
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon);
     RefreshSharedCursors();
     ui_->btnSave->setEnabled(false);
     ui_->btnNew->setFocus();
@@ -178,8 +177,7 @@ bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& 
     }
     const bool full = sheetModel_->isEditable();
     takeWrittenRecord(form);
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon);
     if (full)
         ComputeOverdue();
     CourierRowRemoved = false;
@@ -218,12 +216,7 @@ void TfrmRNCustom::btnDelClick() {
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     };
-    const LedgerResult r = CustomerWriter(*ctx_.db).Delete(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
-    if (!r.message.isEmpty())
-        ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, r.status == LedgerResult::Status::Failed
-                                                                 ? QMessageBox::Critical
-                                                                 : QMessageBox::NoIcon,
-                           QMessageBox::Ok);
-    if (r.ok())
+    const Result r = CustomerWriter(*ctx_.db).Delete(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
+    if (ZRSys->Dlg->ShowResult(r, QMessageBox::NoIcon, QMessageBox::NoIcon, QMessageBox::Critical))
         RefreshSharedCursors();   // the deleted customer stays on view
 }

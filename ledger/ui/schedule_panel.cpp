@@ -205,7 +205,7 @@ void SchedulePanel::ActSaveIncomExecute() {
     in.customerOfficeCode = s_.CustomerOfficeCode;
     in.seenVersion = s_.versionForWrite();
     CollectionEntry::SaveOutput out;
-    const LedgerResult r = s_.entry_.save(*s_.ctx_.db, in, &out);
+    const Result r = s_.entry_.save(*s_.ctx_.db, in, &out);
     s_.refreshGrids();
     s_.showMessage(r);
     if (!r.ok()) {

@@ -329,8 +329,7 @@ void SideTabsPanel::cmdSaveCallClick() {
                    : LedgerAnswer::No;
     });
     s_.txtCallNY->setPlainText(o.cleanedText);
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon, QMessageBox::NoIcon);
     if (o.action == CallSaveOutcome::Action::Nothing)
         return;
     s_.rowVersion_ = o.rowVersion;
