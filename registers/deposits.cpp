@@ -38,14 +38,14 @@ bool DepositStore::CanSave(const QString& name, const QString& amount) {
 
 SaveResult DepositStore::save(const Deposit& d) {
     if (d.name.trimmed().isEmpty())
-        return {SaveResult::Refused, {"성명을 입력하십시오", kNotice}, 0};
+        return SaveRefused({"성명을 입력하십시오", kNotice}, 0);
     if (d.bank.trimmed().isEmpty())
-        return {SaveResult::Refused, {"은행명을 입력하십시오", kNotice}, 1};
+        return SaveRefused({"은행명을 입력하십시오", kNotice}, 1);
     if (d.amount.trimmed().isEmpty())
-        return {SaveResult::Refused, {"금액을 입력하십시오", kNotice}, 2};
+        return SaveRefused({"금액을 입력하십시오", kNotice}, 2);
     qint64 amount = 0;
     if (!TryAmountValue(UnformatAmount(d.amount), &amount))
-        return {SaveResult::Refused, NotANumber(d.amount), 2};
+        return SaveRefused(NotANumber(d.amount), 2);
     const QDateTime now = Now();
     Query q(db_);
     q.sql("insert into 미상 (성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간, 사업장코드) "
@@ -60,15 +60,15 @@ SaveResult DepositStore::save(const Deposit& d) {
         .bind("time", now.time().toString("HH:mm:ss"))
         .bind("office", TextParam(d.officeCode.trimmed()))
         .exec();
-    return {SaveResult::Inserted, {}, -1};
+    return Saved(SaveDone::Inserted);
 }
 
 DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const Ask& ask) {
     if (d.name.trimmed().isEmpty())
-        return {DeleteResult::Nothing, {}, 0};
+        return Removed(DeleteDone::Nothing);
     qint64 amount = 0;
     if (!TryAmountValue(UnformatAmount(d.amount), &amount))
-        return {DeleteResult::NotFound, NotANumber(d.amount), 0};
+        return DeleteRefused(NotANumber(d.amount));
     auto bindKey = [&](Query& q) {
         q.bind("name", d.name.trimmed()).bind("bank", d.bank.trimmed()).bind("amount", amount).bind("time", time);
     };
@@ -78,12 +78,12 @@ DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const A
     bindKey(q);
     q.open();
     if (!q.first() || q.number(0) == 0)
-        return {DeleteResult::NotFound, {"지울 입금 미상 기록이 없습니다. 목록에서 기록을 골라 주십시오", kNotice}, 0};
+        return DeleteRefused({"지울 입금 미상 기록이 없습니다. 목록에서 기록을 골라 주십시오", kNotice});
     if (!ask({"참으로 이 기록을 삭제하시겠습니까?", kNotice}))
-        return {DeleteResult::Declined, {}, 0};
+        return Removed(DeleteDone::Declined);
     q.sql("delete" + where);
     bindKey(q);
-    return {DeleteResult::Deleted, {}, q.exec()};
+    return Removed(DeleteDone::Deleted, q.exec());
 }
 
 }  // namespace registers

@@ -58,7 +58,7 @@ SaveResult ProductStore::save(const QStringList& typed, const QStringList& defau
     for (int i = 0; i < 4; ++i) {
         const QString t = i < defaults.size() ? defaults[i].trimmed() : QString();
         if (!TryAmountValue(UnformatAmount(t), &values[i]))
-            return {SaveResult::Refused, NotANumber(t), 5 + i};
+            return SaveRefused(NotANumber(t), 5 + i);
     }
     const ProductDefaults d{values[0], values[1], values[2], values[3]};
     const QString code = typed.value(0).trimmed();
