@@ -53,4 +53,10 @@ public:
 
     ResultOf() = default;
     ResultOf(Result r, T v = T{}) : Result(std::move(r)), value(std::move(v)) {}   // NOLINT: a Result converts
+    // Takes the status and message of `r` and keeps the value: a step fills
+    // in its value as it goes and sets how it ended where it ends.
+    ResultOf& operator=(const Result& r) {
+        Result::operator=(r);
+        return *this;
+    }
 };

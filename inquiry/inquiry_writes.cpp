@@ -56,7 +56,7 @@ Result InquiryWriter::SaveNote(const QString& number, const QString& note, qint6
 GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) {
     GiftOutcome out;
     if (e.number.trimmed().isEmpty()) {
-        out.result = NothingDone();
+        out = NothingDone();
         return out;
     }
     try {
@@ -71,7 +71,7 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
             if (find.first() && find.number(0) == 1) {
                 const LedgerAnswer a = ask ? ask({GiftQuestion(), GiftCaption(), true}) : LedgerAnswer::Cancel;
                 if (a == LedgerAnswer::Cancel) {
-                    out.result = NothingDone();
+                    out = NothingDone();
                     return out;
                 }
                 modify = a == LedgerAnswer::Yes;
@@ -79,7 +79,7 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
         }
         Transaction tx(db_);
         if (!customerExists(db_, e.number)) {
-            out.result = goneCustomer();
+            out = goneCustomer();
             return out;
         }
         if (modify) {
@@ -95,8 +95,8 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
                 .bind("r", e.pickedRow)
                 .exec();
             tx.commit();
-            out.action = GiftOutcome::Action::Modified;
-            out.row = e.pickedRow;
+            out.value.action = GiftSaved::Action::Modified;
+            out.value.row = e.pickedRow;
             return out;
         }
         // The next free Row of the date, read and used in the transaction.
@@ -118,11 +118,11 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
             .bind("office", TextParam(e.office))
             .exec();
         tx.commit();
-        out.action = GiftOutcome::Action::Added;
-        out.row = row;
+        out.value.action = GiftSaved::Action::Added;
+        out.value.row = row;
     } catch (const DbError& err) {
-        out.action = GiftOutcome::Action::Nothing;
-        out.result = ServerRefused("사은품을 저장하지 못했습니다", err.message());
+        out.value.action = GiftSaved::Action::Nothing;
+        out = ServerRefused("사은품을 저장하지 못했습니다", err.message());
     }
     return out;
 }

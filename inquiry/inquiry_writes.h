@@ -23,11 +23,12 @@ struct GiftEntry {
     int pickedRow = 1;       // seSendRow
 };
 
-struct GiftOutcome {
-    Result result;
+// A gift saved: how it ended, and what was written.
+struct GiftSaved {
     enum class Action { Nothing, Modified, Added } action = Action::Nothing;
     int row = 0;             // Row of the gift written
 };
+using GiftOutcome = ResultOf<GiftSaved>;
 
 // The detail panel's personal data (the 고객 columns it writes).
 struct PersonalData {

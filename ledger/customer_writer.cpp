@@ -268,7 +268,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     SaveNewOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
         return out;
     }
     QString number = prefix + sequence;
@@ -277,11 +277,11 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     // A save repeated after its answer was lost: the customer it stored, by
     // its key, is reported instead of being saved a second time.
     auto savedBefore = [&](const QString& savedNumber, const QString& notice) {
-        out.path = SaveNewOutcome::Path::Inserted;
-        out.savedNumber = savedNumber;
-        out.result = DoneWithNotice(notice, NoticeCaption());
+        out.value.path = SaveNewDone::Path::Inserted;
+        out.value.savedNumber = savedNumber;
+        out = DoneWithNotice(notice, NoticeCaption());
         try {
-            out.next = CustomerNumbers(db_).propose(prefix);
+            out.value.next = CustomerNumbers(db_).propose(prefix);
         } catch (const DbError&) {
         }
         return out;
@@ -294,45 +294,45 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         if (exists(number)) {
             const int row = courierList ? courier::FindRow(*courierList, number) : -1;
             if (row > 0) {
-                out.path = SaveNewOutcome::Path::CourierModified;
-                out.modify = Modify(form, c, courierList);
-                out.result = out.modify.result;
-                out.savedNumber = number;
+                out.value.path = SaveNewDone::Path::CourierModified;
+                out.value.modify = Modify(form, c, courierList);
+                out = static_cast<const Result&>(out.value.modify);
+                out.value.savedNumber = number;
                 return out;
             }
             if (!proposed) {
-                out.result = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             // The proposal was taken by another desk: the next free number.
             const NumberProposal p = CustomerNumbers(db_).propose(prefix);
             if (p.prefixFull || p.sequence.isEmpty()) {
-                out.result = prefixFull();
+                out = prefixFull();
                 return out;
             }
             movedFrom = number;
             number = prefix + p.sequence;
         }
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+        out = ServerRefused("고객을 저장하지 못했습니다", e.message());
         return out;
     }
     if (c.registeredOffice.trimmed().isEmpty()) {
-        out.result = Result::refused("자사가 선택되지 않았습니다", NoticeCaption());
-        out.focus = SaveNewOutcome::Focus::Office;
+        out = Result::refused("자사가 선택되지 않았습니다", NoticeCaption());
+        out.value.focus = SaveNewDone::Focus::Office;
         return out;
     }
     const TextGrid& s = form.sheet;
     if (cellEmpty(s, SaleDate)) {
-        out.result = Result::refused("판매일이 비어 있습니다", NoticeCaption());
+        out = Result::refused("판매일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, ReceiptDate)) {
-        out.result = Result::refused("접수일이 비어 있습니다", NoticeCaption());
+        out = Result::refused("접수일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, CollectionDay)) {
-        out.result = Result::refused("수금일 비어 있습니다", NoticeCaption());
+        out = Result::refused("수금일 비어 있습니다", NoticeCaption());
         return out;
     }
 
@@ -346,7 +346,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     try {
         written = Lines(f);
     } catch (const LedgerInputError& e) {
-        out.result = notSaved(e);
+        out = notSaved(e);
         return out;
     }
 
@@ -363,7 +363,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             if ((proposed || !movedFrom.isEmpty()) && exists(number)) {
                 const NumberProposal p = CustomerNumbers(db_).propose(prefix);
                 if (p.prefixFull || p.sequence.isEmpty()) {
-                    out.result = prefixFull();
+                    out = prefixFull();
                     return out;
                 }
                 if (movedFrom.isEmpty())
@@ -379,7 +379,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             tx.commit();
             break;
         } catch (const LedgerInputError& e) {
-            out.result = notSaved(e);
+            out = notSaved(e);
             return out;
         } catch (const DbError& e) {
             if (!c.saveKey.isEmpty()) {
@@ -393,7 +393,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                                        e.outcomeUnknown() ? LostCommitStoredText(customerName(check.stored.customerNo))
                                                           : AlreadyStoredText(customerName(check.stored.customerNo)));
                 if (e.outcomeUnknown()) {
-                    out.result = Result::failed(check.outcome == KeyCheck::Outcome::NotStored
+                    out = Result::failed(check.outcome == KeyCheck::Outcome::NotStored
                                                           ? LostCommitNotStoredText(customerName(number))
                                                           : LostCommitUncheckedText(customerName(number), check.error),
                                                       QStringLiteral("Error"));
@@ -403,7 +403,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             if (e.outcomeUnknown()) {
                 // without a key the number cannot tell this save's row from
                 // another desk's: nothing is tried again
-                out.result = Result::failed(e.message(), QStringLiteral("Error"));
+                out = Result::failed(e.message(), QStringLiteral("Error"));
                 return out;
             }
             bool taken = false;
@@ -412,11 +412,11 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             } catch (const DbError&) {
             }
             if (!taken) {
-                out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+                out = ServerRefused("고객을 저장하지 못했습니다", e.message());
                 return out;
             }
             if ((!proposed && movedFrom.isEmpty()) || attempt >= 20) {
-                out.result = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             if (movedFrom.isEmpty())
@@ -424,12 +424,12 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             try {
                 const NumberProposal p = CustomerNumbers(db_).propose(prefix);
                 if (p.prefixFull || p.sequence.isEmpty()) {
-                    out.result = prefixFull();
+                    out = prefixFull();
                     return out;
                 }
                 number = prefix + p.sequence;
             } catch (const DbError& e2) {
-                out.result = ServerRefused("고객을 저장하지 못했습니다", e2.message());
+                out = ServerRefused("고객을 저장하지 못했습니다", e2.message());
                 return out;
             }
         }
@@ -439,18 +439,18 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     ShowTotals(f.sheet, written.totals);
     f.fee = written.totals.fees;
     form = f;
-    out.path = SaveNewOutcome::Path::Inserted;
-    out.savedNumber = number;
-    out.numberMoved = !movedFrom.isEmpty();
-    if (out.numberMoved)
-        out.result = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
+    out.value.path = SaveNewDone::Path::Inserted;
+    out.value.savedNumber = number;
+    out.value.numberMoved = !movedFrom.isEmpty();
+    if (out.value.numberMoved)
+        out = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
                                                "이 고객은 고객번호 %2 로 저장했습니다.")
                                            .arg(DisplayCustomerNumber(movedFrom), DisplayCustomerNumber(number)),
                                        NoticeCaption());
     else
-        out.result = Result::done();
+        out = Result::done();
     try {
-        out.next = CustomerNumbers(db_).propose(prefix);
+        out.value.next = CustomerNumbers(db_).propose(prefix);
     } catch (const DbError&) {
         // the customer is saved; the screen proposes again when the prefix is typed
     }
@@ -463,34 +463,34 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     ModifyOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
-        out.focus = ModifyOutcome::Focus::PrefixField;
+        out = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out.value.focus = ModifyDone::Focus::PrefixField;
         return out;
     }
     const QString number = prefix + sequence;
     const QString partialAmount = cellText(form.sheet, PartialReturnAmount).trimmed();
     if (!cellEmpty(form.sheet, PartialReturnDate) && (partialAmount.isEmpty() || partialAmount == "0")) {
-        out.result = Result::refused("반반입액이 비어 있습니다", NoticeCaption());
-        out.focus = ModifyOutcome::Focus::PartialReturnAmount;
+        out = Result::refused("반반입액이 비어 있습니다", NoticeCaption());
+        out.value.focus = ModifyDone::Focus::PartialReturnAmount;
         return out;
     }
     try {
         if (!exists(number)) {
-            out.result = Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
-            out.focus = ModifyOutcome::Focus::PrefixField;
+            out = Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+            out.value.focus = ModifyDone::Focus::PrefixField;
             return out;
         }
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        out = ServerRefused("고객을 수정하지 못했습니다", e.message());
         return out;
     }
     if (c.fullModify) {
         if (cellEmpty(form.sheet, SaleDate)) {
-            out.result = Result::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out = Result::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
         if (cellEmpty(form.sheet, ProductCode)) {
-            out.result = Result::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out = Result::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
     }
@@ -538,7 +538,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
             u.bind(QString("v%1").arg(i), set[i].second);
         u.bind("no", number).bind("seen", f.rowVersion);
         if (u.exec() != 1) {
-            out.result = exists(number)
+            out = exists(number)
                              ? ChangedElsewhere(DisplayCustomerNumber(number))
                              : Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             return out;
@@ -551,23 +551,23 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         modlog::Append(db_, log);
         tx.commit();
     } catch (const LedgerInputError& e) {
-        out.result = notSaved(e);
+        out = notSaved(e);
         return out;
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        out = ServerRefused("고객을 수정하지 못했습니다", e.message());
         return out;
     }
 
     f.rowVersion += 1;
     f.contractBefore = log.after;   // the next modify logs these as "before"
     f.number = number;
-    out.result = Result::done();
+    out = Result::done();
     if (c.fullModify) {
         fillWrittenLines(f.schedule);
         try {
             f.schedule = ReadScheduleGrid(db_, number);
         } catch (const DbError& e) {
-            out.result = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
+            out = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
                                            NoticeCaption());
         }
     }
@@ -576,7 +576,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         const int row = courier::FindRow(*courierList, number);
         if (row > 0) {
             courier::RemoveRow(*courierList, row);
-            out.courierRowRemoved = row;
+            out.value.courierRowRemoved = row;
         }
     }
     return out;

@@ -41,16 +41,17 @@ struct EntryContext {
     QString saveKey;
 };
 
-struct ModifyOutcome {
-    Result result;
+// A modify: how it ended, and what the screen needs besides.
+struct ModifyDone {
     // Where the screen puts the focus after a refusal.
     enum class Focus { None, PrefixField, PartialReturnAmount } focus = Focus::None;
     // The courier-new list row that the completed customer left (-1: none).
     int courierRowRemoved = -1;
 };
+using ModifyOutcome = ResultOf<ModifyDone>;
 
-struct SaveNewOutcome {
-    Result result;
+// A save of a new customer: how it ended, and what the screen needs besides.
+struct SaveNewDone {
     enum class Path { None, Inserted, CourierModified } path = Path::None;
     enum class Focus { None, Office } focus = Focus::None;
     QString savedNumber;        // stored form of the number the customer got
@@ -58,6 +59,7 @@ struct SaveNewOutcome {
     NumberProposal next;        // the next free sequence under the prefix
     ModifyOutcome modify;       // the courier path
 };
+using SaveNewOutcome = ResultOf<SaveNewDone>;
 
 class CustomerWriter {
 public:

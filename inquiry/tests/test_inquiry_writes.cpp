@@ -97,15 +97,15 @@ private slots:
     // Row plus one, never a Row still in use.  Modify keeps the Row.
     void giftRowsStayUnique() {
         InquiryWriter w(t->db());
-        QCOMPARE(w.SaveGift(gift("우산"), {}).row, 1);
-        QCOMPARE(w.SaveGift(gift("수건"), {}).row, 2);
+        QCOMPARE(w.SaveGift(gift("우산"), {}).value.row, 1);
+        QCOMPARE(w.SaveGift(gift("수건"), {}).value.row, 2);
         auto gifts = LoadGifts(t->db(), "1230001");
         QVERIFY(w.DeleteGift("1230001", gifts[0]).ok());
         QCOMPARE(giftRows(), QVector<int>{2});
-        QCOMPARE(w.SaveGift(gift("컵"), {}).row, 3);
+        QCOMPARE(w.SaveGift(gift("컵"), {}).value.row, 3);
         GiftEntry other = gift("펜");
         other.sendDate = QDate(2024, 5, 2);
-        QCOMPARE(w.SaveGift(other, {}).row, 1);
+        QCOMPARE(w.SaveGift(other, {}).value.row, 1);
 
         GiftEntry edit = gift("큰 우산");
         edit.pickedDate = QDate(2024, 5, 1);
@@ -118,13 +118,13 @@ private slots:
         };
         const GiftOutcome mod = w.SaveGift(edit, yes);
         QCOMPARE(asked, 1);
-        QCOMPARE(int(mod.action), int(GiftOutcome::Action::Modified));
+        QCOMPARE(int(mod.value.action), int(GiftSaved::Action::Modified));
         gifts = LoadGifts(t->db(), "1230001");
         QCOMPARE(gifts.size(), 3);
         QCOMPARE(gifts[1].item, QString("큰 우산"));
         QCOMPARE(gifts[1].row, 3);
         const GiftOutcome cancel = w.SaveGift(edit, [](const LedgerQuestion&) { return LedgerAnswer::Cancel; });
-        QCOMPARE(int(cancel.action), int(GiftOutcome::Action::Nothing));
+        QCOMPARE(int(cancel.value.action), int(GiftSaved::Action::Nothing));
         QCOMPARE(LoadGifts(t->db(), "1230001").size(), 3);
     }
 
@@ -248,10 +248,10 @@ private slots:
         p.number = "1230001";
         p.name = "김철수";
         const QVector<QPair<const char*, std::function<Result()>>> writes = {
-            {"new gift", [&] { return w.SaveGift(gift("수건"), yes).result; }},
-            {"gift modified", [&] { return w.SaveGift(modified, yes).result; }},
+            {"new gift", [&] { return w.SaveGift(gift("수건"), yes); }},
+            {"gift modified", [&] { return w.SaveGift(modified, yes); }},
             {"gift added beside the picked one",
-             [&] { return w.SaveGift(modified, [](const LedgerQuestion&) { return LedgerAnswer::No; }).result; }},
+             [&] { return w.SaveGift(modified, [](const LedgerQuestion&) { return LedgerAnswer::No; }); }},
             {"note", [&] { return w.SaveNote("1230001", "메모", &version); }},
             {"personal data", [&] { return w.UpdatePersonalData(p, 1, &version); }},
         };

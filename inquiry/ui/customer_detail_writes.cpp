@@ -98,8 +98,8 @@ void CustomerDetail::cmdSaveRefClick(int tag) {
         e.pickedDate = selectedGiftDate_;
         e.pickedRow = ui_.seSendRow->value();
         const GiftOutcome out = w.SaveGift(e, boxAsker());
-        report(out.result);
-        if (out.action == GiftOutcome::Action::Added) {
+        report(out);
+        if (out.value.action == GiftSaved::Action::Added) {
             ui_.txtPresentPum->clear();
             ui_.txtPresentBigo->clear();
         }
@@ -121,13 +121,13 @@ void CustomerDetail::cmdSaveRefClick(int tag) {
         e.customerState = ui_.cbUserState->currentIndex();
         e.seenVersion = version_;
         const CallSaveOutcome out = CallLog(db_).Save(e, boxAsker());
-        ui_.txtCallNY->setPlainText(out.cleanedText);
-        if (!report(out.result))
+        ui_.txtCallNY->setPlainText(out.value.cleanedText);
+        if (!report(out))
             return;
-        version_ = out.rowVersion;
-        if (out.action == CallSaveOutcome::Action::StateOnly)
+        version_ = out.value.rowVersion;
+        if (out.value.action == CallSaved::Action::StateOnly)
             return;
-        if (out.action == CallSaveOutcome::Action::Inserted)
+        if (out.value.action == CallSaved::Action::Inserted)
             ui_.txtCallNY->clear();
         fillLists(number);
         fillCalls(LoadCalls(db_, number));

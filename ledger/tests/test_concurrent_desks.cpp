@@ -268,10 +268,10 @@ private slots:
                 CustomerRecord form = entrytest::NewForm();
                 form.name = QString("고객%1-%2").arg(w).arg(i);
                 const SaveNewOutcome o = writer.SaveNew(form, ctx, nullptr);
-                tally.count(o.result);
-                if (o.result.status == Result::Status::Ok) {
+                tally.count(o);
+                if (o.status == Result::Status::Ok) {
                     QMutexLocker l(&numberLock);
-                    numbers << o.savedNumber;
+                    numbers << o.value.savedNumber;
                 }
             }
             tally.prepared = std::max(tally.prepared.load(), preparedOnServer(c));

@@ -177,7 +177,7 @@ private slots:
         Put(f.sheet, sheet::Balance.column, sheet::Balance.row, "1");
         f.fee = 7;
         const SaveNewOutcome saved = CustomerWriter(t->db()).SaveNew(f, entrytest::WriteContext("123", "0001"), nullptr);
-        QVERIFY2(saved.result.ok(), qPrintable(saved.result.message.text));
+        QVERIFY2(saved.ok(), qPrintable(saved.message.text));
         QCOMPARE(stored("1230001"), expect);
         // the form shows what was stored
         QCOMPARE(AmountValue(Cell(f.sheet, sheet::Balance.column, sheet::Balance.row)), expect.balance);

@@ -120,21 +120,21 @@ void TfrmRNCustom::btnSaveClick() {
     EntryContext context = entryContext();
     context.saveKey = saveKey_;
     const SaveNewOutcome o = CustomerWriter(*ctx_.db).SaveNew(form, context, &hth_);
-    if (o.result.ok())
+    if (o.ok())
         saveKey_.clear();
-    if (o.path == SaveNewOutcome::Path::CourierModified) {
+    if (o.value.path == SaveNewDone::Path::CourierModified) {
         hthModel_->refresh();
-        afterModify(form, o.modify);
+        afterModify(form, o.value.modify);
         return;
     }
-    if (!o.result.ok()) {
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-        if (o.focus == SaveNewOutcome::Focus::Office)
+    if (!o.ok()) {
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+        if (o.value.focus == SaveNewDone::Focus::Office)
             ui_->cbOffice->setFocus();
         return;
     }
     takeWrittenRecord(form);
-    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon);
+    ZRSys->Dlg->ShowResult(o, QMessageBox::NoIcon);
     RefreshSharedCursors();
     ui_->btnSave->setEnabled(false);
     ui_->btnNew->setFocus();
@@ -153,38 +153,38 @@ bool TfrmRNCustom::btnModifyClick() {
         return false;
     CustomerRecord form = collectRecord();
     const ModifyOutcome o = CustomerWriter(*ctx_.db).Modify(form, entryContext(), &hth_);
-    if (o.courierRowRemoved > 0)
+    if (o.value.courierRowRemoved > 0)
         hthModel_->refresh();
     return afterModify(form, o);
 }
 
 bool TfrmRNCustom::afterModify(const CustomerRecord& form, const ModifyOutcome& o) {
     Ui::TfrmRNCustom& u = *ui_;
-    if (!o.result.ok()) {
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-        switch (o.focus) {
-        case ModifyOutcome::Focus::PrefixField:
+    if (!o.ok()) {
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+        switch (o.value.focus) {
+        case ModifyDone::Focus::PrefixField:
             u.txtRegCFNum->setFocus();
             break;
-        case ModifyOutcome::Focus::PartialReturnAmount:
+        case ModifyDone::Focus::PartialReturnAmount:
             contract_->setSheetCell(sheet::PartialReturnAmount);
             u.sgUserNY->setFocus();
             break;
-        case ModifyOutcome::Focus::None:
+        case ModifyDone::Focus::None:
             break;
         }
         return false;
     }
     const bool full = sheetModel_->isEditable();
     takeWrittenRecord(form);
-    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon);
+    ZRSys->Dlg->ShowResult(o, QMessageBox::NoIcon);
     if (full)
         ComputeOverdue();
     CourierRowRemoved = false;
     const QString shown = u.txtRegCFNum->text() + "-" + u.txtRegCLNum->text();
-    if (o.courierRowRemoved > 0 && CourierCustomerNo == shown) {
+    if (o.value.courierRowRemoved > 0 && CourierCustomerNo == shown) {
         // Completed from the courier-new list: the next row comes up.
-        const int next = courier::RowAfterRemoval(hth_, o.courierRowRemoved);
+        const int next = courier::RowAfterRemoval(hth_, o.value.courierRowRemoved);
         if (next > 0)
             u.sgHTH->setCurrentIndex(hthModel_->cellIndex(next, 1));
         sgHTHDblClick();

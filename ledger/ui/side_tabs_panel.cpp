@@ -328,20 +328,20 @@ void SideTabsPanel::cmdSaveCallClick() {
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     });
-    s_.txtCallNY->setPlainText(o.cleanedText);
-    ZRSys->Dlg->ShowResult(o.result, QMessageBox::NoIcon, QMessageBox::NoIcon);
-    if (o.action == CallSaveOutcome::Action::Nothing)
+    s_.txtCallNY->setPlainText(o.value.cleanedText);
+    ZRSys->Dlg->ShowResult(o, QMessageBox::NoIcon, QMessageBox::NoIcon);
+    if (o.value.action == CallSaved::Action::Nothing)
         return;
-    s_.rowVersion_ = o.rowVersion;
+    s_.rowVersion_ = o.value.rowVersion;
     {
         const QSignalBlocker b(u.cbRegCState);
         u.cbRegCState->setCurrentIndex(e.customerState);
     }
-    if (o.action == CallSaveOutcome::Action::StateOnly)
+    if (o.value.action == CallSaved::Action::StateOnly)
         return;   // "No": the list is not reloaded, the panel keeps its text
-    if (o.action == CallSaveOutcome::Action::Inserted)
+    if (o.value.action == CallSaved::Action::Inserted)
         s_.txtCallNY->clear();
-    s_.calls_ = CallListGrid(o.calls);
+    s_.calls_ = CallListGrid(o.value.calls);
     s_.callsModel_->refresh();
     listedCallTime_.reset();
     u.dtCallDate->setDate(Today());
