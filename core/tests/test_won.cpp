@@ -112,4 +112,4 @@ void TestWon::carriedInAVariant() {
 }
 
 QTEST_APPLESS_MAIN(TestWon)
-#include "test_won.moc"
+#include "core/tests/test_won.moc"
