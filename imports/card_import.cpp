@@ -122,9 +122,9 @@ bool reverseCardPayment(ImportContext& c, const QString& no, const QString& offi
                         QString* reason) {
     c.engine.ScheduleOfficeCode = office;
     QVector<ScheduleLineValues> lines;
-    LedgerResult r = c.engine.LoadLines(c.db, no, &lines);
+    Result r = c.engine.LoadLines(c.db, no, &lines);
     if (!r.ok()) {
-        if (r.status == LedgerResult::Status::Failed)
+        if (r.status == Result::Status::Failed)
             StopOnDatabaseLoss(c.db);
         *reason = r.message.text;
         return false;
@@ -198,8 +198,8 @@ bool reverseCardPayment(ImportContext& c, const QString& no, const QString& offi
         lines.removeLast();
     }
     r = c.engine.SaveLines(c.db, no, lines);
-    ScheduleEngine::ShowLines(c.grid, lines);
-    if (r.status == LedgerResult::Status::Failed)
+    c.engine.setPostedLines(lines);
+    if (r.status == Result::Status::Failed)
         StopOnDatabaseLoss(c.db);
     if (!r.ok()) {
         *reason = r.message.text;
@@ -281,17 +281,17 @@ ImportOutcome RunCard(ImportContext& c, const QString& path) {
                 p.collectorCode = "0005";
                 p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
                 const PostOutcome po = PostJournaled(c, journal, key, p);
-                if (po.kind == PostOutcome::Kind::AlreadyPosted) {
+                if (po.value.kind == RowPosting::Kind::AlreadyPosted) {
                     ++out.alreadyPosted;
                     out.lines << line.row + "행은 이미 처리된 자료입니다";
                     continue;
                 }
-                if (po.kind == PostOutcome::Kind::UnknownCustomer) {
+                if (po.value.kind == RowPosting::Kind::UnknownCustomer) {
                     out.lines << line.row + "행의 고객번호 " + a.customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
                     continue;
                 }
-                if (po.kind == PostOutcome::Kind::NotPosted) {
-                    out.lines << line.row + "행 미처리 - 고객번호 " + a.customerNo + ": " + po.reason;
+                if (po.value.kind == RowPosting::Kind::NotPosted) {
+                    out.lines << line.row + "행 미처리 - 고객번호 " + a.customerNo + ": " + po.message.text;
                     continue;
                 }
             } else {

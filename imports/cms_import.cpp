@@ -17,17 +17,17 @@ namespace {
 // A posted debit lists nothing.
 BatchPoster::LineOf debitLine(const QString& row, const QString& no, qint64 amount) {
     return [=](const PostOutcome& po) -> QString {
-        switch (po.kind) {
-        case PostOutcome::Kind::Posted:
+        switch (po.value.kind) {
+        case RowPosting::Kind::Posted:
             return {};
-        case PostOutcome::Kind::AlreadyPosted:
+        case RowPosting::Kind::AlreadyPosted:
             return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원은 이미 입금 처리된 자료입니다.";
-        case PostOutcome::Kind::UnknownCustomer:
+        case RowPosting::Kind::UnknownCustomer:
             return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - 고객 테이블에 없는 고객입니다";
-        case PostOutcome::Kind::NotPosted:
+        case RowPosting::Kind::NotPosted:
             break;
         }
-        return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - " + po.reason;
+        return row + "행: 고객번호 " + no + "의 " + Won(amount).text() + "원 미처리 - " + po.message.text;
     };
 }
 

@@ -279,46 +279,36 @@ QString ProcessedText(int count) { return QString("모두 %1건의 자료가 처
 namespace imports {
 
 PostOutcome PostJournaled(ImportContext& c, ImportJournal& journal, const QString& key, const PaymentToPost& p) {
-    PostOutcome out;
     try {
-        if (journal.isPosted(key)) {
-            out.kind = PostOutcome::Kind::AlreadyPosted;
-            return out;
-        }
+        if (journal.isPosted(key))
+            return RowPosted(RowPosting::Kind::AlreadyPosted);
         PaymentToPost payment = p;
         CustomerOnFile customer;
-        if (!ReadCustomerOnFile(c.db, p.customerNo, &customer)) {
-            out.kind = PostOutcome::Kind::UnknownCustomer;
-            return out;
-        }
+        if (!ReadCustomerOnFile(c.db, p.customerNo, &customer))
+            return RowOfUnknownCustomer();
         payment.officeCode = customer.office;
-        if (!customer.takes(p.paid + p.fee)) {
-            out.reason = TotalBoundText();
-            return out;
-        }
-        if (ScheduleLineCount(c.db, p.customerNo) == 0) {
-            out.reason = "할부 내역이 없는 고객입니다";
-            return out;
-        }
+        if (!customer.takes(p.paid + p.fee))
+            return RowNotPosted(TotalBoundText());
+        if (ScheduleLineCount(c.db, p.customerNo) == 0)
+            return RowNotPosted("할부 내역이 없는 고객입니다");
         Transaction tx(c.db);
         journal.record(key, p.customerNo);
-        const LedgerResult r = PostPayment(c.db, c.engine, c.grid, payment);
-        if (r.status == LedgerResult::Status::Failed)
+        const Result r = PostPayment(c.db, c.engine, payment);
+        if (r.status == Result::Status::Failed)
             StopOnDatabaseLoss(c.db);
         if (!r.ok()) {
-            out.reason = r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")
-                             ? QString("납부할 회차가 없는 고객입니다 (완납)")
-                             : r.message.text;
-            return out;   // the journal entry goes back with the row
+            // the journal entry goes back with the row
+            return RowNotPosted(r.status == Result::Status::Refused && r.message.text.contains("납부할 회차가 없")
+                                    ? QString("납부할 회차가 없는 고객입니다 (완납)")
+                                    : r.message.text,
+                                r.status);
         }
         tx.commit();
-        out.kind = PostOutcome::Kind::Posted;
+        return RowPosted(RowPosting::Kind::Posted);
     } catch (const DbError& e) {
         StopOnDatabaseLoss(e);
-        out.kind = PostOutcome::Kind::NotPosted;
-        out.reason = "데이터베이스 오류: " + e.message();
+        return RowNotPosted("데이터베이스 오류: " + e.message(), Result::Status::Failed);
     }
-    return out;
 }
 
 struct BatchPoster::Pending {
@@ -371,33 +361,32 @@ void BatchPoster::flush() {
             customers << p->payment.customerNo;
         QHash<QString, CustomerOnFile> found = CustomersOnFile(c_.db, customers);
         for (const auto& p : order) {
-            p->result = {};
             if (posted.contains(p->key)) {
-                p->result.kind = PostOutcome::Kind::AlreadyPosted;
+                p->result = RowPosted(RowPosting::Kind::AlreadyPosted);
                 continue;
             }
             const auto customer = found.find(p->payment.customerNo);
             if (customer == found.end()) {
-                p->result.kind = PostOutcome::Kind::UnknownCustomer;
+                p->result = RowOfUnknownCustomer();
                 continue;
             }
             p->payment.officeCode = customer->office;
             const qint64 amount = p->payment.paid + p->payment.fee;
             if (!customer->takes(amount)) {
-                p->result.reason = TotalBoundText();
+                p->result = RowNotPosted(TotalBoundText());
                 continue;
             }
-            const LedgerResult r = PostPayment(c_.db, c_.engine, c_.grid, p->payment);
+            const Result r = PostPayment(c_.db, c_.engine, p->payment);
             if (r.ok()) {
                 journal_.record(p->key, p->payment.customerNo);
-                p->result.kind = PostOutcome::Kind::Posted;
+                p->result = RowPosted(RowPosting::Kind::Posted);
                 customer->collected += amount;
                 customer->balance -= amount;
-            } else if (r.status == LedgerResult::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
+            } else if (r.status == Result::Status::Refused && r.message.text.contains("납부할 회차가 없")) {
                 // nothing was written
-                p->result.reason = ScheduleLineCount(c_.db, p->payment.customerNo) == 0
-                                       ? QString("할부 내역이 없는 고객입니다")
-                                       : QString("납부할 회차가 없는 고객입니다 (완납)");
+                p->result = RowNotPosted(ScheduleLineCount(c_.db, p->payment.customerNo) == 0
+                                             ? QString("할부 내역이 없는 고객입니다")
+                                             : QString("납부할 회차가 없는 고객입니다 (완납)"));
             } else {
                 stopCause = DbError::OutsideTheDataCause(c_.db.lastErrorState());
                 throw ChunkFailed{};
@@ -431,9 +420,9 @@ void BatchPoster::flush() {
 void BatchPoster::account(const QVector<std::shared_ptr<Pending>>& order, int done) {
     for (int i = 0; i < order.size(); ++i) {
         const auto& p = order[i];
-        if (i < done && p->result.kind == PostOutcome::Kind::Posted)
+        if (i < done && p->result.value.kind == RowPosting::Kind::Posted)
             ++out_.count;
-        else if (i < done && p->result.kind == PostOutcome::Kind::AlreadyPosted)
+        else if (i < done && p->result.value.kind == RowPosting::Kind::AlreadyPosted)
             ++out_.alreadyPosted;
         out_.lines[p->slot] = i < done ? p->line(p->result) : QString();
         if (out_.lines[p->slot].isEmpty())

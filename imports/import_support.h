@@ -2,6 +2,7 @@
 // amounts, dates and payer texts, and the import journal.
 #pragma once
 
+#include "core/result.h"
 #include "imports/imports.h"
 
 #include <QDate>
@@ -120,11 +121,21 @@ namespace imports {
 
 // Posting one row of a file: the journal entry and the payment in one
 // transaction, through the schedule engine.
-struct PostOutcome {
+// Done when the row is posted or the journal knew it already; refused
+// (failed, on a database error) when it is not posted, the message saying
+// why (none for a customer that is not on file).
+struct RowPosting {
     enum class Kind { Posted, AlreadyPosted, NotPosted, UnknownCustomer };
     Kind kind = Kind::NotPosted;
-    QString reason;   // why it was not posted
 };
+using PostOutcome = ResultOf<RowPosting>;
+inline PostOutcome RowPosted(RowPosting::Kind kind) { return {Result::done(), {kind}}; }
+inline PostOutcome RowNotPosted(const QString& reason, Result::Status status = Result::Status::Refused) {
+    return {Result(status, {reason, QString()}), {RowPosting::Kind::NotPosted}};
+}
+inline PostOutcome RowOfUnknownCustomer() {
+    return {Result(Result::Status::Refused, {}), {RowPosting::Kind::UnknownCustomer}};
+}
 // The payment's workplace is the customer's own, read here (a customer that
 // 고객 does not hold gives UnknownCustomer).  A customer without instalment lines, or whose lines are all paid, is not
 // posted; nothing of a row that fails stays written.

@@ -11,8 +11,6 @@
 // interrupted, posts only what is not posted yet.
 #pragma once
 
-#include "core/text_grid.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,7 +40,6 @@ using LinesShown = std::function<void(const QStringList& lines)>;
 struct ImportContext {
     DbConnection& db;
     ScheduleEngine& engine;   // the one schedule engine of the program
-    TextGrid& grid;           // its working grid (the frame's sgHalbu)
     QString userCode;         // who ran the job (journal)
     QString officeCode;       // the default workplace (courier import)
     Progress progress;        // may be empty

@@ -107,18 +107,18 @@ ImportOutcome RunOcr(ImportContext& c, const QString& path) {
             QString("%1|%2|%3|%4").arg(r.text(B), DateText(date)).arg(gross).arg(fee));
         const QString posted = DateText(date);
         poster.post(key, p, [=](const PostOutcome& po) -> QString {
-            switch (po.kind) {
-            case PostOutcome::Kind::Posted:
+            switch (po.value.kind) {
+            case RowPosting::Kind::Posted:
                 return "고객번호 " + customerNo + "의 " + net + "원을 납부일자 " + posted + "로 입금 처리 되었습니다.";
-            case PostOutcome::Kind::AlreadyPosted:
+            case RowPosting::Kind::AlreadyPosted:
                 return row + "행: 고객번호 " + customerNo + "의 " + net + "원(납부일자 " + posted +
                        ")은 이미 입금 처리된 자료입니다.";
-            case PostOutcome::Kind::UnknownCustomer:
+            case RowPosting::Kind::UnknownCustomer:
                 return row + "행의 고객번호 " + customerNo + "의 정보를 고객 테이블에서 찾을 수 없습니다";
-            case PostOutcome::Kind::NotPosted:
+            case RowPosting::Kind::NotPosted:
                 break;
             }
-            return row + "행: 고객번호 " + customerNo + "의 " + net + "원 미처리 - " + po.reason;
+            return row + "행: 고객번호 " + customerNo + "의 " + net + "원 미처리 - " + po.message.text;
         });
         return true;
     };

@@ -8,12 +8,12 @@
 
 namespace {
 
-LedgerResult goneCustomer() {
-    return LedgerResult::refused("등록되지 않은 고객입니다. 저장하지 않았습니다.", ProgramCaption());
+Result goneCustomer() {
+    return Result::refused("등록되지 않은 고객입니다. 저장하지 않았습니다.", ProgramCaption());
 }
 
 // After an update that changed no row: gone, or changed by another desk.
-LedgerResult missedRow(DbConnection& db, const QString& number) {
+Result missedRow(DbConnection& db, const QString& number) {
     Query q(db);
     q.sql("select 고객번호 from 고객 where 고객번호 = :n").bind("n", number).open();
     if (q.isEmpty())
@@ -35,7 +35,7 @@ bool customerExists(DbConnection& db, const QString& number) {
 
 }  // namespace
 
-LedgerResult InquiryWriter::SaveNote(const QString& number, const QString& note, qint64* version) {
+Result InquiryWriter::SaveNote(const QString& number, const QString& note, qint64* version) {
     if (number.trimmed().isEmpty())
         return NothingDone();
     try {
@@ -50,13 +50,13 @@ LedgerResult InquiryWriter::SaveNote(const QString& number, const QString& note,
     } catch (const DbError& e) {
         return ServerRefused("참고 내용을 저장하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }
 
 GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) {
     GiftOutcome out;
     if (e.number.trimmed().isEmpty()) {
-        out.result = NothingDone();
+        out = NothingDone();
         return out;
     }
     try {
@@ -71,7 +71,7 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
             if (find.first() && find.number(0) == 1) {
                 const LedgerAnswer a = ask ? ask({GiftQuestion(), GiftCaption(), true}) : LedgerAnswer::Cancel;
                 if (a == LedgerAnswer::Cancel) {
-                    out.result = NothingDone();
+                    out = NothingDone();
                     return out;
                 }
                 modify = a == LedgerAnswer::Yes;
@@ -79,7 +79,7 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
         }
         Transaction tx(db_);
         if (!customerExists(db_, e.number)) {
-            out.result = goneCustomer();
+            out = goneCustomer();
             return out;
         }
         if (modify) {
@@ -95,8 +95,8 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
                 .bind("r", e.pickedRow)
                 .exec();
             tx.commit();
-            out.action = GiftOutcome::Action::Modified;
-            out.row = e.pickedRow;
+            out.value.action = GiftSaved::Action::Modified;
+            out.value.row = e.pickedRow;
             return out;
         }
         // The next free Row of the date, read and used in the transaction.
@@ -118,16 +118,16 @@ GiftOutcome InquiryWriter::SaveGift(const GiftEntry& e, const LedgerAsker& ask) 
             .bind("office", TextParam(e.office))
             .exec();
         tx.commit();
-        out.action = GiftOutcome::Action::Added;
-        out.row = row;
+        out.value.action = GiftSaved::Action::Added;
+        out.value.row = row;
     } catch (const DbError& err) {
-        out.action = GiftOutcome::Action::Nothing;
-        out.result = ServerRefused("사은품을 저장하지 못했습니다", err.message());
+        out.value.action = GiftSaved::Action::Nothing;
+        out = ServerRefused("사은품을 저장하지 못했습니다", err.message());
     }
     return out;
 }
 
-LedgerResult InquiryWriter::DeleteGift(const QString& number, const GiftRow& g) {
+Result InquiryWriter::DeleteGift(const QString& number, const GiftRow& g) {
     try {
         Query d(db_);
         d.sql("delete from 사은품 where 고객번호 = :n and 발송일 = :d and coalesce(품목, '') = :item "
@@ -142,10 +142,10 @@ LedgerResult InquiryWriter::DeleteGift(const QString& number, const GiftRow& g) 
     } catch (const DbError& e) {
         return ServerRefused("사은품을 삭제하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }
 
-LedgerResult InquiryWriter::DeleteCall(const QString& number, const QString& date, const QString& content,
+Result InquiryWriter::DeleteCall(const QString& number, const QString& date, const QString& content,
                                        const QString& time) {
     try {
         Query d(db_);
@@ -159,14 +159,14 @@ LedgerResult InquiryWriter::DeleteCall(const QString& number, const QString& dat
     } catch (const DbError& e) {
         return ServerRefused("통화 내역을 삭제하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }
 
-LedgerResult InquiryWriter::UpdatePersonalData(const PersonalData& p, int grade, qint64* version) {
+Result InquiryWriter::UpdatePersonalData(const PersonalData& p, int grade, qint64* version) {
     if (p.number.trimmed().size() != 7)
-        return LedgerResult::refused(MissingNumber(), ProgramCaption());
+        return Result::refused(MissingNumber(), ProgramCaption());
     if (p.state == 8 && grade != 1 && grade != 2)
-        return LedgerResult::refused(NoReturnRight(), ProgramCaption());
+        return Result::refused(NoReturnRight(), ProgramCaption());
     try {
         Query u(db_);
         QStringList sets = {"고객명 = :name", "주민번호 = :resident"};
@@ -204,15 +204,15 @@ LedgerResult InquiryWriter::UpdatePersonalData(const PersonalData& p, int grade,
     } catch (const DbError& e) {
         return ServerRefused("고객 정보를 수정하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }
 
-LedgerResult InquiryWriter::DeleteCustomer(const QString& prefix, const QString& sequence, int grade,
+Result InquiryWriter::DeleteCustomer(const QString& prefix, const QString& sequence, int grade,
                                            const LedgerAsker& ask) {
     if (prefix.trimmed().isEmpty() || sequence.trimmed().isEmpty())
         return NothingDone();
     if (!MayDelete(grade))
-        return LedgerResult::refused(NoDeleteRight(), ProgramCaption());
+        return Result::refused(NoDeleteRight(), ProgramCaption());
     if (!AnsweredYes(ask, DeleteQuestion(), DeleteCaption()))
         return NothingDone();
     return CustomerWriter(db_).Delete(prefix, sequence, [](const LedgerQuestion&) { return LedgerAnswer::Yes; });

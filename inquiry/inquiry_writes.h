@@ -23,11 +23,12 @@ struct GiftEntry {
     int pickedRow = 1;       // seSendRow
 };
 
-struct GiftOutcome {
-    LedgerResult result;
+// A gift saved: how it ended, and what was written.
+struct GiftSaved {
     enum class Action { Nothing, Modified, Added } action = Action::Nothing;
     int row = 0;             // Row of the gift written
 };
+using GiftOutcome = ResultOf<GiftSaved>;
 
 // The detail panel's personal data (the 고객 columns it writes).
 struct PersonalData {
@@ -58,20 +59,20 @@ public:
     static QString DeleteCaption() { return QStringLiteral("고객 삭제"); }
 
     // Writes 참고 over the version read; `version` takes the new one.
-    LedgerResult SaveNote(const QString& number, const QString& note, qint64* version);
+    Result SaveNote(const QString& number, const QString& note, qint64* version);
     // Modifies the picked gift (Yes) or adds one (No, or none picked): a new
     // gift gets the highest Row of its date plus one.  Refused, writing
     // nothing, once the customer is gone.
     GiftOutcome SaveGift(const GiftEntry& entry, const LedgerAsker& ask);
-    LedgerResult DeleteGift(const QString& number, const GiftRow& gift);
+    Result DeleteGift(const QString& number, const GiftRow& gift);
     // Removes the call of that date, text and full time.
-    LedgerResult DeleteCall(const QString& number, const QString& date, const QString& content, const QString& time);
+    Result DeleteCall(const QString& number, const QString& date, const QString& content, const QString& time);
     // The update of the personal data by customer number over the version
     // read: grade 3-6 may not store state 8; no row changed is an error.
-    LedgerResult UpdatePersonalData(const PersonalData& data, int grade, qint64* version);
+    Result UpdatePersonalData(const PersonalData& data, int grade, qint64* version);
     // Deletes the customer and every row of it after DeleteQuestion (Yes,
     // No); grades 1, 2 and 4 only.
-    LedgerResult DeleteCustomer(const QString& prefix, const QString& sequence, int grade, const LedgerAsker& ask);
+    Result DeleteCustomer(const QString& prefix, const QString& sequence, int grade, const LedgerAsker& ask);
     static bool MayDelete(int grade) { return grade == 1 || grade == 2 || grade == 4; }
 
 private:

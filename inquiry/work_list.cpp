@@ -152,24 +152,24 @@ QString WorkList::fileName() const { return folder_ + date_ + ".dat"; }
 SaveResult WorkList::save(const QString& selectedDate, bool overwriteChanged) {
     const QString caption = QStringLiteral("관리 저장");
     if (lines_.isEmpty())
-        return {SaveStatus::NothingToSave, "저장할 내용이 없습니다. 파일을 다시 불러오십시오.", caption};
+        return {Result::refused("저장할 내용이 없습니다. 파일을 다시 불러오십시오.", caption), {true}};
     if (selectedDate.isEmpty() || selectedDate != date_)
-        return {SaveStatus::WrongDate, "관리 저장에 실패하였습니다.", caption};
+        return Result::refused("관리 저장에 실패하였습니다.", caption);
     QByteArray onDisk;
     const bool present = readBytes(fileName(), &onDisk);
     if ((!present || onDisk != diskBytes_) && !overwriteChanged)
-        return {SaveStatus::ChangedOnDisk,
-                "배당파일이 불러온 뒤에 다른 곳에서 바뀌었습니다.\r\n이 목록으로 덮어쓰시겠습니까?", caption};
+        return Result::conflict("배당파일이 불러온 뒤에 다른 곳에서 바뀌었습니다.\r\n이 목록으로 덮어쓰시겠습니까?",
+                                caption);
     QString error;
     // The backup first: whatever happens next, the text as loaded is kept.
     if (!WriteFileAtomically(BackupFileName(fileName()), loadedBytes_, &error))
-        return {SaveStatus::Failed, error, caption};
+        return Result::failed(error, caption);
     const QByteArray bytes = EncodeText(lines_);
     if (!WriteFileAtomically(fileName(), bytes, &error))
-        return {SaveStatus::Failed, error, caption};
+        return Result::failed(error, caption);
     diskBytes_ = bytes;
     dirty_ = false;
-    return {SaveStatus::Saved, QString(), caption};
+    return Result::done();
 }
 
 }  // namespace worklist

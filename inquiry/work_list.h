@@ -11,6 +11,7 @@
 // loaded (another desk saved it) the save stops and asks to be confirmed.
 #pragma once
 
+#include "core/result.h"
 #include "inquiry/assignment_file.h"
 
 #include <QByteArray>
@@ -39,13 +40,14 @@ struct Row {
     bool done = false;
 };
 
-enum class SaveStatus { Saved, NothingToSave, WrongDate, ChangedOnDisk, Failed };
-
-struct SaveResult {
-    SaveStatus status = SaveStatus::Failed;
-    QString message;     // the text to show (empty for Saved)
-    QString caption;
+// A save: Ok; Refused when no list is loaded (`emptyList`) or the date
+// picked is not the one loaded; Conflict when the file changed on disk since
+// the load (the message asks whether to overwrite it); Failed when a file
+// could not be written.
+struct SaveFacts {
+    bool emptyList = false;
 };
+using SaveResult = ResultOf<SaveFacts>;
 
 class WorkList {
 public:

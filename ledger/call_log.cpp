@@ -12,10 +12,10 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
     const QString number = StoredCustomerNumber(e.customerNumber);
     QString text = e.text;
     text.remove('`');
-    out.cleanedText = text;
-    out.rowVersion = e.seenVersion;
+    out.value.cleanedText = text;
+    out.value.rowVersion = e.seenVersion;
     if (number.size() < 4) {   // the number fields are not both filled: nothing happens
-        out.result = NothingDone();
+        out = NothingDone();
         return out;
     }
     const int customerState = std::clamp(e.customerState, 0, 8);
@@ -34,7 +34,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
             if (find.first() && find.number(0) == 1) {
                 const bool yes = AnsweredYes(ask, EditQuestion(), EditCaption());
                 if (!yes)
-                    out.action = CallSaveOutcome::Action::StateOnly;
+                    out.value.action = CallSaved::Action::StateOnly;
                 else
                     rewrite = true;
             }
@@ -50,12 +50,12 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
         if (u.exec() != 1) {
             Query exists(db_);
             exists.sql("select 고객번호 from 고객 where 고객번호 = :no").bind("no", number).open();
-            out.result = exists.isEmpty()
-                             ? LedgerResult::refused("등록된 고객의 통화만 저장할 수 있습니다", NoticeCaption())
+            out = exists.isEmpty()
+                             ? Result::refused("등록된 고객의 통화만 저장할 수 있습니다", NoticeCaption())
                              : ChangedElsewhere(DisplayCustomerNumber(number));
             return out;
         }
-        if (out.action != CallSaveOutcome::Action::StateOnly) {
+        if (out.value.action != CallSaved::Action::StateOnly) {
             step("통화");
             Query w(db_);
             if (rewrite) {
@@ -65,7 +65,7 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
                     .bind("day", DateParam(e.callDate))
                     .bind("at", TextParam(*e.listedTime))
                     .exec();
-                out.action = CallSaveOutcome::Action::TextRewritten;
+                out.value.action = CallSaved::Action::TextRewritten;
             } else {
                 const QString cols = e.promise ? ", 약속일자" : "";
                 const QString vals = e.promise ? ", :promise" : "";
@@ -81,28 +81,28 @@ CallSaveOutcome CallLog::Save(const CallEntry& e, const LedgerAsker& ask) {
                 if (e.promise)
                     w.bind("promise", DateParam(*e.promise));
                 w.exec();
-                out.action = CallSaveOutcome::Action::Inserted;
+                out.value.action = CallSaved::Action::Inserted;
             }
         }
         tx.commit();
-        out.rowVersion = e.seenVersion + 1;
+        out.value.rowVersion = e.seenVersion + 1;
     } catch (const DbError& err) {
-        out.action = CallSaveOutcome::Action::Nothing;
-        out.result = ServerRefused("통화 내용을 저장하지 못했습니다", err.message());
+        out.value.action = CallSaved::Action::Nothing;
+        out = ServerRefused("통화 내용을 저장하지 못했습니다", err.message());
         return out;
     }
-    if (out.action == CallSaveOutcome::Action::StateOnly) {
-        out.result = LedgerResult::done();
+    if (out.value.action == CallSaved::Action::StateOnly) {
+        out = Result::done();
         return out;   // "No": the list is not reloaded, the panel keeps its text
     }
     try {
-        out.calls = List(number);
+        out.value.calls = List(number);
     } catch (const DbError& err) {
-        out.result = DoneWithNotice("통화 내용은 저장했으나 목록을 다시 읽지 못했습니다.\r\n" + err.message(),
+        out = DoneWithNotice("통화 내용은 저장했으나 목록을 다시 읽지 못했습니다.\r\n" + err.message(),
                                        NoticeCaption());
         return out;
     }
-    out.result = LedgerResult::done();
+    out = Result::done();
     return out;
 }
 

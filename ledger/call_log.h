@@ -32,13 +32,14 @@ struct CallEntry {
     qint64 seenVersion = 0;
 };
 
-struct CallSaveOutcome {
-    LedgerResult result;
+// A call saved: how it ended, and what the screen shows after it.
+struct CallSaved {
     enum class Action { Nothing, StateOnly, Inserted, TextRewritten } action = Action::Nothing;
     QString cleanedText;               // the memo without "`", to show
     qint64 rowVersion = 0;             // the customer's row version after the save
     QVector<CallRow> calls;            // the list reloaded (when something was saved)
 };
+using CallSaveOutcome = ResultOf<CallSaved>;
 
 class CallLog {
 public:

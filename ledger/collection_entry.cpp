@@ -143,7 +143,7 @@ EntryStep CollectionEntry::amountConfirmed(int row, int column) {
     if (column == Extra) {
         spreadPayment(row);
         int split = 0;
-        const LedgerResult r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance), &split);
+        const Result r = ScheduleEngine::AllocatePayments(grid_, row, sheet_.amount(sheet::Balance), &split);
         if (!r.ok())
             throw LedgerInputError(r.message.text);
         if (split && split < row)
@@ -340,9 +340,9 @@ EntryStep CollectionEntry::collectorPicked(int row, const QString& code, const Q
     return EntryStep::go(EntryStep::Next::GoTo, row, Collector);
 }
 
-LedgerResult CollectionEntry::ComputeOverdue() {
+Result CollectionEntry::ComputeOverdue() {
     if (sheet_.text(sheet::Balance).trimmed() == "0")
-        return LedgerResult::done();
+        return Result::done();
     const QDate today = Today();
     qint64 a = 0, b = 0;
     try {
@@ -358,13 +358,13 @@ LedgerResult CollectionEntry::ComputeOverdue() {
         return e.result();
     }
     sheet_.setText(sheet::Overdue, a - b < 0 ? QStringLiteral("0") : Won(a - b).text());
-    return LedgerResult::done();
+    return Result::done();
 }
 
-LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOutput* out) {
+Result CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOutput* out) {
     const QString no = (in.firstNumber + in.lastNumber).trimmed();
     if (no.size() <= 6)
-        return LedgerResult::refused("고객번호를 입력하십시오", "고객번호");
+        return Result::refused("고객번호를 입력하십시오", "고객번호");
     QString customerOffice = in.customerOfficeCode.isEmpty() ? QStringLiteral("0001") : in.customerOfficeCode;
     QString office = in.regOffice;
     if (office.isEmpty())
@@ -382,7 +382,7 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
     try {
         Transaction tx(db);
         if (!WriteCustomerTotals(db, no, totals, *in.seenVersion, true)) {   // nothing was written
-            const LedgerResult refused = ScheduleEngine::ReadRowVersion(db, no)
+            const Result refused = ScheduleEngine::ReadRowVersion(db, no)
                                              ? ScheduleEngine::ConflictResult(no)
                                              : ScheduleEngine::NoCustomerResult(no);
             tx.commit();
@@ -407,5 +407,5 @@ LedgerResult CollectionEntry::save(DbConnection& db, const SaveInput& in, SaveOu
         out->customerOfficeCode = customerOffice;
         out->rowVersion = *in.seenVersion + 1;
     }
-    return LedgerResult::done();
+    return Result::done();
 }

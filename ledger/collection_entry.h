@@ -45,7 +45,7 @@ struct EntryStep {
         OpenAgentList,     // under the 수금자 cell, all agents
         FocusSaveButton,   // btnSaveHalbu
     };
-    LedgerResult result;
+    Result result;
     Next next = Next::Stay;
     int row = 0;
     int column = 0;
@@ -83,7 +83,7 @@ public:
     // 연체액 of the sheet: over the lines due before today, their amounts
     // less what was paid on them (payments, discounts, extras and fees),
     // never below 0.  Only while the balance is not "0".
-    LedgerResult ComputeOverdue();
+    Result ComputeOverdue();
 
     struct SaveInput {
         QString firstNumber;          // txtRegCFNum
@@ -104,7 +104,7 @@ public:
     // sheet then shows the totals as stored.  The
     // message "고객번호를 입력하십시오" (caption "고객번호") asks the screen to
     // focus txtRegCFNum.
-    LedgerResult save(DbConnection& db, const SaveInput& in, SaveOutput* out);
+    Result save(DbConnection& db, const SaveInput& in, SaveOutput* out);
 
 private:
     // What a refused step puts back: the lines, the sheet and the fee total.

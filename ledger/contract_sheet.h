@@ -104,7 +104,7 @@ struct SheetStep {
         FocusSaveOrModify,    // courier-new mode: btnModify; else btnSave, else btnModify
         FocusModify,          // btnModify
     };
-    LedgerResult result;
+    Result result;
     Next next = Next::Stay;
     SheetCell cell;
     QDate pickerDate;
@@ -117,7 +117,7 @@ struct SheetStep {
         s.cell = c;
         return s;
     }
-    static SheetStep refused(const LedgerResult& r) {
+    static SheetStep refused(const Result& r) {
         SheetStep s;
         s.result = r;
         return s;

@@ -271,8 +271,8 @@ bool CustomerEntryModel::paidMark(int row) const {
     return row >= 0 && row < schedule_.rowCount() && sched::IsTrue(schedule_.cell(row, sched::PaidMark));
 }
 
-LedgerResult CustomerEntryModel::computeOverdue() {
-    const LedgerResult r = entry_.ComputeOverdue();
+Result CustomerEntryModel::computeOverdue() {
+    const Result r = entry_.ComputeOverdue();
     emit changed();
     return r;
 }
@@ -330,15 +330,15 @@ SaveNewOutcome CustomerEntryModel::saveNew(CustomerRecord form, EntryContext con
     context.customerOffice = customerOfficeCode_;
     context.fullModify = contractEditable();
     const SaveNewOutcome o = CustomerWriter(*desk_.db).SaveNew(form, context, &hth_);
-    if (o.result.ok())
+    if (o.ok())
         saveKey_.clear();
-    if (o.path == SaveNewOutcome::Path::CourierModified) {
+    if (o.value.path == SaveNewDone::Path::CourierModified) {
         emit courierListChanged();
-        if (o.modify.result.ok())
+        if (o.value.modify.ok())
             takeWritten(form);
         return o;
     }
-    if (o.result.ok())
+    if (o.ok())
         takeWritten(form);
     return o;
 }
@@ -350,14 +350,14 @@ ModifyOutcome CustomerEntryModel::modify(CustomerRecord form, const EntryContext
     c.customerOffice = customerOfficeCode_;
     c.fullModify = contractEditable();
     const ModifyOutcome o = CustomerWriter(*desk_.db).Modify(form, c, &hth_);
-    if (o.courierRowRemoved > 0)
+    if (o.value.courierRowRemoved > 0)
         emit courierListChanged();
-    if (o.result.ok())
+    if (o.ok())
         takeWritten(form);
     return o;
 }
 
-LedgerResult CustomerEntryModel::remove(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
+Result CustomerEntryModel::remove(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
     if (!desk_.db)
         return {};
     const QString typed = StoredCustomerNumber(prefix + sequence);
@@ -365,10 +365,10 @@ LedgerResult CustomerEntryModel::remove(const QString& prefix, const QString& se
     // not loaded): the question names no customer, so the user would answer
     // it for the one on screen.
     if (!loadedNumber_.isEmpty() && typed != loadedNumber_)
-        return LedgerResult::refused(QString("화면의 고객은 %1 입니다.\r\n고객번호 %2 의 고객을 불러온 뒤 삭제하십시오.")
+        return Result::refused(QString("화면의 고객은 %1 입니다.\r\n고객번호 %2 의 고객을 불러온 뒤 삭제하십시오.")
                                          .arg(DisplayCustomerNumber(loadedNumber_), DisplayCustomerNumber(typed)),
                                      NoticeCaption());
-    const LedgerResult r = CustomerWriter(*desk_.db).Delete(prefix, sequence, ask);
+    const Result r = CustomerWriter(*desk_.db).Delete(prefix, sequence, ask);
     if (r.ok())
         refreshSharedCursors();   // the deleted customer stays on view
     return r;
@@ -382,12 +382,12 @@ CallSaveOutcome CustomerEntryModel::saveCall(CallEntry e, const LedgerAsker& ask
     e.officeCode = desk_.officeCode;
     e.seenVersion = versionForWrite(e.customerNumber).value_or(0);
     const CallSaveOutcome o = CallLog(*desk_.db).Save(e, ask);
-    if (o.action == CallSaveOutcome::Action::Nothing)
+    if (o.value.action == CallSaved::Action::Nothing)
         return o;
-    rowVersion_ = o.rowVersion;
-    if (o.action == CallSaveOutcome::Action::StateOnly)
+    rowVersion_ = o.value.rowVersion;
+    if (o.value.action == CallSaved::Action::StateOnly)
         return o;
-    calls_ = CallListGrid(o.calls);
+    calls_ = CallListGrid(o.value.calls);
     emit callsChanged();
     return o;
 }

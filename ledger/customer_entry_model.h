@@ -146,9 +146,9 @@ public:
     void clearPaymentMarks(int row);
     void setPaidMark(int row, bool paid);
     bool paidMark(int row) const;
-    LedgerResult computeOverdue();
+    Result computeOverdue();
     struct ScheduleSave {
-        LedgerResult result;
+        Result result;
         QString regOffice;   // the registered workplace after the save
     };
     // F4: the schedule and the customer's totals for the number on the form.
@@ -166,7 +166,7 @@ public:
     ModifyOutcome modify(CustomerRecord form, const EntryContext& context);
     // "삭 제": refused when another customer is on screen than the number
     // names; the question names the customer.
-    LedgerResult remove(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
+    Result remove(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
 
     // ------------------------------------------------- the side tabs
     const TextGrid& statusBoard() const { return sangse_; }

@@ -25,8 +25,8 @@ constexpr int kNumberLockSpace = 0x76617601;
 // A value of the form that is not what its cell needs (thrown as a
 // LedgerInputError before anything is written, like a bad schedule cell)
 // refuses the save.
-LedgerResult notSaved(const LedgerInputError& e) {
-    return LedgerResult::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
+Result notSaved(const LedgerInputError& e) {
+    return Result::refused(e.text() + " 저장하지 않았습니다.", NoticeCaption());
 }
 
 // The record keeps the contract sheet's value cells as cell(row, column).
@@ -158,8 +158,8 @@ void fillWrittenLines(TextGrid& schedule) {
 
 QString nowTime() { return Now().time().toString("HH:mm:ss"); }
 
-LedgerResult prefixFull() {
-    return LedgerResult::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
+Result prefixFull() {
+    return Result::refused("고객번호 앞 3자리의 숫자를 다른 것으로 바꾸십시오", "고객번호 초과");
 }
 
 }  // namespace
@@ -269,7 +269,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     SaveNewOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
         return out;
     }
     QString number = prefix + sequence;
@@ -278,11 +278,11 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     // A save repeated after its answer was lost: the customer it stored, by
     // its key, is reported instead of being saved a second time.
     auto savedBefore = [&](const QString& savedNumber, const QString& notice) {
-        out.path = SaveNewOutcome::Path::Inserted;
-        out.savedNumber = savedNumber;
-        out.result = DoneWithNotice(notice, NoticeCaption());
+        out.value.path = SaveNewDone::Path::Inserted;
+        out.value.savedNumber = savedNumber;
+        out = DoneWithNotice(notice, NoticeCaption());
         try {
-            out.next = CustomerNumbers(db_).propose(prefix);
+            out.value.next = CustomerNumbers(db_).propose(prefix);
         } catch (const DbError&) {
         }
         return out;
@@ -295,45 +295,45 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
         if (exists(number)) {
             const int row = courierList ? courier::FindRow(*courierList, number) : -1;
             if (row > 0) {
-                out.path = SaveNewOutcome::Path::CourierModified;
-                out.modify = Modify(form, c, courierList);
-                out.result = out.modify.result;
-                out.savedNumber = number;
+                out.value.path = SaveNewDone::Path::CourierModified;
+                out.value.modify = Modify(form, c, courierList);
+                out = static_cast<const Result&>(out.value.modify);
+                out.value.savedNumber = number;
                 return out;
             }
             if (!proposed) {
-                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             // The proposal was taken by another desk: the next free number.
             const NumberProposal p = CustomerNumbers(db_).propose(prefix);
             if (p.prefixFull || p.sequence.isEmpty()) {
-                out.result = prefixFull();
+                out = prefixFull();
                 return out;
             }
             movedFrom = number;
             number = prefix + p.sequence;
         }
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+        out = ServerRefused("고객을 저장하지 못했습니다", e.message());
         return out;
     }
     if (c.registeredOffice.trimmed().isEmpty()) {
-        out.result = LedgerResult::refused("자사가 선택되지 않았습니다", NoticeCaption());
-        out.focus = SaveNewOutcome::Focus::Office;
+        out = Result::refused("자사가 선택되지 않았습니다", NoticeCaption());
+        out.value.focus = SaveNewDone::Focus::Office;
         return out;
     }
     const TextGrid& s = form.sheet;
     if (cellEmpty(s, SaleDate)) {
-        out.result = LedgerResult::refused("판매일이 비어 있습니다", NoticeCaption());
+        out = Result::refused("판매일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, ReceiptDate)) {
-        out.result = LedgerResult::refused("접수일이 비어 있습니다", NoticeCaption());
+        out = Result::refused("접수일이 비어 있습니다", NoticeCaption());
         return out;
     }
     if (cellEmpty(s, CollectionDay)) {
-        out.result = LedgerResult::refused("수금일 비어 있습니다", NoticeCaption());
+        out = Result::refused("수금일 비어 있습니다", NoticeCaption());
         return out;
     }
 
@@ -347,7 +347,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     try {
         written = Lines(f);
     } catch (const LedgerInputError& e) {
-        out.result = notSaved(e);
+        out = notSaved(e);
         return out;
     }
 
@@ -364,7 +364,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             if ((proposed || !movedFrom.isEmpty()) && exists(number)) {
                 const NumberProposal p = CustomerNumbers(db_).propose(prefix);
                 if (p.prefixFull || p.sequence.isEmpty()) {
-                    out.result = prefixFull();
+                    out = prefixFull();
                     return out;
                 }
                 if (movedFrom.isEmpty())
@@ -380,7 +380,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             tx.commit();
             break;
         } catch (const LedgerInputError& e) {
-            out.result = notSaved(e);
+            out = notSaved(e);
             return out;
         } catch (const DbError& e) {
             if (!c.saveKey.isEmpty()) {
@@ -394,7 +394,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
                                        e.outcomeUnknown() ? LostCommitStoredText(customerName(check.stored.customerNo))
                                                           : AlreadyStoredText(customerName(check.stored.customerNo)));
                 if (e.outcomeUnknown()) {
-                    out.result = LedgerResult::failed(check.outcome == KeyCheck::Outcome::NotStored
+                    out = Result::failed(check.outcome == KeyCheck::Outcome::NotStored
                                                           ? LostCommitNotStoredText(customerName(number))
                                                           : LostCommitUncheckedText(customerName(number), check.error),
                                                       QStringLiteral("Error"));
@@ -404,7 +404,7 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             if (e.outcomeUnknown()) {
                 // without a key the number cannot tell this save's row from
                 // another desk's: nothing is tried again
-                out.result = LedgerResult::failed(e.message(), QStringLiteral("Error"));
+                out = Result::failed(e.message(), QStringLiteral("Error"));
                 return out;
             }
             bool taken = false;
@@ -413,11 +413,11 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             } catch (const DbError&) {
             }
             if (!taken) {
-                out.result = ServerRefused("고객을 저장하지 못했습니다", e.message());
+                out = ServerRefused("고객을 저장하지 못했습니다", e.message());
                 return out;
             }
             if ((!proposed && movedFrom.isEmpty()) || attempt >= 20) {
-                out.result = LedgerResult::refused("이미 등록된 고객번호입니다", NoticeCaption());
+                out = Result::refused("이미 등록된 고객번호입니다", NoticeCaption());
                 return out;
             }
             if (movedFrom.isEmpty())
@@ -425,12 +425,12 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
             try {
                 const NumberProposal p = CustomerNumbers(db_).propose(prefix);
                 if (p.prefixFull || p.sequence.isEmpty()) {
-                    out.result = prefixFull();
+                    out = prefixFull();
                     return out;
                 }
                 number = prefix + p.sequence;
             } catch (const DbError& e2) {
-                out.result = ServerRefused("고객을 저장하지 못했습니다", e2.message());
+                out = ServerRefused("고객을 저장하지 못했습니다", e2.message());
                 return out;
             }
         }
@@ -440,18 +440,18 @@ SaveNewOutcome CustomerWriter::SaveNew(CustomerRecord& form, const EntryContext&
     ShowTotals(f.sheet, written.totals);
     f.fee = written.totals.fees;
     form = f;
-    out.path = SaveNewOutcome::Path::Inserted;
-    out.savedNumber = number;
-    out.numberMoved = !movedFrom.isEmpty();
-    if (out.numberMoved)
-        out.result = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
+    out.value.path = SaveNewDone::Path::Inserted;
+    out.value.savedNumber = number;
+    out.value.numberMoved = !movedFrom.isEmpty();
+    if (out.value.numberMoved)
+        out = DoneWithNotice(QString("고객번호 %1 은(는) 다른 곳에서 먼저 등록되었습니다.\r\n"
                                                "이 고객은 고객번호 %2 로 저장했습니다.")
                                            .arg(DisplayCustomerNumber(movedFrom), DisplayCustomerNumber(number)),
                                        NoticeCaption());
     else
-        out.result = LedgerResult::done();
+        out = Result::done();
     try {
-        out.next = CustomerNumbers(db_).propose(prefix);
+        out.value.next = CustomerNumbers(db_).propose(prefix);
     } catch (const DbError&) {
         // the customer is saved; the screen proposes again when the prefix is typed
     }
@@ -464,34 +464,34 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
     ModifyOutcome out;
     const QString prefix = c.prefix.trimmed(), sequence = c.sequence.trimmed();
     if (prefix.isEmpty() || sequence.isEmpty()) {
-        out.result = LedgerResult::refused("고객번호가 비어 있습니다", NoticeCaption());
-        out.focus = ModifyOutcome::Focus::PrefixField;
+        out = Result::refused("고객번호가 비어 있습니다", NoticeCaption());
+        out.value.focus = ModifyDone::Focus::PrefixField;
         return out;
     }
     const QString number = prefix + sequence;
     const QString partialAmount = cellText(form.sheet, PartialReturnAmount).trimmed();
     if (!cellEmpty(form.sheet, PartialReturnDate) && (partialAmount.isEmpty() || partialAmount == "0")) {
-        out.result = LedgerResult::refused("반반입액이 비어 있습니다", NoticeCaption());
-        out.focus = ModifyOutcome::Focus::PartialReturnAmount;
+        out = Result::refused("반반입액이 비어 있습니다", NoticeCaption());
+        out.value.focus = ModifyDone::Focus::PartialReturnAmount;
         return out;
     }
     try {
         if (!exists(number)) {
-            out.result = LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
-            out.focus = ModifyOutcome::Focus::PrefixField;
+            out = Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+            out.value.focus = ModifyDone::Focus::PrefixField;
             return out;
         }
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        out = ServerRefused("고객을 수정하지 못했습니다", e.message());
         return out;
     }
     if (c.fullModify) {
         if (cellEmpty(form.sheet, SaleDate)) {
-            out.result = LedgerResult::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out = Result::refused("판매일자가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
         if (cellEmpty(form.sheet, ProductCode)) {
-            out.result = LedgerResult::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
+            out = Result::refused("품명코드가 비어 있는 고객은 수정이 되지 않습니다", "수정 불가");
             return out;
         }
     }
@@ -539,9 +539,9 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
             u.bind(QString("v%1").arg(i), set[i].second);
         u.bind("no", number).bind("seen", f.rowVersion);
         if (u.exec() != 1) {
-            out.result = exists(number)
+            out = exists(number)
                              ? ChangedElsewhere(DisplayCustomerNumber(number))
-                             : LedgerResult::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
+                             : Result::refused("등록된 고객만 수정할 수 있습니다", NoticeCaption());
             return out;
         }
         if (c.fullModify) {
@@ -552,23 +552,23 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         modlog::Append(db_, log);
         tx.commit();
     } catch (const LedgerInputError& e) {
-        out.result = notSaved(e);
+        out = notSaved(e);
         return out;
     } catch (const DbError& e) {
-        out.result = ServerRefused("고객을 수정하지 못했습니다", e.message());
+        out = ServerRefused("고객을 수정하지 못했습니다", e.message());
         return out;
     }
 
     f.rowVersion += 1;
     f.contractBefore = log.after;   // the next modify logs these as "before"
     f.number = number;
-    out.result = LedgerResult::done();
+    out = Result::done();
     if (c.fullModify) {
         fillWrittenLines(f.schedule);
         try {
             f.schedule = ReadScheduleGrid(db_, number);
         } catch (const DbError& e) {
-            out.result = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
+            out = DoneWithNotice("고객은 수정했으나 할부 내역을 다시 읽지 못했습니다.\r\n" + e.message(),
                                            NoticeCaption());
         }
     }
@@ -577,7 +577,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
         const int row = courier::FindRow(*courierList, number);
         if (row > 0) {
             courier::RemoveRow(*courierList, row);
-            out.courierRowRemoved = row;
+            out.value.courierRowRemoved = row;
         }
     }
     return out;
@@ -585,7 +585,7 @@ ModifyOutcome CustomerWriter::Modify(CustomerRecord& form, const EntryContext& c
 
 // ------------------------------------------------------------------ delete
 
-LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
+Result CustomerWriter::Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask) {
     if (!AnsweredYes(ask, DeleteQuestion(), NoticeCaption()))
         return NothingDone();
     const QString number = prefix.trimmed() + sequence.trimmed();
@@ -593,7 +593,7 @@ LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequen
                                    "상황", "수정기록", "강제집행", "법비용",   "시효", "사건"};
     try {
         if (number.isEmpty() || !exists(number))
-            return LedgerResult::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
+            return Result::refused("등록된 고객만 삭제할 수 있습니다", NoticeCaption());
         // One transaction over "custom" and "rule": all rows go, or none.
         Transaction tx(db_);
         for (const char* table : tables) {
@@ -608,5 +608,5 @@ LedgerResult CustomerWriter::Delete(const QString& prefix, const QString& sequen
     } catch (const DbError& e) {
         return ServerRefused("고객을 삭제하지 못했습니다", e.message());
     }
-    return LedgerResult::done();
+    return Result::done();
 }

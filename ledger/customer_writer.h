@@ -41,16 +41,17 @@ struct EntryContext {
     QString saveKey;
 };
 
-struct ModifyOutcome {
-    LedgerResult result;
+// A modify: how it ended, and what the screen needs besides.
+struct ModifyDone {
     // Where the screen puts the focus after a refusal.
     enum class Focus { None, PrefixField, PartialReturnAmount } focus = Focus::None;
     // The courier-new list row that the completed customer left (-1: none).
     int courierRowRemoved = -1;
 };
+using ModifyOutcome = ResultOf<ModifyDone>;
 
-struct SaveNewOutcome {
-    LedgerResult result;
+// A save of a new customer: how it ended, and what the screen needs besides.
+struct SaveNewDone {
     enum class Path { None, Inserted, CourierModified } path = Path::None;
     enum class Focus { None, Office } focus = Focus::None;
     QString savedNumber;        // stored form of the number the customer got
@@ -58,6 +59,7 @@ struct SaveNewOutcome {
     NumberProposal next;        // the next free sequence under the prefix
     ModifyOutcome modify;       // the courier path
 };
+using SaveNewOutcome = ResultOf<SaveNewDone>;
 
 class CustomerWriter {
 public:
@@ -80,7 +82,7 @@ public:
 
     // "삭 제": asks, then deletes the customer and its rows in every table
     // (the legal tables included).
-    LedgerResult Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
+    Result Delete(const QString& prefix, const QString& sequence, const LedgerAsker& ask);
 
     static QString DeleteQuestion() {
         return QStringLiteral("참으로 이 고객을 삭제하시겠습니까?\r\n고객을 삭제하면 모든 기록이 삭제됩니다");

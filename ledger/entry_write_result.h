@@ -1,5 +1,5 @@
 // Results of the customer entry screen's writes, in the ledger's own terms
-// (LedgerResult: done, refused with a message, conflict with another desk,
+// (Result: done, refused with a message, conflict with another desk,
 // data-server failure), and the hook through which tests play a server that
 // refuses a statement in the middle of a write.
 #pragma once
@@ -14,18 +14,18 @@ using WriteStepHook = std::function<void(const QString& step)>;
 
 // The user answered No, or there was nothing to do: nothing changed and
 // nothing to show.
-inline LedgerResult NothingDone() { return LedgerResult::refused(QString(), QString()); }
+inline Result NothingDone() { return Result::refused(QString(), QString()); }
 
 // Written, with a notice for the user.
-inline LedgerResult DoneWithNotice(const QString& text, const QString& caption = NoticeCaption()) {
-    LedgerResult r;
+inline Result DoneWithNotice(const QString& text, const QString& caption = NoticeCaption()) {
+    Result r;
     r.message = {text, caption};
     return r;
 }
 
 // The customer's row changed under the desk (its row version moved on).
-inline LedgerResult ChangedElsewhere(const QString& shownNumber) {
-    return LedgerResult::conflict(
+inline Result ChangedElsewhere(const QString& shownNumber) {
+    return Result::conflict(
         QString("고객번호 %1 의 자료가 그 사이에 다른 곳에서 바뀌었습니다.\r\n"
                 "저장하지 않았습니다. 고객을 다시 불러온 뒤 입력하십시오.")
             .arg(shownNumber),
@@ -33,8 +33,8 @@ inline LedgerResult ChangedElsewhere(const QString& shownNumber) {
 }
 
 // The data server refused a statement; the transaction was rolled back.
-inline LedgerResult ServerRefused(const QString& what, const QString& serverMessage) {
-    return LedgerResult::failed(what + ". 아무것도 바뀌지 않았습니다.\r\n" + serverMessage, QStringLiteral("Error"));
+inline Result ServerRefused(const QString& what, const QString& serverMessage) {
+    return Result::failed(what + ". 아무것도 바뀌지 않았습니다.\r\n" + serverMessage, QStringLiteral("Error"));
 }
 
 inline bool AnsweredYes(const LedgerAsker& ask, const QString& text, const QString& caption) {

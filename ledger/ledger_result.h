@@ -1,41 +1,14 @@
-// What a ledger step tells its caller: done, refused with a message for the
-// user, or a question the step needs answered.  The logic shows no boxes; the
-// screens show these messages through ZRSys->Dlg and answer the questions.
+// What a ledger step tells its caller: a Result (core/result.h: done,
+// refused with a message for the user, conflict with another desk, failure
+// of the data server), or a question the step needs answered.  The logic
+// shows no boxes; the screens show the results through ZRSys->Dlg and
+// answer the questions.
 #pragma once
+
+#include "core/result.h"
 
 #include <QString>
 #include <functional>
-
-struct LedgerMessage {
-    QString text;
-    QString caption;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-struct LedgerResult {
-    enum class Status {
-        Ok,         // done
-        Refused,    // bad input or a stop the rules ask for; nothing changed
-        Conflict,   // another desk or an import changed the customer since it was read
-        Failed,     // the data server failed; nothing was written
-    };
-    Status status = Status::Ok;
-    LedgerMessage message;   // empty when there is nothing to show
-
-    bool ok() const { return status == Status::Ok; }
-    explicit operator bool() const { return ok(); }
-
-    static LedgerResult done() { return {}; }
-    static LedgerResult refused(const QString& text, const QString& caption) {
-        return {Status::Refused, {text, caption}};
-    }
-    static LedgerResult conflict(const QString& text, const QString& caption) {
-        return {Status::Conflict, {text, caption}};
-    }
-    static LedgerResult failed(const QString& text, const QString& caption) {
-        return {Status::Failed, {text, caption}};
-    }
-};
 
 // A question with two or three answers (Yes/No or Yes/No/Cancel).
 struct LedgerQuestion {
@@ -56,7 +29,7 @@ class LedgerInputError {
 public:
     explicit LedgerInputError(QString text) : text_(std::move(text)) {}
     const QString& text() const { return text_; }
-    LedgerResult result() const { return LedgerResult::refused(text_, NoticeCaption()); }
+    Result result() const { return Result::refused(text_, NoticeCaption()); }
 
 private:
     QString text_;

@@ -37,7 +37,7 @@ QString paymentName(const PaymentToPost& p) {
     return QString("고객번호 %1의 입금 %2원").arg(p.customerNo, Won(p.paid + p.fee).text());
 }
 
-LedgerResult withNotice(LedgerResult r, const QString& text) {
+Result withNotice(Result r, const QString& text) {
     r.message = {text, NoticeCaption()};
     return r;
 }
@@ -45,23 +45,22 @@ LedgerResult withNotice(LedgerResult r, const QString& text) {
 // The answer to the COMMIT that stored the payment was lost: its key, looked
 // up on a new connection, tells whether it was stored.  Without a key the
 // outcome stays unknown.
-LedgerResult afterLostCommit(DbConnection& db, const PaymentToPost& p, const DbError& e) {
+Result afterLostCommit(DbConnection& db, const PaymentToPost& p, const DbError& e) {
     if (p.key.isEmpty())
         return ScheduleEngine::ServerFailure("입금을 기록하지 못했을 수 있습니다", e.message());
     const KeyCheck check = CheckWriteKey(db, p.key);
     switch (check.outcome) {
     case KeyCheck::Outcome::Stored:
-        return withNotice(LedgerResult::done(), LostCommitStoredText(paymentName(p)));
+        return withNotice(Result::done(), LostCommitStoredText(paymentName(p)));
     case KeyCheck::Outcome::NotStored:
-        return LedgerResult::failed(LostCommitNotStoredText(paymentName(p)), QStringLiteral("Error"));
+        return Result::failed(LostCommitNotStoredText(paymentName(p)), QStringLiteral("Error"));
     case KeyCheck::Outcome::Unchecked:
         break;
     }
-    return LedgerResult::failed(LostCommitUncheckedText(paymentName(p), check.error), QStringLiteral("Error"));
+    return Result::failed(LostCommitUncheckedText(paymentName(p), check.error), QStringLiteral("Error"));
 }
 
-LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p,
-                      Transaction::Kind kind) {
+Result postOnce(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p, Transaction::Kind kind) {
     try {
         // inside a caller's transaction a savepoint: a payment that fails
         // takes back its own writes only
@@ -70,7 +69,7 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         // a repeat of a payment already stored posts nothing
         if (!p.key.isEmpty() && FindWriteKey(db, p.key)) {
             tx.commit();
-            return withNotice(LedgerResult::done(), AlreadyStoredText(paymentName(p)));
+            return withNotice(Result::done(), AlreadyStoredText(paymentName(p)));
         }
         engine.ScheduleOfficeCode = p.officeCode;
         // locked before the load: the save may take the rows as loaded
@@ -80,7 +79,7 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
             ~Held() { e.setRowsHeldFromLoad(false); }
         } held(engine);
         QVector<ScheduleLineValues> lines;
-        LedgerResult r = engine.LoadLines(db, p.customerNo, &lines);
+        Result r = engine.LoadLines(db, p.customerNo, &lines);
         if (!r.ok())
             return r;
         // A line takes the payment when it is open: not marked paid and
@@ -99,8 +98,8 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
             // nothing written: end the transaction normally, so that an
             // import's outer transaction goes on with its other payments
             tx.commit();
-            ScheduleEngine::ShowLines(grid, lines);
-            return LedgerResult::refused(
+            engine.setPostedLines(lines);
+            return Result::refused(
                 QString("고객번호 %1: 납부할 회차가 없어 %2원을 입금하지 못했습니다.")
                     .arg(p.customerNo, Won(p.paid + p.fee).text()),
                 NoticeCaption());
@@ -114,13 +113,13 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
         v.fee = p.fee;
         // more than the line takes goes on into the open lines below it
         ScheduleEngine::SpreadPayment(lines, line, open);
-        // after the load the grid's current row is row 1
+        // allocated from the first line, as after a load on the screen
         ScheduleEngine::AllocateLines(lines, 0, 0);
         if (!p.key.isEmpty())
             RecordWriteKey(db, p.key, QStringLiteral("입금"), p.customerNo);
         r = engine.SaveLines(db, p.customerNo, lines);
-        ScheduleEngine::ShowLines(grid, lines);
-        if (r.status == LedgerResult::Status::Failed)
+        engine.setPostedLines(lines);
+        if (r.status == Result::Status::Failed)
             return r;   // rolls back this payment's writes
         tx.commit();
         return r;
@@ -133,18 +132,18 @@ LedgerResult postOnce(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, 
 
 }  // namespace
 
-LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& p) {
+Result PostPayment(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p) {
     for (int attempt = 1;; ++attempt) {
-        const LedgerResult r = postOnce(db, engine, grid, p, Transaction::Kind::Savepoint);
+        const Result r = postOnce(db, engine, p, Transaction::Kind::Savepoint);
         const QString state = db.lastErrorState();
-        if (r.status != LedgerResult::Status::Failed || !DbError::IsRetryableState(state) ||
+        if (r.status != Result::Status::Failed || !DbError::IsRetryableState(state) ||
             attempt >= (state == "5" ? kBusyAttempts : kAttempts))
             return r;
     }
 }
 
-QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, TextGrid& grid,
-                                   const QVector<PaymentToPost>& payments, int chunk) {
+QVector<Result> PostPayments(DbConnection& db, ScheduleEngine& engine,
+                             const QVector<PaymentToPost>& payments, int chunk) {
     chunk = std::max(chunk, 1);
     QVector<int> order(payments.size());
     std::iota(order.begin(), order.end(), 0);
@@ -152,7 +151,7 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
     for (const PaymentToPost& p : payments)
         keys << StoredCustomerNumber(p.customerNo);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    QVector<LedgerResult> results(payments.size());
+    QVector<Result> results(payments.size());
     for (int start = 0; start < order.size(); start += chunk) {
         const int end = std::min(int(order.size()), start + chunk);
         // First the whole chunk without savepoints (each is a round trip on
@@ -164,8 +163,8 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
             try {
                 Transaction tx(db);
                 for (int k = start; k < end && clean; ++k) {
-                    results[order[k]] = postOnce(db, engine, grid, payments[order[k]], Transaction::Kind::Nested);
-                    clean = results[order[k]].status != LedgerResult::Status::Failed;
+                    results[order[k]] = postOnce(db, engine, payments[order[k]], Transaction::Kind::Nested);
+                    clean = results[order[k]].status != Result::Status::Failed;
                 }
                 if (clean)
                     tx.commit();
@@ -186,7 +185,7 @@ QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, Tex
             try {
                 Transaction tx(db);
                 for (int k = start; k < end; ++k)
-                    results[order[k]] = PostPayment(db, engine, grid, payments[order[k]]);
+                    results[order[k]] = PostPayment(db, engine, payments[order[k]]);
                 tx.commit();
                 break;
             } catch (const DbError& e) {

@@ -13,7 +13,6 @@
 // holds customers in another order may lose a payment to a deadlock.
 #pragma once
 
-#include "core/text_grid.h"
 #include "ledger/ledger_result.h"
 
 #include <QDate>
@@ -42,8 +41,9 @@ struct PaymentToPost {
     QString key;
 };
 
-// Posts the payment through `engine` on `grid` (the frame's sgHalbu).  The
-// posting date (정리일자) is today.  When the schedule has no open line the
+// Posts the payment through `engine`, on the schedule's typed lines; the
+// lines as posted stay with the engine (postedLines()) for a screen that
+// shows the schedule.  The posting date (정리일자) is today.  When the schedule has no open line the
 // payment is not posted and the result says so (Refused); a customer changed
 // by another desk between load and save gives Conflict; nothing is written
 // unless the result is Ok.  A payment whose key is stored already is not
@@ -51,10 +51,10 @@ struct PaymentToPost {
 // while the server has the COMMIT, the key is looked up on a new
 // connection: Ok with a notice when the payment was stored, Failed saying
 // so (do it again) when it was not.
-LedgerResult PostPayment(DbConnection& db, ScheduleEngine& engine, TextGrid& grid, const PaymentToPost& payment);
+Result PostPayment(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& payment);
 
 // Posts a batch: the payments in customer-number order (a customer's own in
 // the batch's order), `chunk` payments per transaction, each payment in a
 // savepoint of its own.  The results come back in the batch's order.
-QVector<LedgerResult> PostPayments(DbConnection& db, ScheduleEngine& engine, TextGrid& grid,
-                                   const QVector<PaymentToPost>& payments, int chunk = 50);
+QVector<Result> PostPayments(DbConnection& db, ScheduleEngine& engine,
+                             const QVector<PaymentToPost>& payments, int chunk = 50);

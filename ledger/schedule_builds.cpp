@@ -239,7 +239,7 @@ SheetStep ContractSheet::partialReturn(TextGrid& schedule) {
         if (const auto balance = Won::Parse(text(Balance), Won::Empty::Zero); balance && balance->isZero()) {
             if (total == partial) {
                 SheetStep s = SheetStep::go(SheetStep::Next::GoTo, PartialReturnAmount);
-                s.result = LedgerResult::refused("총금액과 반반입액이 같을 수 없습니다", ProgramCaption());
+                s.result = Result::refused("총금액과 반반입액이 같을 수 없습니다", ProgramCaption());
                 return s;
             }
             setText(CompletionDate, text(PartialReturnDate));

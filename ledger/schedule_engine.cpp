@@ -67,15 +67,15 @@ constexpr int kLoadStatement = 1, kUpdateStatement = 2;
 
 // ------------------------------------------------------------------ load
 
-LedgerResult ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo) {
+Result ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo) {
     QVector<ScheduleLineValues> lines;
-    const LedgerResult r = LoadLines(db, customerNo, &lines);
+    const Result r = LoadLines(db, customerNo, &lines);
     if (r.ok())
         ShowLines(grid, lines);
     return r;
 }
 
-LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customerNo,
+Result ScheduleEngine::LoadLines(DbConnection& db, const QString& customerNo,
                                        QVector<ScheduleLineValues>* out) {
     if (progress_)
         progress_(customerNo + "의 할부 내역을 조회 중입니다");
@@ -137,7 +137,7 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
         }
         q.finish();
         if (!badDate.isEmpty())
-            return LedgerResult::refused(badDate, NoticeCaption());
+            return Result::refused(badDate, NoticeCaption());
         if (!versionRead)
             version = ReadRowVersion(db, no);
     } catch (const DbError& e) {
@@ -146,7 +146,7 @@ LedgerResult ScheduleEngine::LoadLines(DbConnection& db, const QString& customer
     *out = std::move(lines);
     setSeenVersion(no, version);
     loadedRows_ = std::move(stored);
-    return LedgerResult::done();
+    return Result::done();
 }
 
 void ScheduleEngine::ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>& lines) {
@@ -214,7 +214,7 @@ AllocationPlan planAllocation(const QVarLengthArray<qint64, 128>& amounts, qint6
 
 }  // namespace
 
-LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* split) {
+Result ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* split) {
     const int n = grid.rowCount();
     if (firstRow < 1)
         firstRow = 1;
@@ -278,7 +278,7 @@ LedgerResult ScheduleEngine::AllocatePayments(TextGrid& grid, int firstRow, qint
                 grid(r, CollectorCode).clear();
         }
     }
-    return LedgerResult::done();
+    return Result::done();
 }
 
 void ScheduleEngine::AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance) {
@@ -423,7 +423,7 @@ void ScheduleEngine::FillEmptyCells(TextGrid& grid, int firstRow) {
     }
 }
 
-LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {
+Result ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow) {
     if (firstRow < 1)
         firstRow = 1;
     QVector<ScheduleLineValues> lines;
@@ -432,13 +432,13 @@ LedgerResult ScheduleEngine::SaveSchedule(DbConnection& db, TextGrid& grid, cons
     } catch (const LedgerInputError& e) {
         return e.result();
     }
-    const LedgerResult r = SaveLines(db, customerNo, lines);
+    const Result r = SaveLines(db, customerNo, lines);
     if (r.ok())
         FillEmptyCells(grid, firstRow);
     return r;
 }
 
-LedgerResult ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
+Result ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
                                        const QVector<ScheduleLineValues>& lines) {
     const QString no = customerKey(customerNo);
     const std::optional<qint64> seen = seenVersion(no);
@@ -451,7 +451,7 @@ LedgerResult ScheduleEngine::SaveLines(DbConnection& db, const QString& customer
                                               &statements_)) {
             // nothing was written: end the transaction without spoiling a
             // caller's outer one
-            const LedgerResult refused = contract && ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
+            const Result refused = contract && ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
             tx.commit();
             return refused;
         }
@@ -465,7 +465,7 @@ LedgerResult ScheduleEngine::SaveLines(DbConnection& db, const QString& customer
         return ServerFailure("할부 내역을 저장하지 못했습니다. 이전 내역이 그대로 남아 있습니다", e.message());
     }
     setSeenVersion(no, *seen + 1);
-    return LedgerResult::done();
+    return Result::done();
 }
 
 // ------------------------------------------------------- versions, texts
@@ -489,19 +489,19 @@ void ScheduleEngine::setSeenVersion(const QString& customerNo, std::optional<qin
     seenVersion_ = version;
 }
 
-LedgerResult ScheduleEngine::ConflictResult(const QString& customerNo) {
-    return LedgerResult::conflict(
+Result ScheduleEngine::ConflictResult(const QString& customerNo) {
+    return Result::conflict(
         QString("고객번호 %1 의 자료가 그 사이에 다른 곳에서 바뀌었습니다.\r\n"
                 "저장하지 않았습니다. 고객을 다시 불러온 뒤 입력하십시오.")
             .arg(customerNo),
         NoticeCaption());
 }
 
-LedgerResult ScheduleEngine::NoCustomerResult(const QString& customerNo) {
-    return LedgerResult::refused(
+Result ScheduleEngine::NoCustomerResult(const QString& customerNo) {
+    return Result::refused(
         QString("고객번호 %1 의 고객을 찾을 수 없습니다. 저장하지 않았습니다.").arg(customerNo), NoticeCaption());
 }
 
-LedgerResult ScheduleEngine::ServerFailure(const QString& what, const QString& serverMessage) {
-    return LedgerResult::failed(what + ".\r\n" + serverMessage, QStringLiteral("Error"));
+Result ScheduleEngine::ServerFailure(const QString& what, const QString& serverMessage) {
+    return Result::failed(what + ".\r\n" + serverMessage, QStringLiteral("Error"));
 }

@@ -66,7 +66,7 @@ public:
     // number with or without "-").  A customer without rows leaves the header
     // alone.  Remembers the customer's row version for the next save.  On a
     // data-server failure the grid is left as it was.
-    LedgerResult LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo);
+    Result LoadSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo);
 
     // Spreads the paid total over the instalment amounts from row 1, marks the
     // covered lines paid, splits a partly covered one and appends the next
@@ -76,20 +76,20 @@ public:
     // above the appended line that is not a date) gives a Refused result and
     // leaves the grid unchanged.  `splitRow`, when given, receives the row
     // that was split (its remainder inserted below it), or 0.
-    static LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* splitRow = nullptr);
+    static Result AllocatePayments(TextGrid& grid, int firstRow, qint64 balance, int* splitRow = nullptr);
 
     // Replaces the customer's 고객할부 rows by the grid rows from `firstRow`
     // and recomputes the customer's totals in 고객 from those lines and the
     // stored contract (customer_totals.h), in one transaction; fills
     // the grid's empty amount cells with "0" and empty marks with "False".
-    LedgerResult SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
+    Result SaveSchedule(DbConnection& db, TextGrid& grid, const QString& customerNo, int firstRow);
 
     // ----- the same on typed lines, for callers that hold amounts as numbers
     // (a posted payment); line i is grid row i + 1.
 
     // The customer's lines as LoadSchedule reads them; a stored date that is
     // no date refuses the load.
-    LedgerResult LoadLines(DbConnection& db, const QString& customerNo, QVector<ScheduleLineValues>* lines);
+    Result LoadLines(DbConnection& db, const QString& customerNo, QVector<ScheduleLineValues>* lines);
     // AllocatePayments on lines; `firstLine` counts from 0.
     static void AllocateLines(QVector<ScheduleLineValues>& lines, int firstLine, qint64 balance);
     // Spreads the payment written on line `line` (its 납부금액 and 수수료)
@@ -106,9 +106,15 @@ public:
     static QVector<int> SpreadPayment(QVector<ScheduleLineValues>& lines, int line,
                                       const std::function<bool(const ScheduleLineValues&)>& open);
     // SaveSchedule of all `lines`.
-    LedgerResult SaveLines(DbConnection& db, const QString& customerNo, const QVector<ScheduleLineValues>& lines);
+    Result SaveLines(DbConnection& db, const QString& customerNo, const QVector<ScheduleLineValues>& lines);
     // The lines as the grid shows them (amounts "#,#0"), under its header row.
     static void ShowLines(TextGrid& grid, const QVector<ScheduleLineValues>& lines);
+    // The lines of the last payment posted (or cancelled) through this
+    // engine, as saved, or as loaded when no line took it: a screen that
+    // shows the schedule refreshes its grid from them with ShowLines.
+    // Posting paints no grid.
+    const QVector<ScheduleLineValues>& postedLines() const { return postedLines_; }
+    void setPostedLines(const QVector<ScheduleLineValues>& lines) { postedLines_ = lines; }
 
     // For a caller that locks the customer before the load and saves in the
     // same transaction (the payment posting): the save then takes the rows
@@ -151,9 +157,9 @@ public:
     // Nothing to release any more: the connection owns the statements.
     void releaseStatements() { statements_.clear(); }
     // The messages of a refused save.
-    static LedgerResult ConflictResult(const QString& customerNo);
-    static LedgerResult NoCustomerResult(const QString& customerNo);
-    static LedgerResult ServerFailure(const QString& what, const QString& serverMessage);
+    static Result ConflictResult(const QString& customerNo);
+    static Result NoCustomerResult(const QString& customerNo);
+    static Result ServerFailure(const QString& what, const QString& serverMessage);
 
 private:
     std::function<void(const QString&)> progress_;
@@ -162,4 +168,5 @@ private:
     std::optional<qint64> seenVersion_;
     QVector<StoredScheduleRow> loadedRows_;   // of seenCustomer_, by id
     bool rowsHeld_ = false;
+    QVector<ScheduleLineValues> postedLines_;
 };

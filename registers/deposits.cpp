@@ -39,14 +39,14 @@ bool DepositStore::CanSave(const QString& name, const QString& amount) {
 
 SaveResult DepositStore::save(const Deposit& d) {
     if (d.name.trimmed().isEmpty())
-        return {SaveResult::Refused, {"성명을 입력하십시오", kNotice}, 0};
+        return SaveRefused({"성명을 입력하십시오", kNotice}, 0);
     if (d.bank.trimmed().isEmpty())
-        return {SaveResult::Refused, {"은행명을 입력하십시오", kNotice}, 1};
+        return SaveRefused({"은행명을 입력하십시오", kNotice}, 1);
     if (d.amount.trimmed().isEmpty())
-        return {SaveResult::Refused, {"금액을 입력하십시오", kNotice}, 2};
+        return SaveRefused({"금액을 입력하십시오", kNotice}, 2);
     const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
     if (!typed)
-        return {SaveResult::Refused, NotANumber(d.amount), 2};
+        return SaveRefused(NotANumber(d.amount), 2);
     const qint64 amount = typed->value();
     const QDateTime now = Now();
     Query q(db_);
@@ -62,15 +62,15 @@ SaveResult DepositStore::save(const Deposit& d) {
         .bind("time", now.time().toString("HH:mm:ss"))
         .bind("office", TextParam(d.officeCode.trimmed()))
         .exec();
-    return {SaveResult::Inserted, {}, -1};
+    return Saved(SaveDone::Inserted);
 }
 
 DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const Ask& ask) {
     if (d.name.trimmed().isEmpty())
-        return {DeleteResult::Nothing, {}, 0};
+        return Removed(DeleteDone::Nothing);
     const auto typed = Won::Parse(d.amount, Won::Empty::Zero);
     if (!typed)
-        return {DeleteResult::NotFound, NotANumber(d.amount), 0};
+        return DeleteRefused(NotANumber(d.amount));
     const qint64 amount = typed->value();
     auto bindKey = [&](Query& q) {
         q.bind("name", d.name.trimmed()).bind("bank", d.bank.trimmed()).bind("amount", amount).bind("time", time);
@@ -81,12 +81,12 @@ DeleteResult DepositStore::remove(const Deposit& d, const QString& time, const A
     bindKey(q);
     q.open();
     if (!q.first() || q.number(0) == 0)
-        return {DeleteResult::NotFound, {"지울 입금 미상 기록이 없습니다. 목록에서 기록을 골라 주십시오", kNotice}, 0};
+        return DeleteRefused({"지울 입금 미상 기록이 없습니다. 목록에서 기록을 골라 주십시오", kNotice});
     if (!ask({"참으로 이 기록을 삭제하시겠습니까?", kNotice}))
-        return {DeleteResult::Declined, {}, 0};
+        return Removed(DeleteDone::Declined);
     q.sql("delete" + where);
     bindKey(q);
-    return {DeleteResult::Deleted, {}, q.exec()};
+    return Removed(DeleteDone::Deleted, q.exec());
 }
 
 }  // namespace registers

@@ -112,17 +112,17 @@ int OwnCompanyStore::update(const QStringList& typed) {
 SaveResult OwnCompanyStore::save(const QStringList& typed, const QString& loaded, const AskThree& ask) {
     const QString name = typed.value(ocName).trimmed();
     if (name.isEmpty())
-        return {SaveResult::Refused, fields()[ocName].missing, ocName};
+        return SaveRefused(fields()[ocName].missing, ocName);
     for (int i = 0; i < ocFieldCount; ++i) {
         const RegisterField& f = fields()[size_t(i)];
         if (!f.tooLong.isEmpty() && Cp949Length(typed.value(i).trimmed()) > f.maxBytes)
-            return {SaveResult::Refused, f.tooLong, i};
+            return SaveRefused(f.tooLong, i);
     }
     bool change = false;
     if (name == loaded.trimmed()) {
         const Answer a = ask(ChangeQuestion());
         if (a == Answer::Cancel)
-            return {SaveResult::Declined, {}, -1};
+            return Saved(SaveDone::Declined);
         change = a == Answer::Yes;
     }
     Transaction tx(db_);
@@ -130,26 +130,26 @@ SaveResult OwnCompanyStore::save(const QStringList& typed, const QString& loaded
     if (change && there) {
         update(typed);
         tx.commit();
-        return {SaveResult::Updated, {}, -1};
+        return Saved(SaveDone::Updated);
     }
     if (there)
-        return {SaveResult::Refused, Duplicate(), ocName};
+        return SaveRefused(Duplicate(), ocName);
     insert(typed);
     tx.commit();
-    return {SaveResult::Inserted, {}, -1};
+    return Saved(SaveDone::Inserted);
 }
 
 DeleteResult OwnCompanyStore::remove(const QString& typedName, const QString& loaded, const Ask& ask) {
     const QString name = typedName.trimmed();
     if (name.isEmpty() || name != loaded.trimmed())
-        return {DeleteResult::Nothing, {}, 0};
+        return Removed(DeleteDone::Nothing);
     if (!exists(name))
-        return {DeleteResult::NotFound, {"자사에 없는 회사명입니다", "자사 삭제"}, 0};
+        return DeleteRefused({"자사에 없는 회사명입니다", "자사 삭제"});
     if (!ask({"참으로 이 자사를 삭제하시겠습까?", "자사 삭제"}))
-        return {DeleteResult::Declined, {}, 0};
+        return Removed(DeleteDone::Declined);
     Query q(db_);
     const int n = q.sql("delete from 자사 where 업체명 = :n").bind("n", name).exec();
-    return {DeleteResult::Deleted, {}, n};
+    return Removed(DeleteDone::Deleted, n);
 }
 
 }  // namespace registers

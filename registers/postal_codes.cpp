@@ -61,7 +61,7 @@ QStringList PostalStore::PickRow(const TextGrid& grid, int row) {
 SaveResult PostalStore::save(const PostalRow& row, const Ask& ask) {
     for (int f = pfZipFirst; f <= pfDong; ++f)
         if (row.typed.value(f).trimmed().isEmpty())
-            return {SaveResult::Refused, kMissing[f], f == pfZipLast ? int(pfZipFirst) : f};
+            return SaveRefused(kMissing[f], f == pfZipLast ? int(pfZipFirst) : f);
     Query q(db_);
     q.sql("select bub from zip.post where" + kKey);
     bindKey(q, row);
@@ -70,7 +70,7 @@ SaveResult PostalStore::save(const PostalRow& row, const Ask& ask) {
         q.sql("insert into zip.post (zipcode, sido, gugun, dongri, ddd) values (:zip, :sido, :gugun, :dong, :ddd)");
         bindKey(q, row);
         q.bind("ddd", row.typed.value(pfDDD).trimmed()).exec();
-        return {SaveResult::Inserted, {}, -1};
+        return Saved(SaveDone::Inserted);
     }
     q.first();
     const QVariant court = q.value(0);
@@ -95,24 +95,24 @@ SaveResult PostalStore::save(const PostalRow& row, const Ask& ask) {
             .bind("n", court)
             .exec();
     tx.commit();
-    return {SaveResult::Updated, {}, -1};
+    return Saved(SaveDone::Updated);
 }
 
 DeleteResult PostalStore::remove(const PostalRow& row, const Ask& ask) {
     for (int f = pfZipFirst; f <= pfDong; ++f)
         if (f != pfDDD && row.typed.value(f).trimmed().isEmpty())
-            return {DeleteResult::Nothing, {}, 0};
+            return Removed(DeleteDone::Nothing);
     Query q(db_);
     q.sql("select count(*) from zip.post where" + kKey);
     bindKey(q, row);
     q.open();
     if (!q.first() || q.number(0) == 0)
-        return {DeleteResult::NotFound, {"우편번호에 없는 주소입니다", "우편번호 삭제"}, 0};
+        return DeleteRefused({"우편번호에 없는 주소입니다", "우편번호 삭제"});
     if (!ask({"참으로 이 우편번호를 삭제하시겠습니까?", "우편번호 삭제"}))
-        return {DeleteResult::Declined, {}, 0};
+        return Removed(DeleteDone::Declined);
     q.sql("delete from zip.post where" + kKey);
     bindKey(q, row);
-    return {DeleteResult::Deleted, {}, q.exec()};
+    return Removed(DeleteDone::Deleted, q.exec());
 }
 
 }  // namespace registers

@@ -60,7 +60,7 @@ SaveResult ProductStore::save(const QStringList& typed, const QStringList& defau
         const QString t = i < defaults.size() ? defaults[i].trimmed() : QString();
         const auto amount = Won::Parse(t, Won::Empty::Zero);
         if (!amount)
-            return {SaveResult::Refused, NotANumber(t), 5 + i};
+            return SaveRefused(NotANumber(t), 5 + i);
         values[i] = amount->value();
     }
     const ProductDefaults d{values[0], values[1], values[2], values[3]};

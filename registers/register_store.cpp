@@ -151,33 +151,33 @@ SaveResult RegisterStore::save(const QStringList& typed, const Ask& ask, const s
     for (size_t i = 0; i < table_.fields.size(); ++i) {
         const RegisterField& f = table_.fields[i];
         if (!f.missing.isEmpty() && at(typed, int(i)).trimmed().isEmpty())
-            return {SaveResult::Refused, f.missing, int(i)};
+            return SaveRefused(f.missing, int(i));
     }
     // Numbers are checked before anything is asked or written.
     for (size_t i = 0; i < table_.fields.size(); ++i) {
         try {
             param(table_.fields[i], at(typed, int(i)), table_.fields[i].onInsert);
         } catch (const ConversionError&) {
-            return {SaveResult::Refused, NotANumber(at(typed, int(i))), int(i)};
+            return SaveRefused(NotANumber(at(typed, int(i))), int(i));
         }
     }
     const QString key = at(typed, table_.keyField).trimmed();
     auto updateAfterQuestion = [&]() -> SaveResult {
         if (!ask(table_.duplicate))
-            return {SaveResult::Declined, {}, -1};
+            return Saved(SaveDone::Declined);
         Transaction tx(db_);
         update(typed);
         if (extra)
             extra();
         tx.commit();
-        return {SaveResult::Updated, {}, -1};
+        return Saved(SaveDone::Updated);
     };
     if (exists(key))
         return updateAfterQuestion();
     for (size_t i = 0; i < table_.fields.size(); ++i) {
         const RegisterField& f = table_.fields[i];
         if (!f.tooLong.isEmpty() && Cp949Length(at(typed, int(i)).trimmed()) > f.maxBytes)
-            return {SaveResult::Refused, f.tooLong, int(i)};
+            return SaveRefused(f.tooLong, int(i));
     }
     try {
         Transaction tx(db_);
@@ -192,22 +192,22 @@ SaveResult RegisterStore::save(const QStringList& typed, const Ask& ask, const s
             throw;
         return updateAfterQuestion();
     }
-    return {SaveResult::Inserted, {}, -1};
+    return Saved(SaveDone::Inserted);
 }
 
 DeleteResult RegisterStore::remove(const QString& typedKey, const Ask& ask) {
     const QString key = typedKey.trimmed();
     if (key.isEmpty())
-        return {DeleteResult::Nothing, {}, 0};
+        return Removed(DeleteDone::Nothing);
     if (!exists(key))
-        return {DeleteResult::NotFound, table_.notFound, 0};
+        return DeleteRefused(table_.notFound);
     if (!ask(table_.deleteQuestion))
-        return {DeleteResult::Declined, {}, 0};
+        return Removed(DeleteDone::Declined);
     Query q(db_);
     const int n = q.sql(QString("delete from %1 where %2 = :k").arg(table_.table, table_.key().column))
                       .bind("k", key)
                       .exec();
-    return {DeleteResult::Deleted, {}, n};
+    return Removed(DeleteDone::Deleted, n);
 }
 
 }  // namespace registers

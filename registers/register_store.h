@@ -5,6 +5,7 @@
 // test answers them directly.
 #pragma once
 
+#include "core/result.h"
 #include "core/text_grid.h"
 
 #include <QString>
@@ -16,13 +17,6 @@
 class DbConnection;
 
 namespace registers {
-
-// One message box: its text and its caption.
-struct Message {
-    QString text;
-    QString caption;
-    bool isEmpty() const { return text.isEmpty(); }
-};
 
 // The caller's answer to a question (Yes goes on).
 using Ask = std::function<bool(const Message&)>;
@@ -69,30 +63,40 @@ struct RegisterTable {
     int fieldIndex(const QString& column) const;
 };
 
-struct SaveResult {
-    enum Outcome {
-        Refused,    // a check failed: `message` says why, `field` gets the focus
+// What a save did.  A check that fails refuses the save (Refused: the
+// message says why, `field` gets the focus); otherwise it is done with
+// what it did.
+struct SaveDone {
+    enum What {
+        Nothing,    // refused
         Inserted,
         Updated,
-        Declined,   // the duplicate question was answered No
+        Declined,   // the duplicate question was answered No: nothing written
     };
-    Outcome outcome = Refused;
-    Message message;
+    What what = Nothing;
     int field = -1;
-    bool wrote() const { return outcome == Inserted || outcome == Updated; }
+    bool wrote() const { return what == Inserted || what == Updated; }
 };
+using SaveResult = ResultOf<SaveDone>;
+inline SaveResult SaveRefused(const Message& why, int field) {
+    return {Result(Result::Status::Refused, why), {SaveDone::Nothing, field}};
+}
+inline SaveResult Saved(SaveDone::What what) { return {Result::done(), {what, -1}}; }
 
-struct DeleteResult {
-    enum Outcome {
+// What a delete did.  A key that is not there refuses it (Refused: the
+// message says so).
+struct DeleteDone {
+    enum What {
         Nothing,    // empty key: nothing happens
-        NotFound,   // `message` says so
-        Declined,
+        Declined,   // the question was answered No
         Deleted,
     };
-    Outcome outcome = Nothing;
-    Message message;
+    What what = Nothing;
     int rows = 0;
 };
+using DeleteResult = ResultOf<DeleteDone>;
+inline DeleteResult DeleteRefused(const Message& why) { return {Result(Result::Status::Refused, why), {}}; }
+inline DeleteResult Removed(DeleteDone::What what, int rows = 0) { return {Result::done(), {what, rows}}; }
 
 class RegisterStore {
 public:

@@ -562,22 +562,22 @@ void TfrmMain::tellError(const QString& text) { tell(MessageSink::Kind::Error, t
 void TfrmMain::tellWarning(const QString& text) { tell(MessageSink::Kind::Warning, text, kCaption); }
 void TfrmMain::tellNorvalis(const QString& text) { tell(MessageSink::Kind::Information, text, "Norvalis"); }
 
-LedgerResult TfrmMain::report(const LedgerResult& result) {
+Result TfrmMain::report(const Result& result) {
     if (!result.message.isEmpty())
         tell(result.ok() ? MessageSink::Kind::Information : MessageSink::Kind::Warning, result.message.text,
              result.message.caption);
     return result;
 }
 
-LedgerResult TfrmMain::LoadSchedule(TextGrid& grid, const QString& customerNo) {
+Result TfrmMain::LoadSchedule(TextGrid& grid, const QString& customerNo) {
     return report(engine_.LoadSchedule(acSocket, grid, customerNo));
 }
 
-LedgerResult TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
+Result TfrmMain::AllocatePayments(TextGrid& grid, int firstRow, qint64 balance) {
     return report(ScheduleEngine::AllocatePayments(grid, firstRow, balance));
 }
 
-LedgerResult TfrmMain::SaveSchedule(const QString& customerNo, int firstRow) {
+Result TfrmMain::SaveSchedule(const QString& customerNo, int firstRow) {
     return report(engine_.SaveSchedule(acSocket, sgHalbu, customerNo, firstRow));
 }
 

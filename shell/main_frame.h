@@ -101,9 +101,9 @@ public:
     // (the imports) use engine() directly.
     TextGrid sgHalbu;
     QString& ScheduleOfficeCode;      // workplace code written by a save
-    LedgerResult LoadSchedule(TextGrid& grid, const QString& customerNo);
-    LedgerResult AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
-    LedgerResult SaveSchedule(const QString& customerNo, int firstRow);
+    Result LoadSchedule(TextGrid& grid, const QString& customerNo);
+    Result AllocatePayments(TextGrid& grid, int firstRow, qint64 balance);
+    Result SaveSchedule(const QString& customerNo, int firstRow);
     ScheduleEngine& engine() { return engine_; }
 
     // ---------------------------------------------------------- screens
@@ -211,7 +211,7 @@ private:
     void findDefaultWorkplace();
     void placeGreeting();
 
-    LedgerResult report(const LedgerResult& result);
+    Result report(const Result& result);
     // The frame's messages go to the session's sink.
     void tell(MessageSink::Kind kind, const QString& text, const QString& caption);
     void tellError(const QString& text);     // caption "Error"

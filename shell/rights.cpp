@@ -72,10 +72,10 @@ void RightsStore::insert(const QString& code, const QString& password, int grade
         .exec();
 }
 
-RightsStore::Outcome RightsStore::update(const QString& code, const QString& password, int grade) {
+Result RightsStore::update(const QString& code, const QString& password, int grade) {
     Transaction t(db_);
     if (grade != 1 && isAdministrator(code) && otherAdministrators(code) == 0)
-        return Outcome::LastAdministrator;
+        return Result::refused(lastAdministratorDowngradeMessage(), QStringLiteral("등급 변경"));
     Query q(db_);
     if (password.trimmed().isEmpty()) {
         q.setDatabase("custom")
@@ -92,17 +92,17 @@ RightsStore::Outcome RightsStore::update(const QString& code, const QString& pas
             .exec();
     }
     t.commit();
-    return Outcome::Done;
+    return Result::done();
 }
 
-RightsStore::Outcome RightsStore::remove(const QString& code) {
+Result RightsStore::remove(const QString& code) {
     Transaction t(db_);
     if (isAdministrator(code) && otherAdministrators(code) == 0)
-        return Outcome::LastAdministrator;
+        return Result::refused(lastAdministratorDeleteMessage(), QStringLiteral("권한자 삭제"));
     Query q(db_);
     q.setDatabase("custom").sql("delete from 권한 where 담당코드 = :code").bind("code", code).exec();
     t.commit();
-    return Outcome::Done;
+    return Result::done();
 }
 
 QString RightsStore::lastAdministratorDeleteMessage() {

@@ -3,6 +3,8 @@
 // and never read back for display.
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 #include <QVector>
 
@@ -30,16 +32,13 @@ public:
 
     bool hasLogin(const QString& code);
 
-    enum class Outcome {
-        Done,
-        LastAdministrator,   // refused: no grade-1 login would be left
-    };
     // A new login; the password is stored as the hash of its trimmed text.
     void insert(const QString& code, const QString& password, int grade);
     // Changes an existing login: a new password (hashed, as typed) when
-    // `password` is not blank, else the old one stays; the grade.
-    Outcome update(const QString& code, const QString& password, int grade);
-    Outcome remove(const QString& code);
+    // `password` is not blank, else the old one stays; the grade.  Both
+    // are refused (nothing changed) when no grade-1 login would be left.
+    Result update(const QString& code, const QString& password, int grade);
+    Result remove(const QString& code);
 
     static QString lastAdministratorDeleteMessage();
     static QString lastAdministratorDowngradeMessage();

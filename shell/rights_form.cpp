@@ -128,9 +128,7 @@ void TRegWrite::btnSaveClick() {
             openListing();
         } else if (ZRSys->Dlg->ConfirmMsg("중복된 코드입니다. 기존 자료를 입력된 내용으로 변경할까요?", "상담코드 중복") ==
                    QMessageBox::Yes) {
-            if (store_.update(code, txtPW->text(), txtGrade->value()) == RightsStore::Outcome::LastAdministrator) {
-                ZRSys->Dlg->Warning(RightsStore::lastAdministratorDowngradeMessage(), "등급 변경");
-            } else {
+            if (ZRSys->Dlg->ShowResult(store_.update(code, txtPW->text(), txtGrade->value()))) {
                 txtPW->clear();
                 openListing();
             }
@@ -148,9 +146,7 @@ void TRegWrite::btnDeleteClick() {
     try {
         if (!code.isEmpty() && store_.hasLogin(code)) {
             if (ZRSys->Dlg->ConfirmMsg("참으로 이 권한자를 삭제하시겠습니까?", "권한자 삭제") == QMessageBox::Yes) {
-                if (store_.remove(code) == RightsStore::Outcome::LastAdministrator)
-                    ZRSys->Dlg->Warning(RightsStore::lastAdministratorDeleteMessage(), "권한자 삭제");
-                else
+                if (ZRSys->Dlg->ShowResult(store_.remove(code)))
                     openListing();
             }
         } else {

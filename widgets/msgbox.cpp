@@ -81,3 +81,14 @@ void TZRDlgUtils::Tell(Kind kind, const QString& text, const QString& caption) {
 bool TZRDlgUtils::Ask(const QString& text, const QString& caption) {
     return ConfirmMsg(text, caption) == QMessageBox::Yes;
 }
+
+bool TZRDlgUtils::ShowResult(const Result& result, QMessageBox::Icon okIcon, QMessageBox::Icon notOkIcon,
+                             std::optional<QMessageBox::Icon> failedIcon) {
+    if (!result.message.isEmpty()) {
+        QMessageBox::Icon icon = result.ok() ? okIcon : notOkIcon;
+        if (failedIcon && result.status == Result::Status::Failed)
+            icon = *failedIcon;
+        MsgBox(result.message.text, result.message.caption, icon, QMessageBox::Ok);
+    }
+    return result.ok();
+}

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "core/desk_session.h"
+#include "core/result.h"
 
 #include <QMessageBox>
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct ShownBox {
     QString text;
@@ -41,6 +43,13 @@ public:
     QMessageBox::StandardButton ConfirmMsg(const QString& text, const QString& caption,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Yes |
                                                                                  QMessageBox::No);
+    // Shows a result's message (nothing when it has none) with the icon the
+    // screen gives a done step and the one it gives a step that was not
+    // (refused or in conflict; a failure takes `failedIcon` when given).
+    // Returns whether the step was done.
+    bool ShowResult(const Result& result, QMessageBox::Icon okIcon = QMessageBox::Information,
+                    QMessageBox::Icon notOkIcon = QMessageBox::Warning,
+                    std::optional<QMessageBox::Icon> failedIcon = std::nullopt);
     // Warnings and questions of the program's own caption.
     QMessageBox::StandardButton Warning(const QString& text, const QString& caption = AppCaption());
     static QString AppCaption() { return QStringLiteral("고객 관리 3.0"); }

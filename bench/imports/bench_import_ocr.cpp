@@ -21,7 +21,6 @@
 #include "imports/imports.h"
 #include "ledger/payment_posting.h"
 #include "ledger/schedule_engine.h"
-#include "ledger/schedule_grid.h"
 #include "schema/schema.h"
 
 #include <QCoreApplication>
@@ -205,7 +204,6 @@ int main(int argc, char** argv) {
                 if (!own.open(config, &e))
                     return;
                 ScheduleEngine engine;
-                TextGrid grid = sched::MakeGrid();
                 std::mt19937 rng(11);
                 std::uniform_int_distribution<int> pick(1, customers);
                 while (importing) {
@@ -216,7 +214,7 @@ int main(int argc, char** argv) {
                     p.paid = 50000;
                     p.collector = "지로";
                     p.collectorCode = "0001";
-                    const LedgerResult r = PostPayment(own, engine, grid, p);
+                    const Result r = PostPayment(own, engine, p);
                     (r.ok() ? deskOk : deskOther)++;
                     if (deskPause > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(deskPause));
@@ -224,9 +222,8 @@ int main(int argc, char** argv) {
                 engine.releaseStatements();
             });
         ScheduleEngine engine;
-        TextGrid grid = sched::MakeGrid();
         int progressCalls = 0;
-        imports::ImportContext c{db, engine, grid, "bench", "B000", [&](int, int) { return ++progressCalls > 0; }};
+        imports::ImportContext c{db, engine, "bench", "B000", [&](int, int) { return ++progressCalls > 0; }};
         t.restart();
         const imports::ImportOutcome first = imports::RunImport(imports::ImportKind::Ocr, c, file);
         const double seconds = t.elapsed() / 1000.0;

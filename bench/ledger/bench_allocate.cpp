@@ -39,7 +39,7 @@ TextGrid makeSchedule(int paidLines, qint64 extraPaid) {
 void BM_AllocatePayments60(benchmark::State& state) {
     TextGrid g = makeSchedule(30, 0);
     for (auto _ : state) {
-        LedgerResult r = ScheduleEngine::AllocatePayments(g, 1, 0);
+        Result r = ScheduleEngine::AllocatePayments(g, 1, 0);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -51,7 +51,7 @@ void BM_AllocatePayments60Split(benchmark::State& state) {
     const TextGrid original = makeSchedule(30, 40000);
     for (auto _ : state) {
         TextGrid g = original;
-        LedgerResult r = ScheduleEngine::AllocatePayments(g, 1, 0);
+        Result r = ScheduleEngine::AllocatePayments(g, 1, 0);
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(g);
     }

@@ -17,7 +17,6 @@
 #include "core/helpers.h"
 #include "ledger/payment_posting.h"
 #include "ledger/schedule_engine.h"
-#include "ledger/schedule_grid.h"
 #include "schema/schema.h"
 
 #include <QCoreApplication>
@@ -189,7 +188,6 @@ int main(int argc, char** argv) {
         std::mt19937 rng(seedValue);
         std::uniform_int_distribution<int> pick(1, customers);
         ScheduleEngine scheduleEngine;
-        TextGrid grid = sched::MakeGrid();
         std::vector<double> micros;
         micros.reserve(payments);
         QElapsedTimer total, one;
@@ -208,7 +206,7 @@ int main(int argc, char** argv) {
         for (int done = 0; done < payments;) {
             if (batch == 1) {
                 one.start();
-                const LedgerResult r = PostPayment(db, scheduleEngine, grid, paymentOf(pick(rng)));
+                const Result r = PostPayment(db, scheduleEngine, paymentOf(pick(rng)));
                 micros.push_back(one.nsecsElapsed() / 1000.0);
                 ++done;
                 if (!r.ok() && ++failures <= 3)
@@ -220,9 +218,9 @@ int main(int argc, char** argv) {
             for (int k = 0; k < batch && done < payments; ++k, ++done)
                 chunk.append(paymentOf(pick(rng)));
             one.start();
-            const QVector<LedgerResult> results = PostPayments(db, scheduleEngine, grid, chunk, batch);
+            const QVector<Result> results = PostPayments(db, scheduleEngine, chunk, batch);
             const double each = one.nsecsElapsed() / 1000.0 / chunk.size();
-            for (const LedgerResult& r : results) {
+            for (const Result& r : results) {
                 micros.push_back(each);
                 if (!r.ok() && ++failures <= 3)
                     say("not posted: " + r.message.text);

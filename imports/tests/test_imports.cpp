@@ -48,11 +48,10 @@ class TestImports : public QObject {
     TestDatabase* t = nullptr;
     QTemporaryDir dir;
     ScheduleEngine engine;
-    TextGrid grid;
 
     ImportOutcome run(ImportKind kind, const QString& path, imports::Progress progress = {},
                       const QString& office = "0002") {
-        imports::ImportContext c{t->db(), engine, grid, "0001", office, std::move(progress)};
+        imports::ImportContext c{t->db(), engine, "0001", office, std::move(progress)};
         return imports::RunImport(kind, c, path);
     }
     QString file(const QString& name) { return dir.filePath(name); }

@@ -97,12 +97,11 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
     // the job runs on a connection of its own, for the desk's user and workplace
     const DeskSession& session = frame.session();
     const DbConfig config = session.db->config();
-    const TextGrid grid = frame.sgHalbu;
     const QString user = session.userCode;
     const QString office = session.officeCode;
     stop_ = std::make_shared<std::atomic<bool>>(false);
     const auto stop = stop_;
-    worker_ = QThread::create([this, config, grid, user, office, kind, path, stop] {
+    worker_ = QThread::create([this, config, user, office, kind, path, stop] {
         ImportOutcome out;
         {
             DbConnection db;
@@ -111,8 +110,7 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
                 out.error = error;
             } else {
                 ScheduleEngine engine;
-                TextGrid g = grid;
-                imports::ImportContext c{db, engine, g, user, office, {}, {}};
+                imports::ImportContext c{db, engine, user, office, {}, {}};
                 int reported = -1;
                 c.progress = [&](int position, int maximum) {
                     // some two hundred steps over the walk are enough

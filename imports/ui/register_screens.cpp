@@ -22,8 +22,7 @@ ImportOutcome runReturns(TfrmMain& frame, const DeskSession& session) {
         messages.Tell(MessageSink::Kind::Information, ImportRunner::BusyText(), TZRDlgUtils::AppCaption());
         return {};
     }
-    imports::ImportContext context{*session.db, frame.engine(), frame.sgHalbu, session.userCode, session.officeCode,
-                                   {}, {}};
+    imports::ImportContext context{*session.db, frame.engine(), session.userCode, session.officeCode, {}, {}};
     const ImportOutcome out = imports::RunImport(ImportKind::Returns, context, {});
     if (out.error.isEmpty() && !out.lines.isEmpty()) {
         // the customers passed over, in the result panel

@@ -135,7 +135,7 @@ private slots:
         e.office = "0001";
         e.sendDate = QDate(2024, 6, 10);
         e.item = "pen";
-        QVERIFY(InquiryWriter(t->db()).SaveGift(e, [](const LedgerQuestion&) { return LedgerAnswer::No; }).result.ok());
+        QVERIFY(InquiryWriter(t->db()).SaveGift(e, [](const LedgerQuestion&) { return LedgerAnswer::No; }).ok());
         t->exec("insert into 상황 (고객번호, 작업일, 작업상황) values ('1230001', '2024-06-10', 'today')");
         QCOMPARE(m.gifts().size(), 1);
         QSignalSpy lists(&m, &InquiryCustomerModel::listsChanged);

@@ -97,15 +97,15 @@ private slots:
     // Row plus one, never a Row still in use.  Modify keeps the Row.
     void giftRowsStayUnique() {
         InquiryWriter w(t->db());
-        QCOMPARE(w.SaveGift(gift("우산"), {}).row, 1);
-        QCOMPARE(w.SaveGift(gift("수건"), {}).row, 2);
+        QCOMPARE(w.SaveGift(gift("우산"), {}).value.row, 1);
+        QCOMPARE(w.SaveGift(gift("수건"), {}).value.row, 2);
         auto gifts = LoadGifts(t->db(), "1230001");
         QVERIFY(w.DeleteGift("1230001", gifts[0]).ok());
         QCOMPARE(giftRows(), QVector<int>{2});
-        QCOMPARE(w.SaveGift(gift("컵"), {}).row, 3);
+        QCOMPARE(w.SaveGift(gift("컵"), {}).value.row, 3);
         GiftEntry other = gift("펜");
         other.sendDate = QDate(2024, 5, 2);
-        QCOMPARE(w.SaveGift(other, {}).row, 1);
+        QCOMPARE(w.SaveGift(other, {}).value.row, 1);
 
         GiftEntry edit = gift("큰 우산");
         edit.pickedDate = QDate(2024, 5, 1);
@@ -118,13 +118,13 @@ private slots:
         };
         const GiftOutcome mod = w.SaveGift(edit, yes);
         QCOMPARE(asked, 1);
-        QCOMPARE(int(mod.action), int(GiftOutcome::Action::Modified));
+        QCOMPARE(int(mod.value.action), int(GiftSaved::Action::Modified));
         gifts = LoadGifts(t->db(), "1230001");
         QCOMPARE(gifts.size(), 3);
         QCOMPARE(gifts[1].item, QString("큰 우산"));
         QCOMPARE(gifts[1].row, 3);
         const GiftOutcome cancel = w.SaveGift(edit, [](const LedgerQuestion&) { return LedgerAnswer::Cancel; });
-        QCOMPARE(int(cancel.action), int(GiftOutcome::Action::Nothing));
+        QCOMPARE(int(cancel.value.action), int(GiftSaved::Action::Nothing));
         QCOMPARE(LoadGifts(t->db(), "1230001").size(), 3);
     }
 
@@ -151,15 +151,15 @@ private slots:
         Query o(*other);
         o.sql("update 고객 set 고객명 = '다른곳', 행버전 = 행버전 + 1 where 고객번호 = '1230001'").exec();
         p.name = "늦은수정";
-        const LedgerResult r = w.UpdatePersonalData(p, 3, &version);
-        QCOMPARE(int(r.status), int(LedgerResult::Status::Conflict));
+        const Result r = w.UpdatePersonalData(p, 3, &version);
+        QCOMPARE(int(r.status), int(Result::Status::Conflict));
         QVERIFY(!r.message.isEmpty());
         q.sql("select 고객명 from 고객 where 고객번호 = '1230001'").open();
         q.first();
         QCOMPARE(q.text(0), QString("다른곳"));
 
         p.number = "9990001";
-        QCOMPARE(int(w.UpdatePersonalData(p, 3, &version).status), int(LedgerResult::Status::Refused));
+        QCOMPARE(int(w.UpdatePersonalData(p, 3, &version).status), int(Result::Status::Refused));
     }
 
     void stateEightByGrade_data() {
@@ -176,7 +176,7 @@ private slots:
         p.name = "김철수";
         p.state = 8;
         qint64 version = 0;
-        const LedgerResult r = InquiryWriter(t->db()).UpdatePersonalData(p, grade, &version);
+        const Result r = InquiryWriter(t->db()).UpdatePersonalData(p, grade, &version);
         QCOMPARE(r.ok(), stored);
         if (!stored)
             QCOMPARE(r.message.text, InquiryWriter::NoReturnRight());
@@ -197,7 +197,7 @@ private slots:
         t->exec("insert into rule.사건 (고객번호) values ('1230001')");
         auto yes = [](const LedgerQuestion&) { return LedgerAnswer::Yes; };
         InquiryWriter w(t->db());
-        const LedgerResult refused = w.DeleteCustomer("123", "0001", 3, yes);
+        const Result refused = w.DeleteCustomer("123", "0001", 3, yes);
         QCOMPARE(refused.message.text, InquiryWriter::NoDeleteRight());
         QCOMPARE(count("고객"), qint64(1));
         QVERIFY(w.DeleteCustomer("123", "0001", 4, yes).ok());
@@ -217,7 +217,7 @@ private slots:
             };
         };
         InquiryWriter w(t->db());
-        const LedgerResult no = w.DeleteCustomer("123", "0001", 1, answer(LedgerAnswer::No));
+        const Result no = w.DeleteCustomer("123", "0001", 1, answer(LedgerAnswer::No));
         QVERIFY(no.message.isEmpty());
         QCOMPARE(count("고객"), qint64(1));
         QVERIFY(w.DeleteCustomer("123", "0001", 1, answer(LedgerAnswer::Yes)).ok());
@@ -247,16 +247,16 @@ private slots:
         PersonalData p;
         p.number = "1230001";
         p.name = "김철수";
-        const QVector<QPair<const char*, std::function<LedgerResult()>>> writes = {
-            {"new gift", [&] { return w.SaveGift(gift("수건"), yes).result; }},
-            {"gift modified", [&] { return w.SaveGift(modified, yes).result; }},
+        const QVector<QPair<const char*, std::function<Result()>>> writes = {
+            {"new gift", [&] { return w.SaveGift(gift("수건"), yes); }},
+            {"gift modified", [&] { return w.SaveGift(modified, yes); }},
             {"gift added beside the picked one",
-             [&] { return w.SaveGift(modified, [](const LedgerQuestion&) { return LedgerAnswer::No; }).result; }},
+             [&] { return w.SaveGift(modified, [](const LedgerQuestion&) { return LedgerAnswer::No; }); }},
             {"note", [&] { return w.SaveNote("1230001", "메모", &version); }},
             {"personal data", [&] { return w.UpdatePersonalData(p, 1, &version); }},
         };
         for (const auto& [name, write] : writes) {
-            const LedgerResult r = write();
+            const Result r = write();
             QVERIFY2(!r.ok() && r.message.text.contains("등록되지 않은 고객"), name);
             const auto gifts = LoadGifts(t->db(), "1230001");
             QVERIFY2(gifts.size() == 1 && gifts[0].item == "우산", name);

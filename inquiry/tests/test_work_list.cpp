@@ -100,7 +100,7 @@ private slots:
         list.toggle(1);
         QVERIFY(list.row(1).done);
         QVERIFY(list.hasUnsavedChanges());
-        QCOMPARE(list.save("2026-12-17").status, SaveStatus::Saved);
+        QCOMPARE(list.save("2026-12-17").status, Result::Status::Ok);
         QVERIFY(!list.hasUnsavedChanges());
         QCOMPARE(readBytes(folder() + "2026-12-17.~dat"), original);
         QByteArray expected = EncodeText({EncodeLine(line("1", "", "101-0001", "1,200")),
@@ -110,7 +110,7 @@ private slots:
 
         // Ticked again: the mark goes; a second save writes the same backup.
         list.toggle(1);
-        QCOMPARE(list.save("2026-12-17").status, SaveStatus::Saved);
+        QCOMPARE(list.save("2026-12-17").status, Result::Status::Ok);
         QCOMPARE(readBytes(folder() + "2026-12-17.~dat"), original);
         QVERIFY(!readBytes(folder() + "2026-12-17.dat").contains(",1,101-0002"));
     }
@@ -145,7 +145,7 @@ private slots:
         QString error;
         QVERIFY(list.load(folder(), "2026-12-19", &error));
         list.toggle(1);
-        QCOMPARE(list.save("2026-12-19").status, SaveStatus::Saved);
+        QCOMPARE(list.save("2026-12-19").status, Result::Status::Ok);
         QCOMPARE(hostile::ModeOf(folder() + "2026-12-19.dat"), 0600);
         QCOMPARE(hostile::ModeOf(folder() + "2026-12-19.~dat"), 0600);
     }
@@ -194,22 +194,23 @@ private slots:
         QString error;
         QVERIFY(!list.load(folder(), "2026-01-01", &error));
         QCOMPARE(error, QString("배당파일을 찾을 수 없습니다"));
-        QCOMPARE(list.save("2026-01-01").message, QString("저장할 내용이 없습니다. 파일을 다시 불러오십시오."));
+        QCOMPARE(list.save("2026-01-01").message.text, QString("저장할 내용이 없습니다. 파일을 다시 불러오십시오."));
 
         writeBytes(folder() + "2026-12-03.dat", dayFile());
         QVERIFY(list.load(folder(), "2026-12-03", &error));
         const SaveResult wrongDay = list.save("2026-12-04");
-        QCOMPARE(wrongDay.status, SaveStatus::WrongDate);
-        QCOMPARE(wrongDay.message, QString("관리 저장에 실패하였습니다."));
+        QCOMPARE(wrongDay.status, Result::Status::Refused);
+        QVERIFY(!wrongDay.value.emptyList);
+        QCOMPARE(wrongDay.message.text, QString("관리 저장에 실패하였습니다."));
 
         // Another desk saved the file meanwhile: asked first, then written.
         writeBytes(folder() + "2026-12-03.dat", dayFile() + EncodeText({EncodeLine(line("4", "1", "101-0004", "1"))}));
         list.toggle(0);
-        QCOMPARE(list.save("2026-12-03").status, SaveStatus::ChangedOnDisk);
+        QCOMPARE(list.save("2026-12-03").status, Result::Status::Conflict);
         QVERIFY(readBytes(folder() + "2026-12-03.dat").contains("101-0004"));
-        QCOMPARE(list.save("2026-12-03", true).status, SaveStatus::Saved);
+        QCOMPARE(list.save("2026-12-03", true).status, Result::Status::Ok);
         QVERIFY(!readBytes(folder() + "2026-12-03.dat").contains("101-0004"));
-        QCOMPARE(list.save("2026-12-03").status, SaveStatus::Saved);   // what it wrote is what it knows
+        QCOMPARE(list.save("2026-12-03").status, Result::Status::Ok);   // what it wrote is what it knows
 
         // A load that fails keeps the list as it was.
         QVERIFY(!list.load(folder(), "2027-01-01", &error));
@@ -224,7 +225,9 @@ private slots:
         QVERIFY(list.load(folder(), "2026-12-05", &error));
         QCOMPARE(list.rowCount(), 0);
         list.toggle(0);
-        QCOMPARE(list.save("2026-12-05").status, SaveStatus::NothingToSave);
+        const SaveResult empty = list.save("2026-12-05");
+        QCOMPARE(empty.status, Result::Status::Refused);
+        QVERIFY(empty.value.emptyList);
     }
 };
 

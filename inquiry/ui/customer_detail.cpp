@@ -259,12 +259,6 @@ void CustomerDetail::reloadCalls() {
     }
 }
 
-bool CustomerDetail::report(const LedgerResult& r) {
-    if (!r.message.isEmpty()) {
-        if (r.ok())
-            ZRSys->Dlg->InfoMsg(r.message.text, r.message.caption);
-        else
-            ZRSys->Dlg->ErrorMsg(r.message.text, r.message.caption);
-    }
-    return r.ok();
+bool CustomerDetail::report(const Result& r) {
+    return ZRSys->Dlg->ShowResult(r, QMessageBox::Information, QMessageBox::Critical);
 }

@@ -76,7 +76,7 @@ private:
     void saveNote(const QString& number);
     void saveGift(const QString& number);
     void saveCall(const QString& number);
-    bool report(const LedgerResult& r);
+    bool report(const Result& r);
     void connectEditors();
     void connectAddresses();
     void connectResident();

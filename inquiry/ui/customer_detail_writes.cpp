@@ -109,8 +109,8 @@ void CustomerDetail::saveGift(const QString& number) {
     e.pickedDate = model_->pickedGiftDate();
     e.pickedRow = ui_.seSendRow->value();
     const GiftOutcome out = InquiryWriter(db_).SaveGift(e, boxAsker());
-    report(out.result);
-    if (out.action == GiftOutcome::Action::Added) {
+    report(out);
+    if (out.value.action == GiftSaved::Action::Added) {
         ui_.txtPresentPum->clear();
         ui_.txtPresentBigo->clear();
     }
@@ -134,13 +134,13 @@ void CustomerDetail::saveCall(const QString& number) {
     e.customerState = ui_.cbUserState->currentIndex();
     e.seenVersion = model_->rowVersion();
     const CallSaveOutcome out = CallLog(db_).Save(e, boxAsker());
-    ui_.txtCallNY->setPlainText(out.cleanedText);
-    if (!report(out.result))
+    ui_.txtCallNY->setPlainText(out.value.cleanedText);
+    if (!report(out))
         return;
-    model_->setRowVersion(out.rowVersion);
-    if (out.action == CallSaveOutcome::Action::StateOnly)
+    model_->setRowVersion(out.value.rowVersion);
+    if (out.value.action == CallSaved::Action::StateOnly)
         return;
-    if (out.action == CallSaveOutcome::Action::Inserted)
+    if (out.value.action == CallSaved::Action::Inserted)
         ui_.txtCallNY->clear();
     reloadLists();
     reloadCalls();
@@ -205,7 +205,7 @@ void CustomerDetail::deleteCurrentGift() {
 void CustomerDetail::ActDeleteExecute() {
     if (ui_.txtRegCFNum->text().trimmed().isEmpty() || ui_.txtRegCLNum->text().trimmed().isEmpty())
         return;
-    const LedgerResult r =
+    const Result r =
         InquiryWriter(db_).DeleteCustomer(ui_.txtRegCFNum->text(), ui_.txtRegCLNum->text(), context_.grade, boxAsker());
     if (!report(r))
         return;
@@ -256,9 +256,9 @@ void CustomerDetail::btnUserSaveClick() {
         return;
     }
     qint64 version = model_->rowVersion();
-    const LedgerResult r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version);
+    const Result r = InquiryWriter(db_).UpdatePersonalData(personalData(), context_.grade, &version);
     model_->setRowVersion(version);
-    if (!report(r) && r.status == LedgerResult::Status::Refused)
+    if (!report(r) && r.status == Result::Status::Refused)
         ui_.btnUserSave->setEnabled(true);   // nothing was written: the user may correct and save
     emit saved();
 }

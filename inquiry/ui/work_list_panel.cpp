@@ -379,22 +379,14 @@ void WorkListPanel::SortGridByColumn(int column) {
 void WorkListPanel::mnuSaveClick() {
     const QString date = u_.cbShareDate->currentIndex() >= 0 ? u_.cbShareDate->currentText() : QString();
     SaveResult r = list_.save(date);
-    if (r.status != SaveStatus::NothingToSave)
+    if (!r.value.emptyList)
         enableSave(false);
-    if (r.status == SaveStatus::ChangedOnDisk) {
-        if (ZRSys->Dlg->ConfirmMsg(r.message, r.caption) != QMessageBox::Yes)
+    if (r.status == Result::Status::Conflict) {
+        if (ZRSys->Dlg->ConfirmMsg(r.message.text, r.message.caption) != QMessageBox::Yes)
             return;
         r = list_.save(date, true);
     }
-    switch (r.status) {
-    case SaveStatus::Saved:
-        return;
-    case SaveStatus::Failed:
-        ZRSys->Dlg->ErrorMsg(r.message, r.caption);
-        return;
-    default:
-        ZRSys->Dlg->MsgBox(r.message, r.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-    }
+    ZRSys->Dlg->ShowResult(r, QMessageBox::NoIcon, QMessageBox::NoIcon, QMessageBox::Critical);
 }
 
 QStringList WorkListPanel::numbers() const {

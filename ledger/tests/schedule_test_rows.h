@@ -43,7 +43,7 @@ inline void StartClean(TestDatabase& t) {
 // customer's contract becomes the sum of the lines' amounts (총금액, nothing
 // discounted or paid down), so that what the contract says is owed and what
 // the lines say agree.
-inline LedgerResult SaveScheduleLines(DbConnection& db, ScheduleEngine& engine, const QString& no,
+inline Result SaveScheduleLines(DbConnection& db, ScheduleEngine& engine, const QString& no,
                                       const QStringList& lines) {
     qint64 total = 0;
     for (const QString& line : lines) {
@@ -58,12 +58,12 @@ inline LedgerResult SaveScheduleLines(DbConnection& db, ScheduleEngine& engine, 
 }
 
 // A customer of workplace 0002 with `lines` as its schedule, in one commit.
-inline LedgerResult AddCustomerWithSchedule(DbConnection& db, const QString& no, const QStringList& lines) {
+inline Result AddCustomerWithSchedule(DbConnection& db, const QString& no, const QStringList& lines) {
     Transaction tx(db);
     AddCustomer(db, no);
     ScheduleEngine e;
     e.ScheduleOfficeCode = "0002";
-    const LedgerResult r = SaveScheduleLines(db, e, no, lines);
+    const Result r = SaveScheduleLines(db, e, no, lines);
     tx.commit();
     return r;
 }

@@ -81,11 +81,11 @@ private slots:
             e.promise = QDate(2024, 7, 15);
         int asked = 0;
         const CallSaveOutcome o = CallLog(t->db()).Save(e, [&](const LedgerQuestion&) { return ++asked, LedgerAnswer::Yes; });
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
         QCOMPARE(asked, 0);
-        QCOMPARE(o.action, CallSaveOutcome::Action::Inserted);
-        QCOMPARE(o.cleanedText, QString(typed).remove('`'));
-        QCOMPARE(o.rowVersion, qint64(1));
+        QCOMPARE(o.value.action, CallSaved::Action::Inserted);
+        QCOMPARE(o.value.cleanedText, QString(typed).remove('`'));
+        QCOMPARE(o.value.rowVersion, qint64(1));
         QCOMPARE(stateOf("1230001"), QString("5"));
         Query q(t->db());
         q.sql("select 통화내용, 통화시간, 약속일자, 통화결과, 상담자코드, 사업장코드 from 통화 "
@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(q.text("약속일자"), promise ? QString("2024-07-15") : QString());
         QCOMPARE(q.text("통화결과"), QString("2"));
         QCOMPARE(q.text("상담자코드"), QString("C01"));
-        QCOMPARE(o.calls.size(), 2);
-        QCOMPARE(o.calls[0].consultant, QString("이상담"));
+        QCOMPARE(o.value.calls.size(), 2);
+        QCOMPARE(o.value.calls[0].consultant, QString("이상담"));
     }
 
     // A call picked from the list is found by customer, date and time, even
@@ -110,11 +110,11 @@ private slots:
         QTest::addColumn<int>("calls");
         QTest::addColumn<int>("action");
         QTest::newRow("yes rewrites text only") << true << "0002" << " 고친 내용 " << 1
-                                                << int(CallSaveOutcome::Action::TextRewritten);
+                                                << int(CallSaved::Action::TextRewritten);
         QTest::newRow("call of another workplace") << true << "0009" << "고친 내용" << 1
-                                                   << int(CallSaveOutcome::Action::TextRewritten);
+                                                   << int(CallSaved::Action::TextRewritten);
         QTest::newRow("no writes the state only") << false << "0002" << "원래 내용" << 1
-                                                  << int(CallSaveOutcome::Action::StateOnly);
+                                                  << int(CallSaved::Action::StateOnly);
     }
     void listedCallAnswered() {
         QFETCH(bool, yes);
@@ -136,9 +136,9 @@ private slots:
             questions << m.text + "/" + m.caption;
             return yes ? LedgerAnswer::Yes : LedgerAnswer::No;
         });
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
         QCOMPARE(questions, QStringList{"기존 통화 내역을 수정하시겠습니까?/통화 내역"});
-        QCOMPARE(int(o.action), action);
+        QCOMPARE(int(o.value.action), action);
         QCOMPARE(stateOf("1230001"), QString("5"));
         Query q(t->db());
         q.sql("select 통화내용, 통화시간, 약속일자, 통화결과, 사업장코드 from 통화 where 고객번호 = '1230001'").open();
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(q.text("약속일자"), QString("2024-07-10"));
         QCOMPARE(q.text("통화결과"), QString("3"));
         QCOMPARE(q.text("사업장코드"), office);
-        QCOMPARE(o.calls.isEmpty(), !yes);           // "No" does not reload the list
+        QCOMPARE(o.value.calls.isEmpty(), !yes);           // "No" does not reload the list
     }
 
     void refusalsWriteNothing_data() {
@@ -157,10 +157,10 @@ private slots:
         QTest::addColumn<qint64>("seen");
         QTest::addColumn<QString>("failAt");
         QTest::addColumn<int>("status");
-        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(LedgerResult::Status::Refused);
-        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(LedgerResult::Status::Refused);
-        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(LedgerResult::Status::Conflict);
-        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(LedgerResult::Status::Failed);
+        QTest::newRow("number fields empty") << "" << qint64(0) << "" << int(Result::Status::Refused);
+        QTest::newRow("no such customer") << "123-0077" << qint64(0) << "" << int(Result::Status::Refused);
+        QTest::newRow("changed by another desk") << "123-0001" << qint64(4) << "" << int(Result::Status::Conflict);
+        QTest::newRow("server refuses the call") << "123-0001" << qint64(0) << "통화" << int(Result::Status::Failed);
     }
     void refusalsWriteNothing() {
         QFETCH(QString, number);
@@ -178,9 +178,9 @@ private slots:
                 throw DbError("injected failure");
         });
         const CallSaveOutcome o = log.Save(e, [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
-        QCOMPARE(int(o.result.status), status);
+        QCOMPARE(int(o.status), status);
         QCOMPARE(Snapshot(t->db()), before);   // the state did not change either
-        QCOMPARE(o.rowVersion, seen);
+        QCOMPARE(o.value.rowVersion, seen);
     }
 
     void listNewestFirstAndBlankRow() {

@@ -279,7 +279,7 @@ private slots:
         const TextGrid before = g;
         const TextGrid sheetBefore = s.grid();
         const EntryStep st = e.confirm(1, Paid, t->db());
-        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(st.result.status, Result::Status::Refused);
         QVERIFY2(st.result.message.text.contains("2번째 줄의 할인"), qPrintable(st.result.message.text));
         QVERIFY(g == before);
         QVERIFY(s.grid() == sheetBefore);
@@ -300,14 +300,14 @@ private slots:
         const TextGrid before = g;
         const TextGrid sheetBefore = s.grid();
         const EntryStep st = e.confirm(2, column, t->db());
-        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(st.result.status, Result::Status::Refused);
         QVERIFY2(st.result.message.text.contains(AmountBoundText()), qPrintable(st.result.message.text));
         QVERIFY2(st.result.message.text.contains("2번째 줄의 " + ColumnName(column)), qPrintable(st.result.message.text));
         QVERIFY(g == before);
         QVERIFY(s.grid() == sheetBefore);
         // the largest amount a slip carries is taken
         g.setCell(2, column, "999,999,999,999");
-        QVERIFY(e.confirm(2, column, t->db()).result.status != LedgerResult::Status::Refused);
+        QVERIFY(e.confirm(2, column, t->db()).result.status != Result::Status::Refused);
     }
 
     void overdue_data() {
@@ -337,7 +337,7 @@ private slots:
         ContractSheet s = sheetOf(300000);
         TextGrid g = GridOf(threeOpenLines);
         CollectionEntry e(s, g);
-        const LedgerResult r = e.save(t->db(), {"101", "00", "홍길동", "", "", "", 0}, nullptr);
+        const Result r = e.save(t->db(), {"101", "00", "홍길동", "", "", "", 0}, nullptr);
         QCOMPARE(r.message.text, QString("고객번호를 입력하십시오"));
         QCOMPARE(r.message.caption, QString("고객번호"));
         Query q(t->db());
@@ -360,7 +360,7 @@ private slots:
         CollectionEntry e(s, g);
         QVERIFY(e.confirm(1, Paid, t->db()).result.ok());
         CollectionEntry::SaveOutput out;
-        const LedgerResult r = e.save(t->db(), {"101", "0001", " 홍길순 ", "", "0002", "", 0}, &out);
+        const Result r = e.save(t->db(), {"101", "0001", " 홍길순 ", "", "0002", "", 0}, &out);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(out.regOffice, QString("0002"));
         QCOMPARE(out.rowVersion, qint64(1));
@@ -383,8 +383,8 @@ private slots:
 
         // a stale row version writes nothing
         g.setCell(2, Paid, "100,000");
-        const LedgerResult stale = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, &out);
-        QCOMPARE(stale.status, LedgerResult::Status::Conflict);
+        const Result stale = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, &out);
+        QCOMPARE(stale.status, Result::Status::Conflict);
         QVERIFY(engine.LoadSchedule(t->db(), back, "1010001").ok());
         QCOMPARE(back.cell(2, Paid), QString("0"));
     }
@@ -415,7 +415,7 @@ private slots:
         s.setText(S::CompletionDate, "2024-03-11");
         TextGrid g = GridOf(lines);
         CollectionEntry e(s, g);
-        const LedgerResult r = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, nullptr);
+        const Result r = e.save(t->db(), {"101", "0001", "홍길순", "", "0002", "", 0}, nullptr);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         Query q(t->db());
         q.sql("select 완납일 from 고객 where 고객번호 = '1010001'").open();
@@ -428,8 +428,8 @@ private slots:
         ContractSheet s = sheetOf(300000);
         TextGrid g = GridOf(threeOpenLines);
         CollectionEntry e(s, g);
-        const LedgerResult r = e.save(t->db(), {"101", "0009", "홍길동", "0001", "", "", 0}, nullptr);
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = e.save(t->db(), {"101", "0009", "홍길동", "0001", "", "", 0}, nullptr);
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY(r.message.text.contains("1010009"));
         Query q(t->db());
         q.sql("select count(*) from 고객할부").open();

@@ -10,7 +10,6 @@
 #include "ledger/customer_writer.h"
 #include "ledger/payment_posting.h"
 #include "ledger/schedule_engine.h"
-#include "ledger/schedule_grid.h"
 #include "ledger/tests/entry_test_support.h"
 #include "ledger/tests/schedule_test_rows.h"
 #include "schema/schema.h"
@@ -41,11 +40,11 @@ struct Tally {
     std::map<QString, int> postedTo;   // customer → payments that stayed posted
     QString firstFailure;
 
-    void count(const LedgerResult& r) {
+    void count(const Result& r) {
         switch (r.status) {
-        case LedgerResult::Status::Ok: ++posted; break;
-        case LedgerResult::Status::Conflict: ++conflicts; break;
-        case LedgerResult::Status::Refused: ++refused; break;
+        case Result::Status::Ok: ++posted; break;
+        case Result::Status::Conflict: ++conflicts; break;
+        case Result::Status::Refused: ++refused; break;
         default:
             if (++failed == 1) {
                 QMutexLocker l(&lock);
@@ -205,14 +204,13 @@ private slots:
         Tally tally;
         runWorkers(t->config(), [&](int w, DbConnection& c) {
             ScheduleEngine engine;
-            TextGrid grid = sched::MakeGrid();
             std::mt19937 rng(1000 + w);
             for (int b = 0; b < kBatches; ++b) {
                 QVector<PaymentToPost> batch;
                 for (const QString& no : customers)
                     batch.append(payment(no, 10000));
                 std::shuffle(batch.begin(), batch.end(), rng);
-                const QVector<LedgerResult> results = PostPayments(c, engine, grid, batch, 10);
+                const QVector<Result> results = PostPayments(c, engine, batch, 10);
                 for (int i = 0; i < batch.size(); ++i) {
                     tally.count(results[i]);
                     if (results[i].ok())
@@ -238,9 +236,8 @@ private slots:
         Tally tally;
         runWorkers(t->config(), [&](int, DbConnection& c) {
             ScheduleEngine engine;
-            TextGrid grid = sched::MakeGrid();
             for (int i = 0; i < kPosts; ++i) {
-                const LedgerResult r = PostPayment(c, engine, grid, payment("7200001", 1000));
+                const Result r = PostPayment(c, engine, payment("7200001", 1000));
                 tally.count(r);
                 if (r.ok())
                     tally.stayed("7200001", 1);
@@ -271,10 +268,10 @@ private slots:
                 CustomerRecord form = entrytest::NewForm();
                 form.name = QString("고객%1-%2").arg(w).arg(i);
                 const SaveNewOutcome o = writer.SaveNew(form, ctx, nullptr);
-                tally.count(o.result);
-                if (o.result.status == LedgerResult::Status::Ok) {
+                tally.count(o);
+                if (o.status == Result::Status::Ok) {
                     QMutexLocker l(&numberLock);
-                    numbers << o.savedNumber;
+                    numbers << o.value.savedNumber;
                 }
             }
             tally.prepared = std::max(tally.prepared.load(), preparedOnServer(c));

@@ -273,7 +273,7 @@ private slots:
             st = s.enter(S::Months, g, answer(LedgerAnswer::Yes));
         else
             st = s.datePicked(S::CollectionDay, QDate(2025, 1, 20), g);
-        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(st.result.status, Result::Status::Refused);
         QCOMPARE(st.result.message.text, QString("할부개월을 넣어야 합니다"));
         QCOMPARE(st.result.message.caption, QString("알림"));
         QVERIFY(g == before);
@@ -591,7 +591,7 @@ private slots:
         TextGrid g = schedule(12, 100000, QDate(2025, 1, 10));
         const TextGrid scheduleBefore = g;
         const SheetStep st = s.enter({column, row}, g, {});
-        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(st.result.status, Result::Status::Refused);
         QVERIFY2(st.result.message.text.startsWith(named + " 칸"), qPrintable(st.result.message.text));
         QVERIFY2(st.result.message.text.contains(AmountBoundText()), qPrintable(st.result.message.text));
         QVERIFY(g == scheduleBefore);
@@ -620,7 +620,7 @@ private slots:
             QVERIFY(st.result.ok());
             return;
         }
-        QCOMPARE(st.result.status, LedgerResult::Status::Refused);
+        QCOMPARE(st.result.status, Result::Status::Refused);
         QVERIFY2(st.result.message.text.startsWith(named + " 칸"), qPrintable(st.result.message.text));
         QVERIFY(s.grid() == before.grid());
     }

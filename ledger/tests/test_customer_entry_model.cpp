@@ -59,7 +59,7 @@ class TestCustomerEntryModel : public QObject {
     void storeNewForm() {
         CustomerRecord f = NewForm();
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, WriteContext("700", "0001"), nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
     }
 
     // A model with the stored customer on it, as a load puts it there.
@@ -113,8 +113,8 @@ private slots:
         m->fillContract(form);
         QCOMPARE(form.rowVersion, qint64(0));   // nothing loaded: no version to write over
         const SaveNewOutcome o = m->saveNew(form, WriteContext("700", "0001"));
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.savedNumber, kNumber);
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.savedNumber, kNumber);
         QVERIFY(m->rowVersion().has_value());
 
         auto other = desk();
@@ -180,7 +180,7 @@ private slots:
         m->confirmScheduleCell(2, sched::Paid);
         const auto snapshot = Snapshot(t->db());
         const CustomerEntryModel::ScheduleSave saved = m->saveSchedule("700", "0001", "홍길동", "0002");
-        QCOMPARE(saved.result.status, LedgerResult::Status::Conflict);
+        QCOMPARE(saved.result.status, Result::Status::Conflict);
         QVERIFY(!saved.result.message.isEmpty());
         QCOMPARE(Snapshot(t->db()), snapshot);
     }
@@ -214,8 +214,8 @@ private slots:
         auto m = loaded();
         const auto snapshot = Snapshot(t->db());
         int asked = 0;
-        const LedgerResult r = m->remove("700", "0002", Answer(LedgerAnswer::Yes, &asked));
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = m->remove("700", "0002", Answer(LedgerAnswer::Yes, &asked));
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY(r.message.text.contains("700-0001"));
         QVERIFY(r.message.text.contains("700-0002"));
         QCOMPARE(asked, 0);
@@ -232,14 +232,14 @@ private slots:
         m->fillContract(form);
         const auto snapshot = Snapshot(t->db());
         const ModifyOutcome o = m->modify(form, WriteContext("700", "0002"));
-        QVERIFY(!o.result.ok());
+        QVERIFY(!o.ok());
         QCOMPARE(Snapshot(t->db()), snapshot);
     }
 
     void deleteOfTheLoadedCustomer() {
         storeNewForm();
         auto m = loaded();
-        const LedgerResult r = m->remove("700", "0001", Answer(LedgerAnswer::Yes));
+        const Result r = m->remove("700", "0001", Answer(LedgerAnswer::Yes));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(Count(t->db(), "고객", kNumber), 0);
     }

@@ -133,8 +133,9 @@ private slots:
 
         ScheduleEngine engine;
         TextGrid grid = sched::MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), engine, grid, Giro("1010001", 20000, 0));
+        const Result r = PostPayment(t->db(), engine, Giro("1010001", 20000, 0));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
+        ScheduleEngine::ShowLines(grid, engine.postedLines());   // a screen showing the schedule
         QCOMPARE(grid.cell(4, sched::Paid), QString("20,000"));
 
         qint64 lineSum = 0;
@@ -177,7 +178,7 @@ private slots:
         Put(f.sheet, sheet::Balance.column, sheet::Balance.row, "1");
         f.fee = 7;
         const SaveNewOutcome saved = CustomerWriter(t->db()).SaveNew(f, entrytest::WriteContext("123", "0001"), nullptr);
-        QVERIFY2(saved.result.ok(), qPrintable(saved.result.message.text));
+        QVERIFY2(saved.ok(), qPrintable(saved.message.text));
         QCOMPARE(stored("1230001"), expect);
         // the form shows what was stored
         QCOMPARE(Won::Parse(Cell(f.sheet, sheet::Balance.column, sheet::Balance.row), Won::Empty::Zero).value().value(), expect.balance);
@@ -193,7 +194,7 @@ private slots:
         s.setText(sheet::Balance, "1");
         TextGrid g = loaded.schedule;
         CollectionEntry entry(s, g);
-        const LedgerResult f4 =
+        const Result f4 =
             entry.save(t->db(), {"123", "0001", "홍길동", "0002", "0002", "0002", loaded.rowVersion}, nullptr);
         QVERIFY2(f4.ok(), qPrintable(f4.message.text));
         QCOMPARE(stored("1230001"), expect);
@@ -215,7 +216,8 @@ private slots:
                     .ok());
         ScheduleEngine engine;
         TextGrid grid = sched::MakeGrid();
-        QVERIFY(PostPayment(t->db(), engine, grid, Giro("1010002", 5000000000, 1000)).ok());
+        QVERIFY(PostPayment(t->db(), engine, Giro("1010002", 5000000000, 1000)).ok());
+        ScheduleEngine::ShowLines(grid, engine.postedLines());
         QCOMPARE(stored("1010002"), totals(5000000000, 0, 0, 1000, 0, QDate(2025, 6, 18)));
         Query q(t->db());
         q.sql("select 납부금액, 수수료, 납부 from 고객할부 where 고객번호 = '1010002'").open();

@@ -24,8 +24,8 @@ class TestCustomerWriter : public QObject {
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
         const SaveNewOutcome o = w.SaveNew(f, WriteContext(number.left(3), number.mid(3)), nullptr);
-        if (!o.result.ok())
-            qFatal("save failed: %s", qPrintable(o.result.message.text));
+        if (!o.ok())
+            qFatal("save failed: %s", qPrintable(o.message.text));
         return *LoadCustomerRecord(t->db(), number);
     }
 
@@ -82,10 +82,10 @@ private slots:
         CustomerRecord f = NewForm();
         CustomerWriter w(t->db());
         const SaveNewOutcome o = w.SaveNew(f, WriteContext("123", "0001"), nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.path, SaveNewOutcome::Path::Inserted);
-        QCOMPARE(o.savedNumber, QString("1230001"));
-        QCOMPARE(o.next.sequence, QString("0002"));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.path, SaveNewDone::Path::Inserted);
+        QCOMPARE(o.value.savedNumber, QString("1230001"));
+        QCOMPARE(o.value.next.sequence, QString("0002"));
 
         Query q(t->db());
         q.sql("select * from 고객 where 고객번호 = '1230001'").open();
@@ -182,11 +182,11 @@ private slots:
         CustomerRecord f = NewForm();
         typeContacts(f, "가");
         CustomerWriter w(t->db());
-        QVERIFY(w.SaveNew(f, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(w.SaveNew(f, WriteContext("123", "0001"), nullptr).ok());
         QCOMPARE(stored(), expected("가"));
         CustomerRecord g = *LoadCustomerRecord(t->db(), "1230001");
         typeContacts(g, "나");
-        QVERIFY(w.Modify(g, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(w.Modify(g, WriteContext("123", "0001"), nullptr).ok());
         QCOMPARE(stored(), expected("나"));
     }
 
@@ -195,7 +195,7 @@ private slots:
         Put(f.sheet, 8, 2, "0");
         f.schedule = CustomerRecord::EmptySchedule();
         f.extraSellers.clear();
-        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("124", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("124", "0001"), nullptr).ok());
         Query q(t->db());
         q.sql("select 신규전화여부, 추가담당 from 고객 where 고객번호 = '1240001'").open();
         q.first();
@@ -208,7 +208,7 @@ private slots:
     void scheduleLinesAfterAGapAreWritten() {
         CustomerRecord f = NewForm();
         f.schedule.setCell(2, 1, "");
-        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr).ok());
         Query q(t->db());
         q.sql("select 회수, 예정일 from 고객할부 where 고객번호 = '1230001' order by 회수").open();
         QCOMPARE(q.rowCount(), 3);
@@ -247,9 +247,9 @@ private slots:
         EntryContext c = WriteContext(prefix, sequence);
         c.registeredOffice = office;
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
-        QCOMPARE(o.result.message.text, message);
-        QCOMPARE(o.result.message.caption, QString("알림"));
+        QCOMPARE(o.status, Result::Status::Refused);
+        QCOMPARE(o.message.text, message);
+        QCOMPARE(o.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
     }
 
@@ -262,17 +262,17 @@ private slots:
         EntryContext c = WriteContext("123", "0001");
         c.proposedSequence = "0001";
         c.saveKey = "9d1e5a3c7b2f48e6a0c4d8b2f6e1a9c5";
-        QVERIFY(CustomerWriter(t->db()).SaveNew(f, c, nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).SaveNew(f, c, nullptr).ok());
         const auto once = Snapshot(t->db());
         CustomerRecord again = NewForm();
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(again, c, nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.path, SaveNewOutcome::Path::Inserted);
-        QCOMPARE(o.savedNumber, QString("1230001"));
-        QVERIFY(!o.numberMoved);
-        QVERIFY2(o.result.message.text.contains("이미 저장되어 있습니다"), qPrintable(o.result.message.text));
-        QVERIFY(o.result.message.text.contains("123-0001"));
-        QCOMPARE(o.next.sequence, QString("0002"));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.path, SaveNewDone::Path::Inserted);
+        QCOMPARE(o.value.savedNumber, QString("1230001"));
+        QVERIFY(!o.value.numberMoved);
+        QVERIFY2(o.message.text.contains("이미 저장되어 있습니다"), qPrintable(o.message.text));
+        QVERIFY(o.message.text.contains("123-0001"));
+        QCOMPARE(o.value.next.sequence, QString("0002"));
         QCOMPARE(Snapshot(t->db()), once);
     }
 
@@ -293,12 +293,12 @@ private slots:
         relay.dropNextCommitAnswer();
         const SaveNewOutcome o = CustomerWriter(desk).SaveNew(f, c, nullptr);
         QCOMPARE(relay.droppedAnswers(), 1);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.savedNumber, QString("1230001"));
-        QVERIFY(!o.numberMoved);
-        QVERIFY2(o.result.message.text.contains("저장되어 있습니다"), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.savedNumber, QString("1230001"));
+        QVERIFY(!o.value.numberMoved);
+        QVERIFY2(o.message.text.contains("저장되어 있습니다"), qPrintable(o.message.text));
         CustomerRecord again = NewForm();
-        QVERIFY(CustomerWriter(desk).SaveNew(again, c, nullptr).result.message.text.contains("이미 저장되어 있습니다"));
+        QVERIFY(CustomerWriter(desk).SaveNew(again, c, nullptr).message.text.contains("이미 저장되어 있습니다"));
         Query q(t->db());
         q.sql("select count(*) from 고객").open();
         QCOMPARE(q.number(0), qint64(1));
@@ -310,8 +310,8 @@ private slots:
         Put(f.sheet, 6, 0, "백만원");
         const auto before = Snapshot(t->db());
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, WriteContext("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
-        QVERIFY(o.result.message.text.contains("총 금 액"));
+        QCOMPARE(o.status, Result::Status::Refused);
+        QVERIFY(o.message.text.contains("총 금 액"));
         QCOMPARE(Snapshot(t->db()), before);
     }
 
@@ -345,9 +345,9 @@ private slots:
         f.returnedAmount = returnedAmount;
         const auto before = Snapshot(t->db());
         CustomerWriter w(t->db());
-        const LedgerResult r = modify ? w.Modify(f, WriteContext("123", "0001"), nullptr).result
-                                      : w.SaveNew(f, WriteContext("123", "0001"), nullptr).result;
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = modify ? Result(w.Modify(f, WriteContext("123", "0001"), nullptr))
+                                : Result(w.SaveNew(f, WriteContext("123", "0001"), nullptr));
+        QCOMPARE(r.status, Result::Status::Refused);
         QCOMPARE(r.message.text, message);
         QCOMPARE(r.message.caption, QString("알림"));
         QCOMPARE(Snapshot(t->db()), before);
@@ -371,9 +371,9 @@ private slots:
         f.name = "나택배 완성";
         EntryContext c = WriteContext("700", "0002");
         const SaveNewOutcome o = CustomerWriter(t->db()).SaveNew(f, c, &list);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.path, SaveNewOutcome::Path::CourierModified);
-        QCOMPARE(o.modify.courierRowRemoved, 2);
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.path, SaveNewDone::Path::CourierModified);
+        QCOMPARE(o.value.modify.value.courierRowRemoved, 2);
         QCOMPARE(list.rowCount(), 3);
         QCOMPARE(list.cell(2, courier::Number), QString("700-0003"));
         QCOMPARE(list.cell(2, courier::No), QString("2"));
@@ -421,9 +421,9 @@ private slots:
             Put(f.sheet, 4, 5, "0");
         const auto before = Snapshot(t->db());
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, WriteContext("123", sequence), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Refused);
-        QCOMPARE(o.result.message.text, message);
-        QCOMPARE(o.result.message.caption, caption);
+        QCOMPARE(o.status, Result::Status::Refused);
+        QCOMPARE(o.message.text, message);
+        QCOMPARE(o.message.caption, caption);
         QCOMPARE(Snapshot(t->db()), before);   // no log row either
     }
 
@@ -439,7 +439,7 @@ private slots:
         f.mobile2 = "010-0000-0000";
         CustomerWriter w(t->db());
         ModifyOutcome o = w.Modify(f, WriteContext("123", "0001"), nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
         QCOMPARE(f.rowVersion, qint64(1));
 
         Query q(t->db());
@@ -476,7 +476,7 @@ private slots:
         // A second modify without reloading logs the values the first wrote.
         Put(f.sheet, 6, 2, "150,000");
         o = w.Modify(f, WriteContext("123", "0001"), nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
         q.sql("select 총금액, 계약금, 계약금2 from 수정기록 where 고객번호 = '1230001' and 계약금2 = '150000'").open();
         QCOMPARE(q.rowCount(), 1);
         q.first();
@@ -488,7 +488,7 @@ private slots:
         CustomerRecord f = saveAndLoad("1230001");
         QCOMPARE(f.returnedAmount, QString("0"));
         Put(f.sheet, 1, 5, "2024-06-30");
-        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).ok());
         QCOMPARE(Cell(f.sheet, 8, 2), Won(0).padded(14));
         QCOMPARE(f.returnedAmount, QString("800,000"));
         Query q(t->db());
@@ -501,7 +501,7 @@ private slots:
 
         // The return date removed again: no return.
         Put(f.sheet, 1, 5, "");
-        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(f, WriteContext("123", "0001"), nullptr).ok());
         q.open();
         q.first();
         QVERIFY(q.isNull("반입일"));
@@ -523,7 +523,7 @@ private slots:
         EntryContext c = WriteContext("123", "0001");
         c.fullModify = false;
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(f, c, nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
         Query q(t->db());
         q.sql("select 주소1, 통화결과, 보류, 총금액, 판매일 from 고객 where 고객번호 = '1230001'").open();
         q.first();
@@ -543,18 +543,18 @@ private slots:
         CustomerRecord mine = *LoadCustomerRecord(t->db(), "1230001");
         CustomerRecord theirs = *LoadCustomerRecord(*other, "1230001");
         theirs.name = "다른 책상";
-        QVERIFY(CustomerWriter(*other).Modify(theirs, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(*other).Modify(theirs, WriteContext("123", "0001"), nullptr).ok());
         const auto before = Snapshot(t->db());
         mine.name = "내 책상";
         const ModifyOutcome o = CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr);
-        QCOMPARE(o.result.status, LedgerResult::Status::Conflict);
-        QVERIFY(o.result.message.text.contains("다시 불러온"));
+        QCOMPARE(o.status, Result::Status::Conflict);
+        QVERIFY(o.message.text.contains("다시 불러온"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(mine.rowVersion, qint64(0));   // the form keeps what it read
         // After a reload the modify goes through.
         mine = *LoadCustomerRecord(t->db(), "1230001");
         mine.name = "내 책상";
-        QVERIFY(CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr).result.ok());
+        QVERIFY(CustomerWriter(t->db()).Modify(mine, WriteContext("123", "0001"), nullptr).ok());
     }
 
     void twoDesksSavingUnderOnePrefix() {
@@ -566,13 +566,13 @@ private slots:
         fb.name = "둘째";
         const SaveNewOutcome oa = CustomerWriter(t->db()).SaveNew(fa, a, nullptr);
         const SaveNewOutcome ob = CustomerWriter(*other).SaveNew(fb, b, nullptr);
-        QVERIFY(oa.result.ok());
-        QVERIFY(ob.result.ok());
-        QCOMPARE(oa.savedNumber, QString("1230001"));
-        QCOMPARE(ob.savedNumber, QString("1230002"));
-        QVERIFY(ob.numberMoved);
-        QVERIFY(ob.result.message.text.contains("123-0002"));
-        QCOMPARE(ob.next.sequence, QString("0003"));
+        QVERIFY(oa.ok());
+        QVERIFY(ob.ok());
+        QCOMPARE(oa.value.savedNumber, QString("1230001"));
+        QCOMPARE(ob.value.savedNumber, QString("1230002"));
+        QVERIFY(ob.value.numberMoved);
+        QVERIFY(ob.message.text.contains("123-0002"));
+        QCOMPARE(ob.value.next.sequence, QString("0003"));
         Query q(t->db());
         q.sql("select 고객명 from 고객 where 고객번호 = '1230002'").open();
         q.first();
@@ -593,9 +593,9 @@ private slots:
         CustomerWriter w(t->db());
         w.setStepHook(otherDeskTakes(*other, "1230001"));
         const SaveNewOutcome o = w.SaveNew(f, c, nullptr);
-        QVERIFY2(o.result.ok(), qPrintable(o.result.message.text));
-        QCOMPARE(o.savedNumber, QString("1230002"));
-        QVERIFY(o.numberMoved);
+        QVERIFY2(o.ok(), qPrintable(o.message.text));
+        QCOMPARE(o.value.savedNumber, QString("1230002"));
+        QVERIFY(o.value.numberMoved);
         QCOMPARE(Count(t->db(), "고객할부", "1230001"), 0);
         QCOMPARE(Count(t->db(), "추가품목", "1230002"), 2);
         // A number the user typed himself is not moved: it is refused.
@@ -603,7 +603,7 @@ private slots:
         EntryContext typed = WriteContext("123", "0005");
         w.setStepHook(otherDeskTakes(*other, "1230005"));
         const SaveNewOutcome o2 = w.SaveNew(g, typed, nullptr);
-        QCOMPARE(o2.result.message.text, QString("이미 등록된 고객번호입니다"));
+        QCOMPARE(o2.message.text, QString("이미 등록된 고객번호입니다"));
         QCOMPARE(Count(t->db(), "추가품목", "1230005"), 0);
     }
 
@@ -617,7 +617,7 @@ private slots:
             ++answers;
             return m.text == CustomerWriter::DeleteQuestion() && m.caption == "알림" ? LedgerAnswer::Yes : LedgerAnswer::No;
         };
-        const LedgerResult r = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const Result r = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QCOMPARE(answers, 1);
         for (const QString& table : customerTables()) {
@@ -627,24 +627,24 @@ private slots:
         QCOMPARE(Count(t->db(), "카드", "1230001"), 1);
         QCOMPARE(Count(t->db(), "수금불능", "1230001"), 1);
         // The fields still show it; a second delete finds nothing.
-        const LedgerResult again = CustomerWriter(t->db()).Delete("123", "0001", yes);
+        const Result again = CustomerWriter(t->db()).Delete("123", "0001", yes);
         QCOMPARE(again.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
     }
 
     void deleteAnsweredNoOrUnknownNumber() {
         fillEveryTable("1230001");
         const auto before = Snapshot(t->db());
-        const LedgerResult no = CustomerWriter(t->db()).Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::No; });
-        QCOMPARE(no.status, LedgerResult::Status::Refused);
+        const Result no = CustomerWriter(t->db()).Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::No; });
+        QCOMPARE(no.status, Result::Status::Refused);
         QVERIFY(no.message.isEmpty());
         QCOMPARE(Snapshot(t->db()), before);
         // Rows of other tables under a number without a customer row stay.
         Query q(t->db());
         q.sql("insert into 통화 (고객번호, 통화날자) values ('1239999', '2024-01-01')").exec();
         const auto before2 = Snapshot(t->db());
-        const LedgerResult unknown =
+        const Result unknown =
             CustomerWriter(t->db()).Delete("123", "9999", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
-        QCOMPARE(unknown.status, LedgerResult::Status::Refused);
+        QCOMPARE(unknown.status, Result::Status::Refused);
         QCOMPARE(unknown.message.text, QString("등록된 고객만 삭제할 수 있습니다"));
         QCOMPARE(Snapshot(t->db()), before2);
     }
@@ -685,22 +685,22 @@ private slots:
         });
         EntryContext c = WriteContext("123", "0001");
         c.fullModify = write != "personal";
-        auto run = [&]() -> LedgerResult {
+        auto run = [&]() -> Result {
             if (write == "new")
-                return w.SaveNew(f, c, nullptr).result;
+                return w.SaveNew(f, c, nullptr);
             if (write == "delete")
                 return w.Delete("123", "0001", [](const LedgerQuestion&) { return LedgerAnswer::Yes; });
-            return w.Modify(f, c, nullptr).result;
+            return w.Modify(f, c, nullptr);
         };
-        const LedgerResult r = run();
-        QCOMPARE(r.status, LedgerResult::Status::Failed);
+        const Result r = run();
+        QCOMPARE(r.status, Result::Status::Failed);
         QVERIFY(r.message.text.contains("injected failure"));
         QCOMPARE(Snapshot(t->db()), before);
         QCOMPARE(f.rowVersion, typed.rowVersion);
         QCOMPARE(f.sheet, typed.sheet);
         // Nothing half-saved blocks the same write done again.
         w.setStepHook({});
-        const LedgerResult again = run();
+        const Result again = run();
         QVERIFY2(again.ok(), qPrintable(again.message.text));
     }
 };

@@ -53,8 +53,9 @@ private slots:
                                 "3|2025-07-10|100,000|||0|0|0|||0|False|False"});
         ScheduleEngine e;
         TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010001", 150000, 300));
+        const Result r = PostPayment(t->db(), e, Giro("1010001", 150000, 300));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
+        ScheduleEngine::ShowLines(g, e.postedLines());   // a screen showing the schedule
         // line 2 takes what it is owed (the fee with it), the rest goes on
         // into line 3, whose open remainder stays below its paid piece
         const QStringList expected{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
@@ -91,8 +92,7 @@ private slots:
         QFETCH(qint64, collected);
         addCustomer("1010009", lines);
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010009", 100000, 0));
+        const Result r = PostPayment(t->db(), e, Giro("1010009", 100000, 0));
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         const QStringList after = stored("1010009");
         QCOMPARE(after.size(), lines.size());
@@ -114,7 +114,8 @@ private slots:
         p.collector = "카드";
         p.collectorCode = "0005";
         p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
-        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        QVERIFY(PostPayment(t->db(), e, p).ok());
+        ScheduleEngine::ShowLines(g, e.postedLines());
         QCOMPARE(g.cell(2, Paid), QString("100,000"));
         QCOMPARE(g.cell(2, CollectorCode), QString("0005"));
         QCOMPARE(g.cell(1, Paid), QString("0"));
@@ -125,9 +126,8 @@ private slots:
         const QStringList lines{"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False"};
         addCustomer("1010003", lines);
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
-        const LedgerResult r = PostPayment(t->db(), e, g, Giro("1010003", 50000, 0));
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = PostPayment(t->db(), e, Giro("1010003", 50000, 0));
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY(r.message.text.contains("1010003"));
         QVERIFY(r.message.text.contains("50,000"));
         QCOMPARE(stored("1010003"), lines);
@@ -142,18 +142,17 @@ private slots:
                                 "2|2025-06-10|100,000|||0|0|0|||0|False|False"};
         addCustomer("1010010", lines);
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
         PaymentToPost p = Giro("1010010", 100000, 0);
         p.key = "3f2a9c0e5b7d41e8a6c2d9f0b1e4a7c3";
-        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        QVERIFY(PostPayment(t->db(), e, p).ok());
         const QStringList once = stored("1010010");
-        const LedgerResult again = PostPayment(t->db(), e, g, p);
+        const Result again = PostPayment(t->db(), e, p);
         QVERIFY2(again.ok(), qPrintable(again.message.text));
         QVERIFY2(again.message.text.contains("이미 저장되어 있습니다"), qPrintable(again.message.text));
         QCOMPARE(stored("1010010"), once);
         QCOMPARE(total("1010010", "수금액"), qint64(100000));
         p.key = "0b6e2d7f9a1c43b58e0f2a6d4c9b7e15";
-        QVERIFY(PostPayment(t->db(), e, g, p).ok());
+        QVERIFY(PostPayment(t->db(), e, p).ok());
         QCOMPARE(total("1010010", "수금액"), qint64(200000));
     }
 
@@ -170,16 +169,15 @@ private slots:
         QString err;
         QVERIFY2(desk.open(relay.config(), &err), qPrintable(err));
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
         PaymentToPost p = Giro("1010011", 100000, 0);
         p.key = NewWriteKey();
         relay.dropNextCommitAnswer();
-        const LedgerResult r = PostPayment(desk, e, g, p);
+        const Result r = PostPayment(desk, e, p);
         QCOMPARE(relay.droppedAnswers(), 1);
         QVERIFY2(r.ok(), qPrintable(r.message.text));
         QVERIFY2(r.message.text.contains("저장되어 있습니다"), qPrintable(r.message.text));
         QVERIFY(!r.message.text.contains("실행되지 않았습니다"));
-        const LedgerResult again = PostPayment(desk, e, g, p);
+        const Result again = PostPayment(desk, e, p);
         QVERIFY2(again.ok(), qPrintable(again.message.text));
         QVERIFY(again.message.text.contains("이미 저장되어 있습니다"));
         QCOMPARE(total("1010011", "수금액"), qint64(100000));
@@ -196,10 +194,9 @@ private slots:
         QVERIFY(desk.LoadSchedule(t->db(), deskGrid, "1010004").ok());
         auto importDb = t->openAnother();
         ScheduleEngine importer;
-        TextGrid importGrid = MakeGrid();
-        QVERIFY(PostPayment(*importDb, importer, importGrid, Giro("1010004", 100000, 0)).ok());
+        QVERIFY(PostPayment(*importDb, importer, Giro("1010004", 100000, 0)).ok());
         deskGrid.setCell(1, Discount, "100,000");
-        QCOMPARE(desk.SaveSchedule(t->db(), deskGrid, "1010004", 1).status, LedgerResult::Status::Conflict);
+        QCOMPARE(desk.SaveSchedule(t->db(), deskGrid, "1010004", 1).status, Result::Status::Conflict);
         QCOMPARE(total("1010004", "수금액"), qint64(100000));
         QCOMPARE(total("1010004", "할인액"), qint64(0));
     }
@@ -210,17 +207,16 @@ private slots:
         addCustomer("1010005", {"1|2025-05-10|100,000|||0|0|0|||0|False|False"});
         addCustomer("1010006", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False"});
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
         {
             Transaction file(t->db());
-            QVERIFY(PostPayment(t->db(), e, g, Giro("1010005", 100000, 0)).ok());
+            QVERIFY(PostPayment(t->db(), e, Giro("1010005", 100000, 0)).ok());
         }
         QCOMPARE(total("1010005", "수금액"), qint64(0));
         QCOMPARE(t->db().transactionDepth(), 0);
         {
             Transaction file(t->db());
-            QCOMPARE(PostPayment(t->db(), e, g, Giro("1010006", 100000, 0)).status, LedgerResult::Status::Refused);
-            QVERIFY(PostPayment(t->db(), e, g, Giro("1010005", 100000, 0)).ok());
+            QCOMPARE(PostPayment(t->db(), e, Giro("1010006", 100000, 0)).status, Result::Status::Refused);
+            QVERIFY(PostPayment(t->db(), e, Giro("1010005", 100000, 0)).ok());
             file.commit();
         }
         QCOMPARE(total("1010005", "수금액"), qint64(100000));
@@ -249,16 +245,15 @@ private slots:
                             "when new.\"고객번호\" = '1010012' begin select raise(abort, 'refused'); end");
         }
         ScheduleEngine e;
-        TextGrid g = MakeGrid();
         const QVector<PaymentToPost> payments{Giro("1010013", 100000, 0), Giro("1010012", 100000, 0),
                                               Giro("1010011", 100000, 0)};
-        QVector<LedgerResult> results;
+        QVector<Result> results;
         if (batch) {
-            results = PostPayments(t->db(), e, g, payments);
+            results = PostPayments(t->db(), e, payments);
         } else {
             Transaction file(t->db());
             for (const PaymentToPost& p : payments)
-                results.append(PostPayment(t->db(), e, g, p));
+                results.append(PostPayment(t->db(), e, p));
             file.commit();
         }
         if (t->isPostgres()) {
@@ -269,7 +264,7 @@ private slots:
         }
         QCOMPARE(results.size(), 3);
         QVERIFY(results[0].ok());
-        QCOMPARE(results[1].status, LedgerResult::Status::Failed);
+        QCOMPARE(results[1].status, Result::Status::Failed);
         QVERIFY(results[1].message.text.contains("refused"));
         QVERIFY(results[2].ok());
         QCOMPARE(t->db().transactionDepth(), 0);
@@ -312,7 +307,6 @@ private slots:
         std::mt19937 rng(20250618);
         auto between = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
         ScheduleEngine engine;
-        TextGrid grid = MakeGrid();
         QMap<QDate, qint64> paidOn;   // each payment has a day of its own
         qint64 paidTotal = 0;
         int posted = 0, typed = 0, refused = 0;
@@ -355,7 +349,7 @@ private slots:
                     g.setCell(row, Collector, "0100");
                     QVERIFY(entry.confirm(row, Collector, t->db()).result.ok());
                     QVERIFY(entry.confirm(row, Fee, t->db()).result.ok());
-                    const LedgerResult saved =
+                    const Result saved =
                         entry.save(t->db(), {no.left(3), no.mid(3), record->name, "0002", "0002", "0002",
                                              record->rowVersion},
                                    nullptr);
@@ -372,13 +366,13 @@ private slots:
                     p.collectorCode = "0005";
                     p.line = PaymentToPost::OpenLine::NotPaidWithoutPayDate;
                 }
-                const LedgerResult r = PostPayment(t->db(), engine, grid, p);
+                const Result r = PostPayment(t->db(), engine, p);
                 if (r.ok()) {
                     paidOn[day] = amount;
                     ++posted;
                     accepted = true;
                 } else {
-                    QCOMPARE(r.status, LedgerResult::Status::Refused);
+                    QCOMPARE(r.status, Result::Status::Refused);
                 }
             }
             // a customer who owes can always pay; one who owes nothing is

@@ -132,8 +132,8 @@ private slots:
         QFETCH(QString, named);
         TextGrid g = GridOf(lines);
         const TextGrid before = g;
-        const LedgerResult r = ScheduleEngine::AllocatePayments(g, firstRow, 0);
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = ScheduleEngine::AllocatePayments(g, firstRow, 0);
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY2(r.message.text.contains(named), qPrintable(r.message.text));
         QCOMPARE(r.message.caption, QString("알림"));
         QVERIFY(g == before);

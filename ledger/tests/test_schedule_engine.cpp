@@ -32,7 +32,7 @@ class TestScheduleEngine : public QObject {
         q.first();
         return int(q.number(0));
     }
-    LedgerResult saveLines(ScheduleEngine& e, const QString& no, const QStringList& lines) {
+    Result saveLines(ScheduleEngine& e, const QString& no, const QStringList& lines) {
         return SaveScheduleLines(t->db(), e, no, lines);
     }
     static QStringList longSchedule(int n) {
@@ -195,8 +195,8 @@ private slots:
         e.LoadSchedule(t->db(), g, "1010006");
         g.setRow(2, line.split('|'));
         const TextGrid before = g;
-        const LedgerResult r = e.SaveSchedule(t->db(), g, "1010006", 1);
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = e.SaveSchedule(t->db(), g, "1010006", 1);
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY2(r.message.text.contains(named), qPrintable(r.message.text));
         QVERIFY(g == before);
         TextGrid back = MakeGrid();
@@ -223,14 +223,14 @@ private slots:
         TextGrid g = MakeGrid();
         QVERIFY(e.LoadSchedule(t->db(), g, "1010007").ok());
         g = GridOf(longSchedule(300));
-        const LedgerResult r = e.SaveSchedule(t->db(), g, "1010007", 1);
+        const Result r = e.SaveSchedule(t->db(), g, "1010007", 1);
         if (t->isPostgres()) {
             t->db().execute("drop trigger refuse_250 on custom.\"고객할부\"");
             t->db().execute("drop function custom.refuse_250()");
         } else {
             t->db().execute("drop trigger custom.refuse_250");
         }
-        QCOMPARE(r.status, LedgerResult::Status::Failed);
+        QCOMPARE(r.status, Result::Status::Failed);
         QVERIFY(r.message.text.contains("refused"));
         QCOMPARE(t->db().transactionDepth(), 0);
         TextGrid back = MakeGrid();
@@ -256,8 +256,8 @@ private slots:
         QVERIFY(ScheduleEngine::AllocatePayments(gb, 1, 0).ok());
         QVERIFY(b.SaveSchedule(*other, gb, "1010008", 1).ok());
         ga.setCell(2, Paid, "20,000");
-        const LedgerResult r = a.SaveSchedule(t->db(), ga, "1010008", 1);
-        QCOMPARE(r.status, LedgerResult::Status::Conflict);
+        const Result r = a.SaveSchedule(t->db(), ga, "1010008", 1);
+        QCOMPARE(r.status, Result::Status::Conflict);
         QVERIFY(r.message.text.contains("다시 불러온"));
         TextGrid back = MakeGrid();
         QVERIFY(a.LoadSchedule(t->db(), back, "1010008").ok());
@@ -298,8 +298,8 @@ private slots:
             .exec();
         TextGrid g = GridOf(longSchedule(1));
         const TextGrid before = g;
-        const LedgerResult r = e.LoadSchedule(t->db(), g, "1010010");
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = e.LoadSchedule(t->db(), g, "1010010");
+        QCOMPARE(r.status, Result::Status::Refused);
         QVERIFY2(r.message.text.contains("2번째 줄의 정리일자"), qPrintable(r.message.text));
         QVERIFY(g == before);
     }
@@ -309,8 +309,8 @@ private slots:
         TextGrid g = MakeGrid();
         QVERIFY(e.LoadSchedule(t->db(), g, "9990001").ok());
         g = GridOf(longSchedule(2));
-        const LedgerResult r = e.SaveSchedule(t->db(), g, "9990001", 1);
-        QCOMPARE(r.status, LedgerResult::Status::Refused);
+        const Result r = e.SaveSchedule(t->db(), g, "9990001", 1);
+        QCOMPARE(r.status, Result::Status::Refused);
         QCOMPARE(scheduleRows("9990001"), 0);
     }
 
@@ -346,7 +346,7 @@ private slots:
             TextGrid g = MakeGrid();
             QVERIFY(e.LoadSchedule(t->db(), g, "1010021").ok());
             g = GridOf(next);
-            const LedgerResult r = e.SaveSchedule(t->db(), g, "1010021", 1);
+            const Result r = e.SaveSchedule(t->db(), g, "1010021", 1);
             QVERIFY2(r.ok(), qPrintable(r.message.text));
             {
                 Transaction tx(t->db());

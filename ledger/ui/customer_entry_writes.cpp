@@ -104,19 +104,19 @@ void TfrmRNCustom::btnSaveClick() {
         return;
     model_->skipNumberChange = false;
     const SaveNewOutcome o = model_->saveNew(collectRecord(), entryContext());
-    if (o.path == SaveNewOutcome::Path::CourierModified) {
-        afterModify(o.modify);
+    if (o.value.path == SaveNewDone::Path::CourierModified) {
+        afterModify(o.value.modify);
         return;
     }
-    if (!o.result.ok()) {
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-        if (o.focus == SaveNewOutcome::Focus::Office)
+    if (!o.ok()) {
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+        if (o.value.focus == SaveNewDone::Focus::Office)
             ui_->cbOffice->setFocus();
         return;
     }
     showWritten();
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    if (!o.message.isEmpty())
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
     RefreshSharedCursors();
     ui_->btnSave->setEnabled(false);
     ui_->btnNew->setFocus();
@@ -138,31 +138,31 @@ bool TfrmRNCustom::btnModifyClick() {
 
 bool TfrmRNCustom::afterModify(const ModifyOutcome& o) {
     Ui::TfrmRNCustom& u = *ui_;
-    if (!o.result.ok()) {
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-        switch (o.focus) {
-        case ModifyOutcome::Focus::PrefixField:
+    if (!o.ok()) {
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+        switch (o.value.focus) {
+        case ModifyDone::Focus::PrefixField:
             u.txtRegCFNum->setFocus();
             break;
-        case ModifyOutcome::Focus::PartialReturnAmount:
+        case ModifyDone::Focus::PartialReturnAmount:
             contract_->setSheetCell(sheet::PartialReturnAmount);
             u.sgUserNY->setFocus();
             break;
-        case ModifyOutcome::Focus::None:
+        case ModifyDone::Focus::None:
             break;
         }
         return false;
     }
     showWritten();
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    if (!o.message.isEmpty())
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
     if (model_->contractEditable())
         ComputeOverdue();
     CourierRowRemoved = false;
     const QString shown = u.txtRegCFNum->text() + "-" + u.txtRegCLNum->text();
-    if (o.courierRowRemoved > 0 && CourierCustomerNo == shown) {
+    if (o.value.courierRowRemoved > 0 && CourierCustomerNo == shown) {
         // Completed from the courier-new list: the next row comes up.
-        const int next = courier::RowAfterRemoval(model_->courierList(), o.courierRowRemoved);
+        const int next = courier::RowAfterRemoval(model_->courierList(), o.value.courierRowRemoved);
         if (next > 0)
             u.sgHTH->setCurrentIndex(sideTabs_->courierModel()->cellIndex(next, 1));
         sgHTHDblClick();
@@ -184,9 +184,9 @@ void TfrmRNCustom::btnDelClick() {
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     };
-    const LedgerResult r = model_->remove(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
+    const Result r = model_->remove(ui_->txtRegCFNum->text(), ui_->txtRegCLNum->text(), ask);
     if (!r.message.isEmpty())
-        ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, r.status == LedgerResult::Status::Failed
+        ZRSys->Dlg->MsgBox(r.message.text, r.message.caption, r.status == Result::Status::Failed
                                                                  ? QMessageBox::Critical
                                                                  : QMessageBox::NoIcon,
                            QMessageBox::Ok);

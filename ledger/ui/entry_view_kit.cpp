@@ -13,7 +13,7 @@
 
 namespace entry_view {
 
-void showResult(const LedgerResult& r) {
+void showResult(const Result& r) {
     if (r.message.isEmpty())
         return;
     const QMessageBox::Icon icon = r.ok() ? QMessageBox::Information : QMessageBox::Warning;

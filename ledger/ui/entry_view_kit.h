@@ -26,7 +26,7 @@ inline const QColor kPaidColor(186, 183, 241);
 
 // A ledger step's message in a box (information when done, a warning
 // otherwise); nothing when it has none.
-void showResult(const LedgerResult& r);
+void showResult(const Result& r);
 // The ledger's questions as Yes/No (/Cancel) boxes.
 LedgerAsker messageAsker();
 

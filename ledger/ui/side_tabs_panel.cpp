@@ -333,18 +333,18 @@ void SideTabsPanel::cmdSaveCallClick() {
                    ? LedgerAnswer::Yes
                    : LedgerAnswer::No;
     });
-    txtCallNY_->setPlainText(o.cleanedText);
-    if (!o.result.message.isEmpty())
-        ZRSys->Dlg->MsgBox(o.result.message.text, o.result.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
-    if (o.action == CallSaveOutcome::Action::Nothing)
+    txtCallNY_->setPlainText(o.value.cleanedText);
+    if (!o.message.isEmpty())
+        ZRSys->Dlg->MsgBox(o.message.text, o.message.caption, QMessageBox::NoIcon, QMessageBox::Ok);
+    if (o.value.action == CallSaved::Action::Nothing)
         return;
     {
         const QSignalBlocker b(u.cbRegCState);
         u.cbRegCState->setCurrentIndex(e.customerState);
     }
-    if (o.action == CallSaveOutcome::Action::StateOnly)
+    if (o.value.action == CallSaved::Action::StateOnly)
         return;   // "No": the list is not reloaded, the panel keeps its text
-    if (o.action == CallSaveOutcome::Action::Inserted)
+    if (o.value.action == CallSaved::Action::Inserted)
         txtCallNY_->clear();
     listedCallTime_.reset();
     u.dtCallDate->setDate(Today());

@@ -102,16 +102,16 @@ private slots:
         QCOMPARE(ProposeDefaults(5000, 100), (ProductDefaults{0, 5000, 5000, 5000}));
         AdminFile admin(adminPath());
         ProductStore store(tdb.db(), admin);
-        QCOMPARE(store.save({"0007", "정수기", "30,000", "30,000", ""}, {"18,000", "", "12,000", "12,000"}, kYes).outcome,
-                 SaveResult::Inserted);
+        QCOMPARE(store.save({"0007", "정수기", "30,000", "30,000", ""}, {"18,000", "", "12,000", "12,000"}, kYes).value.what,
+                 SaveDone::Inserted);
         QCOMPARE(ReadDanka(admin, "0007"), std::optional(ProductDefaults{18000, 0, 12000, 12000}));
         const TextGrid list = store.list();
         QCOMPARE(list.cell(1, 2), QString("30,000"));
         QCOMPARE(list.cell(1, 5), QString("18,000"));
         QCOMPARE(list.cell(1, 6), QString("0"));
         // No to the question leaves the row and the file alone.
-        QCOMPARE(store.save({"0007", "정수기2", "1", "1", ""}, {"1", "1", "1", "1"}, kNo).outcome,
-                 SaveResult::Declined);
+        QCOMPARE(store.save({"0007", "정수기2", "1", "1", ""}, {"1", "1", "1", "1"}, kNo).value.what,
+                 SaveDone::Declined);
         QCOMPARE(ReadDanka(admin, "0007")->release, 18000);
         // The customer entry screen's product list sees the new product.
         PickLists picks(tdb.db());
@@ -127,21 +127,21 @@ private slots:
         AgentStore store(tdb.db(), admin);
         tdb.exec("insert into 수금구분 (코드, 명칭) values (:p0, :p1), (:p2, :p3)", {"0", "방문", "1", "지로"});
         QCOMPARE(store.collectionKinds(), (QStringList{"0 - 방문", "1 - 지로"}));
-        QCOMPARE(store.save({"0005", "카드수금", "", "0", "False", "", ""}, {}, kYes).outcome, SaveResult::Inserted);
-        QCOMPARE(store.save({"0011", "김영업", "", "0", "False", "", ""}, {}, kYes).outcome, SaveResult::Inserted);
-        QCOMPARE(store.save({"0012", "박영업", "", "1", "True", "", ""}, {}, kYes).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save({"0005", "카드수금", "", "0", "False", "", ""}, {}, kYes).value.what, SaveDone::Inserted);
+        QCOMPARE(store.save({"0011", "김영업", "", "0", "False", "", ""}, {}, kYes).value.what, SaveDone::Inserted);
+        QCOMPARE(store.save({"0012", "박영업", "", "1", "True", "", ""}, {}, kYes).value.what, SaveDone::Inserted);
         QCOMPARE(store.teamCandidates(), QStringList{"김영업[0011]"});
         QCOMPARE(store.save({"0020", "1팀", "", "0", "False", "900,000", "50,000"},
                             {"김영업[0011]", "박영업[0012]", "없는이[0099]"}, kYes)
-                     .outcome,
-                 SaveResult::Inserted);
+                     .value.what,
+                 SaveDone::Inserted);
         QCOMPARE(ReadTeam(admin, "0020"), (QStringList{"0011", "0012", "0099"}));
         TextGrid list = store.list();
         QCOMPARE(list.cell(4, 0), QString("0020"));
         QCOMPARE(list.cell(4, 7), QString("김영업[0011],박영업[0012]"));
         // Emptying the team and saving empties it.
-        QCOMPARE(store.save({"0020", "1팀", "", "0", "False", "900,000", "50,000"}, {}, kYes).outcome,
-                 SaveResult::Updated);
+        QCOMPARE(store.save({"0020", "1팀", "", "0", "False", "900,000", "50,000"}, {}, kYes).value.what,
+                 SaveDone::Updated);
         QVERIFY(ReadTeam(admin, "0020").isEmpty());
         QCOMPARE(store.list().cell(4, 7), QString());
         // The customer entry screen's seller list sees the new agents.
@@ -153,7 +153,7 @@ private slots:
     void defaultWorkplaceSwitch() {
         RegisterStore store(tdb.db(), WorkplacesTable());
         for (const char* code : {"0001", "0002", "0003"})
-            QCOMPARE(store.save({code, "서울", "02"}, kYes).outcome, SaveResult::Inserted);
+            QCOMPARE(store.save({code, "서울", "02"}, kYes).value.what, SaveDone::Inserted);
         QCOMPARE(DefaultWorkplace(tdb.db()), QString());
         QVERIFY(SetDefaultWorkplace(tdb.db(), "0002"));
         QCOMPARE(DefaultWorkplace(tdb.db()), QString("0002"));
@@ -166,9 +166,9 @@ private slots:
         QVERIFY(!SetDefaultWorkplace(tdb.db(), "0009"));
         QCOMPARE(DefaultWorkplace(tdb.db()), QString("0003"));
         // An update keeps the mark; deleting the default leaves none.
-        QCOMPARE(store.save({"0003", "부산", "051"}, kYes).outcome, SaveResult::Updated);
+        QCOMPARE(store.save({"0003", "부산", "051"}, kYes).value.what, SaveDone::Updated);
         QCOMPARE(DefaultWorkplace(tdb.db()), QString("0003"));
-        QCOMPARE(store.remove("0003", kYes).outcome, DeleteResult::Deleted);
+        QCOMPARE(store.remove("0003", kYes).value.what, DeleteDone::Deleted);
         QCOMPARE(DefaultWorkplace(tdb.db()), QString());
     }
 
@@ -181,7 +181,7 @@ private slots:
         PostalStore store(tdb.db());
         auto row = [](const QStringList& t) { return PostalRow{t}; };
         // The same town name in another district is another row.
-        QCOMPARE(store.save(row({"135", "090", "서울", "강남구", "02", "중동"}), kYes).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(row({"135", "090", "서울", "강남구", "02", "중동"}), kYes).value.what, SaveDone::Inserted);
         QCOMPARE(count(tdb.db(), "select count(*) from zip.post where dongri = :p0", {"중동"}), 2);
         QCOMPARE(count(tdb.db(), "select count(*) from zip.post where gugun = :p0", {"해운대구"}), 1);
         // Saving an existing row sets its area code; the court is asked about.
@@ -191,16 +191,16 @@ private slots:
                                             asked << m.caption;
                                             return false;
                                         });
-        QCOMPARE(r.outcome, SaveResult::Updated);
+        QCOMPARE(r.value.what, SaveDone::Updated);
         QCOMPARE(asked, QStringList{"법원 이름 변경"});
         QCOMPARE(count(tdb.db(), "select count(*) from 법원 where 법원 = :p0", {"서울중앙지방법원"}), 1);
         QCOMPARE(count(tdb.db(), "select count(*) from zip.post where ddd = :p0", {"031"}), 1);
-        QCOMPARE(store.save(row({"135", "080", "서울", "강남구", "031", "역삼동", "서울중앙", "", "새법원"}), kYes).outcome,
-                 SaveResult::Updated);
+        QCOMPARE(store.save(row({"135", "080", "서울", "강남구", "031", "역삼동", "서울중앙", "", "새법원"}), kYes).value.what,
+                 SaveDone::Updated);
         QCOMPARE(count(tdb.db(), "select count(*) from 법원 where 법원 = :p0", {"새법원"}), 1);
         // Empty court edits leave the court's names alone, without a question.
-        QCOMPARE(store.save(row({"135", "080", "서울", "강남구", "031", "역삼동", "", "", ""}), kNo).outcome,
-                 SaveResult::Updated);
+        QCOMPARE(store.save(row({"135", "080", "서울", "강남구", "031", "역삼동", "", "", ""}), kNo).value.what,
+                 SaveDone::Updated);
         QCOMPARE(count(tdb.db(), "select count(*) from 법원 where 법원 = :p0", {"새법원"}), 1);
         // Search joins the court; a row without one shows empty court cells.
         const TextGrid found = store.search("135");
@@ -212,14 +212,14 @@ private slots:
                  (QStringList{"135", "080", "서울", "강남구", "031", "역삼동"}));
         QCOMPARE(store.search("13_").rowCount(), 2);   // "_" is a character, not a wildcard
         // Delete takes only the row of the whole address.
-        QCOMPARE(store.remove(row({"135", "090", "서울", "강남구", "", "중동"}), kYes).outcome, DeleteResult::Deleted);
+        QCOMPARE(store.remove(row({"135", "090", "서울", "강남구", "", "중동"}), kYes).value.what, DeleteDone::Deleted);
         QCOMPARE(count(tdb.db(), "select count(*) from zip.post where dongri = :p0", {"중동"}), 1);
         const DeleteResult none = store.remove(row({"999", "999", "서울", "강남구", "", "중동"}), kYes);
-        QCOMPARE(none.outcome, DeleteResult::NotFound);
+        QCOMPARE(none.status, Result::Status::Refused);
         // The refusals in the order of the edits.
         const SaveResult missing = store.save(row({"135", "", "서울"}), kYes);
         QCOMPARE(missing.message.text, QString("우편번호를 입력하십시오"));
-        QCOMPARE(missing.field, int(pfZipFirst));
+        QCOMPARE(missing.value.field, int(pfZipFirst));
         QCOMPARE(store.save(row({"135", "1", "서울", "강남구", "02", ""}), kYes).message.text,
                  QString("동[면]을 입력하십시오"));
     }
@@ -236,7 +236,7 @@ private slots:
         c[ocLinkKey] = "k-123";
         c[ocTerminal] = "1234 5678";
         auto answer = [](Answer a) { return [a](const Message&) { return a; }; };
-        QCOMPARE(store.save(c, "", answer(Answer::Yes)).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(c, "", answer(Answer::Yes)).value.what, SaveDone::Inserted);
         QStringList back = store.load("가나상사");
         QCOMPARE(back[ocComNum], QString("123456789"));
         QCOMPARE(back[ocAddress], QString("서울 강남구"));
@@ -254,13 +254,13 @@ private slots:
         QCOMPARE(store.list().cell(1, ocLinkKey), QString());
         // A second company under the same name is warned about, never written.
         const SaveResult dup = store.save(c, "", answer(Answer::Yes));
-        QCOMPARE(dup.outcome, SaveResult::Refused);
+        QCOMPARE(dup.status, Result::Status::Refused);
         QCOMPARE(dup.message.caption, QString("회사명 중복"));
-        QCOMPARE(store.save(c, "가나상사", answer(Answer::No)).outcome, SaveResult::Refused);
-        QCOMPARE(store.save(c, "가나상사", answer(Answer::Cancel)).outcome, SaveResult::Declined);
+        QCOMPARE(store.save(c, "가나상사", answer(Answer::No)).status, Result::Status::Refused);
+        QCOMPARE(store.save(c, "가나상사", answer(Answer::Cancel)).value.what, SaveDone::Declined);
         // Yes changes the loaded company.
         c[ocTerminal] = "9999";
-        QCOMPARE(store.save(c, "가나상사", answer(Answer::Yes)).outcome, SaveResult::Updated);
+        QCOMPARE(store.save(c, "가나상사", answer(Answer::Yes)).value.what, SaveDone::Updated);
         QCOMPARE(store.load("가나상사")[ocTerminal], QString("9999"));
         QCOMPARE(count(tdb.db(), "select count(*) from 자사"), 1);
         // A workplace code longer than four bytes is refused.
@@ -268,9 +268,9 @@ private slots:
         QCOMPARE(store.save(c, "가나상사", answer(Answer::Yes)).message.text,
                  QString("사업장코드가 너무 깁니다. 4자 이하로 조정해 주십시오"));
         // Delete: only the loaded company, after the question.
-        QCOMPARE(store.remove("가나상사", "다른회사", kYes).outcome, DeleteResult::Nothing);
-        QCOMPARE(store.remove("가나상사", "가나상사", kNo).outcome, DeleteResult::Declined);
-        QCOMPARE(store.remove("가나상사", "가나상사", kYes).outcome, DeleteResult::Deleted);
+        QCOMPARE(store.remove("가나상사", "다른회사", kYes).value.what, DeleteDone::Nothing);
+        QCOMPARE(store.remove("가나상사", "가나상사", kNo).value.what, DeleteDone::Declined);
+        QCOMPARE(store.remove("가나상사", "가나상사", kYes).value.what, DeleteDone::Deleted);
         QCOMPARE(count(tdb.db(), "select count(*) from 자사"), 0);
         QCOMPARE(store.save(QStringList(ocFieldCount), "", answer(Answer::Yes)).message.text,
                  QString("회사명을 입력하십시오"));
@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(store.save(typed("", "국민", "1")).message.text, QString("성명을 입력하십시오"));
         QCOMPARE(store.save(typed("a", " ", "1")).message.text, QString("은행명을 입력하십시오"));
         QCOMPARE(store.save(typed("a", "b", "")).message.text, QString("금액을 입력하십시오"));
-        QCOMPARE(store.save(d).outcome, SaveResult::Inserted);
-        QCOMPARE(store.save(d).outcome, SaveResult::Inserted);   // the same deposit twice is allowed
+        QCOMPARE(store.save(d).value.what, SaveDone::Inserted);
+        QCOMPARE(store.save(d).value.what, SaveDone::Inserted);   // the same deposit twice is allowed
         TextGrid list = store.list();
         QCOMPARE(list.rowCount(), 3);   // no blank row after the deposits
         QCOMPARE(list.row(1).mid(0, 9), (QStringList{"1", "홍길동", "국민", "1,500,000", "2026-03-01", "2026-03-02",
@@ -301,11 +301,11 @@ private slots:
         // A delete that matches nothing says so; the bank is matched trimmed.
         Deposit changed = d;
         changed.amount = "1,400,000";
-        QCOMPARE(store.remove(changed, "10:11:12", kYes).outcome, DeleteResult::NotFound);
-        QCOMPARE(store.remove(d, "10:11:12", kNo).outcome, DeleteResult::Declined);
+        QCOMPARE(store.remove(changed, "10:11:12", kYes).status, Result::Status::Refused);
+        QCOMPARE(store.remove(d, "10:11:12", kNo).value.what, DeleteDone::Declined);
         const DeleteResult done = store.remove(d, "10:11:12", kYes);
-        QCOMPARE(done.outcome, DeleteResult::Deleted);
-        QCOMPARE(done.rows, 2);
+        QCOMPARE(done.value.what, DeleteDone::Deleted);
+        QCOMPARE(done.value.rows, 2);
         list = store.list();
         QCOMPARE(list.rowCount(), 2);
         QVERIFY(!DepositStore::IsDepositRow(list, 1));   // the blank row cannot be picked
@@ -342,10 +342,10 @@ private slots:
         // A consultant entered in the register is a user the rights and login
         // find; a workplace made the default is the desk's workplace.
         RegisterStore consultants(tdb.db(), ConsultantsTable());
-        QCOMPARE(consultants.save({"0042", "최상담", "010-1", "False"}, kYes).outcome, SaveResult::Inserted);
+        QCOMPARE(consultants.save({"0042", "최상담", "010-1", "False"}, kYes).value.what, SaveDone::Inserted);
         QCOMPARE(count(tdb.db(), "select count(*) from 상담 where 상담코드 = :p0 and 퇴사 = :p1", {"0042", false}), 1);
         RegisterStore workplaces(tdb.db(), WorkplacesTable());
-        QCOMPARE(workplaces.save({"0009", "대구", "053"}, kYes).outcome, SaveResult::Inserted);
+        QCOMPARE(workplaces.save({"0009", "대구", "053"}, kYes).value.what, SaveDone::Inserted);
         QVERIFY(SetDefaultWorkplace(tdb.db(), "0009"));
         QCOMPARE(count(tdb.db(), "select count(*) from 사업장 where 기본 = :p0 and 사업장코드 = :p1", {true, "0009"}), 1);
     }

@@ -79,7 +79,7 @@ private slots:
             };
         };
         // A key typed with blanks is stored trimmed.
-        QCOMPARE(store.save(sample(*reg, " K1 ", "a"), answer(true)).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(sample(*reg, " K1 ", "a"), answer(true)).value.what, SaveDone::Inserted);
         QVERIFY(asked.isEmpty());
         QVERIFY(store.exists("K1"));
         const int name = textField(*reg);
@@ -89,12 +89,12 @@ private slots:
         QCOMPARE(list.cell(1, reg->fields[name].listColumn), "a" + QString::number(name));
 
         // The same key again: the question; No writes nothing.
-        QCOMPARE(store.save(sample(*reg, "K1", "b"), answer(false)).outcome, SaveResult::Declined);
+        QCOMPARE(store.save(sample(*reg, "K1", "b"), answer(false)).value.what, SaveDone::Declined);
         QCOMPARE(asked, QStringList{reg->duplicate.text});
         QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "a" + QString::number(name));
         // Yes updates the row, and only it.
-        QCOMPARE(store.save(sample(*reg, "K2", "c"), answer(true)).outcome, SaveResult::Inserted);
-        QCOMPARE(store.save(sample(*reg, "K1 ", "b"), answer(true)).outcome, SaveResult::Updated);
+        QCOMPARE(store.save(sample(*reg, "K2", "c"), answer(true)).value.what, SaveDone::Inserted);
+        QCOMPARE(store.save(sample(*reg, "K1 ", "b"), answer(true)).value.what, SaveDone::Updated);
         QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "b" + QString::number(name));
         QCOMPARE(stored(tdb.db(), *reg, "K2", reg->fields[name].column), "c" + QString::number(name));
         QCOMPARE(rows(tdb.db(), reg->table), 2);
@@ -114,9 +114,9 @@ private slots:
             QStringList typed = sample(*reg, "K1", "a");
             typed[int(i)] = "   ";
             const SaveResult r = store.save(typed, ask);
-            QCOMPARE(r.outcome, SaveResult::Refused);
+            QCOMPARE(r.status, Result::Status::Refused);
             QCOMPARE(r.message.text, reg->fields[i].missing.text);
-            QCOMPARE(r.field, int(i));
+            QCOMPARE(r.value.field, int(i));
         }
         QVERIFY(!asked);
         QCOMPARE(rows(tdb.db(), reg->table), 0);
@@ -133,17 +133,17 @@ private slots:
                 return yes;
             };
         };
-        QCOMPARE(store.save(sample(*reg, "K1", "a"), answer(true)).outcome, SaveResult::Inserted);
-        QCOMPARE(store.remove("  ", answer(true)).outcome, DeleteResult::Nothing);
+        QCOMPARE(store.save(sample(*reg, "K1", "a"), answer(true)).value.what, SaveDone::Inserted);
+        QCOMPARE(store.remove("  ", answer(true)).value.what, DeleteDone::Nothing);
         const DeleteResult missing = store.remove("K9", answer(true));
-        QCOMPARE(missing.outcome, DeleteResult::NotFound);
+        QCOMPARE(missing.status, Result::Status::Refused);
         QCOMPARE(missing.message.text, reg->notFound.text);
         QVERIFY(asked.isEmpty());
-        QCOMPARE(store.remove("K1", answer(false)).outcome, DeleteResult::Declined);
+        QCOMPARE(store.remove("K1", answer(false)).value.what, DeleteDone::Declined);
         QCOMPARE(rows(tdb.db(), reg->table), 1);
         const DeleteResult done = store.remove(" K1 ", answer(true));
-        QCOMPARE(done.outcome, DeleteResult::Deleted);
-        QCOMPARE(done.rows, 1);
+        QCOMPARE(done.value.what, DeleteDone::Deleted);
+        QCOMPARE(done.value.rows, 1);
         QCOMPARE(asked, (QStringList{reg->deleteQuestion.text, reg->deleteQuestion.text}));
         QCOMPARE(rows(tdb.db(), reg->table), 0);
         // An empty table lists one empty row under the titles.
@@ -184,13 +184,13 @@ private slots:
         QStringList typed = sample(reg, "K1", "a");
         typed[field] = value;
         const SaveResult r = store.save(typed, [](const Message&) { return true; });
-        QCOMPARE(r.outcome, SaveResult::Refused);
+        QCOMPARE(r.status, Result::Status::Refused);
         QCOMPARE(r.message.text, text);
         QCOMPARE(r.message.caption, caption);
         QCOMPARE(rows(tdb.db(), reg.table), 0);
         // At the limit it is taken: four letters, or two Hangul syllables.
         typed[field] = field == reg.keyField ? (value.at(0) == u'가' ? "가나" : value.left(4)) : value.left(7);
-        QCOMPARE(store.save(typed, [](const Message&) { return true; }).outcome, SaveResult::Inserted);
+        QCOMPARE(store.save(typed, [](const Message&) { return true; }).value.what, SaveDone::Inserted);
     }
 
     void textsAsTheDeskShowsThem() {
@@ -206,8 +206,8 @@ private slots:
     void amountsAndFlags() {
         RegisterStore store(tdb.db(), AgentsTable());
         const Ask yes = [](const Message&) { return true; };
-        QCOMPARE(store.save({"0011", "김담당", "010", "2", "True", "1,200,000", ""}, yes).outcome,
-                 SaveResult::Inserted);
+        QCOMPARE(store.save({"0011", "김담당", "010", "2", "True", "1,200,000", ""}, yes).value.what,
+                 SaveDone::Inserted);
         Query q(tdb.db());
         q.sql("select 수금구분, 퇴사, 기본급, 팀장수당 from 담당 where 담당코드 = :c").bind("c", "0011").open();
         QVERIFY(q.first());
@@ -217,8 +217,8 @@ private slots:
         QCOMPARE(q.number("팀장수당"), 0);
         // A text that is not an amount is refused before anything is written.
         const SaveResult bad = store.save({"0012", "이담당", "", "0", "False", "12a", ""}, yes);
-        QCOMPARE(bad.outcome, SaveResult::Refused);
-        QCOMPARE(bad.field, 5);
+        QCOMPARE(bad.status, Result::Status::Refused);
+        QCOMPARE(bad.value.field, 5);
         QVERIFY(!store.exists("0012"));
         QCOMPARE(store.list().cell(1, 5), QString("1,200,000"));
     }

@@ -106,7 +106,7 @@ void CodeRegisterForm::Pick(int gridRow) {
 void CodeRegisterForm::Save() {
     guarded([this] {
         const SaveResult r = saveTyped(typed());
-        if (r.outcome == SaveResult::Refused) {
+        if (!r.ok()) {
             refuse(r, fields_);
             return;
         }
@@ -118,7 +118,7 @@ void CodeRegisterForm::Save() {
 void CodeRegisterForm::Delete() {
     guarded([this] {
         const DeleteResult r = deleteKey(fieldText(description().keyField));
-        if (r.outcome == DeleteResult::NotFound) {
+        if (!r.ok()) {
             tell(r.message);
             if (auto* e = qobject_cast<QLineEdit*>(fields_.value(description().keyField))) {
                 e->setFocus();
@@ -126,7 +126,7 @@ void CodeRegisterForm::Delete() {
             }
             return;
         }
-        if (r.outcome == DeleteResult::Deleted) {
+        if (r.value.what == DeleteDone::Deleted) {
             Load();
             afterWrite();
         }

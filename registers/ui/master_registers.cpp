@@ -159,8 +159,8 @@ SaveResult TRegPum::saveTyped(const QStringList& typed) {
         d << e->text();
     ProductStore store(db_, admin_);
     const SaveResult r = store.save(typed, d, [this](const Message& m) { return ask(m); });
-    if (r.outcome == SaveResult::Refused && r.field >= 5)
-        defaults_[r.field - 5]->setFocus();
+    if (!r.ok() && r.value.field >= 5)
+        defaults_[r.value.field - 5]->setFocus();
     return r;
 }
 

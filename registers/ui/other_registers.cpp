@@ -105,9 +105,9 @@ void TRegOurCompany::Save() {
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
         });
-        if (r.outcome == SaveResult::Refused)
+        if (!r.ok())
             return refuse(r, edits_);
-        if (r.wrote()) {
+        if (r.value.wrote()) {
             Load();
             LoadedName.clear();
         }
@@ -117,9 +117,9 @@ void TRegOurCompany::Save() {
 void TRegOurCompany::Delete() {
     guarded([this] {
         const DeleteResult r = store_.remove(textOf(edits_[ocName]), LoadedName, [this](const Message& m) { return ask(m); });
-        if (r.outcome == DeleteResult::NotFound)
+        if (!r.ok())
             tell(r.message);
-        if (r.outcome == DeleteResult::Deleted)
+        if (r.value.what == DeleteDone::Deleted)
             Load();
     });
 }
@@ -243,7 +243,7 @@ static Deposit typedDeposit(QObject* f, const QString& office) {
 void TRegNoInputBill::Save() {
     guarded([this] {
         const SaveResult r = DepositStore(db_).save(typedDeposit(this, officeCode_));
-        if (r.outcome == SaveResult::Refused)
+        if (!r.ok())
             return refuse(r, widgets(this, {"txtPumCode", "txtPum", "txtPumPrice"}));
         btnSave_->setEnabled(false);
         Load();
@@ -255,9 +255,9 @@ void TRegNoInputBill::Delete() {
         const DeleteResult r = DepositStore(db_).remove(typedDeposit(this, officeCode_),
                                                         findChild<QLabel*>("lbTime")->text(),
                                                         [this](const Message& m) { return ask(m); });
-        if (r.outcome == DeleteResult::NotFound)
+        if (!r.ok())
             tell(r.message);
-        if (r.outcome == DeleteResult::Deleted) {
+        if (r.value.what == DeleteDone::Deleted) {
             btnDelete_->setEnabled(false);
             Load();
         }
@@ -315,7 +315,7 @@ PostalRow TRegZipcode::typedRow() const {
 void TRegZipcode::Save() {
     guarded([this] {
         const SaveResult r = PostalStore(db_).save(typedRow(), [this](const Message& m) { return ask(m); });
-        if (r.outcome == SaveResult::Refused)
+        if (!r.ok())
             return refuse(r, edits_);
         Load();
     });
@@ -324,9 +324,9 @@ void TRegZipcode::Save() {
 void TRegZipcode::Delete() {
     guarded([this] {
         const DeleteResult r = PostalStore(db_).remove(typedRow(), [this](const Message& m) { return ask(m); });
-        if (r.outcome == DeleteResult::NotFound)
+        if (!r.ok())
             tell(r.message);
-        if (r.outcome == DeleteResult::Deleted)
+        if (r.value.what == DeleteDone::Deleted)
             Load();
     });
 }

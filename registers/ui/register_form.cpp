@@ -177,8 +177,8 @@ bool RegisterForm::guarded(const std::function<void()>& work) {
 
 void RegisterForm::refuse(const SaveResult& r, const QList<QWidget*>& fieldEdits) {
     tell(r.message);
-    if (r.field >= 0 && r.field < fieldEdits.size() && fieldEdits[r.field])
-        fieldEdits[r.field]->setFocus();
+    if (r.value.field >= 0 && r.value.field < fieldEdits.size() && fieldEdits[r.value.field])
+        fieldEdits[r.value.field]->setFocus();
 }
 
 bool RegisterForm::handleKey(QWidget* target, QKeyEvent* e) {

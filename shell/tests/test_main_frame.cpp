@@ -169,7 +169,7 @@ private slots:
         Query(*other).sql("update 고객 set 참고 = 'x', 행버전 = 행버전 + 1 where 고객번호 = '1010001'").exec();
         ZRSys->Dlg->clearShown();
         f->sgHalbu.setCell(2, 5, "999,999");
-        QCOMPARE(f->SaveSchedule("1010001", 1).status, LedgerResult::Status::Conflict);
+        QCOMPARE(f->SaveSchedule("1010001", 1).status, Result::Status::Conflict);
         QCOMPARE(ZRSys->Dlg->shown().size(), 1);
         q.sql("select 수금액, 행버전 from 고객 where 고객번호 = '1010001'").open();
         QCOMPARE(q.number("수금액"), qint64(150000));

@@ -186,6 +186,8 @@ private slots:
         QTest::mouseClick(form.btnDelete, Qt::LeftButton);
         QCOMPARE(ZRSys->Dlg->shown().size(), 2);
         QVERIFY(ShownTexts().last().contains("마지막 1등급 사용자는 삭제할 수 없습니다"));
+        QCOMPARE(ZRSys->Dlg->shown().last().caption, QString("권한자 삭제"));
+        QCOMPARE(ZRSys->Dlg->shown().last().icon, QMessageBox::Warning);
         QCOMPARE(stored("0001").second, QString("1"));
 
         AnswerBoxes(QMessageBox::Yes);
@@ -193,6 +195,8 @@ private slots:
         form.txtGrade->setValue(2);
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         QVERIFY(ShownTexts().last().contains("마지막 1등급 사용자의 등급은 낮출 수 없습니다"));
+        QCOMPARE(ZRSys->Dlg->shown().last().caption, QString("등급 변경"));
+        QCOMPARE(ZRSys->Dlg->shown().last().icon, QMessageBox::Warning);
         QCOMPARE(stored("0001").second, QString("1"));
 
         // With a second administrator the first may go.

@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ScheduleEngine engine;
-    TextGrid grid;
-    imports::ImportContext context{db, engine, grid, user, office, {}};
+    imports::ImportContext context{db, engine, user, office, {}};
     const imports::ImportOutcome out = imports::RunImport(kind, context, file);
     engine.releaseStatements();
     if (!out.title.isEmpty())

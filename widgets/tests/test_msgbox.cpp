@@ -29,6 +29,48 @@ private slots:
         dlg->setAnswerer({});
     }
 
+    // A result shows its message with the icon the screen gives its status,
+    // and a result without a message shows nothing.
+    void resultBoxes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("failedIconGiven");
+        QTest::addColumn<int>("icon");   // -1: no box
+        QTest::newRow("notice") << int(Result::Status::Ok) << "저장하였습니다" << false << int(QMessageBox::Information);
+        QTest::newRow("done, nothing to say") << int(Result::Status::Ok) << "" << false << -1;
+        QTest::newRow("refused") << int(Result::Status::Refused) << "고객번호를 입력하십시오" << true
+                                 << int(QMessageBox::Warning);
+        QTest::newRow("user said no") << int(Result::Status::Refused) << "" << true << -1;
+        QTest::newRow("conflict") << int(Result::Status::Conflict) << "다른 곳에서 바뀌었습니다" << true
+                                  << int(QMessageBox::Warning);
+        QTest::newRow("failed, own icon") << int(Result::Status::Failed) << "저장하지 못했습니다" << true
+                                          << int(QMessageBox::Critical);
+        QTest::newRow("failed") << int(Result::Status::Failed) << "저장하지 못했습니다" << false
+                                << int(QMessageBox::Warning);
+    }
+    void resultBoxes() {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(bool, failedIconGiven);
+        QFETCH(int, icon);
+        auto* dlg = ZRSys->Dlg.get();
+        dlg->clearShown();
+        dlg->setAnswerer([](const ShownBox&) { return QMessageBox::Ok; });
+        const Result r(Result::Status(status), {text, "알림"});
+        const bool done = failedIconGiven ? dlg->ShowResult(r, QMessageBox::Information, QMessageBox::Warning,
+                                                            QMessageBox::Critical)
+                                          : dlg->ShowResult(r);
+        dlg->setAnswerer({});
+        QCOMPARE(done, status == int(Result::Status::Ok));
+        QCOMPARE(dlg->shown().size(), icon < 0 ? 0 : 1);
+        if (icon >= 0) {
+            QCOMPARE(int(dlg->shown()[0].icon), icon);
+            QCOMPARE(dlg->shown()[0].text, text);
+            QCOMPARE(dlg->shown()[0].caption, QString("알림"));
+            QCOMPARE(dlg->shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+    }
+
     // The question box is a real box: pressing its No and Yes buttons gives
     // their results.
     void confirmClicksRealButtons_data() {
