@@ -79,6 +79,30 @@ private:
     Typed typed_;
 };
 
+// The notice kinds and delay bases by their radio buttons.
+QVector<QPair<QRadioButton*, BondNoticeKind>> KindRadios(const Ui::BondTab& u) {
+    return {{u.rdBondInfo, BondNoticeKind::LegalProceedings}, {u.rdBondLast, BondNoticeKind::FinalDemand},
+            {u.rdBondStop, BondNoticeKind::DepositSeizure}, {u.rdBondDistress, BondNoticeKind::Execution}};
+}
+QVector<QPair<QRadioButton*, DelayBasis>> BasisRadios(const Ui::BondTab& u) {
+    return {{u.rdStick, DelayBasis::Manual}, {u.rdDelayDate, DelayBasis::Overdue}, {u.rdSendDate, DelayBasis::Served},
+            {u.rdJudgDate, DelayBasis::Judged}};
+}
+
+// Each radio button sets its value when it is checked; the checked one sets
+// it at once.
+template <typename Value, typename Set>
+void BindRadios(QObject* context, const QVector<QPair<QRadioButton*, Value>>& radios, Set set) {
+    for (const auto& [radio, value] : radios) {
+        if (radio->isChecked())
+            set(value);
+        QObject::connect(radio, &QRadioButton::toggled, context, [set, value = value](bool on) {
+            if (on)
+                set(value);
+        });
+    }
+}
+
 QVariant RightAligned(bool right, int role) {
     if (right && role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -88,8 +112,8 @@ QVariant RightAligned(bool right, int role) {
 }  // namespace
 
 BondTab::BondTab(DbConnection& db, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::BondTab>()), db_(db), keys_(new KeyRouter(this)),
-      outputFactory_(PreviewOutputFactory()) {
+    : QWidget(parent), ui_(std::make_unique<Ui::BondTab>()), model_(std::make_unique<BondModel>(db)),
+      keys_(new KeyRouter(this)), outputFactory_(PreviewOutputFactory()) {
     ui_->setupUi(this);
     setObjectName("tsBond");
     ui_->dtBond->setDate(Today());
@@ -99,42 +123,37 @@ BondTab::BondTab(DbConnection& db, QWidget* parent)
     ui_->cboPreviewBondSize->setCurrentIndex(2);
     setUpGrids();
     connectControls();
+    connectNoticeControls();
+    connectModel();
     routeKeys();
-    showRecord();
+    model_->show(QString());
     applyZoom();
 }
 
 BondTab::~BondTab() {
     // the views outlive the grids the models read (the widget's children go
-    // after the members)
+    // after the members, the presentation model among them)
     for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_, courtModel_})
         m->setGrid(nullptr);
 }
 
 void BondTab::setUpGrids() {
-    cases_ = CaseGrid({});
-    limitations_ = LimitationGrid({});
-    costs_ = CostGrid({});
-    automatic_ = EmptyAutomaticDelayGrid();
-    manual_ = EmptyManualDelayGrid();
-    courtRows_ = TextGrid(4, 2);
-    courtRows_.setHeader({"지방", "지원", "법원", "주소"});
-
-    casesModel_ = new TextGridModel(&cases_, true, this);
+    BondModel& m = *model_;
+    casesModel_ = new TextGridModel(m.gridForView(BondView::Cases), true, this);
     casesModel_->setEditable(true);
-    limitationsModel_ = new TextGridModel(&limitations_, false, this);
+    limitationsModel_ = new TextGridModel(m.gridForView(BondView::Limitations), false, this);
     limitationsModel_->setEditable(true);
     limitationsModel_->setReadOnlyCells({0, 100});
-    costsModel_ = new TextGridModel(&costs_, true, this);
+    costsModel_ = new TextGridModel(m.gridForView(BondView::Costs), true, this);
     costsModel_->setEditable(true);
-    automaticModel_ = new TextGridModel(&automatic_, true, this);
+    automaticModel_ = new TextGridModel(m.gridForView(BondView::AutomaticDelay), true, this);
     // figures stand right-aligned (the days as the design asks, the amounts
     // as their padded texts would in the designed fixed-width font)
     automaticModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column > 0, role); });
-    manualModel_ = new TextGridModel(&manual_, true, this);
+    manualModel_ = new TextGridModel(m.gridForView(BondView::ManualDelay), true, this);
     manualModel_->setStyler([](int row, int, int role) { return RightAligned(row > 0, role); });
     costsModel_->setStyler([](int row, int column, int role) { return RightAligned(row > 0 && column > 0, role); });
-    courtModel_ = new TextGridModel(&courtRows_, true, this);
+    courtModel_ = new TextGridModel(m.gridForView(BondView::Courts), true, this);
     // a longer date or amount typed or computed widens its column
     for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_}) {
         connect(m, &QAbstractItemModel::dataChanged, this, &BondTab::sizeGrids);
@@ -175,22 +194,13 @@ void BondTab::connectControls() {
     connect(ui_->btnPrintBond, &QPushButton::clicked, this,
             [this] { btnPrintBondClick(activeList_ ? activeList_() : ActiveCustomerList()); });
     connect(casesModel_, &TextGridModel::cellEdited, this, &BondTab::caseEdited);
-    connect(limitationsModel_, &TextGridModel::cellEdited, this, &BondTab::limitationEdited);
-    connect(costsModel_, &TextGridModel::cellEdited, this, &BondTab::costEdited);
-    connect(sgCourt_, &QTableView::doubleClicked, this, [this] { takeCourt(true); });
-    for (QRadioButton* r : {ui_->rdBondInfo, ui_->rdBondLast, ui_->rdBondStop, ui_->rdBondDistress, ui_->rdStick,
-                            ui_->rdDelayDate, ui_->rdSendDate, ui_->rdJudgDate})
-        connect(r, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                rdBondInfoClick();
-        });
-    connect(ui_->cbOfficeBond, &QComboBox::currentIndexChanged, this, [this](int index) {
-        emit companyIndexChanged(index);
-        rdBondInfoClick();
+    connect(limitationsModel_, &TextGridModel::cellEdited, model_.get(), &BondModel::limitationEdited);
+    connect(costsModel_, &TextGridModel::cellEdited, this, [this](int row, int column, const QString& text) {
+        const QString message = model_->costEdited(row, column, text);
+        if (!message.isEmpty())
+            ZRSys->Dlg->ShowError(message);
     });
-    connect(ui_->dtBond, &QDateEdit::dateChanged, this, [this] { rdBondInfoClick(); });
-    connect(ui_->dtMoneyDelay, &QDateEdit::dateChanged, this, [this] { dtMoneyDelayChange(); });
-    connect(ui_->seMoneyRatio, &QDoubleSpinBox::valueChanged, this, [this] { dtMoneyDelayChange(); });
+    connect(sgCourt_, &QTableView::doubleClicked, this, [this] { takeCourt(true); });
     connect(ui_->cboPreviewBondSize, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
     // the company list and the deadline serve the notices: the data page
     // covers them
@@ -208,64 +218,88 @@ void BondTab::connectControls() {
     });
 }
 
-// ------------------------------------------------------------ the host's part
-
-bool BondTab::hasUnsavedEdits() const { return casesDirty_ || limitationsDirty_ || costsDirty_; }
-
-void BondTab::discardEdits() { casesDirty_ = limitationsDirty_ = costsDirty_ = false; }
-
-bool BondTab::maySwitchCustomer() {
-    if (!hasUnsavedEdits())
-        return true;
-    QStringList parts;
-    if (casesDirty_)
-        parts << QStringLiteral("사건내역");
-    if (limitationsDirty_)
-        parts << QStringLiteral("시효 소멸 정보");
-    if (costsDirty_)
-        parts << QStringLiteral("법비용 내역");
-    const auto answer = ZRSys->Dlg->ConfirmMsg(
-        QStringLiteral("저장하지 않은 채권 정보가 있습니다 (%1). 저장하시겠습니까?").arg(parts.join(", ")),
-        TZRDlgUtils::AppCaption(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel)
-        return false;
-    if (answer == QMessageBox::Yes)
-        return saveDirty();
-    casesDirty_ = limitationsDirty_ = costsDirty_ = false;
-    return true;
+// The notice's controls: the model takes them as they stand, then each change.
+void BondTab::connectNoticeControls() {
+    BondModel* m = model_.get();
+    BindRadios(this, KindRadios(*ui_), [m](BondNoticeKind kind) { m->setNoticeKind(kind); });
+    BindRadios(this, BasisRadios(*ui_), [m](DelayBasis basis) { m->setDelayBasis(basis); });
+    m->setDeadline(ui_->dtBond->date());
+    m->setManual(ui_->dtMoneyDelay->date(), RateUnits(ui_->seMoneyRatio->value()));
+    connect(ui_->cbOfficeBond, &QComboBox::currentIndexChanged, this, [this](int index) {
+        emit companyIndexChanged(index);
+        model_->setCompanyIndex(index);
+    });
+    connect(ui_->dtBond, &QDateEdit::dateChanged, m, &BondModel::setDeadline);
+    connect(ui_->dtMoneyDelay, &QDateEdit::dateChanged, this, [this] { dtMoneyDelayChange(); });
+    connect(ui_->seMoneyRatio, &QDoubleSpinBox::valueChanged, this, [this] { dtMoneyDelayChange(); });
 }
 
-bool BondTab::saveDirty() {
-    if (casesDirty_)
-        btnSaveAccidentClick(0);
-    if (!casesDirty_ && limitationsDirty_)
-        btnSaveAccidentClick(1);
-    if (!casesDirty_ && !limitationsDirty_ && costsDirty_)
-        btnSaveAccidentClick(2);
-    return !hasUnsavedEdits();
+// The views follow the model.
+void BondTab::connectModel() {
+    BondModel* m = model_.get();
+    connect(m, &BondModel::recordShown, this, [this] {
+        sgCourt_->hide();
+        dtSend_->hide();
+        refreshGrids();
+    });
+    connect(m, &BondModel::gridSaved, this, &BondTab::refreshGrids);
+    connect(m, &BondModel::gridChanged, this, [this](BondGrid grid) { gridModel(grid)->refresh(); });
+    connect(m, &BondModel::courtsChanged, courtModel_, &TextGridModel::refresh);
+    connect(m, &BondModel::delayChanged, this, [this] {
+        automaticModel_->refresh();
+        manualModel_->refresh();
+    });
+    connect(m, &BondModel::letterChanged, this, &BondTab::renderPreview);
+    connect(m, &BondModel::manualFromChanged, this, [this](const QDate& date) {
+        QSignalBlocker block(ui_->dtMoneyDelay);
+        ui_->dtMoneyDelay->setDate(date);
+    });
+    connect(m, &BondModel::companiesChanged, this, [this] {
+        QSignalBlocker block(ui_->cbOfficeBond);
+        ui_->cbOfficeBond->clear();
+        for (const BondCompany& c : model_->companies())
+            ui_->cbOfficeBond->addItem(c.profileLine());
+        ui_->cbOfficeBond->setCurrentIndex(model_->companyIndex());
+    });
+}
+
+TextGridModel* BondTab::gridModel(BondGrid grid) const {
+    return grid == BondGrid::Cases ? casesModel_ : grid == BondGrid::Limitations ? limitationsModel_ : costsModel_;
+}
+
+// ------------------------------------------------------------ the host's part
+
+bool BondTab::hasUnsavedEdits() const { return model_->hasUnsavedEdits(); }
+
+void BondTab::discardEdits() { model_->discardEdits(); }
+
+bool BondTab::maySwitchCustomer() {
+    QString refusal;
+    const bool may = model_->maySwitch(
+        [](const QString& question) {
+            const auto answer = ZRSys->Dlg->ConfirmMsg(question, TZRDlgUtils::AppCaption(),
+                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            return answer == QMessageBox::Cancel ? BondModel::UnsavedAnswer::Keep
+                   : answer == QMessageBox::Yes  ? BondModel::UnsavedAnswer::Save
+                                                 : BondModel::UnsavedAnswer::Drop;
+        },
+        &refusal);
+    if (!refusal.isEmpty())
+        ZRSys->Dlg->Warning(refusal);
+    return may;
 }
 
 bool BondTab::setShownCustomer(const QString& number) {
     if (!maySwitchCustomer())
         return false;
-    shown_ = BondCustomerNumber(number);
-    customer_.reset();
-    record_ = BondRecord();
-    record_.customer = shown_;
-    showRecord();
+    model_->show(number);
     LoadBondData();
     return true;
 }
 
-void BondTab::setPrintOffsets(const PrintOffsets& offsets) {
-    offsets_ = offsets;
-    renderPreview();
-}
+void BondTab::setPrintOffsets(const PrintOffsets& offsets) { model_->setPrintOffsets(offsets); }
 
-void BondTab::setConsultantPhone(const QString& phone) {
-    consultantPhone_ = phone.trimmed();
-    renderPreview();
-}
+void BondTab::setConsultantPhone(const QString& phone) { model_->setConsultantPhone(phone); }
 
 void BondTab::setActiveListProvider(std::function<ActiveCustomerList()> provider) {
     activeList_ = std::move(provider);
@@ -273,17 +307,10 @@ void BondTab::setActiveListProvider(std::function<ActiveCustomerList()> provider
 
 void BondTab::loadCompanies() {
     try {
-        companies_ = LoadBondCompanies(db_);
+        model_->loadCompanies();
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
-        return;
     }
-    QSignalBlocker block(ui_->cbOfficeBond);
-    ui_->cbOfficeBond->clear();
-    for (const BondCompany& c : companies_)
-        ui_->cbOfficeBond->addItem(c.profileLine());
-    ui_->cbOfficeBond->setCurrentIndex(companies_.isEmpty() ? -1 : 0);
-    renderPreview();
 }
 
 void BondTab::setCompanyIndex(int index) {
@@ -294,44 +321,25 @@ void BondTab::setCompanyIndex(int index) {
 // ------------------------------------------------------------ load and save
 
 bool BondTab::LoadBondData() {
-    if (shown_.isEmpty())
+    if (!model_->isShown())
         return true;
     if (!maySwitchCustomer())
         return false;
     try {
-        customer_ = LoadBondCustomer(db_, shown_);
-        record_ = LoadBondRecord(db_, shown_);
+        model_->load();
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return false;
     }
-    {
-        QSignalBlocker block(ui_->dtMoneyDelay);
-        ui_->dtMoneyDelay->setDate(customer_ && customer_->firstUnpaidDue.isValid() ? customer_->firstUnpaidDue
-                                                                                     : Today());
-    }
-    showRecord();
     return true;
 }
 
-void BondTab::showRecord() {
-    loading_ = true;
-    cases_ = CaseGrid(record_.cases);
-    limitations_ = LimitationGrid(record_.limitations);
-    costs_ = CostGrid(record_.costs);
-    casesDirty_ = limitationsDirty_ = costsDirty_ = false;
-    sgCourt_->hide();
-    dtSend_->hide();
-    refreshGrids();
-    recomputeDelay();
-    loading_ = false;
-}
-
 void BondTab::refreshGrids() {
+    const TextGrid& costs = model_->costGrid();
     QSet<int> readOnly;
-    for (int r = 0; r < costs_.rowCount(); ++r)
+    for (int r = 0; r < costs.rowCount(); ++r)
         readOnly << 100 * r;
-    for (int c = 1; c < costs_.columnCount(); ++c)
+    for (int c = 1; c < costs.columnCount(); ++c)
         readOnly << c + 100 * kStageSumRow << c + 100 * kTotalRow;
     costsModel_->setReadOnlyCells(readOnly);
     for (TextGridModel* m : {casesModel_, limitationsModel_, costsModel_, automaticModel_, manualModel_})
@@ -342,13 +350,14 @@ void BondTab::refreshGrids() {
 void BondTab::sizeGrids() {
     if (!sgCourt_)   // the grids are not set up yet
         return;
-    SizeGrid(ui_->sgAccident, QVector<int>(std::begin(kCaseWidths), std::end(kCaseWidths)), cases_.rowCount() - 1);
+    SizeGrid(ui_->sgAccident, QVector<int>(std::begin(kCaseWidths), std::end(kCaseWidths)),
+             model_->caseGrid().rowCount() - 1);
     QVector<int> limitationWidths{100};
-    for (int c = 1; c < limitations_.columnCount(); ++c)
+    for (int c = 1; c < model_->limitationGrid().columnCount(); ++c)
         limitationWidths << 90;
     SizeGrid(ui_->sgNoEffect, limitationWidths, 2);
     QVector<int> costWidths{80};
-    for (int c = 1; c < costs_.columnCount(); ++c)
+    for (int c = 1; c < model_->costGrid().columnCount(); ++c)
         costWidths << 70;
     SizeGrid(ui_->sgRuleMoney, costWidths, 6);
     SizeGrid(ui_->sgDelayAuto, {80, 70, 70, 70}, 5);
@@ -362,118 +371,40 @@ void BondTab::changeEvent(QEvent* event) {
 }
 
 void BondTab::btnSaveAccidentClick(int tag) {
-    if (shown_.isEmpty())
+    if (tag < 0 || tag > 2)
         return;
-    const QString office = customer_ ? customer_->office : QString();
     QString message;
-    bool saved = false;
-    switch (tag) {
-    case 0: saved = SaveBondCases(db_, record_, office, CasesFromGrid(cases_), &message); break;
-    case 1: saved = SaveBondLimitations(db_, record_, office, LimitationsFromGrid(limitations_), &message); break;
-    case 2: {
-        QVector<BondCostStage> stages;
-        message = CostStagesFromGrid(costs_, &stages);
-        if (message.isEmpty())
-            saved = SaveBondCosts(db_, record_, office, stages, &message);
-        break;
-    }
-    default: return;
-    }
-    if (!saved) {
-        if (!message.isEmpty())
-            ZRSys->Dlg->Warning(message);
-        return;
-    }
-    // the grid shows what is stored now; the other grids keep their edits
-    loading_ = true;
-    if (tag == 0) {
-        cases_ = CaseGrid(record_.cases);
-        casesDirty_ = false;
-    } else if (tag == 1) {
-        limitations_ = LimitationGrid(record_.limitations);
-        limitationsDirty_ = false;
-    } else {
-        costs_ = CostGrid(record_.costs);
-        costsDirty_ = false;
-    }
-    refreshGrids();
-    recomputeDelay();
-    loading_ = false;
+    if (!model_->save(BondGrid(tag), &message) && !message.isEmpty())
+        ZRSys->Dlg->Warning(message);
 }
 
 // ------------------------------------------------------------ editing
 
 void BondTab::caseEdited(int row, int column, const QString& text) {
-    if (loading_)
+    const auto edit = model_->caseEdited(row, column, text);
+    if (!edit.taken)
         return;
-    casesDirty_ = true;
-    if (IsCaseDate(column)) {
-        const QString t = text.trimmed();
-        if (t.size() == 6 || t.size() == 8)
-            cases_.setCell(row, column, NormalizeDate(t));
-        if (row == 1 && (column == kServedCol || column == kEnteredCol))
-            recomputeDelay();
-    }
     if (column == kCourtCol)
         showCourts(row);
-    if (row == cases_.rowCount() - 1 && !CasesFromGrid(cases_).isEmpty())
-        QTimer::singleShot(0, this, [this] {       // one empty row stays below the last case
-            if (!CasesFromGrid(cases_).isEmpty() && CasesFromGrid(cases_).size() >= cases_.rowCount() - 1) {
-                AddGridRow(cases_);
-                refreshGrids();
-            }
-        });
-    casesModel_->refresh();
-}
-
-void BondTab::limitationEdited(int row, int column, const QString& text) {
-    if (loading_)
-        return;
-    limitationsDirty_ = true;
-    const QString t = text.trimmed();
-    if (t.size() == 6 || t.size() == 8)
-        limitations_.setCell(row, column, NormalizeDate(t));
-    limitationsModel_->refresh();
-}
-
-void BondTab::costEdited(int row, int column, const QString& text) {
-    if (loading_ || row < kServiceRow || row > kOtherRow || column < 1)
-        return;
-    costsDirty_ = true;
-    const auto amount = Won::Parse(text, Won::Empty::Zero);
-    if (!amount) {
-        ZRSys->Dlg->ShowError(QStringLiteral("금액이 아닙니다: ") + text.trimmed());
-        costsModel_->refresh();
-        return;
-    }
-    costs_.setCell(row, column, amount->text());
-    QString message;
-    if (!RecomputeCostSums(costs_, &message))
-        ZRSys->Dlg->ShowError(message);
-    costsModel_->refresh();
-    recomputeDelay();
+    if (edit.spareRowDue)   // once the cell editor has closed
+        QTimer::singleShot(0, this, [this] { model_->keepSpareCaseRow(); });
 }
 
 // Enter on a date cell: six or eight digits become a date and the cursor
 // moves on; otherwise the picker opens over the cell.  False when the cell
 // holds no date (the message was shown).
-bool BondTab::enterOnDateCell(QTableView* view, TextGrid& grid, int row, int column) {
-    const QString t = grid.cell(row, column).trimmed();
-    if (t.size() == 6 || t.size() == 8) {
-        const QString normal = NormalizeDate(t);
-        if (!TextDate(normal).isValid()) {
-            ZRSys->Dlg->ShowError(QStringLiteral("날짜가 아닙니다: ") + t);
-            return false;
-        }
-        grid.setCell(row, column, normal);
+bool BondTab::enterOnDateCell(QTableView* view, BondGrid grid, int row, int column) {
+    const auto enter = model_->enterOnDate(grid, row, column);
+    switch (enter.step) {
+    case BondModel::DateEnter::Step::Taken:
         return true;
-    }
-    const QDate date = t.isEmpty() ? Today() : TextDate(t);
-    if (!date.isValid()) {
-        ZRSys->Dlg->ShowError(QStringLiteral("날짜가 아닙니다: ") + t);
+    case BondModel::DateEnter::Step::Pick:
+        openPicker(view, row, column, enter.date);
+        return false;
+    case BondModel::DateEnter::Step::Refused:
+        ZRSys->Dlg->ShowError(enter.message);
         return false;
     }
-    openPicker(view, row, column, date);
     return false;
 }
 
@@ -497,19 +428,12 @@ void BondTab::commitPicker() {
     QTableView* view = pickerView_;
     pickerView_ = nullptr;
     dtSend_->hide();
-    const QString text = DateText(dtSend_->date());
     if (view == ui_->sgAccident) {
-        cases_.setCell(pickerRow_, pickerColumn_, text);
-        casesDirty_ = true;
-        if (pickerRow_ == 1 && (pickerColumn_ == kServedCol || pickerColumn_ == kEnteredCol))
-            recomputeDelay();
-        casesModel_->refresh();
+        model_->datePicked(BondGrid::Cases, pickerRow_, pickerColumn_, dtSend_->date());
         view->setCurrentIndex(casesModel_->cellIndex(pickerRow_, qMin(int(kOtherCol), pickerColumn_ + 1)));
         view->setFocus();
     } else {
-        limitations_.setCell(pickerRow_, pickerColumn_, text);
-        limitationsDirty_ = true;
-        limitationsModel_->refresh();
+        model_->datePicked(BondGrid::Limitations, pickerRow_, pickerColumn_, dtSend_->date());
         if (pickerRow_ == 0) {
             view->setCurrentIndex(limitationsModel_->cellIndex(1, pickerColumn_));
             view->setFocus();
@@ -519,27 +443,20 @@ void BondTab::commitPicker() {
     }
 }
 
-void BondTab::showCourts(int row) { showCourts(row, cases_.cell(row, kCourtCol)); }
+void BondTab::showCourts(int row) { showCourts(row, model_->caseGrid().cell(row, kCourtCol)); }
 
 void BondTab::showCourts(int row, const QString& text) {
-    const QString typed = text.trimmed();
-    if (typed.isEmpty()) {
-        sgCourt_->hide();
-        return;
-    }
+    bool found = false;
     try {
-        courts_ = FindCourts(db_, typed);
+        found = model_->lookUpCourts(row, text);
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;
     }
-    courtRows_.setRowCount(1 + qMax(1, int(courts_.size())));
-    for (int r = 1; r < courtRows_.rowCount(); ++r)
-        courtRows_.setRow(r, QStringList(4, QString()));
-    for (int i = 0; i < courts_.size(); ++i)
-        courtRows_.setRow(i + 1, {courts_[i].region, courts_[i].branch, courts_[i].court, courts_[i].address});
-    courtModel_->refresh();
-    courtRow_ = row;
+    if (!found) {
+        sgCourt_->hide();
+        return;
+    }
     const QRect cell = ui_->sgAccident->visualRect(casesModel_->cellIndex(row, kCourtCol));
     sgCourt_->move(ui_->sgAccident->viewport()->mapTo(ui_->tsBondData, cell.bottomLeft()));
     sgCourt_->resize(520, 260);
@@ -551,17 +468,11 @@ void BondTab::showCourts(int row, const QString& text) {
 // Writes the court of the list's current row into the case row; `finish`
 // hides the list and moves on to the service date.
 void BondTab::takeCourt(bool finish) {
-    const int i = sgCourt_->currentIndex().row();
-    if (courtRow_ < 1 || courtRow_ >= cases_.rowCount())
+    if (!model_->takeCourt(sgCourt_->currentIndex().row()))
         return;
-    if (i >= 0 && i < courts_.size()) {
-        cases_.setCell(courtRow_, kCourtCol, courts_[i].label());
-        casesDirty_ = true;
-        casesModel_->refresh();
-    }
     if (finish) {
         sgCourt_->hide();
-        ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(courtRow_, kServedCol));
+        ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(model_->courtRow(), kServedCol));
         ui_->sgAccident->setFocus();
     }
 }
@@ -607,7 +518,7 @@ void BondTab::courtListMoved(QKeyEvent* k) {
     takeCourt(false);
     if (leave) {
         sgCourt_->hide();
-        ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(courtRow_, kCourtCol));
+        ui_->sgAccident->setCurrentIndex(casesModel_->cellIndex(model_->courtRow(), kCourtCol));
         ui_->sgAccident->setFocus();
     }
 }
@@ -636,16 +547,11 @@ bool BondTab::caseKeyPress(QKeyEvent* k) {
     if (column == kCourtCol) {
         showCourts(row);
     } else if (IsCaseDate(column)) {
-        if (enterOnDateCell(view, cases_, row, column)) {
-            casesDirty_ = true;
-            if (row == 1)
-                recomputeDelay();
-            casesModel_->refresh();
+        if (enterOnDateCell(view, BondGrid::Cases, row, column))
             view->setCurrentIndex(casesModel_->cellIndex(row, column + 1));
-        }
     } else if (column < kOtherCol) {
         view->setCurrentIndex(casesModel_->cellIndex(row, column + 1));
-    } else if (row < cases_.rowCount() - 1) {
+    } else if (row < model_->caseGrid().rowCount() - 1) {
         view->setCurrentIndex(casesModel_->cellIndex(row + 1, 0));
     } else {
         ui_->btnSaveAccident->setFocus();
@@ -671,9 +577,7 @@ bool BondTab::limitationEnter(QKeyEvent* k) {
     const auto [row, column] = currentCell(view);
     if (!view->hasFocus() || !isEnter(k) || row < 0 || column < 1)
         return false;
-    if (enterOnDateCell(view, limitations_, row, column)) {
-        limitationsDirty_ = true;
-        limitationsModel_->refresh();
+    if (enterOnDateCell(view, BondGrid::Limitations, row, column)) {
         if (row == 0)
             view->setCurrentIndex(limitationsModel_->cellIndex(1, column));
         else
@@ -691,7 +595,7 @@ bool BondTab::costEnter(QKeyEvent* k) {
         return false;
     if (row < kOtherRow)
         view->setCurrentIndex(costsModel_->cellIndex(row + 1, column));
-    else if (column < costs_.columnCount() - 1)
+    else if (column < model_->costGrid().columnCount() - 1)
         view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column + 1));
     else {
         view->setCurrentIndex(costsModel_->cellIndex(kServiceRow, column));
@@ -700,79 +604,17 @@ bool BondTab::costEnter(QKeyEvent* k) {
     return true;
 }
 
-// ------------------------------------------------------------ delay interest
-
-void BondTab::recomputeDelay() {
-    DelayInputs in;
-    in.today = Today();
-    if (customer_) {
-        in.principal = customer_->balance;
-        in.firstOverdue = customer_->firstUnpaidDue.isValid() ? customer_->firstUnpaidDue : in.today;
-    } else {
-        in.firstOverdue = in.today;
-    }
-    in.served = TextDate(cases_.cell(1, kServedCol).trimmed());
-    in.judged = TextDate(cases_.cell(1, kEnteredCol).trimmed());
-    in.hasCosts = CostTotal(costs_, &in.legalCosts);
-    in.manualFrom = ui_->dtMoneyDelay->date();
-    in.manualRate = RateUnits(ui_->seMoneyRatio->value());
-    delay_ = ComputeDelay(in);
-    if (shown_.isEmpty()) {
-        automatic_ = EmptyAutomaticDelayGrid();
-        manual_ = EmptyManualDelayGrid();
-    } else {
-        FillDelayGrids(delay_, automatic_, manual_);
-    }
-    automaticModel_->refresh();
-    manualModel_->refresh();
-    renderPreview();
-}
-
-void BondTab::dtMoneyDelayChange() { recomputeDelay(); }
-
 // ------------------------------------------------------------ the notices
 
-BondNoticeKind BondTab::noticeKind() const {
-    return ui_->rdBondLast->isChecked()       ? BondNoticeKind::FinalDemand
-           : ui_->rdBondStop->isChecked()     ? BondNoticeKind::DepositSeizure
-           : ui_->rdBondDistress->isChecked() ? BondNoticeKind::Execution
-                                              : BondNoticeKind::LegalProceedings;
+void BondTab::dtMoneyDelayChange() {
+    model_->setManual(ui_->dtMoneyDelay->date(), RateUnits(ui_->seMoneyRatio->value()));
 }
 
-DelayBasis BondTab::delayBasis() const {
-    return ui_->rdDelayDate->isChecked()  ? DelayBasis::Overdue
-           : ui_->rdSendDate->isChecked() ? DelayBasis::Served
-           : ui_->rdJudgDate->isChecked() ? DelayBasis::Judged
-                                          : DelayBasis::Manual;
-}
+BondNoticeKind BondTab::noticeKind() const { return model_->noticeKind(); }
 
-BondCompany BondTab::company() const {
-    const int i = ui_->cbOfficeBond->currentIndex();
-    return i >= 0 && i < companies_.size() ? companies_[i] : BondCompany();
-}
+DelayBasis BondTab::delayBasis() const { return model_->delayBasis(); }
 
-BondRunSettings BondTab::runSettings() const {
-    BondRunSettings s;
-    s.kind = noticeKind();
-    s.basis = delayBasis();
-    s.company = company();
-    s.deadline = ui_->dtBond->date();
-    s.manualRate = RateUnits(ui_->seMoneyRatio->value());
-    s.consultantPhone = consultantPhone_;
-    s.today = Today();
-    return s;
-}
-
-std::optional<BondLetter> BondTab::shownLetter() const {
-    if (shown_.isEmpty())
-        return std::nullopt;
-    BondCustomer c;
-    if (customer_)
-        c = *customer_;
-    else
-        c.number = shown_;
-    return ComposeBondLetter(c, delay_, runSettings());
-}
+std::optional<BondLetter> BondTab::shownLetter() const { return model_->shownLetter(); }
 
 void BondTab::rdBondInfoClick() { renderPreview(); }
 
@@ -791,13 +633,13 @@ void BondTab::renderPreview() {
     const QSize size(pct * 800 / 100, pct * 1100 / 100);
     ui_->pnImgBond->setGeometry(QRect(QPoint(0, 0), size));
     ui_->imgPreviewBond->setGeometry(QRect(QPoint(0, 0), size));
-    const auto letter = shownLetter();
+    const auto letter = model_->shownLetter();
     ui_->pnImgBond->setVisible(letter.has_value());
     if (!letter) {
         ui_->imgPreviewBond->clear();
         return;
     }
-    const PrintDocument doc = BondNoticeDocument(*letter, offsets_, 1);
+    const PrintDocument doc = model_->noticeDocument(*letter, 1);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -814,31 +656,24 @@ void BondTab::renderPreview() {
 
 void BondTab::btnPrintBondClick(const ActiveCustomerList& list) {
     const int copies = ui_->RxSpinEdit1->value();
+    const bool oneCustomer = ui_->cbSelPrintBond->isChecked();
     QVector<BondLetter> letters;
-    if (ui_->cbSelPrintBond->isChecked()) {
-        const auto letter = shownLetter();
-        if (!letter) {
-            ZRSys->Dlg->Warning(QStringLiteral("출력할 고객이 없습니다."));
-            return;
-        }
-        letters << *letter;
-    } else {
-        try {
-            letters = BondLettersForList(db_, list.numbers, runSettings());
-        } catch (const DbError& e) {
-            ZRSys->Dlg->ShowError(e.message());
-            return;
-        }
-        if (letters.isEmpty()) {
-            ZRSys->Dlg->Warning(QStringLiteral("출력할 고객이 없습니다."));
-            return;
-        }
+    QString refusal;
+    try {
+        letters = model_->lettersToPrint(oneCustomer, list.numbers, &refusal);
+    } catch (const DbError& e) {
+        ZRSys->Dlg->ShowError(e.message());
+        return;
     }
-    if (!askAboutAddresses(&letters, ui_->cbSelPrintBond->isChecked()))
+    if (letters.isEmpty()) {
+        ZRSys->Dlg->Warning(refusal);
+        return;
+    }
+    if (!askAboutAddresses(&letters, oneCustomer))
         return;
     for (const BondLetter& letter : letters) {      // one print job a customer
         auto output = outputFactory_(this);
-        if (!output->print(BondNoticeDocument(letter, offsets_, copies))) {
+        if (!output->print(model_->noticeDocument(letter, copies))) {
             if (!output->error().isEmpty())
                 ZRSys->Dlg->ShowError(output->error());
             return;

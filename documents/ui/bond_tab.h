@@ -4,12 +4,17 @@
 // four bond notices with their preview and printing for the shown customer or
 // every customer of the active list (one print job a customer).
 //
+// What it shows is its presentation model's (BondModel): the panel lays out
+// the grids, the court list, the date picker and the preview, forwards what
+// the clerk types, picks and clicks, and shows the model's messages.
+//
 // The hosting screen tells it the shown customer (which loads the record),
 // the print offsets, the logged-in user's mobile number and how to read its
 // active list; before it shows another customer it asks maySwitchCustomer().
 #pragma once
 
 #include "core/text_grid.h"
+#include "documents/bond_model.h"
 #include "documents/bond_notices.h"
 #include "documents/bond_record.h"
 #include "documents/slip_run.h"
@@ -69,11 +74,12 @@ public:
     std::optional<BondLetter> shownLetter() const;
     BondNoticeKind noticeKind() const;
     DelayBasis delayBasis() const;
-    const TextGrid& caseGrid() const { return cases_; }
-    const TextGrid& limitationGrid() const { return limitations_; }
-    const TextGrid& costGrid() const { return costs_; }
-    const TextGrid& automaticDelayGrid() const { return automatic_; }
-    const TextGrid& manualDelayGrid() const { return manual_; }
+    const TextGrid& caseGrid() const { return model_->caseGrid(); }
+    const TextGrid& limitationGrid() const { return model_->limitationGrid(); }
+    const TextGrid& costGrid() const { return model_->costGrid(); }
+    const TextGrid& automaticDelayGrid() const { return model_->automaticDelayGrid(); }
+    const TextGrid& manualDelayGrid() const { return model_->manualDelayGrid(); }
+    BondModel* model() const { return model_.get(); }
     QTableView* courtList() const { return sgCourt_; }
     QDateEdit* datePicker() const { return dtSend_; }
 
@@ -87,6 +93,8 @@ public slots:
 private:
     void setUpGrids();
     void connectControls();
+    void connectNoticeControls();
+    void connectModel();
     void routeKeys();
     bool pickerKey(QKeyEvent* k);
     void courtListMoved(QKeyEvent* k);
@@ -95,16 +103,15 @@ private:
     bool limitationEnter(QKeyEvent* k);
     bool costEnter(QKeyEvent* k);
     QPair<int, int> currentCell(QTableView* view) const;
-    void showRecord();
+    TextGridModel* gridModel(BondGrid grid) const;
     void refreshGrids();
     // The grids' column widths and row heights from their values and font.
     void sizeGrids();
     void changeEvent(QEvent* event) override;   // a new font sizes the grids again
-    void recomputeDelay();
     void caseEdited(int row, int column, const QString& text);
-    void limitationEdited(int row, int column, const QString& text);
-    void costEdited(int row, int column, const QString& text);
-    bool enterOnDateCell(QTableView* view, TextGrid& grid, int row, int column);
+    // Enter on a date cell: the date taken (true) or the picker opened or
+    // the refusal shown (false).
+    bool enterOnDateCell(QTableView* view, BondGrid grid, int row, int column);
     void openPicker(QTableView* view, int row, int column, const QDate& date);
     void commitPicker();
     void showCourts(int row);
@@ -112,32 +119,17 @@ private:
     void takeCourt(bool finish);
     void applyZoom();
     void renderPreview();
-    bool saveDirty();
-    BondRunSettings runSettings() const;
     // The letters without an address named before printing; false to stop.
     bool askAboutAddresses(QVector<BondLetter>* letters, bool oneCustomer);
-    BondCompany company() const;
 
     std::unique_ptr<Ui::BondTab> ui_;
-    DbConnection& db_;
+    std::unique_ptr<BondModel> model_;
     KeyRouter* keys_;
-    QString shown_;
-    std::optional<BondCustomer> customer_;
-    BondRecord record_;
-    TextGrid cases_, limitations_, costs_, automatic_, manual_, courtRows_;
-    DelayTable delay_;
     TextGridModel *casesModel_, *limitationsModel_, *costsModel_, *automaticModel_, *manualModel_, *courtModel_;
-    bool casesDirty_ = false, limitationsDirty_ = false, costsDirty_ = false;
-    QVector<Court> courts_;
-    int courtRow_ = -1;                  // the case row the court list was opened for
     QTableView* sgCourt_ = nullptr;
     QDateEdit* dtSend_ = nullptr;
     QTableView* pickerView_ = nullptr;   // the grid and cell the picker was opened over
     int pickerRow_ = -1, pickerColumn_ = -1;
-    QVector<BondCompany> companies_;
-    PrintOffsets offsets_;
-    QString consultantPhone_;
     std::function<ActiveCustomerList()> activeList_;
     PrintOutputFactory outputFactory_;
-    bool loading_ = false;
 };
