@@ -901,6 +901,7 @@ void TfrmMain::ShowCustomerEntry() { findOrCreate("RNCustom"); }
 void TfrmMain::ShowReports() { findOrCreate("ReportAPay"); }
 
 void TfrmMain::ActNewExecute() {
+    const bool opening = !CustomerEntryForm || !lbForm.contains("RNCustom");
     ShowCustomerEntry();
     if (!CustomerEntryForm || !lbForm.contains("RNCustom"))
         return;
@@ -910,6 +911,11 @@ void TfrmMain::ActNewExecute() {
     if (QMdiSubWindow* sub = windowOf(CustomerEntryForm))
         sub->show();
     CustomerEntryForm->show();
+    // Just opened, the clerk types the number prefix first; a screen
+    // already open keeps its focus.
+    if (opening)
+        if (auto* prefix = CustomerEntryForm->findChild<QWidget*>("txtRegCFNum"))
+            prefix->setFocus();
 }
 
 void TfrmMain::ActViewExecute() {
