@@ -51,7 +51,7 @@ private slots:
 
     void openLoadAndStep() {
         auto f = frame(1);
-        QVERIFY(OpenCustomerInEntryScreen(numbers[2].left(3) + "-" + numbers[2].mid(3)));
+        QVERIFY(OpenCustomerInEntryScreen(*f, numbers[2].left(3) + "-" + numbers[2].mid(3)));
         auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
         QVERIFY(s);
         QVERIFY(f->lbForm.contains("RNCustom"));
@@ -109,7 +109,7 @@ private slots:
 
     void gradeFiveReadsOnly() {
         auto f = frame(5);
-        QVERIFY(OpenCustomerInEntryScreen(numbers[0].left(3) + "-" + numbers[0].mid(3)));
+        QVERIFY(OpenCustomerInEntryScreen(*f, numbers[0].left(3) + "-" + numbers[0].mid(3)));
         auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
         QVERIFY(s);
         QVERIFY(!s->sheetModel()->isEditable());
