@@ -230,6 +230,46 @@ void TfrmMain::clearRegistrations() {
     plainJobs().clear();
 }
 
+void TfrmMain::addScreen(const QString& key, ScreenHost::ScreenFactory factory) {
+    registerScreen(key, [factory = std::move(factory)](TfrmMain& frame) { return factory(frame); });
+}
+void TfrmMain::addFileJob(const QString& name, ScreenHost::FileJob job) {
+    registerFileJob(name, [job = std::move(job)](TfrmMain& frame, const QString& file) { job(frame, file); });
+}
+void TfrmMain::addJob(const QString& name, ScreenHost::Job job) {
+    registerJob(name, [job = std::move(job)](TfrmMain& frame) { job(frame); });
+}
+
+// ------------------------------------------------------------ batch panel
+
+void TfrmMain::showPanel() {
+    pnSerialIncom->show();
+    pnSerialIncom->raise();
+}
+void TfrmMain::hidePanel() { pnSerialIncom->hide(); }
+void TfrmMain::setTitle(const QString& title) { Panel14->setText(title); }
+void TfrmMain::setTitleShown(bool shown) { Panel14->setVisible(shown); }
+void TfrmMain::clearLines() { lbNoCustom->clear(); }
+void TfrmMain::addLines(const QStringList& lines) { lbNoCustom->addItems(lines); }
+void TfrmMain::showClosing(const QString& text) {
+    lbAlim->setText(text);
+    lbAlim->show();
+    lbAlim->raise();
+}
+void TfrmMain::hideClosing() { lbAlim->hide(); }
+void TfrmMain::showProgress(int position, int maximum) {
+    if (maximum <= 0) {
+        pbBill->setRange(0, 0);
+        pbBill->setValue(0);
+    } else {
+        pbBill->setRange(0, maximum);
+        pbBill->setValue(std::min(position, maximum));
+    }
+    pbBill->show();
+}
+void TfrmMain::hideProgress() { pbBill->hide(); }
+void TfrmMain::setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
 // ------------------------------------------------------------ construction
 
 TfrmMain::TfrmMain(DbConnection* connection, QWidget* parent)
@@ -365,7 +405,12 @@ void TfrmMain::buildPanels() {
     pnAlim->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     btnExit = new QPushButton("닫 기", Panel3);
     btnExit->setObjectName("btnExit");
-    connect(btnExit, &QPushButton::clicked, pnSerialIncom, &QWidget::hide);
+    connect(btnExit, &QPushButton::clicked, this, [this] {
+        if (closeHandler_)
+            closeHandler_();
+        else
+            pnSerialIncom->hide();
+    });
     Panel14->setFixedSize(185, 34);
     tl->addWidget(Panel14);
     tl->addStretch(1);
@@ -901,6 +946,7 @@ void TfrmMain::ShowCustomerEntry() { findOrCreate("RNCustom"); }
 void TfrmMain::ShowReports() { findOrCreate("ReportAPay"); }
 
 void TfrmMain::ActNewExecute() {
+    const bool opening = !CustomerEntryForm || !lbForm.contains("RNCustom");
     ShowCustomerEntry();
     if (!CustomerEntryForm || !lbForm.contains("RNCustom"))
         return;
@@ -910,6 +956,11 @@ void TfrmMain::ActNewExecute() {
     if (QMdiSubWindow* sub = windowOf(CustomerEntryForm))
         sub->show();
     CustomerEntryForm->show();
+    // Just opened, the clerk types the number prefix first; a screen
+    // already open keeps its focus.
+    if (opening)
+        if (auto* prefix = CustomerEntryForm->findChild<QWidget*>("txtRegCFNum"))
+            prefix->setFocus();
 }
 
 void TfrmMain::ActViewExecute() {
@@ -934,6 +985,17 @@ void TfrmMain::ActViewExecute() {
 }
 
 void TfrmMain::btnSINYClick() { findOrCreate("frmSINY"); }
+
+QWidget* TfrmMain::openScreen(const QString& key) {
+    if (key == "RNCustom")
+        ActNewExecute();
+    else if (key == "ViewCustom")
+        ActViewExecute();
+    else
+        findOrCreate(key);
+    const ScreenSlot* slot = slotOf(key);
+    return slot && lbForm.contains(key) ? slot->ref->data() : nullptr;
+}
 
 void TfrmMain::ActivateNextChildButton(QWidget* closing) {
     const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::StackingOrder);

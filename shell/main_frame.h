@@ -7,9 +7,10 @@
 // registration; screens take it from there, not from the frame.
 //
 // Screens of other folders plug in through factories registered before the
-// frame opens them (main.cpp does it):
+// frame opens them: main.cpp hands the frame, as their ScreenHost
+// (widgets/screen_host.h), to each subsystem's registration:
 //
-//     TfrmMain::registerScreen("RNCustom", [](TfrmMain& f) { return new TfrmRNCustom(&f); });
+//     host.addScreen("RNCustom", [&session](ScreenHost&) { return new TfrmRNCustom(session); });
 //
 // Child screens ("RNCustom", "ViewCustom", "ReportAPay", "frmSINY") become MDI
 // windows; forms registered under their class names ("TRegPum", "TCMSForm",
@@ -23,6 +24,7 @@
 #include "core/text_grid.h"
 #include "ledger/customer_stepping.h"
 #include "ledger/schedule_engine.h"
+#include "widgets/screen_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -50,7 +52,7 @@ class TfrmMain;
 // The one frame of the program (null before it exists and after it is gone).
 extern TfrmMain* frmMain;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public ScreenHost, private BatchPanel {
     Q_OBJECT
     // First: the connection of its own must exist before acSocket refers to it.
     std::unique_ptr<DbConnection> ownSocket_;
@@ -70,6 +72,15 @@ public:
     // Jobs without a file: "ClearReturns" (menu "반입 정리").
     static void registerJob(const QString& name, Job job);
     static void clearRegistrations();   // tests
+
+    // The frame as the screens' host: the registrations above, the frame as
+    // the modal forms' parent, the commands' navigation and the batch panel.
+    void addScreen(const QString& key, ScreenHost::ScreenFactory factory) override;
+    void addFileJob(const QString& name, ScreenHost::FileJob job) override;
+    void addJob(const QString& name, ScreenHost::Job job) override;
+    QWidget* deskWindow() override { return this; }
+    QWidget* openScreen(const QString& key) override;
+    BatchPanel& batchPanel() override { return *this; }
 
     // Without a connection the frame owns one and opens it in FormCreate
     // from Environment.ini; tests hand in theirs, already open.
@@ -137,6 +148,23 @@ public:
     QPushButton* btnExit;
     // Sets the progress caption and paints it at once.
     void SetAlim(const QString& text);
+
+private:
+    // The panel as the batch jobs see it.
+    void showPanel() override;
+    void hidePanel() override;
+    void setTitle(const QString& title) override;
+    void setTitleShown(bool shown) override;
+    void clearLines() override;
+    void addLines(const QStringList& lines) override;
+    void showClosing(const QString& text) override;
+    void hideClosing() override;
+    void showProgress(int position, int maximum) override;
+    void hideProgress() override;
+    void setCloseHandler(std::function<void()> handler) override;
+    std::function<void()> closeHandler_;
+
+public:
 
     // ---------------------------------------------------------- start and stop
     // Connection set-up, then the login (up to three tries).  Returns

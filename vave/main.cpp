@@ -2,7 +2,8 @@
 //
 // The composition root: after the login, the desk session (core/desk_session.h)
 // is handed to every subsystem, whose screens register their factories with
-// the frame here before it opens anything (see TfrmMain::registerScreen).
+// the frame, their screen host (widgets/screen_host.h), here before it opens
+// anything.
 #include "imports/ui/register_screens.h"
 #include "inquiry/ui/register_screen.h"
 #include "ledger/ui/entry_drill_down.h"
@@ -45,7 +46,7 @@ bool haveDisplay() {
 
 // Every subsystem with screens registers them with the frame here, each
 // with the desk session.
-void registerScreens(TfrmMain& frame, DeskSession& session) {
+void registerScreens(ScreenHost& frame, DeskSession& session) {
     RegisterLedgerScreens(frame, session);     // "RNCustom"
     RegisterInquiryScreens(frame, session);    // "ViewCustom"
     RegisterRegisterScreens(frame, session);   // "TRegPum", "TRegAgent", ... (modal)
@@ -89,7 +90,7 @@ void takeScreenshotLater() {
     if (!customer.isEmpty())
         QTimer::singleShot(500, frmMain, [customer] {
             frmMain->pnWait->hide();   // the greeting would cover the screen
-            OpenCustomerInEntryScreen(customer);
+            OpenCustomerInEntryScreen(*frmMain, customer);
         });
     QTimer::singleShot(800, frmMain, [menuTitle] {
         if (menuTitle.isEmpty())

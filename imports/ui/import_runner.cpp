@@ -2,16 +2,15 @@
 
 #include "core/db.h"
 #include "ledger/schedule_engine.h"
-#include "shell/main_frame.h"
+#include "core/desk_session.h"
 #include "widgets/msgbox.h"
+#include "widgets/screen_host.h"
 
 #include <QCloseEvent>
-#include <QLabel>
-#include <QListWidget>
 #include <QMutex>
-#include <QProgressBar>
-#include <QPushButton>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 using imports::ImportKind;
 using imports::ImportOutcome;
@@ -33,20 +32,16 @@ const char* const kStopQuestion =
 
 }  // namespace
 
-void ShowImportOutcome(TfrmMain& frame, const ImportOutcome& out) {
+void ShowImportOutcome(BatchPanel& panel, const ImportOutcome& out) {
     if (!out.title.isEmpty())
-        frame.Panel14->setText(out.title);
+        panel.setTitle(out.title);
     // a title panel hidden by one job stays hidden for the later ones
     if (out.hideTitle)
-        frame.Panel14->hide();
-    frame.lbNoCustom->addItems(out.lines);
-    if (!out.closing.isEmpty()) {
-        frame.lbAlim->setText(out.closing);
-        frame.lbAlim->show();
-        frame.lbAlim->raise();
-    }
-    frame.pnSerialIncom->show();
-    frame.pnSerialIncom->raise();
+        panel.setTitleShown(false);
+    panel.addLines(out.lines);
+    if (!out.closing.isEmpty())
+        panel.showClosing(out.closing);
+    panel.showPanel();
 }
 
 QString ImportRunner::BusyText() { return QStringLiteral("가져오기 작업이 진행 중입니다. 작업이 끝난 뒤에 다시 하십시오."); }
@@ -56,17 +51,27 @@ void ImportRunner::setRowHookForTests(RowHook hook) {
     g_rowHook = std::move(hook);
 }
 
-ImportRunner& ImportRunner::of(TfrmMain& frame) {
-    if (auto* runner = frame.findChild<ImportRunner*>(QString(), Qt::FindDirectChildrenOnly))
-        return *runner;
-    return *new ImportRunner(frame);
+ImportRunner& ImportRunner::of(ScreenHost& host) {
+    auto* runner = host.deskWindow()->findChild<ImportRunner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!runner)
+        qFatal("ImportRunner::of: the imports are not registered with this desk");
+    return *runner;
 }
 
-ImportRunner::ImportRunner(TfrmMain& frame) : QObject(&frame), frame_(frame) {
+ImportRunner& ImportRunner::make(ScreenHost& host, const DeskSession& session) {
+    if (auto* runner = host.deskWindow()->findChild<ImportRunner*>(QString(), Qt::FindDirectChildrenOnly))
+        return *runner;
+    return *new ImportRunner(host, session);
+}
+
+ImportRunner::ImportRunner(ScreenHost& host, const DeskSession& session)
+    : QObject(host.deskWindow()), panel_(host.batchPanel()), desk_(host.deskWindow()), session_(session) {
     // "닫 기" and the program's close ask first while a job runs
-    disconnect(frame.btnExit, &QPushButton::clicked, frame.pnSerialIncom, &QWidget::hide);
-    connect(frame.btnExit, &QPushButton::clicked, this, &ImportRunner::closePanel);
-    frame.installEventFilter(this);
+    panel_.setCloseHandler([runner = QPointer<ImportRunner>(this)] {
+        if (runner)
+            runner->closePanel();
+    });
+    desk_->installEventFilter(this);
 }
 
 ImportRunner::~ImportRunner() {
@@ -82,23 +87,18 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
         ZRSys->Dlg->InfoMsg(BusyText(), TZRDlgUtils::AppCaption());
         return false;
     }
-    TfrmMain& frame = frame_;
-    frame.lbNoCustom->clear();
-    frame.lbAlim->hide();
+    panel_.clearLines();
+    panel_.hideClosing();
     // the panel is up for the whole job: its lines come as they are posted
-    frame.pnSerialIncom->show();
-    frame.pnSerialIncom->raise();
-    frame.pbBill->setRange(0, 0);
-    frame.pbBill->setValue(0);
-    frame.pbBill->show();
+    panel_.showPanel();
+    panel_.showProgress(0, 0);
     hideWhenDone_ = false;
     closeWhenDone_ = false;
 
     // the job runs on a connection of its own, for the desk's user and workplace
-    const DeskSession& session = frame.session();
-    const DbConfig config = session.db->config();
-    const QString user = session.userCode;
-    const QString office = session.officeCode;
+    const DbConfig config = session_.db->config();
+    const QString user = session_.userCode;
+    const QString office = session_.officeCode;
     stop_ = std::make_shared<std::atomic<bool>>(false);
     const auto stop = stop_;
     worker_ = QThread::create([this, config, user, office, kind, path, stop] {
@@ -147,14 +147,12 @@ bool ImportRunner::start(ImportKind kind, const QString& path) {
 void ImportRunner::showProgress(int position, int maximum) {
     if (!worker_)
         return;
-    QProgressBar* bar = frame_.pbBill;
-    bar->setMaximum(std::max(maximum, 1));
-    bar->setValue(std::min(position, std::max(maximum, 1)));
+    panel_.showProgress(position, std::max(maximum, 1));
 }
 
 void ImportRunner::showLines(const QStringList& lines) {
     if (worker_)
-        frame_.lbNoCustom->addItems(lines);
+        panel_.addLines(lines);
 }
 
 void ImportRunner::done(const ImportOutcome& out) {
@@ -162,18 +160,18 @@ void ImportRunner::done(const ImportOutcome& out) {
     delete worker_;
     worker_ = nullptr;
     last_ = out;
-    frame_.pbBill->hide();
+    panel_.hideProgress();
     // the whole list, closing lines included, in place of the lines shown
     // while the job ran
-    frame_.lbNoCustom->clear();
-    ShowImportOutcome(frame_, out);
+    panel_.clearLines();
+    ShowImportOutcome(panel_, out);
     if (hideWhenDone_ || closeWhenDone_)
-        frame_.pnSerialIncom->hide();
+        panel_.hidePanel();
     if (!out.error.isEmpty())
         ZRSys->Dlg->ShowError(out.error);
     emit finished();
     if (closeWhenDone_)
-        frame_.close();
+        desk_->close();
 }
 
 bool ImportRunner::askToStop() {
@@ -191,11 +189,11 @@ void ImportRunner::closePanel() {
             return;
         hideWhenDone_ = true;
     }
-    frame_.pnSerialIncom->hide();
+    panel_.hidePanel();
 }
 
 bool ImportRunner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &frame_ && event->type() == QEvent::Close && busy()) {
+    if (watched == desk_ && event->type() == QEvent::Close && busy()) {
         // the program closes once the job has stopped
         if (askToStop())
             closeWhenDone_ = true;

@@ -1,9 +1,9 @@
-// A batch import of the frame on a thread of its own, so that the desk keeps
+// A batch import of the desk on a thread of its own, so that the desk keeps
 // taking input while a long file is posted.  The job opens a connection of
-// its own with the settings of the frame's (a Qt connection belongs to the
+// its own with the settings of the desk's (a Qt connection belongs to the
 // thread that opened it) and posts through a schedule engine of its own;
-// the result panel shows each row's line once its chunk is posted, and the
-// progress bar moves with the walk.
+// the host's batch panel (widgets/screen_host.h) shows each row's line once
+// its chunk is posted, and its progress bar moves with the walk.
 //
 // Closing the result panel ("닫 기") or the program while a job runs asks
 // first.  Confirmed, the job stops after the rows it has read: their chunk
@@ -17,17 +17,22 @@
 #include <functional>
 #include <memory>
 
+class BatchPanel;
 class QThread;
-class TfrmMain;
+class QWidget;
+class ScreenHost;
+struct DeskSession;
 
-// The outcome of a job in the frame's result panel.
-void ShowImportOutcome(TfrmMain& frame, const imports::ImportOutcome& out);
+// The outcome of a job in the batch panel.
+void ShowImportOutcome(BatchPanel& panel, const imports::ImportOutcome& out);
 
 class ImportRunner : public QObject {
     Q_OBJECT
 public:
-    // The runner of `frame`, made on first use.
-    static ImportRunner& of(TfrmMain& frame);
+    // The runner of `host`'s desk, made for the session by the imports'
+    // registration (RegisterImportScreens), which comes first.
+    static ImportRunner& of(ScreenHost& host);
+    static ImportRunner& make(ScreenHost& host, const DeskSession& session);
     ~ImportRunner() override;
 
     bool busy() const { return worker_ != nullptr; }
@@ -35,6 +40,8 @@ public:
     bool start(imports::ImportKind kind, const QString& path);
     // "가져오기 작업이 진행 중입니다. ..."
     static QString BusyText();
+    // The session the jobs run for.
+    const DeskSession& session() const { return session_; }
     // The outcome of the last job that ended.
     const imports::ImportOutcome& lastOutcome() const { return last_; }
 
@@ -51,7 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit ImportRunner(TfrmMain& frame);
+    ImportRunner(ScreenHost& host, const DeskSession& session);
     void closePanel();
     // Asks whether to stop the running job; true when the user said so.
     bool askToStop();
@@ -59,7 +66,9 @@ private:
     void showLines(const QStringList& lines);
     void done(const imports::ImportOutcome& out);
 
-    TfrmMain& frame_;
+    BatchPanel& panel_;
+    QWidget* desk_;                  // the desk's window: its close waits for the job
+    const DeskSession& session_;     // the job runs for its user and default workplace
     QThread* worker_ = nullptr;
     std::shared_ptr<std::atomic<bool>> stop_;
     bool hideWhenDone_ = false;    // the panel was closed during the job

@@ -3,12 +3,11 @@
 #include "core/desk_session.h"
 #include "imports/ui/cms_form.h"
 #include "imports/ui/import_runner.h"
-#include "shell/main_frame.h"
+#include "ledger/schedule_engine.h"
 #include "widgets/msgbox.h"
+#include "widgets/screen_host.h"
 
 #include <QEventLoop>
-#include <QLabel>
-#include <QListWidget>
 
 using imports::ImportKind;
 using imports::ImportOutcome;
@@ -16,20 +15,24 @@ using imports::ImportOutcome;
 namespace {
 
 // The returns clean-up is one short statement set: it runs at once.
-ImportOutcome runReturns(TfrmMain& frame, const DeskSession& session) {
+ImportOutcome runReturns(ScreenHost& host, const DeskSession& session) {
     MessageSink& messages = *session.messages;
-    if (ImportRunner::of(frame).busy()) {
+    if (ImportRunner::of(host).busy()) {
         messages.Tell(MessageSink::Kind::Information, ImportRunner::BusyText(), TZRDlgUtils::AppCaption());
         return {};
     }
-    imports::ImportContext context{*session.db, frame.engine(), session.userCode, session.officeCode, {}, {}};
+    // it posts nothing: no schedule is read or written
+    ScheduleEngine engine;
+    imports::ImportContext context{*session.db, engine, session.userCode, session.officeCode, {}, {}};
     const ImportOutcome out = imports::RunImport(ImportKind::Returns, context, {});
+    engine.releaseStatements();
     if (out.error.isEmpty() && !out.lines.isEmpty()) {
         // the customers passed over, in the result panel
-        frame.lbNoCustom->clear();
-        frame.lbAlim->hide();
-        frame.Panel14->show();
-        ShowImportOutcome(frame, out);
+        BatchPanel& panel = host.batchPanel();
+        panel.clearLines();
+        panel.hideClosing();
+        panel.setTitleShown(true);
+        ShowImportOutcome(panel, out);
     }
     messages.Tell(MessageSink::Kind::Information, out.error.isEmpty() ? out.closing : out.error,
                   TZRDlgUtils::AppCaption());
@@ -38,10 +41,10 @@ ImportOutcome runReturns(TfrmMain& frame, const DeskSession& session) {
 
 }  // namespace
 
-ImportOutcome RunImportOnFrame(TfrmMain& frame, ImportKind kind, const QString& path) {
+ImportOutcome RunImportOnFrame(ScreenHost& host, ImportKind kind, const QString& path) {
+    ImportRunner& runner = ImportRunner::of(host);
     if (kind == ImportKind::Returns)
-        return runReturns(frame, frame.session());
-    ImportRunner& runner = ImportRunner::of(frame);
+        return runReturns(host, runner.session());
     QEventLoop wait;
     QObject::connect(&runner, &ImportRunner::finished, &wait, &QEventLoop::quit);
     if (!runner.start(kind, path))
@@ -50,7 +53,8 @@ ImportOutcome RunImportOnFrame(TfrmMain& frame, ImportKind kind, const QString& 
     return runner.lastOutcome();
 }
 
-void RegisterImportScreens(TfrmMain&, const DeskSession& session) {
+void RegisterImportScreens(ScreenHost& host, const DeskSession& session) {
+    ImportRunner::make(host, session);
     const QList<QPair<QString, ImportKind>> jobs = {
         {"ImportOcrFile", ImportKind::Ocr},         {"ImportNcmsFile", ImportKind::Ncms},
         {"ImportCmsFile", ImportKind::Cms},         {"ImportPayerNumbers", ImportKind::Payer},
@@ -58,10 +62,9 @@ void RegisterImportScreens(TfrmMain&, const DeskSession& session) {
     };
     for (const auto& [name, kind] : jobs) {
         const ImportKind k = kind;
-        TfrmMain::registerFileJob(name,
-                                  [k](TfrmMain& frame, const QString& file) { ImportRunner::of(frame).start(k, file); });
+        host.addFileJob(name, [k](ScreenHost& h, const QString& file) { ImportRunner::of(h).start(k, file); });
     }
-    TfrmMain::registerScreen("TCMSForm",
-                             [&session](TfrmMain& frame) -> QWidget* { return new TCMSForm(*session.db, &frame); });
-    TfrmMain::registerJob("ClearReturns", [&session](TfrmMain& frame) { runReturns(frame, session); });
+    host.addScreen("TCMSForm",
+                   [&session](ScreenHost& h) -> QWidget* { return new TCMSForm(*session.db, h.deskWindow()); });
+    host.addJob("ClearReturns", [&session](ScreenHost& h) { runReturns(h, session); });
 }

@@ -2,8 +2,8 @@
 
 #include "core/desk_session.h"
 #include "inquiry/ui/view_custom_screen.h"
-#include "shell/main_frame.h"
+#include "widgets/screen_host.h"
 
-void RegisterInquiryScreens(TfrmMain&, const DeskSession& session) {
-    TfrmMain::registerScreen("ViewCustom", [&session](TfrmMain&) -> QWidget* { return new TfrmViewCustom(session); });
+void RegisterInquiryScreens(ScreenHost& host, const DeskSession& session) {
+    host.addScreen("ViewCustom", [&session](ScreenHost&) -> QWidget* { return new TfrmViewCustom(session); });
 }

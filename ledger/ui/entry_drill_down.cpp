@@ -1,13 +1,10 @@
 #include "ledger/ui/entry_drill_down.h"
 
 #include "ledger/ui/customer_entry_screen.h"
-#include "shell/main_frame.h"
+#include "widgets/screen_host.h"
 
-bool OpenCustomerInEntryScreen(const QString& shownNumber) {
-    if (!frmMain)
-        return false;
-    frmMain->ActNewExecute();
-    auto* screen = qobject_cast<TfrmRNCustom*>(frmMain->CustomerEntryForm.data());
+bool OpenCustomerInEntryScreen(ScreenHost& host, const QString& shownNumber) {
+    auto* screen = qobject_cast<TfrmRNCustom*>(host.openScreen("RNCustom"));
     if (!screen)
         return false;
     screen->ShowCustomer(shownNumber);

@@ -2,8 +2,8 @@
 
 #include "core/desk_session.h"
 #include "ledger/ui/customer_entry_screen.h"
-#include "shell/main_frame.h"
+#include "widgets/screen_host.h"
 
-void RegisterLedgerScreens(TfrmMain&, const DeskSession& session) {
-    TfrmMain::registerScreen("RNCustom", [&session](TfrmMain&) -> QWidget* { return new TfrmRNCustom(session); });
+void RegisterLedgerScreens(ScreenHost& host, const DeskSession& session) {
+    host.addScreen("RNCustom", [&session](ScreenHost&) -> QWidget* { return new TfrmRNCustom(session); });
 }

@@ -7,7 +7,7 @@
 #include "payments/ui/send_sms_form.h"
 #include "payments/ui/siny_form.h"
 #include "payments/ui/sms_extraction_form.h"
-#include "shell/main_frame.h"
+#include "widgets/screen_host.h"
 
 #include <QPointer>
 
@@ -15,10 +15,10 @@ using namespace payments;
 
 namespace {
 
-// Opens the form modally over the frame while the frame stands.
+// Opens the form modally over the desk's window while it stands.
 template <class Form>
-PaymentFormOpener openerFor(TfrmMain& frame, const DeskSession& session) {
-    return [owner = QPointer<TfrmMain>(&frame), &session](const PaymentHandOff& handOff) {
+PaymentFormOpener openerFor(ScreenHost& host, const DeskSession& session) {
+    return [owner = QPointer<QWidget>(host.deskWindow()), &session](const PaymentHandOff& handOff) {
         if (!owner)
             return;
         QPointer<Form> form = new Form(*session.db, owner);
@@ -35,9 +35,9 @@ PaymentFormOpener openerFor(TfrmMain& frame, const DeskSession& session) {
 }
 
 template <class Form>
-TfrmMain::ScreenFactory plainForm(const DeskSession& session) {
-    return [&session](TfrmMain& frame) -> QWidget* {
-        auto* form = new Form(*session.db, &frame);
+ScreenHost::ScreenFactory plainForm(const DeskSession& session) {
+    return [&session](ScreenHost& host) -> QWidget* {
+        auto* form = new Form(*session.db, host.deskWindow());
         form->ConsultCode = session.userCode;
         form->FillOffices();
         return form;
@@ -46,15 +46,15 @@ TfrmMain::ScreenFactory plainForm(const DeskSession& session) {
 
 }  // namespace
 
-void RegisterPaymentScreens(TfrmMain& frame, const DeskSession& session) {
-    TfrmMain::registerScreen("TCARDGJForm", plainForm<TCARDGJForm>(session));
-    TfrmMain::registerScreen("TCASHYSJForm", plainForm<TCASHYSJForm>(session));
-    SetPaymentFormOpeners(openerFor<TCARDGJForm>(frame, session), openerFor<TCASHYSJForm>(frame, session));
+void RegisterPaymentScreens(ScreenHost& host, const DeskSession& session) {
+    host.addScreen("TCARDGJForm", plainForm<TCARDGJForm>(session));
+    host.addScreen("TCASHYSJForm", plainForm<TCASHYSJForm>(session));
+    SetPaymentFormOpeners(openerFor<TCARDGJForm>(host, session), openerFor<TCASHYSJForm>(host, session));
     // The SMS form, the approval history and the SMS target extraction.
-    TfrmMain::registerScreen("frmSINY", [&session](TfrmMain&) -> QWidget* { return new TSINYForm(*session.db); });
-    TfrmMain::registerScreen("TSMSFile",
-                             [&session](TfrmMain& frame) -> QWidget* { return new TSMSFile(*session.db, &frame); });
-    SetSendSmsFormOpener([owner = QPointer<TfrmMain>(&frame), &session](const SmsHandOff& h) {
+    host.addScreen("frmSINY", [&session](ScreenHost&) -> QWidget* { return new TSINYForm(*session.db); });
+    host.addScreen("TSMSFile",
+                   [&session](ScreenHost& h) -> QWidget* { return new TSMSFile(*session.db, h.deskWindow()); });
+    SetSendSmsFormOpener([owner = QPointer<QWidget>(host.deskWindow()), &session](const SmsHandOff& h) {
         if (owner)
             TSendSMSForm::Open(h, *session.db, owner);
     });

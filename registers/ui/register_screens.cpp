@@ -2,33 +2,34 @@
 
 #include "core/desk_session.h"
 #include "registers/ui/register_forms.h"
-#include "shell/main_frame.h"
 #include "widgets/desk_colours.h"
+#include "widgets/screen_host.h"
 
 using namespace registers;
 
-void RegisterRegisterScreens(TfrmMain&, DeskSession& session) {
-    auto plain = [](const QString& name, auto make) {
-        TfrmMain::registerScreen(name, [make](TfrmMain& frame) -> QWidget* { return make(frame); });
+void RegisterRegisterScreens(ScreenHost& host, DeskSession& session) {
+    // Each form is made with the desk's window as its parent.
+    auto plain = [&host](const QString& name, auto make) {
+        host.addScreen(name, [make](ScreenHost& h) -> QWidget* { return make(h.deskWindow()); });
     };
     DbConnection* db = session.db;
-    plain("TRegIncom", [db](TfrmMain& f) { return new TRegIncom(*db, &f); });
-    plain("TRegContact", [db](TfrmMain& f) { return new TRegContact(*db, &f); });
-    plain("TRegProxy", [db](TfrmMain& f) { return new TRegProxy(*db, &f); });
-    plain("TRegCourt", [db](TfrmMain& f) { return new TRegCourt(*db, &f); });
-    plain("TRegConsult", [db](TfrmMain& f) { return new TRegConsult(*db, &f); });
-    plain("TRegZipcode", [db](TfrmMain& f) { return new TRegZipcode(*db, &f); });
-    plain("TRegPum", [db](TfrmMain& f) { return new TRegPum(*db, &f); });
-    plain("TRegAgent", [db](TfrmMain& f) { return new TRegAgent(*db, &f); });
-    plain("TRegOurCompany", [db](TfrmMain& f) { return new TRegOurCompany(*db, &f); });
-    plain("TRegNoInputBill", [db, &session](TfrmMain& f) {
-        return new TRegNoInputBill(*db, session.officeCode, &f, DeskColour(session.colours.newOffice));
+    plain("TRegIncom", [db](QWidget* f) { return new TRegIncom(*db, f); });
+    plain("TRegContact", [db](QWidget* f) { return new TRegContact(*db, f); });
+    plain("TRegProxy", [db](QWidget* f) { return new TRegProxy(*db, f); });
+    plain("TRegCourt", [db](QWidget* f) { return new TRegCourt(*db, f); });
+    plain("TRegConsult", [db](QWidget* f) { return new TRegConsult(*db, f); });
+    plain("TRegZipcode", [db](QWidget* f) { return new TRegZipcode(*db, f); });
+    plain("TRegPum", [db](QWidget* f) { return new TRegPum(*db, f); });
+    plain("TRegAgent", [db](QWidget* f) { return new TRegAgent(*db, f); });
+    plain("TRegOurCompany", [db](QWidget* f) { return new TRegOurCompany(*db, f); });
+    plain("TRegNoInputBill", [db, &session](QWidget* f) {
+        return new TRegNoInputBill(*db, session.officeCode, f, DeskColour(session.colours.newOffice));
     });
     // The workplaces register hands the default workplace to the session as
     // it closes.
-    plain("TRegOffice", [db, &session](TfrmMain& f) {
-        auto* form = new TRegOffice(*db, &f);
-        QObject::connect(form, &QDialog::finished, &f, [&session, form] { session.officeCode = form->DefaultCode(); });
+    plain("TRegOffice", [db, &session](QWidget* f) {
+        auto* form = new TRegOffice(*db, f);
+        QObject::connect(form, &QDialog::finished, f, [&session, form] { session.officeCode = form->DefaultCode(); });
         return form;
     });
 }

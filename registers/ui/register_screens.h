@@ -1,4 +1,4 @@
-// Registers the register forms with the main frame under their class names
+// Registers the register forms with the desk's screen host (the frame) under their class names
 // (TRegPum, TRegAgent, TRegContact, TRegConsult, TRegIncom, TRegProxy,
 // TRegOffice, TRegZipcode, TRegCourt, TRegNoInputBill, TRegOurCompany); the
 // frame's commands show them modally.  The program calls it before the frame
@@ -6,7 +6,7 @@
 // workplaces register hands the new default workplace to the session.
 #pragma once
 
-class TfrmMain;
+class ScreenHost;
 struct DeskSession;
 
-void RegisterRegisterScreens(TfrmMain& frame, DeskSession& session);
+void RegisterRegisterScreens(ScreenHost& host, DeskSession& session);

@@ -2,13 +2,13 @@
 
 #include "ledger/ui/entry_drill_down.h"
 #include "reports/ui/report_window.h"
-#include "shell/main_frame.h"
+#include "widgets/screen_host.h"
 
-void RegisterReportScreens(TfrmMain&, const DeskSession& session) {
-    TfrmMain::registerScreen("ReportAPay", [&session](TfrmMain&) -> QWidget* {
+void RegisterReportScreens(ScreenHost& host, const DeskSession& session) {
+    host.addScreen("ReportAPay", [&session](ScreenHost& h) -> QWidget* {
         ReportWindowContext c;
         static_cast<DeskSession&>(c) = session;
-        c.openCustomer = [](const QString& number) { return OpenCustomerInEntryScreen(number); };
+        c.openCustomer = [&h](const QString& number) { return OpenCustomerInEntryScreen(h, number); };
         return new TfrmReportAPay(c);
     });
 }

@@ -1,8 +1,8 @@
-// Registers the report window with the main frame under "ReportAPay"; the
+// Registers the report window with the desk's screen host (the frame) under "ReportAPay"; the
 // frame's report commands then open it on their pages.
 #pragma once
 
-class TfrmMain;
+class ScreenHost;
 struct DeskSession;
 
-void RegisterReportScreens(TfrmMain& frame, const DeskSession& session);
+void RegisterReportScreens(ScreenHost& host, const DeskSession& session);

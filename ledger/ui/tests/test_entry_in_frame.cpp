@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 class TestEntryInFrame : public QObject {
@@ -47,7 +51,7 @@ private slots:
 
     void openLoadAndStep() {
         auto f = frame(1);
-        QVERIFY(OpenCustomerInEntryScreen(numbers[2].left(3) + "-" + numbers[2].mid(3)));
+        QVERIFY(OpenCustomerInEntryScreen(*f, numbers[2].left(3) + "-" + numbers[2].mid(3)));
         auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
         QVERIFY(s);
         QVERIFY(f->lbForm.contains("RNCustom"));
@@ -64,9 +68,48 @@ private slots:
         QCOMPARE(f->lbForm.count("RNCustom"), 1);
     }
 
+    // The clerk types the number prefix first: opened by its menu command,
+    // its tool bar button or its bottom button, the screen has the focus
+    // in txtRegCFNum.
+    void firstShownWithTheFocusInTheNumberPrefix_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("tool bar") << "tool bar";
+        QTest::newRow("bottom button") << "bottom button";
+    }
+    void firstShownWithTheFocusInTheNumberPrefix() {
+        QFETCH(QString, way);
+        auto f = frame(1);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        if (way == "menu") {
+            QMenu* custom = f->MainMenu1->findChild<QMenu*>("mnuCustom");
+            QVERIFY(custom);
+            QVERIFY(custom->actions().contains(f->command("ActNew")));
+            f->command("ActNew")->trigger();
+        } else if (way == "tool bar") {
+            auto* button = qobject_cast<QToolButton*>(f->tbCommonTool->widgetForAction(f->command("ActNew")));
+            QVERIFY(button);
+            button->setFocus();
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            f->btnRNCustom->setFocus();
+            QTest::mouseClick(f->btnRNCustom, Qt::LeftButton);
+        }
+        auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
+        QVERIFY(s);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s->ui()->txtRegCFNum));
+        // the screen already open keeps the clerk's place
+        s->ui()->txtRegCName->setFocus();
+        f->command("ActNew")->trigger();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s->ui()->txtRegCName));
+    }
+
     void gradeFiveReadsOnly() {
         auto f = frame(5);
-        QVERIFY(OpenCustomerInEntryScreen(numbers[0].left(3) + "-" + numbers[0].mid(3)));
+        QVERIFY(OpenCustomerInEntryScreen(*f, numbers[0].left(3) + "-" + numbers[0].mid(3)));
         auto* s = qobject_cast<TfrmRNCustom*>(f->CustomerEntryForm.data());
         QVERIFY(s);
         QVERIFY(!s->sheetModel()->isEditable());
