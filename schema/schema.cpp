@@ -235,8 +235,12 @@ QStringList migration14(bool pg) {
 }
 
 // Indexes of the month's reports at many customers.
-// - Instalment lines by due date: the daily summary's expected amounts of a
-//   period read only that period's lines.
+// - Instalment lines by due date, with the customer and the amount: the
+//   daily summary's expected amounts of a period read only that period's
+//   index entries, not a line of every customer's table page.
+// - The settlement-date index with the customer, the collector and the
+//   amounts: the collected amounts of a period and the lines settled after
+//   a date read from the index alone.
 // - Lines that carry an amount the summary's month-end balance does not
 //   count (UncountedLinesCondition, schema.h): few or none, so that the
 //   balance is derived from the customers' totals less these and the lines
@@ -246,7 +250,11 @@ QStringList migration14(bool pg) {
 QStringList migration15(bool pg) {
     const QString on = pg ? "on custom.\"고객할부\"" : "on \"고객할부\"";
     const QString prefix = pg ? "" : "custom.";
-    return {"create index if not exists " + prefix + "\"고객할부_예정일\" " + on + " (\"예정일\")",
+    return {"create index if not exists " + prefix + "\"고객할부_예정일\" " + on +
+                " (\"예정일\", \"고객번호\", \"금액\")",
+            "drop index if exists custom.\"고객할부_정리일자\"",
+            "create index if not exists " + prefix + "\"고객할부_정리일자\" " + on +
+                " (\"정리일자\", \"고객번호\", \"수금자코드\", \"납부금액\", \"수수료\", \"할인\", \"추가\")",
             "create index if not exists " + prefix + "\"고객할부_미집계\" " + on + " (\"고객번호\") where " +
                 UncountedLinesCondition(),
             "create index if not exists " + prefix + "\"고객할부_고객정리\" " + on +
