@@ -12,7 +12,7 @@
 // through StreamQuery and prints the time, the rows and the growth of the
 // peak memory over the start.  pick-first-page, number-search, step-load:
 // one measure each (the first page of the name pick list of the first
-// character of customer 1050500's name; the number search of a random
+// character of customer 1050500's name, or of the first customer's; the number search of a random
 // 5-character prefix; stepping to the next customer by number and by name
 // with the customer's load, the slower of the two), one line "mode median
 // low high" in ms, for bench/floor/run.sh.
@@ -172,7 +172,9 @@ void single(DbConnection& db, const QString& mode, int runs) {
     CustomerNumbers cn(db);
     Stats s{};
     if (mode == "pick-first-page") {
-        const QString first = column(db, "select 고객명 from 고객 where 고객번호 = '1050500'").value(0).left(1);
+        // customer 1050500, else the first customer with a name (a small database)
+        const QString first = column(db, "select 고객명 from 고객 where 고객명 <> '' order by 고객번호 <> '1050500', "
+                                         "고객번호 limit 1").value(0).left(1);
         s = sample(runs, [&](int) { cn.pickByNamePage(first, std::nullopt, 100); });
     } else if (mode == "number-search") {
         s = sample(runs, [&](int) { cn.searchByPrefix(pickNumber().left(5)); });

@@ -27,8 +27,9 @@
 #
 # Environment: VAVE_BUILD_DIR (a Release build, default build-rel),
 # PG_CONNINFO (the server, default host=127.0.0.1 port=55432 user=vave),
-# WORK (scratch folder, default /tmp/vave-floor-$USER), TODAY (the reports'
-# today, default the machine's).  The benchmark programs leave their own
+# WORK (scratch folder, default /tmp/vave-floor-$USER), DB_PREFIX (of the
+# database it seeds, default vave_), TODAY (the reports' today, default the
+# machine's).  The benchmark programs leave their own
 # databases (bench_ledger_posting, bench_import_ocr) in $WORK and on the server.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -95,7 +96,7 @@ if want sqlite && [ -z "$SQ_HOME" ]; then
 fi
 if want postgresql && [ -z "$PG_HOME" ]; then
   PG_HOME=$WORK/demo-pg-$CUSTOMERS
-  db=floor_demo_$CUSTOMERS
+  db=${DB_PREFIX:-vave_}floor_demo_$CUSTOMERS
   if [ ! -f "$PG_HOME/.seeded" ]; then
     echo "== seeding PostgreSQL database $db with $CUSTOMERS customers x 24 lines" >&2
     rm -rf "$PG_HOME" && mkdir -p "$PG_HOME"
@@ -131,7 +132,7 @@ reported() {
 }
 stats() {   # numbers on stdin → "median low high"
   sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) { print "nan nan nan"; exit }
-                  printf "%.3f %.3f %.3f", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2, a[1], a[NR] }'
+                  printf "%.3f %.3f %.3f\n", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2, a[1], a[NR] }'
 }
 # pairs NAME GOAL RUNS DESK FLOOR [cold]: DESK and FLOOR are commands
 # printing one time in ms each; they run in turn after a warm-up each (none
@@ -216,9 +217,9 @@ run_engine() {
   "$DATA_LAYER" "${desk_db[@]}" --mode startup >>"$LOG" 2>&1
 
   # name pick list, 1 character: first page <= 5 ms
-  local first; first=$(
-    if [ "$e" = sqlite ]; then sqlite3 "$SQ_HOME/data/custom.db" "select substr(고객명, 1, 1) from 고객 where 고객번호 = '1050500'"
-    else psql "$PG dbname=$PG_DB" -X -A -t -c "select substr(고객명, 1, 1) from custom.고객 where 고객번호 = '1050500'"; fi)
+  local first q="select substr(고객명, 1, 1) from custom.고객 where 고객명 <> '' order by 고객번호 <> '1050500', 고객번호 limit 1"
+  first=$(if [ "$e" = sqlite ]; then sqlite3 "$SQ_HOME/data/custom.db" "${q/custom./}"
+          else psql "$PG dbname=$PG_DB" -X -A -t -c "$q"; fi)
   PICK_SQL=$(pick_sql "$e" "$first")
   desk_pick() { reported 2 "$DATA_LAYER" "${desk_db[@]}" --mode pick-first-page --runs 21; }
   floor_pick() { client "$PICK_SQL" 21; }
