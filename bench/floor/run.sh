@@ -57,7 +57,8 @@ if [ $QUICK = 1 ]; then
 else
   CUSTOMERS=100000 RUNS=${RUNS:-5} PAYMENTS=2000 OCR_ROWS=10000 XLSX_ROWS=100000 XLS_ROWS=65000
 fi
-SLOW_RUNS=$(( RUNS < 3 ? RUNS : 3 ))   # the posting and import paths take seconds a run
+SLOW_RUNS=$(( RUNS < 3 ? RUNS : 3 ))   # the posting and XLS paths take seconds a run
+OCR_RUNS=$(( RUNS < 2 ? RUNS : 2 ))    # the import benchmark seeds its database anew each run
 mkdir -p "$WORK"
 LOG=$WORK/run.log
 : > "$LOG"
@@ -290,7 +291,7 @@ run_engine() {
     if [ "$e" = sqlite ]; then wall_ms sqlite3 "$ifolder/custom.db" ".read $WORK/ocr.sql"
     else wall_ms psql "$PG dbname=vave_bench_import" -X -q -f "$WORK/ocr.sql"; fi
   }
-  pairs "$e/ocr-import" 1.30 "$SLOW_RUNS" desk_ocr floor_ocr cold
+  pairs "$e/ocr-import" 1.30 "$OCR_RUNS" desk_ocr floor_ocr cold
 }
 
 want sqlite && run_engine sqlite
@@ -323,7 +324,7 @@ if [[ "workbook/xlsx-read-one-thread workbook/xlsx-read-peak workbook/xls-read w
       [ -f "$XLS" ] || { "$W/bench-workbook-gen" "$XLS_X" "$XLS_ROWS" && "$W/bench-xls-gen" "$XLS_X" "$XLS" >>"$LOG"; }
       desk_xls() { wall_ms "$W/bench-workbook-read" "$XLS" 1; }
       floor_xls() { wall_ms "$W/bench-xls-freexl" "$XLS" 1; }
-      pairs workbook/xls-read 1.00 "$RUNS" desk_xls floor_xls
+      pairs workbook/xls-read 1.00 "$SLOW_RUNS" desk_xls floor_xls
     else
       echo "workbook/xls-read skipped: no FreeXL (libfreexl-dev)"
     fi
