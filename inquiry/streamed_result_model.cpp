@@ -11,18 +11,57 @@ StreamedResultModel::StreamedResultModel(DbConnection& db, QObject* parent) : QA
 
 StreamedResultModel::~StreamedResultModel() = default;
 
-void StreamedResultModel::open(const QString& sql, const QVector<QPair<QString, QVariant>>& params, int firstRows) {
+void StreamedResultModel::startWalk(const QString& sql, bool bounded) {
     auto q = std::make_unique<StreamQuery>(db_);
-    q->sql(sql);
-    for (const auto& [name, value] : params)
+    q->sql(sql).bounded(bounded);
+    for (const auto& [name, value] : params_)
         q->bind(name, value);
+    for (int i = 0; i < lastKey_.size(); ++i)
+        q->bind(QString("after_key%1").arg(i), lastKey_[i]);
     q->open();
-    beginResetModel();
-    columns_ = q->columns();
-    rows_.clear();
     query_ = std::move(q);
+}
+
+void StreamedResultModel::open(const QString& sql, const QVector<QPair<QString, QVariant>>& params, int firstRows) {
+    restSelect_.clear();
+    orderKeys_.clear();
+    keyColumns_.clear();
+    lastKey_.clear();
+    params_ = params;
+    startWalk(sql, false);
+    beginResetModel();
+    columns_ = query_->columns();
+    rows_.clear();
     endResetModel();
     readMore(firstRows);
+}
+
+void StreamedResultModel::open(const QString& select, const QStringList& orderKeys,
+                               const QVector<QPair<QString, QVariant>>& params, int firstRows) {
+    params_ = params;
+    orderKeys_ = orderKeys;
+    lastKey_.clear();
+    firstRows_ = qMax(1, firstRows);
+    readFromFirst_ = 0;
+    const QString order = " order by " + orderKeys.join(", ");
+    startWalk(select + order + " limit " + QString::number(firstRows_), true);
+    QStringList marks;
+    for (int i = 0; i < orderKeys.size(); ++i)
+        marks << QString(":after_key%1").arg(i);
+    restSelect_ = "select * from (" + select + ") rest_rows where (" + orderKeys.join(", ") + ") > (" +
+                  marks.join(", ") + ")" + order;
+    keyColumns_.clear();
+    for (const QString& k : orderKeys)
+        keyColumns_ << query_->columnIndex(k);
+    if (keyColumns_.contains(-1)) {
+        query_.reset();
+        throw DbError("a key column is not in the select: " + orderKeys.join(", "));
+    }
+    beginResetModel();
+    columns_ = query_->columns();
+    rows_.clear();
+    endResetModel();
+    readMore(firstRows_);
 }
 
 bool StreamedResultModel::readMore(int count) {
@@ -31,7 +70,28 @@ bool StreamedResultModel::readMore(int count) {
     QVector<QByteArray> chunk;
     bool more = true;
     try {
-        while (chunk.size() < count && (more = query_->next())) {
+        while (chunk.size() < count) {
+            more = query_->next();
+            if (!more && !restSelect_.isEmpty()) {
+                // The first page is read: a full one goes on after its last
+                // row, in one walk.
+                const bool full = readFromFirst_ >= firstRows_;
+                const QString rest = restSelect_;
+                restSelect_.clear();
+                query_.reset();
+                if (full) {
+                    startWalk(rest, false);
+                    more = query_->next();
+                }
+            }
+            if (!more)
+                break;
+            if (!restSelect_.isEmpty()) {
+                ++readFromFirst_;
+                lastKey_.clear();
+                for (int k : keyColumns_)
+                    lastKey_ << query_->value(k);
+            }
             QByteArray row;
             for (int c = 0; c < columns_.size(); ++c) {
                 if (c)
@@ -42,6 +102,7 @@ bool StreamedResultModel::readMore(int count) {
         }
     } catch (const DbError& e) {
         query_.reset();
+        restSelect_.clear();
         emit failed(e.message());
         more = false;
     }

@@ -26,6 +26,13 @@ public:
 
     // Runs the select and reads its first `firstRows` rows.  Throws DbError.
     void open(const QString& sql, const QVector<QPair<QString, QVariant>>& params, int firstRows);
+    // The same for a select without an order whose rows are ordered by
+    // `orderKeys` (columns of it, unique together and never Null): the first
+    // rows come from a statement of their own (LIMIT), so that they show
+    // without the whole result being sorted; the rest is one walk that
+    // continues after the last of them (keyset).  Throws DbError.
+    void open(const QString& select, const QStringList& orderKeys, const QVector<QPair<QString, QVariant>>& params,
+              int firstRows);
     // Reads up to `count` more rows; false once the walk has ended.  A
     // failure mid-walk ends it and is reported by `failed`.
     bool readMore(int count);
@@ -44,8 +51,19 @@ signals:
     void failed(const QString& message);
 
 private:
+    void startWalk(const QString& sql, bool bounded);
+
     DbConnection& db_;
     std::unique_ptr<StreamQuery> query_;
+    // A paged open: the walk after the first page, started when the first
+    // page's rows are read (an empty select: no such walk).
+    QString restSelect_;
+    QStringList orderKeys_;
+    QVector<QPair<QString, QVariant>> params_;
+    QVector<int> keyColumns_;
+    QVector<QVariant> lastKey_;
+    int firstRows_ = 0;
+    int readFromFirst_ = 0;
     QStringList columns_;
     QVector<QByteArray> rows_;
 };

@@ -96,14 +96,18 @@ PagedSelect CustomerNumbers::searchByPrefixPaged(const QString& prefix) const {
     return s;
 }
 
-QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text,
-                                               const QString& order) {
+QVector<CustomerPickRow> CustomerNumbers::pick(const QString& column, const QString& text, const QString& order,
+                                               const QString& after, const QVector<QVariant>& afterValues,
+                                               int limit) {
     QVector<CustomerPickRow> rows;
     StreamQuery q(db_);
     q.bounded();
     q.sql("select 고객번호, 고객명, 주민번호, 세대주, 직장명, 휴대폰, 주소1, 사업장코드 from 고객 "
-          "where " + PrefixCondition(db_, column, "p", text.trimmed()) + " order by " + order);
+          "where " + PrefixCondition(db_, column, "p", text.trimmed()) + after + " order by " + order +
+          (limit > 0 ? " limit " + QString::number(limit) : QString()));
     BindPrefix(q, "p", text.trimmed());
+    for (int i = 0; i < afterValues.size(); ++i)
+        q.bind(QString("after%1").arg(i), afterValues[i]);
     q.open();
     while (q.next())
         rows.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7)});
@@ -116,4 +120,16 @@ QVector<CustomerPickRow> CustomerNumbers::pickByNumber(const QString& prefix) {
 
 QVector<CustomerPickRow> CustomerNumbers::pickByName(const QString& name) {
     return pick("고객명", name, PrefixColumn(db_, "고객명") + ", " + PrefixColumn(db_, "고객번호"));
+}
+
+QVector<CustomerPickRow> CustomerNumbers::pickByNamePage(const QString& name,
+                                                         const std::optional<CustomerPickRow>& after, int limit) {
+    // Keyset: the rows after the last one read, in the index's order (the
+    // number is the tie of equal names), so that no row is read twice or
+    // left out however many customers share a name.
+    const QString byName = PrefixColumn(db_, "고객명"), number = PrefixColumn(db_, "고객번호");
+    if (!after)
+        return pick("고객명", name, byName + ", " + number, {}, {}, limit);
+    return pick("고객명", name, byName + ", " + number,
+                " and (" + byName + ", " + number + ") > (:after0, :after1)", {after->name, after->number}, limit);
 }

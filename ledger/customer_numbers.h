@@ -83,8 +83,17 @@ public:
     // beginning with the text, ordered by name.
     QVector<CustomerPickRow> pickByNumber(const QString& prefix);
     QVector<CustomerPickRow> pickByName(const QString& name);
+    // The name pick list a page at a time, for a list that reads on as it
+    // scrolls: up to `limit` rows of pickByName's after the row `after` (the
+    // last of the page before; none for the first page).  A one-character
+    // name may match thousands of customers: the first page is read without
+    // the rest.
+    QVector<CustomerPickRow> pickByNamePage(const QString& name, const std::optional<CustomerPickRow>& after,
+                                            int limit);
 
 private:
-    QVector<CustomerPickRow> pick(const QString& column, const QString& text, const QString& order);
+    QVector<CustomerPickRow> pick(const QString& column, const QString& text, const QString& order,
+                                  const QString& after = {}, const QVector<QVariant>& afterValues = {},
+                                  int limit = 0);
     DbConnection& db_;
 };

@@ -73,10 +73,10 @@ int RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& toda
                      const std::function<void(const ArrearsRow&)>& sink) {
     QVector<QPair<QString, QVariant>> params;
     QStringList lineConds;
-    if (f.unpaidOnly) {
-        lineConds << "h.납부 = :unpaid";
-        params.append({":unpaid", false});
-    }
+    // Unpaid: the term of the partial index of unpaid lines (a line without
+    // a paid mark is unpaid, as everywhere the ledger reads open lines).
+    if (f.unpaidOnly)
+        lineConds << "h.납부 is not true";
     const QString number = numberCondition(f, &params);
     if (!number.isEmpty())
         lineConds << number;

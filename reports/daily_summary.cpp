@@ -4,6 +4,7 @@
 #include "core/helpers.h"
 #include "core/stream_query.h"
 #include "core/won.h"
+#include "schema/schema.h"
 
 #include <QHash>
 #include <cfenv>
@@ -295,17 +296,28 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
                      }
                  });
     readChannels(db, blocks, at, v, withOffice(period), wH, gh, phase);
-    // The open balance at the end date.
+    // The open balance at the end date: each customer's contract less what
+    // was settled by then, a customer with no line settled by then counting
+    // for nothing.  What was settled by then is the customer's totals (kept
+    // with every line it changes) less the lines settled after the end date
+    // and the few lines whose amounts the balance does not count, both read
+    // through their indexes instead of every line.
     announce(phase, phBalance);
-    const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
+    const QString settled = "(coalesce(b.수금액, 0) - coalesce(e.pf, 0) + coalesce(b.할인액, 0) - coalesce(e.d, 0) + "
+                            "coalesce(b.추가, 0) - coalesce(e.x, 0))";
+    const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - " + settled;
     eachGroupRow(
         db,
-        "select " + g + ", sum(case when b.반반입일 > :t then b.총금액 - " + cb +
+        "select " + g + ", sum(case when " + settled + " = 0 and not exists (select 1 from 고객할부 h "
+            "where h.고객번호 = b.고객번호 and h.정리일자 <= :t and (h.납부금액 <> 0 or h.수수료 = 0)) then null "
+            "when b.반반입일 > :t then b.총금액 - " + cb +
             " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
-            cb + " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
-                 "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
-                 "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
-                 "on s.고객번호 = b.고객번호 where b.접수일 <= :t" +
+            cb + " end), count(*) from 고객 b left join (select 고객번호, "
+                 "sum(coalesce(납부금액, 0) + coalesce(수수료, 0)) as pf, sum(coalesce(할인, 0)) as d, "
+                 "sum(coalesce(추가, 0)) as x from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 "
+                 "where 정리일자 > :t union all select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
+            schema::UncountedLinesCondition() + " and (정리일자 > :t) is not true) l group by 고객번호) e "
+                 "on e.고객번호 = b.고객번호 where b.접수일 <= :t" +
             wB + " group by " + g,
         withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
             if (Block* b = block(q.text(0))) {

@@ -234,12 +234,40 @@ QStringList migration14(bool pg) {
     return CreateStatements(keys, pg);
 }
 
+// Indexes of the month's reports at many customers.
+// - Instalment lines by due date, with the customer and the amount: the
+//   daily summary's expected amounts of a period read only that period's
+//   index entries, not a line of every customer's table page.
+// - The settlement-date index with the customer, the collector and the
+//   amounts: the collected amounts of a period and the lines settled after
+//   a date read from the index alone.
+// - Lines that carry an amount the summary's month-end balance does not
+//   count (UncountedLinesCondition, schema.h): few or none, so that the
+//   balance is derived from the customers' totals less these and the lines
+//   settled after the month, without reading every line.
+// - Settled lines by customer and settlement date: whether a customer had
+//   anything settled by a date is one probe.
+QStringList migration15(bool pg) {
+    const QString on = pg ? "on custom.\"고객할부\"" : "on \"고객할부\"";
+    const QString prefix = pg ? "" : "custom.";
+    return {"create index if not exists " + prefix + "\"고객할부_예정일\" " + on +
+                " (\"예정일\", \"고객번호\", \"금액\")",
+            "drop index if exists custom.\"고객할부_정리일자\"",
+            "create index if not exists " + prefix + "\"고객할부_정리일자\" " + on +
+                " (\"정리일자\", \"고객번호\", \"수금자코드\", \"납부금액\", \"수수료\", \"할인\", \"추가\")",
+            "create index if not exists " + prefix + "\"고객할부_미집계\" " + on + " (\"고객번호\") where " +
+                UncountedLinesCondition(),
+            "create index if not exists " + prefix + "\"고객할부_고객정리\" " + on +
+                " (\"고객번호\", \"정리일자\") where \"정리일자\" is not null"};
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> list = {
         {1, migration1},
         {2, migration2},
         {13, migration13},
         {14, migration14},
+        {15, migration15},
     };
     return list;
 }
@@ -362,6 +390,11 @@ bool Migrate(DbConnection& db, QString* error) {
     if (error)
         error->clear();
     return true;
+}
+
+QString UncountedLinesCondition() {
+    return "(정리일자 is null or (납부금액 <> 0 or 수수료 = 0) is not true) and "
+           "(납부금액 <> 0 or 할인 <> 0 or 추가 <> 0 or 수수료 <> 0)";
 }
 
 }  // namespace schema

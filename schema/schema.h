@@ -74,4 +74,10 @@ int InstalledVersion(DbConnection& db);
 // CREATE TABLE / CREATE INDEX statements of one table for the connection's engine.
 QStringList CreateStatements(const Table& table, bool postgres);
 
+// The instalment lines that carry an amount (a payment, a discount, an extra
+// or a fee) which a month-end balance does not count: no settlement date, or
+// a fee without a payment.  A partial index holds them; a query that writes
+// these two terms in its condition reads them through it.
+QString UncountedLinesCondition();
+
 }  // namespace schema

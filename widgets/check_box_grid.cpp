@@ -23,6 +23,7 @@ void DataSetModel::setFields(const QVector<DataSetField>& fields) {
 
 void DataSetModel::setRows(const QVector<QVector<QVariant>>& rows) {
     beginResetModel();
+    more_ = {};
     rows_ = rows;
     for (auto& row : rows_)
         row.resize(fields_.size());
@@ -53,8 +54,27 @@ void DataSetModel::load(const Query& query) {
     setRows(rows);
 }
 
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !more_)
+        return;
+    QVector<QVector<QVariant>> page = more_();
+    if (page.isEmpty()) {
+        more_ = {};
+        return;
+    }
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size()) - 1);
+    for (auto& row : page) {
+        row.resize(fields_.size());
+        rows_.append(std::move(row));
+    }
+    endInsertRows();
+}
+
 void DataSetModel::clear() {
     beginResetModel();
+    more_ = {};
     rows_.clear();
     open_ = false;
     endResetModel();

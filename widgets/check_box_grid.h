@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVector>
+#include <functional>
 
 class Query;
 
@@ -37,6 +38,11 @@ public:
     // Replaces every row; a row holds one value per field (a null QVariant
     // for Null).
     void setRows(const QVector<QVector<QVariant>>& rows);
+    // Rows that follow those set, read a page at a time as the view
+    // scrolls to the end: `more` returns the next page, none at the end.
+    // Setting rows again (or clearing) drops it.
+    using MoreRows = std::function<QVector<QVector<QVariant>>()>;
+    void setMoreRows(MoreRows more) { more_ = std::move(more); }
     // Reads every row of an opened query, the fields by name.
     void load(const Query& query);
     void clear();
@@ -54,9 +60,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
     QVector<DataSetField> fields_;
+    MoreRows more_;
     QVector<QVector<QVariant>> rows_;
     bool open_ = false;
     bool editable_ = false;

@@ -33,8 +33,9 @@ DataPickList::DataPickList(const QString& name, const QString& dataset, const QV
     connect(this, &QTableView::doubleClicked, this, &DataPickList::picked);
 }
 
-void DataPickList::setRows(const QVector<QVector<QVariant>>& rows) {
+void DataPickList::setRows(const QVector<QVector<QVariant>>& rows, DataSetModel::MoreRows more) {
     model_->setRows(rows);
+    model_->setMoreRows(std::move(more));
     applyFieldWidths();
     if (model_->rowCount())
         setCurrentIndex(model_->index(0, 1));

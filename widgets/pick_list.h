@@ -23,8 +23,10 @@ public:
                  QWidget* parent);
 
     DataSetModel* dataSet() const { return model_; }
-    // New rows; the first (if any) becomes the current one.
-    void setRows(const QVector<QVector<QVariant>>& rows);
+    // New rows; the first (if any) becomes the current one.  `more` (if
+    // given) reads the rows that follow, a page at a time as the list
+    // scrolls to its end (DataSetModel::setMoreRows).
+    void setRows(const QVector<QVector<QVariant>>& rows, DataSetModel::MoreRows more = {});
     // Shown at the geometry (in the parent's coordinates), above the others.
     void popUp(const QRect& geometry);
     // The current row, or -1.

@@ -10,7 +10,12 @@
 // startup-held: the same with the cursors as held results of every customer
 // (the former way), for comparison.  stream: walks every instalment line
 // through StreamQuery and prints the time, the rows and the growth of the
-// peak memory over the start.
+// peak memory over the start.  pick-first-page, number-search, step-load:
+// one measure each (the first page of the name pick list of the first
+// character of customer 1050500's name, or of the first customer's; the number search of a random
+// 5-character prefix; stepping to the next customer by number and by name
+// with the customer's load, the slower of the two), one line "mode median
+// low high" in ms, for bench/floor/run.sh.
 #include "core/db.h"
 #include "core/stream_query.h"
 #include "ledger/customer_loader.h"
@@ -119,6 +124,8 @@ void measures(DbConnection& db, int runs) {
     say(QString("  (last: %1 rows)").arg(rows));
     measure("name pick list, 1-char prefix", runs, [&](int) { rows = cn.pickByName(pickName().left(1)).size(); });
     say(QString("  (last: %1 rows)").arg(rows));
+    measure("name pick list, 1-char prefix, first page of 100", runs,
+            [&](int) { rows = cn.pickByNamePage(pickName().left(1), std::nullopt, 100).size(); });
 
     CustomerCursor byNumber(db, CustomerCursor::ByNumber), byName(db, CustomerCursor::ByName);
     byNumber.open();
@@ -144,6 +151,47 @@ void measures(DbConnection& db, int runs) {
             .bind("d", QDate(2025, 6, 1))
             .open();
     });
+}
+
+Stats sample(int runs, const std::function<void(int)>& op) {
+    op(0);
+    QVector<double> ms;
+    for (int i = 1; i <= runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        op(i);
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    return stats(ms);
+}
+
+void single(DbConnection& db, const QString& mode, int runs) {
+    std::mt19937 rng(20241217);
+    const QStringList numbers = column(db, "select 고객번호 from 고객 order by 고객번호");
+    auto pickNumber = [&]() { return numbers[int(rng() % numbers.size())]; };
+    CustomerNumbers cn(db);
+    Stats s{};
+    if (mode == "pick-first-page") {
+        // customer 1050500, else the first customer with a name (a small database)
+        const QString first = column(db, "select 고객명 from 고객 where 고객명 <> '' order by 고객번호 <> '1050500', "
+                                         "고객번호 limit 1").value(0).left(1);
+        s = sample(runs, [&](int) { cn.pickByNamePage(first, std::nullopt, 100); });
+    } else if (mode == "number-search") {
+        s = sample(runs, [&](int) { cn.searchByPrefix(pickNumber().left(5)); });
+    } else {
+        CustomerCursor byNumber(db, CustomerCursor::ByNumber), byName(db, CustomerCursor::ByName);
+        byNumber.open();
+        byName.open();
+        for (CustomerCursor* cursor : {&byNumber, &byName}) {
+            const Stats one = sample(runs, [&](int) {
+                const auto step = StepCustomerCursor(*cursor, pickNumber(), 1);
+                LoadCustomerRecord(db, step->number);
+            });
+            if (one.median > s.median)
+                s = one;
+        }
+    }
+    say(QString("%1\t%2\t%3\t%4").arg(mode).arg(s.median, 0, 'f', 3).arg(s.low, 0, 'f', 3).arg(s.high, 0, 'f', 3));
 }
 
 void startup(DbConnection& db, bool held) {
@@ -199,7 +247,7 @@ int main(int argc, char** argv) {
         else if (args[i] == "--mode") mode = next();
         else {
             say("usage: bench_data_layer (--sqlite DATAFOLDER | --pg CONNINFO) [--runs R] "
-                "[--mode measures|startup|startup-held|stream]");
+                "[--mode measures|startup|startup-held|stream|pick-first-page|number-search|step-load]");
             return 2;
         }
     }
@@ -231,6 +279,8 @@ int main(int argc, char** argv) {
                     .arg(peakMiB(), 0, 'f', 1));
         } else if (mode == "stream") {
             stream(db);
+        } else if (mode == "pick-first-page" || mode == "number-search" || mode == "step-load") {
+            single(db, mode, runs);
         }
     } catch (const DbError& e) {
         say("failed: " + e.message());

@@ -5,6 +5,11 @@
 // every customer, each shown through the streamed result model (first page,
 // then every page), beside the same SQL run by sqlite3 or psql; opening one
 // customer; and the plans of the number and name prefix searches.
+//
+//   --mode first-page   only the first page of the search of every customer,
+//                       R times: one line "first-page median low high" (ms)
+//   --mode floor-sql    prints the statement of that first page with its
+//                       values written in, for sqlite3 or psql
 #include "core/db.h"
 #include "inquiry/customer_search.h"
 #include "inquiry/customer_view.h"
@@ -99,7 +104,7 @@ void plan(DbConnection& db, const QString& pgInfo, const QString& label, const S
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString sqlite, pg;
+    QString sqlite, pg, mode;
     int runs = 5;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -109,6 +114,8 @@ int main(int argc, char** argv) {
             pg = args[++i];
         else if (args[i] == "--runs" && i + 1 < args.size())
             runs = args[++i].toInt();
+        else if (args[i] == "--mode" && i + 1 < args.size())
+            mode = args[++i];
     }
     DbConfig config;
     if (!pg.isEmpty()) {
@@ -126,6 +133,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (mode == "floor-sql") {
+        const SearchStatement st = BuildSearch(SearchOptions{});
+        std::printf("%s limit 200;\n", literal(st, db.isPostgres()).toUtf8().constData());
+        return 0;
+    }
+    if (mode == "first-page") {
+        const SearchStatement st = BuildSearch(SearchOptions{});
+        QVector<double> first;
+        for (int r = 0; r <= runs; ++r) {
+            StreamedResultModel model(db);
+            const double f = timed([&] { model.open(st.select, SearchStatement::OrderKeys(), st.params, 200); });
+            if (r > 0)
+                first << f;
+        }
+        std::sort(first.begin(), first.end());
+        say(QString("first-page\t%1\t%2\t%3").arg(median(first), 0, 'f', 3).arg(first.first(), 0, 'f', 3)
+                .arg(first.last(), 0, 'f', 3));
+        return 0;
+    }
+
     SearchOptions five;
     five.fromPrefix = five.toPrefix = "101";
     five.fromSequence = "0001";
@@ -139,7 +166,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r <= runs; ++r) {
             const double before = rssMiB();
             StreamedResultModel model(db);
-            const double f = timed([&] { model.open(st.orderedSql(), st.params, 200); });
+            const double f = timed([&] { model.open(st.select, SearchStatement::OrderKeys(), st.params, 200); });
             const double w = f + timed([&] { model.finish(); });
             rows = model.rowCount();
             const double g = rssMiB() - before;

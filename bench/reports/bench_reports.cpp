@@ -1,8 +1,9 @@
-// bench_reports --home DIR [--runs N] [--today yyyy-mm-dd]
+// bench_reports --home DIR [--runs N] [--today yyyy-mm-dd] [--mode arrears|summary]
 // Times the arrears list over every customer (days 1 to 36500, unpaid
 // instalments) and the daily summary of the month before `today`, on the
 // database that DIR/Environment.ini names; prints milliseconds (median, low,
-// high) and the growth of the peak resident memory over the runs.
+// high) and the growth of the peak resident memory over the runs.  --mode
+// runs one of the two once (bench/floor/run.sh times the whole process).
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     int runs = 5;
+    QString mode;
     QDate today = Today();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--home")
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
             runs = a[i + 1].toInt();
         else if (a[i] == "--today")
             today = TextDate(a[i + 1]);
+        else if (a[i] == "--mode")
+            mode = a[i + 1];
     }
     DbConnection db;
     QString error;
@@ -62,10 +66,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_reports: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%s\n", qPrintable(db.config().describe()));
     ArrearsFilter f;
     f.fromDays = 1;
     f.toDays = 36500;
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    if (mode == "arrears") {
+        QVector<QString> packed;
+        RunArrearsReport(db, f, today,
+                         [&](const ArrearsRow& r) { packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F))); });
+        std::printf("arrears\t%lld rows\n", static_cast<long long>(packed.size()));
+        return 0;
+    }
+    if (mode == "summary") {
+        const auto rows = RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows;
+        std::printf("summary\t%lld rows\n", static_cast<long long>(rows.size()));
+        return 0;
+    }
+    std::printf("%s\n", qPrintable(db.config().describe()));
     timeIt("arrears, all customers", runs, [&] {
         // what the window's grid holds: one packed text a row
         QVector<QString> packed;
@@ -74,7 +91,6 @@ int main(int argc, char** argv) {
         });
         return packed.size();
     });
-    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     f.unpaidOnly = false;
     f.fromDays = 0;
     timeIt("arrears, all lines, 0 days up", runs, [&] {

@@ -17,10 +17,6 @@ xls_row() { printf '| %-46s | %14s | %-16s | %-4s |\n' "$1" "$2" "$3" "$4"; }
 
 xls_rows() {
   local build=$1 work=$2
-  local here
-  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  local root
-  root=$(cd "$here/../.." && pwd)
   mkdir -p "$work"
 
   if ! dpkg-query -W -f='${Status}' libfreexl-dev 2>/dev/null | grep -q 'install ok installed'; then
@@ -28,19 +24,19 @@ xls_rows() {
     else sudo apt-get install -y -qq --no-install-recommends libfreexl-dev >/dev/null; fi
   fi
 
-  gcc -O2 -o "$work/xls_freexl" "$here/xls_freexl.c" -lfreexl || return 1
-  # shellcheck disable=SC2046
-  g++ -std=c++20 -O2 -fPIC -I"$root/imports" -I"$root/imports/tests" \
-      "$here/xls_gen.cpp" "$root/imports/tests/biff_writer.cpp" "$build/imports/libimports.a" \
-      $(pkg-config --cflags --libs Qt6Core zlib minizip) -o "$work/xls_gen" || return 1
+  # the twin writer and the FreeXL reader are targets of the build (FreeXL's
+  # once the package is there: configure again)
+  cmake "$build" >/dev/null || return 1
+  cmake --build "$build" --target bench-xls-gen bench-xls-freexl >/dev/null || return 1
+  local gen=$build/bench/workbook/bench-xls-gen freexl=$build/bench/workbook/bench-xls-freexl
 
   local xlsx=$work/receipts-65000.xlsx xls=$work/receipts-65000.xls
   "$build/bench/workbook/bench-workbook-gen" "$xlsx" 65000 >/dev/null || return 1
-  "$work/xls_gen" "$xlsx" "$xls" >/dev/null || return 1
+  "$gen" "$xlsx" "$xls" >/dev/null || return 1
 
   local ours theirs
   ours=$("$build/bench/workbook/bench-workbook-read" "$xls" 5 | awk '{print $1}')
-  theirs=$("$work/xls_freexl" "$xls" 3 | awk '{print $1}')
+  theirs=$("$freexl" "$xls" 3 | awk '{print $1}')
   local ratio
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')
   local ok
@@ -60,7 +56,7 @@ xls_rows() {
     if [ -f "$lo" ]; then
       local lo_ours lo_theirs
       lo_ours=$("$build/bench/workbook/bench-workbook-read" "$lo" 5 | awk '{print $1}')
-      lo_theirs=$("$work/xls_freexl" "$lo" 3 | awk '{print $1}')
+      lo_theirs=$("$freexl" "$lo" 3 | awk '{print $1}')
       xls_row "XLS 65,001x10 (LibreOffice): imports reader" "$lo_ours ms" "" ""
       xls_row "XLS 65,001x10 (LibreOffice): FreeXL" "$lo_theirs ms" "" ""
       xls_row "XLS reader / FreeXL (LibreOffice file)" \

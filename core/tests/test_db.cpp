@@ -289,6 +289,28 @@ private slots:
         QCOMPARE(int(schema::Tables().size()), 30);
     }
 
+    // The reports' indexes of the instalment lines are there after the
+    // migration, on both engines: the due-date and settlement-date indexes
+    // carry the columns the reports read, the uncounted-lines index is
+    // partial.
+    void reportIndexesOfTheLines() {
+        Query q(t->db());
+        if (t->isPostgres())
+            q.sql("select indexname, indexdef from pg_indexes where schemaname = 'custom' and tablename = '고객할부'");
+        else
+            q.sql("select name, sql from custom.sqlite_master where type = 'index' and tbl_name = '고객할부'");
+        q.open();
+        QHash<QString, QString> found;
+        for (q.first(); !q.eof(); q.next())
+            found.insert(q.text(0), q.text(1));
+        for (const char* name : {"고객할부_예정일", "고객할부_정리일자", "고객할부_미집계", "고객할부_고객정리"})
+            QVERIFY2(found.contains(name), name);
+        QVERIFY(found.value("고객할부_미집계").contains("where", Qt::CaseInsensitive));
+        QVERIFY(found.value("고객할부_예정일").contains("금액"));
+        QVERIFY(found.value("고객할부_정리일자").contains("수금자코드"));
+        QVERIFY(found.value("고객할부_고객정리").contains("where", Qt::CaseInsensitive));
+    }
+
     void twoDesksSeeEachOther() {
         auto other = t->openAnother();
         insertCustomer(*other, "6060001", "다른 데스크");

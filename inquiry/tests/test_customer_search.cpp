@@ -227,6 +227,46 @@ private slots:
         QCOMPARE(PickedCode(collectors[1].label()), QString("0011"));
         t->exec("delete from 섭외 where 섭외코드 in ('S2', 'S3', 'S4')");
     }
+
+    // The grid's paged open: the first page from a statement of its own and
+    // the rest after its last row give the rows of the ordered read, none
+    // twice and none left out, wherever the first page ends: inside a run of
+    // equal names, between the halves, among the customers without a name.
+    void streamedPagesAtEveryBoundary() {
+        for (const QString& no : {"1270001", "1270002", "1270003", "1270004"})
+            add({no, "김철수", "0001", "P1", "0011"});
+        add({"1270005", "", "0001", "P1", "0011"});
+        t->exec("insert into 고객 (고객번호, 사업장코드, 판매자코드) values ('1270006', '0001', '0011')");
+        t->exec("insert into 추가담당 (사업장코드, 고객번호, 담당코드) values ('0001', '1270002', '0011')");
+        for (const SearchOptions& o : {SearchOptions{}, named("김"), [] {
+                 SearchOptions s;
+                 s.seller = "김판매 [0011]";
+                 return s;
+             }()}) {
+            Query q(t->db());
+            OpenSearch(q, o);
+            QStringList whole;
+            for (q.first(); !q.eof(); q.next())
+                whole << q.text("순서") + " " + q.text("고객성명") + " " + q.text("고객번호");
+            QVERIFY(whole.size() >= 3);
+            const SearchStatement st = BuildSearch(o);
+            for (int first = 1; first <= whole.size() + 1; ++first) {
+                StreamedResultModel m(t->db());
+                m.open(st.select, SearchStatement::OrderKeys(), st.params, first);
+                QCOMPARE(m.rowCount(), qMin(first, int(whole.size())));
+                m.readMore(1);
+                m.finish();
+                QStringList rows;
+                const int order = int(m.columns().indexOf("순서")), name = int(m.columns().indexOf("고객성명")),
+                          number = int(m.columns().indexOf("고객번호"));
+                for (int r = 0; r < m.rowCount(); ++r)
+                    rows << m.text(r, order) + " " + m.text(r, name) + " " + m.text(r, number);
+                QCOMPARE(rows, whole);
+            }
+        }
+        t->exec("delete from 추가담당 where 고객번호 = '1270002'");
+        t->exec("delete from 고객 where 고객번호 like '127%'");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCustomerSearch)

@@ -109,7 +109,7 @@ bool ResultGrid::run(const SearchStatement& st, QString* error) {
     clear();
     auto* model = new StreamedResultModel(db_, this);
     try {
-        model->open(st.orderedSql(), st.params, 200);
+        model->open(st.select, SearchStatement::OrderKeys(), st.params, 200);
     } catch (const DbError& e) {
         delete model;
         if (error)

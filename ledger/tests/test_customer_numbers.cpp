@@ -79,6 +79,39 @@ private slots:
         QCOMPARE(byName[0].number, QString("1240001"));
         QVERIFY(numbers.pickByName("%").isEmpty());
     }
+
+    // The name pick list read in pages gives the whole list's rows in its
+    // order, none twice and none left out, when a page ends inside a run of
+    // equal names and when it ends on the last row.
+    void namePickListPages_data() {
+        QTest::addColumn<int>("pageSize");
+        for (int size : {1, 2, 3, 4, 7, 8})
+            QTest::newRow(qPrintable(QString("%1 a page").arg(size))) << size;
+    }
+    void namePickListPages() {
+        QFETCH(int, pageSize);
+        const QStringList names{"김민수", "김민수", "김민수", "김가", "김민수", "김", "김민수a", "김민", "이민수"};
+        for (int i = 0; i < names.size(); ++i)
+            addCustomer(QString("1%1000%2").arg(9 - i).arg(i % 10), names[i]);
+        addCustomer("3000001", "김민수");
+        CustomerNumbers numbers(tdb.db());
+        QStringList whole;
+        for (const CustomerPickRow& r : numbers.pickByName("김"))
+            whole << r.name + " " + r.number;
+        QCOMPARE(whole.size(), 9);
+        QStringList paged;
+        std::optional<CustomerPickRow> last;
+        for (int pages = 0; pages < 20; ++pages) {
+            const QVector<CustomerPickRow> page = numbers.pickByNamePage("김", last, pageSize);
+            QVERIFY(page.size() <= pageSize);
+            for (const CustomerPickRow& r : page)
+                paged << r.name + " " + r.number;
+            if (page.isEmpty())
+                break;
+            last = page.last();
+        }
+        QCOMPARE(paged, whole);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCustomerNumbers)

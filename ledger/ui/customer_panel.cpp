@@ -305,15 +305,38 @@ void CustomerPanel::openCustomerPickList(bool byName) {
     cbgZip_->hide();
     if (!m_.db())
         return;
-    try {
-        CustomerNumbers numbers(*m_.db());
-        const auto rows = byName ? numbers.pickByName(u_.txtRegCName->text())
-                                 : numbers.pickByNumber(u_.txtRegCFNum->text());
+    auto shown = [](const QVector<CustomerPickRow>& rows) {
         QVector<QVector<QVariant>> data;
         for (const CustomerPickRow& r : rows)
             data.append({DisplayCustomerNumber(r.number), r.name, r.resident, r.head, r.workplace, r.mobile,
                          r.address, r.officeCode});
-        cbgGogaeg_->setRows(data);
+        return data;
+    };
+    try {
+        CustomerNumbers numbers(*m_.db());
+        if (!byName) {
+            cbgGogaeg_->setRows(shown(numbers.pickByNumber(u_.txtRegCFNum->text())));
+        } else {
+            // A short name matches thousands: the list reads on as it scrolls.
+            constexpr int kPage = 100;
+            const QString name = u_.txtRegCName->text();
+            const QVector<CustomerPickRow> first = numbers.pickByNamePage(name, std::nullopt, kPage);
+            DataSetModel::MoreRows more;
+            if (first.size() == kPage)
+                more = [db = m_.db(), name, shown, last = first.last()]() mutable {
+                    QVector<CustomerPickRow> page;
+                    try {
+                        page = CustomerNumbers(*db).pickByNamePage(name, last, kPage);
+                    } catch (const DbError& e) {
+                        ZRSys->Dlg->ShowError(e.message());
+                        return QVector<QVector<QVariant>>();
+                    }
+                    if (!page.isEmpty())
+                        last = page.last();
+                    return shown(page);
+                };
+            cbgGogaeg_->setRows(shown(first), std::move(more));
+        }
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
         return;

@@ -243,6 +243,19 @@ private slots:
             header |= t.text == "납부일";
         QVERIFY(header);
     }
+
+    // A line without a paid mark (Null) is unpaid: listed with its due date.
+    void lineWithoutPaidMarkIsUnpaid() {
+        customer("3030001", "널납부", "0011", 40000);
+        tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액) values ('0002', '3030001', 1, :p0, 50000)",
+                 {DateParam(today.addDays(-10))});
+        ArrearsFilter f;
+        f.fromPrefix = f.toPrefix = "303";
+        f.toDays = 400;
+        QCOMPARE(numbers(f), QStringList{"3030001:10"});
+        tdb.exec("delete from 고객할부 where 고객번호 = '3030001'");
+        tdb.exec("delete from 고객 where 고객번호 = '3030001'");
+    }
 };
 
 QTEST_MAIN(TestArrearsReport)

@@ -1,5 +1,6 @@
 // The daily business summary on both engines: channel mapping of both runs,
-// rates, balance, the removal of empty groups and the totals.
+// rates, balance, the removal of empty groups and the totals; the month-end
+// balance beside the sum over every line on data around the end date.
 #include "core/db.h"
 #include "reports/daily_summary.h"
 #include "testing/test_database.h"
@@ -21,6 +22,35 @@ class TestDailySummary : public QObject {
         tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 정리일자, 납부금액, 할인, 추가, "
                  "수금자코드, 납부, 수수료) values ('0002', :p0, 1, :p1, :p2, :p3, :p4, 0, 0, :p5, :p6, :p7)",
                  {no, DateParam(due), amount, DateParam(posted), paid, collector, paid > 0, fee});
+        keepTotals(no);
+    }
+    // The customer's totals as the ledger keeps them with every line it writes.
+    void keepTotals(const QString& no) {
+        tdb.exec("update 고객 set 수금액 = (select coalesce(sum(coalesce(납부금액, 0) + coalesce(수수료, 0)), 0) "
+                 "from 고객할부 h where h.고객번호 = 고객.고객번호), 할인액 = (select coalesce(sum(coalesce(할인, 0)), 0) "
+                 "from 고객할부 h where h.고객번호 = 고객.고객번호), 추가 = (select coalesce(sum(coalesce(추가, 0)), 0) "
+                 "from 고객할부 h where h.고객번호 = 고객.고객번호), 수수료 = (select coalesce(sum(coalesce(수수료, 0)), 0) "
+                 "from 고객할부 h where h.고객번호 = 고객.고객번호) where 고객번호 = :p0",
+                 {no});
+    }
+    struct Line {
+        QDate settled;
+        qint64 paid, discount, extra, fee;
+    };
+    void balanceCustomer(const QString& no, qint64 total, qint64 down, qint64 initialDiscount, qint64 partialReturn,
+                         const QDate& partialReturnDate, qint64 returned, const QDate& returnDate,
+                         const QVector<Line>& lines) {
+        tdb.exec("insert into 고객 (고객번호, 사업장코드, 접수일, 수금자코드, 총금액, 계약금, 월정액2, 반반입액, 반반입일, "
+                 "반입액, 반입일, 할인액, 잔액) values (:p0, '0002', :p1, '0001', :p2, :p3, :p4, :p5, :p6, :p7, :p8, 0, 1)",
+                 {no, DateParam(QDate(2025, 1, 2)), total, down, initialDiscount, partialReturn,
+                  DateParam(partialReturnDate), returned, DateParam(returnDate)});
+        int round = 0;
+        for (const Line& l : lines)
+            tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 정리일자, 납부금액, 할인, 추가, "
+                     "수금자코드, 납부, 수수료) values ('0002', :p0, :p1, :p2, 50000, :p3, :p4, :p5, :p6, '0001', :p7, :p8)",
+                     {no, ++round, DateParam(QDate(2025, 1, 25).addMonths(round)), DateParam(l.settled), l.paid,
+                      l.discount, l.extra, l.settled.isValid(), l.fee});
+        keepTotals(no);
     }
 
 private slots:
@@ -101,6 +131,64 @@ private slots:
         QVERIFY(SummaryPreset(name, currentTo, QDate(2025, 4, 10), &f, &t));
         QCOMPARE(f, from);
         QCOMPARE(t, to);
+    }
+
+    // The month-end balance is derived from the customers' totals less what
+    // was settled after the month: the same figures as the sum over every
+    // line settled by then, for both runs.
+    void balanceAsTheLinesSumIt() {
+        tdb.clearAll();
+        const QDate before(2025, 6, 10), end(2025, 6, 30), after(2025, 7, 3);
+        const QDate none;
+        // 401: settled before, on and after the end date; a discount, an
+        // extra and fees with their payments.
+        balanceCustomer("4010001", 1200000, 100000, 20000, 0, none, 0, none,
+                        {{before, 50000, 0, 0, 300}, {end, 49700, 300, 0, 300}, {after, 50000, 0, 1000, 300},
+                         {none, 0, 0, 0, 0}});
+        // a fee without a payment (not counted), a discount on a line not
+        // settled (not counted), a line of nothing settled before the end
+        balanceCustomer("4010002", 600000, 0, 0, 0, none, 0, none,
+                        {{before, 0, 0, 0, 500}, {none, 0, 2000, 0, 0}, {before, 0, 0, 0, 0}, {after, 30000, 0, 0, 0}});
+        // 402: a partial return before and one after the end date; a return
+        // before it.
+        balanceCustomer("4020001", 900000, 50000, 0, 100000, before, 0, none, {{before, 40000, 0, 0, 0}});
+        balanceCustomer("4020002", 900000, 50000, 0, 100000, after, 0, none, {{before, 40000, 0, 0, 300}});
+        balanceCustomer("4020003", 700000, 0, 0, 0, none, 700000, before, {{before, 40000, 0, 0, 0}});
+        // 403: nothing settled by the end date (the group's balance is
+        // empty): settled after it only, and no lines at all.
+        balanceCustomer("4030001", 500000, 0, 0, 0, none, 0, none, {{after, 50000, 0, 0, 300}, {none, 0, 0, 0, 0}});
+        balanceCustomer("4030002", 500000, 0, 0, 0, none, 0, none, {});
+        // 404: one customer with and one without a line settled by then
+        balanceCustomer("4040001", 300000, 0, 0, 0, none, 0, none, {{end, 10000, 0, 0, 0}});
+        balanceCustomer("4040002", 300000, 0, 0, 0, none, 0, none, {{after, 10000, 0, 0, 0}});
+
+        for (const SummaryVariant v : {SummaryVariant::Ordinary, SummaryVariant::Other}) {
+            const bool other = v == SummaryVariant::Other;
+            // The balance as the lines sum it.
+            const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
+            Query q(tdb.db());
+            q.sql("select substr(b.고객번호, 1, 3), sum(case when b.반반입일 > :t then b.총금액 - " + cb +
+                  " when b.반입일 <= :t then 0 else b.총금액 - " +
+                  (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) + cb +
+                  " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
+                  "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
+                  "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
+                  "on s.고객번호 = b.고객번호 where b.접수일 <= :t group by substr(b.고객번호, 1, 3) "
+                  "order by substr(b.고객번호, 1, 3)")
+                .bind("t", DateParam(end))
+                .open();
+            QStringList expected;
+            for (q.first(); !q.eof(); q.next())
+                expected << q.text(0) + " " + q.text(1) + " " + q.text(2);
+            QCOMPARE(expected.size(), 4);
+            QVERIFY(expected[2].startsWith("403  "));   // nobody counted: no balance at all
+
+            const DailySummary s = RunDailySummary(tdb.db(), QDate(2025, 6, 1), end, v, QString());
+            QStringList got;
+            for (int r = 0; r + 3 < s.rows.size(); r += 3)
+                got << s.rows[r][0] + " " + QString(s.rows[r + 2][1]).remove(',') + " " + s.rows[r + 2][2];
+            QCOMPARE(got, expected);
+        }
     }
 };
 

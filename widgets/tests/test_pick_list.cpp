@@ -74,6 +74,37 @@ private slots:
         QCOMPARE(left.count(), 1);
     }
 
+    // A list given its following rows reads them a page at a time as the
+    // keys move down to its end, and stops at the end of them.
+    void dataListReadsOnAsItScrolls() {
+        QWidget screen;
+        DataPickList list("cbgTest", "qryTest", {{"코드", "코드", 40}, {"이름", "이름", 80}}, &screen);
+        int pages = 0;
+        auto page = [](int from) {
+            QVector<QVector<QVariant>> rows;
+            for (int i = from; i < from + 5; ++i)
+                rows.append({QString::number(i), "김" + QString::number(i)});
+            return rows;
+        };
+        list.setRows(page(0), [&]() {
+            ++pages;
+            return pages <= 2 ? page(5 * pages) : QVector<QVector<QVariant>>();
+        });
+        showActive(&screen);
+        list.popUp(QRect(0, 0, 200, 60));   // two or three rows in sight
+        list.setFocus();
+        QCOMPARE(list.dataSet()->rowCount(), 5);
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(&list, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QCOMPARE(list.dataSet()->rowCount(), 15);
+        QCOMPARE(list.text("코드"), QString("14"));
+        QCOMPARE(pages, 3);                  // the third found nothing more
+        QVERIFY(!list.dataSet()->canFetchMore());
+        list.setRows(page(0));               // new rows: no following ones
+        QVERIFY(!list.dataSet()->canFetchMore());
+    }
+
     void textListLeavesOnPressOrRelease_data() {
         QTest::addColumn<bool>("onPress");
         QTest::addColumn<int>("fromRow");
