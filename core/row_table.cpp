@@ -78,7 +78,10 @@ void RowTable::setValue(int row, int col, const QVariant& v) {
     r[col] = v;
 }
 
-QString RowTable::text(int row, int col) const { return CellText(value(row, col), isFixedRow(row)); }
+QString RowTable::text(int row, int col) const {
+    const bool grouped = isFixedRow(row) || (col >= 0 && col < columns.size() && columns[col].grouped);
+    return CellText(value(row, col), grouped);
+}
 
 QStringList RowTable::rowTexts(int row) const {
     QStringList out;
@@ -96,19 +99,23 @@ int RowTable::appendRow(const QList<QVariant>& cells) {
 
 void RowTable::insertRow(int row) { rows.insert(std::clamp(row, 0, int(rows.size())), QList<QVariant>(columns.size())); }
 
-void SortRowTable(RowTable& table, int column) {
+QList<int> SortRowTable(RowTable& table, int column) {
     const int count = table.rowCount() - table.fixedBottomRows;
+    QList<int> order(table.rowCount());
+    for (int r = 0; r < order.size(); ++r)
+        order[r] = r;
     if (column < 0 || column >= table.columnCount() || count < 2)
-        return;
+        return order;
     const ColumnKind kind = table.columns[column].kind;
     struct Item {
         QList<QVariant> cells;
         QString text, whole;
+        int index;
     };
     QList<Item> items;
     items.reserve(count);
     for (int r = 0; r < count; ++r)
-        items.append({table.rows[r], table.text(r, column), table.rowTexts(r).join('\n')});
+        items.append({table.rows[r], table.text(r, column), table.rowTexts(r).join('\n'), r});
     auto less = [kind, column](const Item& a, const Item& b) {
         const QVariant& x = a.cells[column];
         const QVariant& y = b.cells[column];
@@ -130,6 +137,9 @@ void SortRowTable(RowTable& table, int column) {
     std::stable_sort(items.begin(), items.end(), less);
     if (ascending)
         std::reverse(items.begin(), items.end());
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < count; ++r) {
         table.rows[r] = items[r].cells;
+        order[r] = items[r].index;
+    }
+    return order;
 }
