@@ -67,25 +67,21 @@ int main(int argc, char** argv) {
     f.fromDays = 1;
     f.toDays = 36500;
     timeIt("arrears, all customers", runs, [&] {
-        // what the window's grid holds: one packed text a row
-        QVector<QString> packed;
-        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
-            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
-        });
-        return packed.size();
+        // what the window's grid holds: the typed values of each row
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
+        return rows.size();
     });
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     f.unpaidOnly = false;
     f.fromDays = 0;
     timeIt("arrears, all lines, 0 days up", runs, [&] {
-        QVector<QString> packed;
-        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
-            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
-        });
-        return packed.size();
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
+        return rows.size();
     });
     timeIt("daily summary, one month", runs, [&] {
-        return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.size();
+        return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.rowCount();
     });
     return 0;
 }
