@@ -99,7 +99,7 @@ int RowTable::appendRow(const QList<QVariant>& cells) {
 
 void RowTable::insertRow(int row) { rows.insert(std::clamp(row, 0, int(rows.size())), QList<QVariant>(columns.size())); }
 
-QList<int> SortRowTable(RowTable& table, int column) {
+QList<int> SortRowTable(RowTable& table, int column, Qt::CaseSensitivity textCase) {
     const int count = table.rowCount() - table.fixedBottomRows;
     QList<int> order(table.rowCount());
     for (int r = 0; r < order.size(); ++r)
@@ -116,7 +116,7 @@ QList<int> SortRowTable(RowTable& table, int column) {
     items.reserve(count);
     for (int r = 0; r < count; ++r)
         items.append({table.rows[r], table.text(r, column), table.rowTexts(r).join('\n'), r});
-    auto less = [kind, column](const Item& a, const Item& b) {
+    auto less = [kind, column, textCase](const Item& a, const Item& b) {
         const QVariant& x = a.cells[column];
         const QVariant& y = b.cells[column];
         if (kind == ColumnKind::Number || kind == ColumnKind::Amount) {
@@ -127,11 +127,11 @@ QList<int> SortRowTable(RowTable& table, int column) {
             if (x.toDate() != y.toDate())
                 return x.toDate() < y.toDate();
         } else {
-            const int c = QString::compare(a.text, b.text);
+            const int c = QString::compare(a.text, b.text, textCase);
             if (c != 0)
                 return c < 0;
         }
-        return a.whole < b.whole;
+        return QString::compare(a.whole, b.whole, textCase) < 0;
     };
     const bool ascending = std::is_sorted(items.begin(), items.end(), less);
     std::stable_sort(items.begin(), items.end(), less);

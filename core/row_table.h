@@ -87,5 +87,6 @@ public:
 // empty cell counts 0, or before every date); text columns by their text;
 // equal cells by the whole row's text.  The fixed bottom rows keep their
 // place.  Returns the new order as the rows' former indexes (for a view
-// that keeps something per row).
-QList<int> SortRowTable(RowTable& table, int column);
+// that keeps something per row).  `textCase`: how texts compare (the lists
+// and registers that always sorted regardless of case say so).
+QList<int> SortRowTable(RowTable& table, int column, Qt::CaseSensitivity textCase = Qt::CaseSensitive);

@@ -30,7 +30,7 @@ void RowTableModel::appendRows(const QList<QList<QVariant>>& rows) {
 
 void RowTableModel::sortByColumn(int column) {
     beginResetModel();
-    const QList<int> order = SortRowTable(table_, column);
+    const QList<int> order = SortRowTable(table_, column, textCase_);
     QList<bool> marks(order.size());
     for (int r = 0; r < order.size(); ++r)
         marks[r] = marks_.value(order[r]);

@@ -36,6 +36,8 @@ public:
 
     // Sorts by one column: ascending, or descending when already ascending.
     void sortByColumn(int column);
+    // How texts compare when sorting (case-sensitive unless told).
+    void setTextCase(Qt::CaseSensitivity textCase) { textCase_ = textCase; }
 
     // The column that shows a tick box per row (-1: none).
     void setMarkColumn(int column) { markColumn_ = column; }
@@ -58,4 +60,5 @@ private:
     Styler styler_;
     QList<bool> marks_;   // one per row
     int markColumn_ = -1;
+    Qt::CaseSensitivity textCase_ = Qt::CaseSensitive;
 };

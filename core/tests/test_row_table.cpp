@@ -111,6 +111,19 @@ private slots:
         QCOMPARE(column(t, 0), (QStringList{"1", "2", "9", "5"}));
     }
 
+    // Texts compare regardless of case when the list asks so.
+    void caselessTexts() {
+        RowTable t({{"코드", ColumnKind::Text, 35}});
+        t.appendRow({QString("b1")});
+        t.appendRow({QString("A2")});
+        t.appendRow({QString("a1")});
+        RowTable caseless = t;
+        SortRowTable(t, 0);
+        QCOMPARE(column(t, 0), (QStringList{"A2", "a1", "b1"}));
+        SortRowTable(caseless, 0, Qt::CaseInsensitive);
+        QCOMPARE(column(caseless, 0), (QStringList{"a1", "A2", "b1"}));
+    }
+
     // Counts and days show with separators on every row when their column
     // says so; the running number stays plain.
     void groupedColumns() {

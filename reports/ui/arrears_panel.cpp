@@ -40,6 +40,7 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     misu_ = new RowTableModel(this);
     misu_->setTable(withRow(RowTable(ArrearsColumns())));
     misu_->setMarkColumn(acMark);
+    misu_->setTextCase(Qt::CaseInsensitive);
     const QColor oldColour = DeskColour(w_.context().colours.oldData);
     const QColor newColour = DeskColour(w_.context().colours.newData);
     misu_->setStyler([oldColour, newColour](const RowTable& t, int row, int, int role) -> QVariant {
