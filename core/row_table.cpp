@@ -78,7 +78,10 @@ void RowTable::setValue(int row, int col, const QVariant& v) {
     r[col] = v;
 }
 
-QString RowTable::text(int row, int col) const { return CellText(value(row, col), isFixedRow(row)); }
+QString RowTable::text(int row, int col) const {
+    const bool grouped = isFixedRow(row) || (col >= 0 && col < columns.size() && columns[col].grouped);
+    return CellText(value(row, col), grouped);
+}
 
 QStringList RowTable::rowTexts(int row) const {
     QStringList out;
@@ -96,20 +99,24 @@ int RowTable::appendRow(const QList<QVariant>& cells) {
 
 void RowTable::insertRow(int row) { rows.insert(std::clamp(row, 0, int(rows.size())), QList<QVariant>(columns.size())); }
 
-void SortRowTable(RowTable& table, int column) {
+QList<int> SortRowTable(RowTable& table, int column, Qt::CaseSensitivity textCase) {
     const int count = table.rowCount() - table.fixedBottomRows;
+    QList<int> order(table.rowCount());
+    for (int r = 0; r < order.size(); ++r)
+        order[r] = r;
     if (column < 0 || column >= table.columnCount() || count < 2)
-        return;
+        return order;
     const ColumnKind kind = table.columns[column].kind;
     struct Item {
         QList<QVariant> cells;
         QString text, whole;
+        int index;
     };
     QList<Item> items;
     items.reserve(count);
     for (int r = 0; r < count; ++r)
-        items.append({table.rows[r], table.text(r, column), table.rowTexts(r).join('\n')});
-    auto less = [kind, column](const Item& a, const Item& b) {
+        items.append({table.rows[r], table.text(r, column), table.rowTexts(r).join('\n'), r});
+    auto less = [kind, column, textCase](const Item& a, const Item& b) {
         const QVariant& x = a.cells[column];
         const QVariant& y = b.cells[column];
         if (kind == ColumnKind::Number || kind == ColumnKind::Amount) {
@@ -120,16 +127,19 @@ void SortRowTable(RowTable& table, int column) {
             if (x.toDate() != y.toDate())
                 return x.toDate() < y.toDate();
         } else {
-            const int c = QString::compare(a.text, b.text);
+            const int c = QString::compare(a.text, b.text, textCase);
             if (c != 0)
                 return c < 0;
         }
-        return a.whole < b.whole;
+        return QString::compare(a.whole, b.whole, textCase) < 0;
     };
     const bool ascending = std::is_sorted(items.begin(), items.end(), less);
     std::stable_sort(items.begin(), items.end(), less);
     if (ascending)
         std::reverse(items.begin(), items.end());
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < count; ++r) {
         table.rows[r] = items[r].cells;
+        order[r] = items[r].index;
+    }
+    return order;
 }

@@ -25,12 +25,14 @@ enum class ColumnKind {
 };
 
 struct ColumnSpec {
-    ColumnSpec(QString title = {}, ColumnKind kind = ColumnKind::Text, int width = 80, QString name = {})
-        : title(std::move(title)), kind(kind), width(width), name(std::move(name)) {}
+    ColumnSpec(QString title = {}, ColumnKind kind = ColumnKind::Text, int width = 80, QString name = {},
+               bool grouped = false)
+        : title(std::move(title)), kind(kind), width(width), name(std::move(name)), grouped(grouped) {}
     QString title;
     ColumnKind kind = ColumnKind::Text;
     int width = 80;       // pixels; 0 hides the column (its cells still carry data)
     QString name;         // the field name hand-offs read it by; empty: the title
+    bool grouped = false; // whole numbers shown "#,#0" on every row (counts, days)
     QString key() const { return name.isEmpty() ? title : name; }
 };
 
@@ -68,8 +70,8 @@ public:
     QVariant value(int row, const QString& name) const { return value(row, column(name)); }
     void setValue(int row, int column, const QVariant& value);
     void setValue(int row, const QString& name, const QVariant& value) { setValue(row, column(name), value); }
-    // The cell as the grid shows it (whole numbers of the fixed rows grouped,
-    // as the totals always were).
+    // The cell as the grid shows it (whole numbers of the fixed rows and of
+    // grouped columns "#,#0", as the totals always were).
     QString text(int row, int column) const;
     QString text(int row, const QString& name) const { return text(row, column(name)); }
     QStringList rowTexts(int row) const;
@@ -84,5 +86,7 @@ public:
 // were ascending.  Number, amount and date columns compare by value (an
 // empty cell counts 0, or before every date); text columns by their text;
 // equal cells by the whole row's text.  The fixed bottom rows keep their
-// place.
-void SortRowTable(RowTable& table, int column);
+// place.  Returns the new order as the rows' former indexes (for a view
+// that keeps something per row).  `textCase`: how texts compare (the lists
+// and registers that always sorted regardless of case say so).
+QList<int> SortRowTable(RowTable& table, int column, Qt::CaseSensitivity textCase = Qt::CaseSensitive);

@@ -33,27 +33,26 @@ QStringList AgentStore::collectionKinds() {
     return kinds;
 }
 
-TextGrid AgentStore::list() {
-    TextGrid grid = store_.list();
-    const int team = grid.columnCount();
-    grid.setColumnCount(team + 1);
-    grid.setCell(0, team, "팀구성원");
-    grid.setCell(0, 1, "담당명(팀명)");
-    grid.setCell(0, 4, "재직여부");
+RowTable AgentStore::list() {
+    RowTable t = store_.list();
+    t.columns[1].title = "담당명(팀명)";
+    t.columns[4].title = "재직여부";
+    t.columns.append(ColumnSpec("팀구성원"));
+    const int team = t.columnCount() - 1;
     QHash<QString, QString> names;
-    for (int r = 1; r < grid.rowCount(); ++r)
-        if (!grid.cell(r, 0).isEmpty())
-            names.insert(grid.cell(r, 0), grid.cell(r, 1));
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        if (grid.cell(r, 0).isEmpty())
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (!t.text(r, 0).isEmpty())
+            names.insert(t.text(r, 0), t.text(r, 1));
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (t.text(r, 0).isEmpty())
             continue;
         QStringList entries;
-        for (const QString& code : ReadTeam(admin_, grid.cell(r, 0)))
+        for (const QString& code : ReadTeam(admin_, t.text(r, 0)))
             if (names.contains(code))
                 entries << MemberEntry(names.value(code), code);
-        grid.setCell(r, team, entries.join(','));
+        t.setValue(r, team, entries.join(','));
     }
-    return grid;
+    return t;
 }
 
 QStringList AgentStore::teamCandidates() {

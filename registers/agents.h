@@ -26,7 +26,7 @@ public:
 
     // The list: 담당코드, 담당명, 전화, 수금구분, 퇴사, 기본급, 팀장수당 and the
     // team members (entries joined by ","; codes no longer in 담당 left out).
-    TextGrid list();
+    RowTable list();
 
     // The entries of every agent who can join a team, in code order.
     QStringList teamCandidates();

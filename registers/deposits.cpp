@@ -12,25 +12,30 @@ namespace {
 const QString kNotice = QStringLiteral("알림");
 }
 
-TextGrid DepositStore::list() {
+RowTable DepositStore::list() {
     Query q(db_);
     q.sql("select 성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일, 시간 from 미상 order by 성명, 입력일, 시간").open();
-    TextGrid grid(10, 2);
-    grid.setHeader({"No", "성명", "은행명", "금액", "입금일", "정리일", "기타", "입력일", "시간", ""});
-    int row = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        if (++row >= grid.rowCount())
-            AddGridRow(grid);
-        grid.setCell(row, 0, QString::number(row));
-        for (int c = 0; c < 8; ++c)
-            grid.setCell(row, c + 1, c == 2 ? Won(q.number(c)).text() : q.text(c));
-        grid.setCell(row, 9, "New");
-    }
-    return grid;
+    const ColumnKind text = ColumnKind::Text, date = ColumnKind::Date;
+    RowTable t({{"No", ColumnKind::Number},
+                {"성명", text},
+                {"은행명", text},
+                {"금액", ColumnKind::Amount},
+                {"입금일", date},
+                {"정리일", date},
+                {"기타", text},
+                {"입력일", text},
+                {"시간", text},
+                {QString(), text, 80, "구분"}});
+    for (q.first(); !q.eof(); q.next())
+        t.appendRow({t.rowCount() + 1, q.text(0), q.text(1), WonCell(q.number(2)), DateCell(q.text(3)),
+                     DateCell(q.text(4)), q.text(5), q.text(6), q.text(7), QString("New")});
+    if (t.rowCount() == 0)
+        t.appendRow();
+    return t;
 }
 
-bool DepositStore::IsDepositRow(const TextGrid& grid, int row) {
-    return row >= 1 && row < grid.rowCount() && grid.cell(row, 9) == "New";
+bool DepositStore::IsDepositRow(const RowTable& list, int row) {
+    return row >= 0 && row < list.rowCount() && list.text(row, "구분") == "New";
 }
 
 bool DepositStore::CanSave(const QString& name, const QString& amount) {

@@ -23,8 +23,8 @@ public:
     // The list by name: No, 성명, 은행명, 금액, 입금일, 정리일, 기타, 입력일,
     // 시간 and the marker "New" of a stored row.  An empty table gives one
     // empty row, which cannot be picked (IsDepositRow).
-    TextGrid list();
-    static bool IsDepositRow(const TextGrid& grid, int row);
+    RowTable list();
+    static bool IsDepositRow(const RowTable& list, int row);
     // Whether "F4 저장" is on after a change of the amount: the name and the
     // amount are both filled.
     static bool CanSave(const QString& name, const QString& amount);

@@ -53,20 +53,24 @@ Message OwnCompanyStore::Duplicate() {
     return {"이미 등록된 회사명입니다. 목록에서 그 회사를 골라 변경하십시오", "회사명 중복"};
 }
 
-TextGrid OwnCompanyStore::list() {
+RowTable OwnCompanyStore::list() {
     Query q(db_);
     q.sql("select " + columnList() + " from 자사 order by 업체명").open();
-    TextGrid grid(ocFieldCount, 2);
-    grid.setHeader({"회 사 명", "대표자", "주민번호", "사업자번호", "우편번호", "주  소", "DDD", "전화번호", "대리인",
-                    "은행명", "계좌번호", "예금주", "사업장코드", "그룹주소", "사용자ID", "연동키", "단말기번호"});
-    int row = 0;
+    QList<ColumnSpec> columns;
+    for (const char* title : {"회 사 명", "대표자", "주민번호", "사업자번호", "우편번호", "주  소", "DDD", "전화번호",
+                              "대리인", "은행명", "계좌번호", "예금주", "사업장코드", "그룹주소", "사용자ID", "연동키",
+                              "단말기번호"})
+        columns.append(ColumnSpec(QString::fromUtf8(title)));
+    RowTable t(columns);
     for (q.first(); !q.eof(); q.next()) {
-        if (++row >= grid.rowCount())
-            AddGridRow(grid);
+        QList<QVariant> cells;
         for (int c = 0; c < ocFieldCount; ++c)
-            grid.setCell(row, c, c == ocLinkKey ? QString() : q.text(c));
+            cells << (c == ocLinkKey ? QString() : q.text(c));
+        t.appendRow(cells);
     }
-    return grid;
+    if (t.rowCount() == 0)
+        t.appendRow();
+    return t;
 }
 
 QStringList OwnCompanyStore::load(const QString& name) {

@@ -27,7 +27,7 @@ public:
     // One row per company in name order, the columns in the order of the
     // fields (the link key is left out of the list: it is a secret of the
     // web-office account and shown nowhere but in its own edit).
-    TextGrid list();
+    RowTable list();
     // The fields of one company as stored; empty when there is none.
     QStringList load(const QString& name);
 

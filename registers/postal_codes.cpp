@@ -32,7 +32,7 @@ Message PostalStore::RenameCourtQuestion() {
             "법원 이름 변경"};
 }
 
-TextGrid PostalStore::search(const QString& prefix) {
+RowTable PostalStore::search(const QString& prefix) {
     Query q(db_);
     q.setDatabase("zip");
     q.sql("select p.zipcode, p.sido, p.gugun, p.dongri, p.ddd, c.지방, c.지원, c.법원, c.일련번호 "
@@ -40,22 +40,32 @@ TextGrid PostalStore::search(const QString& prefix) {
           "where p.zipcode like :p escape '\\' order by p.zipcode, p.sido, p.gugun, p.dongri")
         .bind("p", LikeStartsWith(prefix))
         .open();
-    TextGrid grid(9, 2);
-    grid.setHeader({"우편번호", "시  (도)", "구  (군)", "동  (면)", "지역번호", "지방법원", "지원", "법원", "일련번호"});
-    int row = 0;
+    QList<ColumnSpec> columns;
+    for (const char* title : {"우편번호", "시  (도)", "구  (군)", "동  (면)", "지역번호", "지방법원", "지원", "법원", "일련번호"})
+        columns.append(ColumnSpec(QString::fromUtf8(title)));
+    RowTable t(columns);
     for (q.first(); !q.eof(); q.next()) {
-        if (++row >= grid.rowCount())
-            AddGridRow(grid);
+        QList<QVariant> cells;
         for (int c = 0; c < 9; ++c)
-            grid.setCell(row, c, q.text(c));
+            cells << q.text(c);
+        t.appendRow(cells);
     }
-    return grid;
+    if (t.rowCount() == 0)
+        t.appendRow();
+    return t;
 }
 
-QStringList PostalStore::PickRow(const TextGrid& grid, int row) {
-    const QString zip = grid.cell(row, 0);
-    return {zip.left(3), zip.mid(4, 3), grid.cell(row, 1), grid.cell(row, 2), grid.cell(row, 4),
-            grid.cell(row, 3), grid.cell(row, 5), grid.cell(row, 6), grid.cell(row, 7)};
+QStringList PostalStore::PickRow(const RowTable& list, int row) {
+    const QString zip = list.text(row, "우편번호");
+    return {zip.left(3),
+            zip.mid(4, 3),
+            list.text(row, "시  (도)"),
+            list.text(row, "구  (군)"),
+            list.text(row, "지역번호"),
+            list.text(row, "동  (면)"),
+            list.text(row, "지방법원"),
+            list.text(row, "지원"),
+            list.text(row, "법원")};
 }
 
 SaveResult PostalStore::save(const PostalRow& row, const Ask& ask) {

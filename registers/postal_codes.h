@@ -26,9 +26,9 @@ public:
     // The rows whose postal code begins with the typed text, each with its
     // court (empty court columns when none): 우편번호, 시  (도), 구  (군),
     // 동  (면), 지역번호, 지방법원, 지원, 법원, 일련번호; by postal code.
-    TextGrid search(const QString& prefix);
+    RowTable search(const QString& prefix);
     // The edits of a search row (the court number is the grid's column 8).
-    static QStringList PickRow(const TextGrid& grid, int row);
+    static QStringList PickRow(const RowTable& list, int row);
 
     // A row that is not there is added without a court; one that is there
     // gets its area code.  When the court edits name the linked court other

@@ -37,21 +37,21 @@ bool ProductSaveEnabled(ProductEdit changed, const QString& code, const QString&
 ProductStore::ProductStore(DbConnection& db, AdminFile& admin)
     : db_(db), admin_(admin), store_(db, ProductsTable()) {}
 
-TextGrid ProductStore::list() {
-    TextGrid grid = store_.list();
-    const int base = grid.columnCount();
-    grid.setColumnCount(base + 4);
-    grid.setHeader(grid.row(0).mid(0, base) + QStringList{"출고단가", "지로수당", "카드수당", "현금수당"});
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        if (grid.cell(r, 0).isEmpty())
+RowTable ProductStore::list() {
+    RowTable t = store_.list();
+    const int base = t.columnCount();
+    for (const char* title : {"출고단가", "지로수당", "카드수당", "현금수당"})
+        t.columns.append(ColumnSpec(QString::fromUtf8(title), ColumnKind::Amount));
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (t.text(r, 0).isEmpty())
             continue;
-        if (const auto d = ReadDanka(admin_, grid.cell(r, 0))) {
+        if (const auto d = ReadDanka(admin_, t.text(r, 0))) {
             const qint64 values[] = {d->release, d->giro, d->card, d->cash};
             for (int i = 0; i < 4; ++i)
-                grid.setCell(r, base + i, Won(values[i]).text());
+                t.setValue(r, base + i, WonCell(values[i]));
         }
     }
-    return grid;
+    return t;
 }
 
 SaveResult ProductStore::save(const QStringList& typed, const QStringList& defaults, const Ask& ask) {

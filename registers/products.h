@@ -25,7 +25,7 @@ public:
 
     // The list: 품명코드, 품목명, 금액, 제조회사, 일시금액 and the four
     // defaults (empty for a product without an entry).
-    TextGrid list();
+    RowTable list();
 
     // The typed 품명코드, 품목명, 금액, 일시금액, 제조회사 and the four typed
     // defaults (an empty one counts 0).  After the row the [danka] entry is

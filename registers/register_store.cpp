@@ -4,7 +4,6 @@
 #include "core/helpers.h"
 #include "core/won.h"
 
-#include <algorithm>
 
 namespace registers {
 
@@ -17,31 +16,6 @@ int Cp949Length(const QString& text) {
 
 Message NotANumber(const QString& text) {
     return {QString("'%1'은(는) 숫자가 아닙니다").arg(text.trimmed()), QStringLiteral("입력 오류")};
-}
-
-void SortListRows(TextGrid& grid, int column, bool numeric) {
-    if (grid.rowCount() < 3 || column < 0 || column >= grid.columnCount())
-        return;
-    QVector<QStringList> rows;
-    for (int r = 1; r < grid.rowCount(); ++r)
-        rows << grid.row(r);
-    auto amount = [](const QString& cell) { return Won::ParseOrZero(cell).value(); };
-    auto less = [&](const QStringList& a, const QStringList& b) {
-        if (numeric) {
-            const qint64 x = amount(a[column]), y = amount(b[column]);
-            if (x != y)
-                return x < y;
-        } else if (const int c = a[column].compare(b[column], Qt::CaseInsensitive); c != 0) {
-            return c < 0;
-        }
-        return a.join('@').compare(b.join('@'), Qt::CaseInsensitive) < 0;
-    };
-    QVector<QStringList> sorted = rows;
-    std::stable_sort(sorted.begin(), sorted.end(), less);
-    if (sorted == rows)
-        std::reverse(sorted.begin(), sorted.end());
-    for (int i = 0; i < sorted.size(); ++i)
-        grid.setRow(i + 1, sorted[i]);
 }
 
 int RegisterTable::fieldIndex(const QString& column) const {
@@ -95,23 +69,27 @@ QVariant RegisterStore::param(const RegisterField& field, const QString& typed, 
     return QVariant();
 }
 
-TextGrid RegisterStore::list() {
+RowTable RegisterStore::list() {
     Query q(db_);
     q.sql(table_.listSql).open();
-    TextGrid grid(q.columnCount(), 2);
-    grid.setHeader(q.columns());
-    int row = 0;
+    QList<bool> amount(q.columnCount(), false);
+    for (const RegisterField& f : table_.fields)
+        if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < amount.size())
+            amount[f.listColumn] = true;
+    QList<ColumnSpec> columns;
+    const QStringList titles = q.columns();
+    for (int c = 0; c < q.columnCount(); ++c)
+        columns.append(ColumnSpec(titles.value(c), amount[c] ? ColumnKind::Amount : ColumnKind::Text));
+    RowTable t(columns);
     for (q.first(); !q.eof(); q.next()) {
-        ++row;
-        if (row >= grid.rowCount())
-            AddGridRow(grid);
+        QList<QVariant> cells;
         for (int c = 0; c < q.columnCount(); ++c)
-            grid.setCell(row, c, q.text(c));
-        for (const RegisterField& f : table_.fields)
-            if (f.kind == FieldKind::Amount && f.listColumn >= 0 && f.listColumn < grid.columnCount())
-                grid.setCell(row, f.listColumn, Won(q.number(f.listColumn)).text());
+            cells << (amount[c] ? WonCell(q.number(c)) : QVariant(q.text(c)));
+        t.appendRow(cells);
     }
-    return grid;
+    if (t.rowCount() == 0)
+        t.appendRow();
+    return t;
 }
 
 bool RegisterStore::exists(const QString& key) {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/result.h"
-#include "core/text_grid.h"
+#include "core/row_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -104,9 +104,10 @@ public:
 
     const RegisterTable& description() const { return table_; }
 
-    // The list: row 0 the column titles, then one row per table row (one
-    // empty row when the table is empty).
-    TextGrid list();
+    // The list: the columns as the list statement names them (the amount
+    // fields' columns carry Won), one row per table row (one empty row when
+    // the table is empty).
+    RowTable list();
 
     // Checks the typed values (one per field, as typed), looks the key up
     // and asks the duplicate question when it is there (Yes updates); a new
@@ -132,12 +133,6 @@ private:
     DbConnection& db_;
     const RegisterTable& table_;
 };
-
-// Sorts the data rows of a list by one column: ascending, or descending when
-// they already were ascending.  A numeric column compares amounts ("9,000"
-// before "10,000"; an empty or unreadable cell counts 0), others the texts
-// without regard to case; equal keys keep the rest of the row in order.
-void SortListRows(TextGrid& grid, int column, bool numeric);
 
 // "'<text>'은(는) 숫자가 아닙니다" for an amount or number that is not one.
 Message NotANumber(const QString& text);

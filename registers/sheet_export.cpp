@@ -9,26 +9,35 @@
 
 namespace registers {
 
-QVector<SheetRow> WholeListRows(const TextGrid& grid) {
-    QVector<SheetRow> rows;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        rows.append({r, grid.row(r)});
+namespace {
+QList<QVariant> titles(const RowTable& list) {
+    QList<QVariant> out;
+    for (const QString& t : list.titles())
+        out << t;
+    return out;
+}
+}  // namespace
+
+QVector<SheetRow> WholeListRows(const RowTable& list) {
+    QVector<SheetRow> rows{{0, titles(list)}};
+    for (int r = 0; r < list.rowCount(); ++r)
+        rows.append({r + 1, list.rows[r]});
     return rows;
 }
 
-QVector<SheetRow> ChosenListRows(const TextGrid& grid, const QList<int>& gridRows) {
-    QVector<SheetRow> rows{{0, grid.row(0)}};
-    for (int r : gridRows)
-        if (r >= 1 && r < grid.rowCount())
-            rows.append({int(rows.size()), grid.row(r)});
+QVector<SheetRow> ChosenListRows(const RowTable& list, const QList<int>& chosen) {
+    QVector<SheetRow> rows{{0, titles(list)}};
+    for (int r : chosen)
+        if (r >= 0 && r < list.rowCount())
+            rows.append({int(rows.size()), list.rows[r]});
     return rows;
 }
 
-QVector<SheetRow> ChosenRowsInPlace(const TextGrid& grid, const QList<int>& gridRows) {
+QVector<SheetRow> ChosenRowsInPlace(const RowTable& list, const QList<int>& chosen) {
     QVector<SheetRow> rows;
-    for (int r : gridRows)
-        if (r >= 1 && r < grid.rowCount())
-            rows.append({r, grid.row(r)});
+    for (int r : chosen)
+        if (r >= 0 && r < list.rowCount())
+            rows.append({r + 1, list.rows[r]});
     return rows;
 }
 
@@ -43,7 +52,7 @@ bool WriteSheet(const QString& path, const QVector<SheetRow>& rows, QString* err
         while (ok && sheet.rowCount() < row.sheetRow)
             sheet.appendRow({});
         if (ok && sheet.rowCount() == row.sheetRow)
-            sheet.appendRow(row.cells);
+            sheet.appendValues(row.cells);
     }
     ok = ok && sheet.close();
     if (!ok && error)

@@ -1,7 +1,5 @@
 #include "reports/arrears_printout.h"
 
-#include "core/helpers.h"
-#include "core/won.h"
 #include "documents/cp949_text.h"
 #include "print/print_primitives.h"
 
@@ -17,15 +15,17 @@ const int kPerPage = 50, kRowH = 45, kTop = 510;
 
 struct Col {
     const char* caption;
-    int cell;
+    const char* field;   // the list's column it prints
     int align;    // 0 left, 1 centre, 2 right; -1 free text (takes the room left)
     int size;
 };
 const Col kCols[] = {
-    {"No", 0, 2, 9},      {"고객번호", 2, 0, 9}, {"고객명", 3, -1, 9}, {"수금액", 6, 2, 9},  {"잔액", 7, 2, 9},
-    {"약정액", 8, 2, 9},  {"판매일", 9, 1, 8},   {"예정일", 10, 1, 8}, {"납부일", 11, 1, 8}, {"회차", 12, 2, 9},
-    {"일수", 13, 2, 9},   {"판매원", 14, -1, 7},
+    {"No", "No", 2, 9},           {"고객번호", "고객번호", 0, 9}, {"고객명", "성명", -1, 9},
+    {"수금액", "수금액", 2, 9},   {"잔액", "잔액", 2, 9},         {"약정액", "월약정액", 2, 9},
+    {"판매일", "판매일", 1, 8},   {"예정일", "예정일", 1, 8},     {"납부일", "납부일자", 1, 8},
+    {"회차", "납부회차", 2, 9},   {"일수", "연체일수", 2, 9},     {"판매원", "담당명", -1, 7},
 };
+const int kNameColumn = 2, kSellerColumn = 11;
 const int kColumns = int(std::size(kCols));
 const int kLeft = 100, kRight = 2000;
 const int kTotalColumn = 4;   // the total stands under this column
@@ -36,12 +36,12 @@ int padding(int align) { return align == 1 ? 20 : 30; }
 int captionPoints(const Col& col) { return QString(col.caption) == "약정액" ? 8 : 9; }
 
 // The font of a cell: a long name is set smaller, the seller small.
-PrintFont cellFont(const Col& col, const QString& text) {
-    if (col.cell == 3 && Cp949Length(text) > 14)
+PrintFont cellFont(int column, const QString& text) {
+    if (column == kNameColumn && Cp949Length(text) > 14)
         return {"돋움", 8};
-    if (col.cell == 14)
+    if (column == kSellerColumn)
         return {"돋움", 7};
-    return {kBody, col.size};
+    return {kBody, kCols[column].size};
 }
 
 int widthOf(const QString& text, const PrintFont& font) { return int(std::ceil(TextSize(text, font).width())); }
@@ -55,7 +55,7 @@ QVector<int> columnEdges(const QVector<QStringList>& rows, const QString& totalT
         const Col& col = kCols[i];
         int w = widthOf(col.caption, {kBody, captionPoints(col)});
         for (const QStringList& r : rows)
-            w = std::max(w, widthOf(r.value(col.cell), cellFont(col, r.value(col.cell))));
+            w = std::max(w, widthOf(r.value(i), cellFont(i, r.value(i))));
         if (i == kTotalColumn)
             w = std::max(w, widthOf(totalText, {kBody, 10, true}));
         need[i] = w + padding(col.align);
@@ -120,10 +120,21 @@ void pageFrame(RecordingCanvas& c, const QVector<int>& x, bool last, int rowsOnP
 
 }  // namespace
 
-void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const QVector<QStringList>& listed) {
-    // A list without rows prints as the grid shows it: one empty row under
+void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const RowTable& list) {
+    // The printed texts of each row, column by column of the printout.  A
+    // list without rows prints as the grid shows it: one empty row under
     // the captions, in its frame, and a total of 0.
-    const QVector<QStringList> rows = listed.isEmpty() ? QVector<QStringList>{QStringList()} : listed;
+    QVector<QStringList> rows;
+    qint64 sum = 0;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList texts;
+        for (const Col& col : kCols)
+            texts << list.text(r, QString::fromUtf8(col.field));
+        rows << texts;
+        sum += CellNumber(list.value(r, "수금액"));
+    }
+    if (rows.isEmpty())
+        rows << QStringList();
     PrintTextAt(c, 800, 150, "미수 연체 내역", "견고딕", Qt::black, 20, 100, false, 0, 0);
     PrintTextAt(c, 1300, 300, QString("연체일수: %1 ~ %2").arg(h.fromDays).arg(h.toDays), kBody, Qt::black, 10, 100,
                 false, 0, 0);
@@ -143,10 +154,8 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
 
     const int total = int(rows.size());
     const int m = total % kPerPage == 0 ? kPerPage : total % kPerPage;
-    qint64 sum = 0;
-    for (const QStringList& r : rows)
-        sum += Won::ParseOrZero(r.value(6)).value();
-    const QVector<int> x = columnEdges(rows, Won(sum).text());
+    const QString sumText = Won(sum).text();
+    const QVector<int> x = columnEdges(rows, sumText);
     for (int i = 1; i <= total; ++i) {
         const QStringList& r = rows[i - 1];
         if (i > 1 && (i - 1) % kPerPage == 0)
@@ -159,8 +168,8 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
         const int y = ((i - 1) % kPerPage) * kRowH + kTop;
         for (int k = 0; k < kColumns; ++k) {
             const Col& col = kCols[k];
-            const QString text = r.value(col.cell);
-            const PrintFont font = cellFont(col, text);
+            const QString text = r.value(k);
+            const PrintFont font = cellFont(k, text);
             if (col.align < 0)
                 freeText(c, x[k], y, x[k + 1], text, font);
             else
@@ -173,5 +182,5 @@ void DrawArrearsPrintout(RecordingCanvas& c, const ArrearsPrintHeader& h, const 
     }
     const int by = m * kRowH + kTop;
     PrintBoxText(c, x[1], by, x[2], by + 60, "(합 계)", 1, kBody, 10, true, 0, 0);
-    PrintBoxText(c, x[kTotalColumn], by, x[kTotalColumn + 1], by + 60, Won(sum).text(), 2, kBody, 10, true, 0, 0);
+    PrintBoxText(c, x[kTotalColumn], by, x[kTotalColumn + 1], by + 60, sumText, 2, kBody, 10, true, 0, 0);
 }

@@ -3,6 +3,7 @@
 // amounts under the last row.
 #pragma once
 
+#include "core/row_table.h"
 #include "print/print_canvas.h"
 
 #include <QString>
@@ -16,8 +17,7 @@ struct ArrearsPrintHeader {
     bool legalOnly = false;
 };
 
-// Draws the rows (the list's cells, 21 per row) onto the canvas; no rows
-// print as one empty row.
-void DrawArrearsPrintout(RecordingCanvas& canvas, const ArrearsPrintHeader& header,
-                         const QVector<QStringList>& rows);
+// Draws the rows of the list (ArrearsColumns, read by field name) onto the
+// canvas, the total of 수금액 under them; no rows print as one empty row.
+void DrawArrearsPrintout(RecordingCanvas& canvas, const ArrearsPrintHeader& header, const RowTable& list);
 

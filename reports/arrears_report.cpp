@@ -37,25 +37,54 @@ QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>
 
 }  // namespace
 
+QList<QVariant> ArrearsRow::values(int number) const {
+    return {number,         QVariant(),         shownNumber(customerNo), name,
+            shownResident(residentNo), address, WonCell(collected),      WonCell(balance),
+            WonCell(monthly), DateCell(saleDate), DateCell(dueDate),     DateCell(paidDate),
+            round,          overdueDays,        sellerName,              sellerCode,
+            officeCode,     extraSellers,       canvasser,               QString("New"),
+            mobile};
+}
+
 QStringList ArrearsRow::cells(int number) const {
-    return {QString::number(number), QString(), shownNumber(customerNo), name, shownResident(residentNo), address,
-            Won(collected).text(), Won(balance).text(), Won(monthly).text(), saleDate, dueDate, paidDate,
-            Won(round).text(), Won(overdueDays).text(), sellerName, sellerCode, officeCode, extraSellers,
-            canvasser, "New", mobile};
+    static const QList<ColumnSpec> columns = ArrearsColumns();
+    RowTable t(columns);
+    t.appendRow(values(number));
+    return t.rowTexts(0);
 }
 
-QStringList ArrearsTitles() {
-    return {"No",     "선택",   "고객번호", "성  명",   "주민번호", "주  소", "수금액",
-            "잔  액", "월약정액", "판매일", "예정일",   "납부일자", "납부회차", "연체일수",
-            "담당명", "담당코드", "사업장코드", "추가담당", "섭외자", "구분",   "휴대폰"};
+QList<ColumnSpec> ArrearsColumns() {
+    const ColumnKind text = ColumnKind::Text, amount = ColumnKind::Amount, date = ColumnKind::Date;
+    return {{"No", ColumnKind::Number, 35},
+            {"선택", text, 50},
+            {"고객번호", text, 55},
+            {"성  명", text, 90, "성명"},
+            {"주민번호", text, 90},
+            {"주  소", text, 350, "주소"},
+            {"수금액", amount, 70},
+            {"잔  액", amount, 70, "잔액"},
+            {"월약정액", amount, 70},
+            {"판매일", date, 70},
+            {"예정일", date, 70},
+            {"납부일자", date, 70},
+            {"납부회차", ColumnKind::Number, 60, QString(), true},
+            {"연체일수", ColumnKind::Number, 60, QString(), true},
+            {"담당명", text, 120},
+            {"담당코드", text, 0},
+            {"사업장코드", text, 0},
+            {"추가담당", text, 100},
+            {"섭외자", text, 70},
+            {"구분", text, 0},
+            {"휴대폰", text, 80}};
 }
 
-QVector<int> ArrearsWidths() {
-    return {35, 50, 55, 90, 90, 350, 70, 70, 70, 70, 70, 70, 60, 60, 120, 0, 0, 100, 70, 0, 80};
-}
+QStringList ArrearsTitles() { return RowTable(ArrearsColumns()).titles(); }
 
-bool IsArrearsAmountColumn(int c) {
-    return c == acCollected || c == acBalance || c == acMonthly || c == acRound || c == acOverdue;
+RowTable ArrearsTable(const QVector<ArrearsRow>& rows) {
+    RowTable t(ArrearsColumns());
+    for (int i = 0; i < rows.size(); ++i)
+        t.appendRow(rows[i].values(i + 1));
+    return t;
 }
 
 QVector<ArrearsRow> RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& today,
@@ -200,19 +229,19 @@ int MarkLongTermNonpayers(DbConnection& db, const QStringList& customerNumbers) 
     return changed;
 }
 
-QVector<SmsRecord> BuildSmsRecords(const QVector<QStringList>& gridRows) {
+QVector<SmsRecord> BuildSmsRecords(const RowTable& list) {
     QVector<SmsRecord> out;
-    out.reserve(gridRows.size());
-    for (const QStringList& r : gridRows) {
-        if (r.size() < acColumnCount)
+    out.reserve(list.rowCount());
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (list.text(r, "고객번호").isEmpty())
             continue;
         SmsRecord s;
-        s.name = r[acName];
-        s.customerNo = r[acCustomerNo];
-        s.mobile = r[acMobile];
-        s.dueDate = r[acDueDate];
-        s.amount = r[acMonthly];
-        s.officeCode = r[acOfficeCode];
+        s.name = list.text(r, "성명");
+        s.customerNo = list.text(r, "고객번호");
+        s.mobile = list.text(r, "휴대폰");
+        s.dueDate = list.text(r, "예정일");
+        s.amount = list.text(r, "월약정액");
+        s.officeCode = list.text(r, "사업장코드");
         out.append(s);
     }
     return out;

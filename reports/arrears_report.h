@@ -4,6 +4,8 @@
 // marking of the listed customers; the records handed to the SMS form.
 #pragma once
 
+#include "core/row_table.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -40,10 +42,12 @@ struct ArrearsRow {
     QString canvasser;
     QString mobile;        // 휴대폰, else 삐삐
 
-    // The 21 cells of the list (and of an assignment line): No, 선택 (empty),
-    // 고객번호 "123-4567", 성명, 주민번호, 주소, 수금액, 잔액, 월약정액, 판매일,
-    // 예정일, 납부일자, 납부회차, 연체일수, 담당명, 담당코드, 사업장코드,
-    // 추가담당, 섭외자, 구분 "New", 휴대폰.
+    // The 21 values of a row of the list (ArrearsColumns): No, 선택 (empty),
+    // 고객번호 "123-4567", 성명, 주민번호, 주소, 수금액, 잔액, 월약정액 (Won),
+    // 판매일, 예정일, 납부일자 (dates), 납부회차, 연체일수, 담당명, 담당코드,
+    // 사업장코드, 추가담당, 섭외자, 구분 "New", 휴대폰.
+    QList<QVariant> values(int number) const;
+    // The same as the grid shows them (the cells of an assignment line).
     QStringList cells(int number) const;
 };
 
@@ -53,9 +57,12 @@ enum ArrearsColumn {
     acSaleDate, acDueDate, acPaidDate, acRound, acOverdue, acSellerName, acSellerCode, acOfficeCode,
     acExtraSellers, acCanvasser, acKind, acMobile, acColumnCount
 };
+// The columns of the list, named by their titles without blanks ("성명",
+// "잔액", "월약정액", ...); 담당코드, 사업장코드 and 구분 are hidden.
+QList<ColumnSpec> ArrearsColumns();
 QStringList ArrearsTitles();
-QVector<int> ArrearsWidths();
-bool IsArrearsAmountColumn(int column);
+// The rows as the list shows them, numbered from 1.
+RowTable ArrearsTable(const QVector<ArrearsRow>& rows);
 
 // The rows, ordered by customer number.  One statement for the list, one
 // for the additional sellers of every listed customer and one for the
@@ -87,8 +94,8 @@ struct SmsRecord {
     QString amount;        // the monthly amount as shown
     QString officeCode;
 };
-// The records for the rows of the list (grid cells of each row).
-QVector<SmsRecord> BuildSmsRecords(const QVector<QStringList>& gridRows);
+// The records for the rows of the list that name a customer.
+QVector<SmsRecord> BuildSmsRecords(const RowTable& list);
 // One own-company line per 자사 row (업체명 | 대표자 | 주소 | 사업자번호 | DDD |
 // 전화 | 그룹주소 | 사용자ID | 연동키 | 단말기번호 | 예비 | 사업장코드), in the
 // order the form's list shows them (each inserted at the top), and the index

@@ -1,7 +1,5 @@
 #include "reports/banded_table.h"
 
-#include "core/helpers.h"
-#include "core/won.h"
 #include "workbook/xlsx_writer.h"
 
 void BandedTable::addColumns(const QString& band, const QVector<BandedColumn>& cols) {
@@ -10,17 +8,17 @@ void BandedTable::addColumns(const QString& band, const QVector<BandedColumn>& c
     else
         bands.append({band, int(cols.size())});
     columns += cols;
-    for (QStringList& r : rows)
-        while (r.size() < columns.size())
-            r << QString();
+    for (QList<QVariant>& r : rows)
+        if (r.size() < columns.size())
+            r.resize(columns.size());
 }
 
 QVector<qint64> BandedTable::sums() const {
     QVector<qint64> out(columns.size(), 0);
-    for (const QStringList& r : rows)
+    for (const QList<QVariant>& r : rows)
         for (int c = 0; c < columns.size() && c < r.size(); ++c)
             if (columns[c].summed)
-                out[c] += Won::ParseOrZero(r[c]).value();
+                out[c] += CellNumber(r[c]);
     return out;
 }
 
@@ -32,12 +30,7 @@ QStringList BandedTable::footer() const {
     return out;
 }
 
-QString BandedTable::shown(int row, int column) const {
-    const QString& t = column < rows[row].size() ? rows[row][column] : QString();
-    if (columns[column].amount && !t.isEmpty())
-        return Won::ParseOrZero(t).text();
-    return t;
-}
+QString BandedTable::shown(int row, int column) const { return CellText(value(row, column)); }
 
 bool ExportBandedTable(const BandedTable& table, const QString& fileName, const QString& sheet, QString* error) {
     XlsxWriter w(fileName);
@@ -62,30 +55,20 @@ bool ExportBandedTable(const BandedTable& table, const QString& fileName, const 
     }
     w.appendBandRow(bands);
     QStringList captions;
-    QVector<bool> numeric;
-    for (int c : visible) {
+    for (int c : visible)
         captions << table.columns[c].caption;
-        numeric << table.columns[c].amount;
-    }
     w.appendRow(captions, true);
-    for (const QStringList& r : table.rows) {
-        QStringList cells;
-        QVector<bool> num;
-        for (int c : visible) {
-            const QString t = c < r.size() ? r[c] : QString();
-            cells << t;
-            num << (table.columns[c].amount && !t.isEmpty());
-        }
-        w.appendRow(cells, num);
+    for (const QList<QVariant>& r : table.rows) {
+        QList<QVariant> cells;
+        for (int c : visible)
+            cells << r.value(c);
+        w.appendValues(cells);
     }
     const QVector<qint64> s = table.sums();
-    QStringList foot;
-    QVector<bool> footNum;
-    for (int c : visible) {
-        foot << (table.columns[c].summed ? QString::number(s[c]) : QString());
-        footNum << table.columns[c].summed;
-    }
-    w.appendRow(foot, footNum);
+    QList<QVariant> foot;
+    for (int c : visible)
+        foot << (table.columns[c].summed ? WonCell(s[c]) : QVariant());
+    w.appendValues(foot);
     w.freezeRows(2);
     if (!w.close()) {
         if (error)

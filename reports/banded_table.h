@@ -4,13 +4,15 @@
 // band row merged over its columns.
 #pragma once
 
+#include "core/row_table.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 struct BandedColumn {
     QString caption;
-    bool amount = false;      // a 64-bit amount, shown "#,##0", summed in the footer when `summed`
+    bool amount = false;      // a Won, shown "#,##0", summed in the footer when `summed`
     bool summed = false;
     bool hidden = false;
     int width = 80;
@@ -24,15 +26,19 @@ struct BandedBand {
 struct BandedTable {
     QVector<BandedBand> bands;
     QVector<BandedColumn> columns;
-    QVector<QStringList> rows;        // texts; amounts as plain digits ("-1234")
+    // One value per column: amounts Won, dates QDate, running numbers whole
+    // numbers, anything else text; empty cells nothing.
+    QVector<QList<QVariant>> rows;
     void addColumns(const QString& band, const QVector<BandedColumn>& columns);
     // The footer: the sum of each summed amount column, "" elsewhere.
     QVector<qint64> sums() const;
     QStringList footer() const;       // formatted sums
-    // The cell as shown: amounts "#,##0".
+    // The cell as shown: amounts "#,##0", dates "yyyy-MM-dd".
     QString shown(int row, int column) const;
+    QVariant value(int row, int column) const { return rows.value(row).value(column); }
 };
 
 // Writes the visible columns: the band row (merged), the caption row, the
-// rows (amounts as numbers) and the footer row.  False with the error text.
+// rows (amounts and numbers as numbers, dates as dates) and the footer row.
+// False with the error text.
 bool ExportBandedTable(const BandedTable& table, const QString& fileName, const QString& sheet, QString* error);

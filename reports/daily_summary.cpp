@@ -85,8 +85,20 @@ int SummaryChannelColumn(const QString& code, SummaryVariant v) {
     return 12;
 }
 
-QVector<int> SummaryWidths() {
-    return {35, 95, 45, 60, 85, 45, 85, 45, 85, 45, 85, 45, 85, 45, 85, 55, 35, 85, 30, 85, 30, 70, 30};
+QList<ColumnSpec> SummaryColumns() {
+    static const int widths[kCols] = {35, 95, 45, 60, 85, 45, 85, 45, 85, 45, 85, 45,
+                                      85, 45, 85, 55, 35, 85, 30, 85, 30, 70, 30};
+    QList<ColumnSpec> out;
+    for (int c = 0; c < kCols; ++c) {
+        // amounts and their counts; 완불 (16) counts only
+        const bool amount = c == 1 || c == 3 || c == 4 || c == 14 || c == 17 || c == 19 || c == 21 ||
+                            (c >= 6 && c <= 12 && c % 2 == 0);
+        if (c == 0)
+            out.append(ColumnSpec({}, ColumnKind::Text, widths[c]));
+        else
+            out.append(ColumnSpec({}, amount ? ColumnKind::Amount : ColumnKind::Number, widths[c], {}, true));
+    }
+    return out;
 }
 
 QVector<QStringList> SummaryTitles(SummaryVariant v) {
@@ -170,18 +182,22 @@ static DailySummary finishSummary(QVector<Block>& blocks, SummaryVariant v, cons
         else if (s[0] != 0)
             tot[2][c] = AmountRateText(s[1], s[0]);
     }
-    // Formatting: amounts "#,#0", rates as they are.
+    // Formatting: amounts as Won, counts as numbers, rates as they are.
     announce(phase, phFormat);
+    out.rows = RowTable(SummaryColumns(), 3);
     auto emitRows = [&](QString (*rows)[kCols]) {
         for (int r = 0; r < 3; ++r) {
-            QStringList line;
+            QList<QVariant> line;
             for (int c = 0; c < kCols; ++c) {
-                QString t = rows[r][c];
-                if (c >= 1 && !t.isEmpty() && !(r == 2 && c >= 4))
-                    t = Won(num(t)).text().trimmed();
-                line << t;
+                const QString& t = rows[r][c];
+                if (c == 0 || t.isEmpty() || (r == 2 && c >= 4))
+                    line << t;
+                else if (out.rows.columns[c].kind == ColumnKind::Amount)
+                    line << WonCell(num(t));
+                else
+                    line << num(t);
             }
-            out.rows.append(line);
+            out.rows.appendRow(line);
         }
     };
     for (Block& b : blocks)

@@ -7,6 +7,8 @@
 // channel mapping, fees not counted).
 #pragma once
 
+#include "core/row_table.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,10 @@ enum class SummaryVariant { Ordinary, Other };
 
 struct DailySummary {
     QVector<QStringList> titles;   // the three title rows, 23 cells each
-    QVector<QStringList> rows;     // three rows per group, then three totals rows
+    // Three rows per group, then the three totals rows (SummaryColumns):
+    // the group, amounts (Won) and counts, the third row of a group its
+    // balance and count, then the rates as texts.
+    RowTable rows;
 };
 
 // The channel column (4, 6, 8, 10 or 12) of a collection code.
@@ -28,8 +33,9 @@ int SummaryChannelColumn(const QString& code, SummaryVariant variant);
 // The three title rows of the grid (column 6 names 지로 or 우체국 by variant).
 QVector<QStringList> SummaryTitles(SummaryVariant variant);
 
-// The column widths of the grid.
-QVector<int> SummaryWidths();
+// The 23 columns of the grid with their widths; they carry no titles (the
+// three title rows stand in the grid).
+QList<ColumnSpec> SummaryColumns();
 
 // Runs the summary over `from`..`to` (both included); `officeCode` (empty:
 // all) applies to the ordinary run only.  Sums are 64-bit.  `phase` (may be

@@ -46,19 +46,19 @@ BandedTable RunFees(DbConnection& db, const FeeFilter& f, const QVector<Collecti
         const bool normal = q.number("정상") == 1;
         const qint64 paid = q.number("납부금액"), fee = q.number("수수료");
         const qint64 income = normal ? (paid != 0 ? paid + fee : 0) : paid;
-        t.rows << QStringList{QString::number(++n),
-                              CustomerNumberText(q.text("고객번호")),
-                              q.text("고객명"),
-                              q.text("납부자번호"),
-                              QString::number(income),
-                              QString::number(normal ? paid : 0),
-                              q.text("납부일자"),
-                              q.text("정리일자"),
-                              QString::number(q.number("총금액")),
-                              QString::number(q.number("잔액")),
-                              QString::number(fee),
-                              CollectionKindName(kinds, q.text("수금자코드")),
-                              normal ? "True" : "False"};
+        t.rows << QList<QVariant>{++n,
+                                  CustomerNumberText(q.text("고객번호")),
+                                  q.text("고객명"),
+                                  q.text("납부자번호"),
+                                  WonCell(income),
+                                  WonCell(normal ? paid : 0),
+                                  DateCell(q.text("납부일자")),
+                                  DateCell(q.text("정리일자")),
+                                  WonCell(q.number("총금액")),
+                                  WonCell(q.number("잔액")),
+                                  WonCell(fee),
+                                  CollectionKindName(kinds, q.text("수금자코드")),
+                                  QString(normal ? "True" : "False")};
     }
     return t;
 }
@@ -129,10 +129,10 @@ BandedTable RunLedgerInstalments(DbConnection& db, const LedgerFilter& f, int mi
     for (bool ok = q.first(); ok; ok = q.next()) {
         const QString number = q.text("고객번호");
         if (t.rows.isEmpty() || number != previous) {
-            QStringList r{q.text("사업장코드"), CustomerNumberText(number), q.text("고객명"), q.text("접수일"),
-                          q.text("품목명"), QString::number(q.number("총금액")), q.text("담당명")};
-            while (r.size() < t.columns.size())
-                r << QString();
+            QList<QVariant> r{q.text("사업장코드"), CustomerNumberText(number),   q.text("고객명"),
+                              DateCell(q.text("접수일")), q.text("품목명"), WonCell(q.number("총금액")),
+                              q.text("담당명")};
+            r.resize(t.columns.size());
             t.rows << r;
             previous = number;
             k = 0;
@@ -141,11 +141,11 @@ BandedTable RunLedgerInstalments(DbConnection& db, const LedgerFilter& f, int mi
         }
         while (base + 4 * k + 3 >= t.columns.size())
             t.addColumns("결제정보", instalmentGroup(false));
-        QStringList& r = t.rows.last();
+        QList<QVariant>& r = t.rows.last();
         r[base + 4 * k] = q.text("예정일") + "(" + q.text("회수") + ")";
-        r[base + 4 * k + 1] = QString::number(q.number("금액"));
-        r[base + 4 * k + 2] = q.text("납부일자");
-        r[base + 4 * k + 3] = QString::number(q.number("납부금액"));
+        r[base + 4 * k + 1] = WonCell(q.number("금액"));
+        r[base + 4 * k + 2] = DateCell(q.text("납부일자"));
+        r[base + 4 * k + 3] = WonCell(q.number("납부금액"));
     }
     return t;
 }
@@ -164,16 +164,16 @@ BandedTable RunLedgerRecent(DbConnection& db, const LedgerFilter& f) {
     customerBand(t, true);
     for (bool ok = q.first(); ok; ok = q.next()) {
         const QString paid = q.text("납부일자");
-        t.rows << QStringList{q.text("사업장코드"),
-                              CustomerNumberText(q.text("고객번호")),
-                              q.text("고객명"),
-                              q.text("접수일"),
-                              q.text("품목명"),
-                              QString::number(q.number("총금액")),
-                              q.text("담당명"),
-                              paid.isEmpty() ? QString() : paid + "(" + q.text("회수") + ")",
-                              QString::number(q.number("납부금액")),
-                              QString::number(q.number("잔액"))};
+        t.rows << QList<QVariant>{q.text("사업장코드"),
+                                  CustomerNumberText(q.text("고객번호")),
+                                  q.text("고객명"),
+                                  DateCell(q.text("접수일")),
+                                  q.text("품목명"),
+                                  WonCell(q.number("총금액")),
+                                  q.text("담당명"),
+                                  paid.isEmpty() ? QString() : paid + "(" + q.text("회수") + ")",
+                                  WonCell(q.number("납부금액")),
+                                  WonCell(q.number("잔액"))};
     }
     return t;
 }

@@ -10,55 +10,6 @@ QStringList withoutEquals(QStringList row) {
 }
 }  // namespace
 
-bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector<QStringList>& rows,
-                    GridExport mode, int first, int last, QString* error, const QVector<int>& amountColumns) {
-    XlsxWriter w(fileName);
-    if (!w.addSheet(sheet)) {
-        *error = w.error();
-        return false;
-    }
-    first = qMax(0, first);
-    last = qMin(int(rows.size()) - 1, last);
-    // The title row is bold; below it amounts and counts are numbers and
-    // dates are dates, as the grid's data shows them.
-    QVector<XlsxWriter::Cell> kinds =
-        XlsxWriter::columnKinds(rows.value(0), rows.isEmpty() ? rows : rows.mid(1));
-    for (int c : amountColumns)
-        if (c >= 0 && c < kinds.size())
-            kinds[c] = XlsxWriter::Cell::Number;
-    auto put = [&](int r, const QStringList& cells) {
-        if (r == 0)
-            w.appendRow(cells, true);
-        else
-            w.appendRow(cells, kinds);
-    };
-    switch (mode) {
-    case GridExport::AllRows:
-        for (int r = 0; r < rows.size(); ++r)
-            put(r, withoutEquals(rows[r]));
-        w.freezeRows(1);
-        break;
-    case GridExport::SelectedRows:
-        if (!rows.isEmpty())
-            put(0, withoutEquals(rows[0]));
-        for (int r = qMax(1, first); r <= last; ++r)
-            put(r, withoutEquals(rows[r]));
-        w.freezeRows(1);
-        break;
-    case GridExport::CopySelected:
-        for (int r = 0; r < first; ++r)
-            w.appendRow(QStringList{});
-        for (int r = first; r <= last; ++r)
-            put(r, rows[r]);
-        break;
-    }
-    if (!w.close()) {
-        *error = w.error();
-        return false;
-    }
-    return true;
-}
-
 QList<QVariant> ExportValues(const RowTable& table, int row) {
     const int won = QMetaType::fromType<Won>().id();
     QList<QVariant> cells;
@@ -79,14 +30,18 @@ bool ExportTableRows(const QString& fileName, const QString& sheet, const RowTab
         *error = w.error();
         return false;
     }
+    // Without titles the table's first row is its title row.
+    const bool ownTitles = table.titles().join(QString()).isEmpty();
+    const int top = ownTitles ? 0 : 1, count = table.rowCount() + top;
     first = qMax(0, first);
-    last = qMin(table.rowCount(), last);
+    last = qMin(count - 1, last);
     auto put = [&](int r, bool equals) {
         if (r == 0) {
-            w.appendRow(equals ? table.titles() : withoutEquals(table.titles()), true);
+            const QStringList titles = ownTitles ? table.rowTexts(0) : table.titles();
+            w.appendRow(equals ? titles : withoutEquals(titles), true);
             return;
         }
-        QList<QVariant> cells = ExportValues(table, r - 1);
+        QList<QVariant> cells = ExportValues(table, r - top);
         if (!equals)
             for (QVariant& v : cells)
                 if (v.typeId() == QMetaType::QString)
@@ -95,7 +50,7 @@ bool ExportTableRows(const QString& fileName, const QString& sheet, const RowTab
     };
     switch (mode) {
     case GridExport::AllRows:
-        for (int r = 0; r <= table.rowCount(); ++r)
+        for (int r = 0; r < count; ++r)
             put(r, false);
         w.freezeRows(1);
         break;

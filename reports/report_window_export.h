@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 enum class GridExport {
     AllRows,        // every row, the title row included, "=" written as "-"
@@ -14,20 +13,15 @@ enum class GridExport {
     CopySelected    // the selected rows at their own row positions, as they are
 };
 
-// `rows` holds the grid's rows, the title row first; `first`..`last` are
-// the selected grid rows (grid row indexes, title row 0).  The title row is
-// written bold; amounts (`amountColumns` and every column of whole numbers)
-// and counts are numbers with "#,##0", dates are dates.  False with `error`
-// when the workbook could not be written.
-bool ExportGridRows(const QString& fileName, const QString& sheet, const QVector<QStringList>& rows,
-                    GridExport mode, int first, int last, QString* error, const QVector<int>& amountColumns = {});
-
 // The values a row of a typed table is exported with: amounts, counts and
 // running numbers as themselves (numbers "#,##0"), dates as dates, every
 // other cell (codes and customer numbers included) as the text the grid
 // shows.
 QList<QVariant> ExportValues(const RowTable& table, int row);
-// ExportGridRows over a typed table: `first`..`last` count its title row as
-// 0 and its first row as 1; nothing is read back from text.
+// A grid's typed rows into the workbook: `first`..`last` are the selected
+// grid rows counting the title row as 0 and the first row as 1 (a table
+// without titles carries its title row as its first row, grid row 0).
+// The title row is written bold; nothing is read back from text.  False
+// with `error` when the workbook could not be written.
 bool ExportTableRows(const QString& fileName, const QString& sheet, const RowTable& table, GridExport mode, int first,
                      int last, QString* error);

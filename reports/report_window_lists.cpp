@@ -4,8 +4,6 @@
 #include "core/helpers.h"
 #include "reports/discounts_income.h"
 
-#include <QCollator>
-#include <algorithm>
 
 QStringList CompanyFilterLines(DbConnection& db) {
     Query q(db);
@@ -67,48 +65,6 @@ QVector<Consultant> Consultants(DbConnection& db) {
 }
 
 QDate DefaultPeriodStart(const QDate& today) { return QDate(today.year(), today.month(), 1); }
-
-QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amount) {
-    QVector<QString> cells, texts;
-    cells.reserve(rows.size());
-    texts.reserve(rows.size());
-    for (const QStringList& r : rows) {
-        cells << r.value(column);
-        texts << r.join('\n');
-    }
-    return SortOrder(cells, texts, amount);
-}
-
-QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& texts, bool amount) {
-    QVector<int> order(cells.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    QVector<qint64> values;
-    if (amount) {
-        values.resize(cells.size());
-        for (int i = 0; i < cells.size(); ++i) {
-            values[i] = Won::ParseOrZero(cells[i]).value();
-        }
-    }
-    QCollator coll;
-    coll.setCaseSensitivity(Qt::CaseInsensitive);
-    auto less = [&](int a, int b) {
-        if (amount && values[a] != values[b])
-            return values[a] < values[b];
-        if (!amount) {
-            const int c = coll.compare(cells[a], cells[b]);
-            if (c != 0)
-                return c < 0;
-        }
-        // equal cells: by the rest of the row
-        return coll.compare(texts[a], texts[b]) < 0;
-    };
-    QVector<int> sorted = order;
-    std::stable_sort(sorted.begin(), sorted.end(), less);
-    if (sorted == order)
-        std::reverse(sorted.begin(), sorted.end());
-    return sorted;
-}
 
 namespace {
 struct Col {

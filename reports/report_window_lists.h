@@ -1,6 +1,6 @@
 // The lookup lists of the report window and the rules every report shares:
 // the item texts of the company, seller, canvasser, product, collection-kind
-// and consultant lists, the default periods and the sort of a report grid.
+// and consultant lists, the default periods and the old grid layouts.
 #pragma once
 
 #include <QDate>
@@ -45,11 +45,3 @@ struct ReportGridLayout {
     bool totalsRow = false;
 };
 ReportGridLayout GridLayoutOf(const QString& gridName);
-
-// Sorting a report grid by one column.  The rows taking part are sorted by
-// the column's text (amount columns by value); when they already stand in
-// that order they are reversed.  Returns the new order as indexes into
-// `rows`.  Amount texts that are no number sort as 0.
-QVector<int> SortOrder(const QVector<QStringList>& rows, int column, bool amountColumn);
-// The same over the column's cells and each row's whole text (for equal cells).
-QVector<int> SortOrder(const QVector<QString>& cells, const QVector<QString>& rowTexts, bool amountColumn);

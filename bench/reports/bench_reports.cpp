@@ -79,29 +79,25 @@ int main(int argc, char** argv) {
     }
     if (mode == "summary") {
         const auto rows = RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows;
-        std::printf("summary\t%lld rows\n", static_cast<long long>(rows.size()));
+        std::printf("summary\t%lld rows\n", static_cast<long long>(rows.rowCount()));
         return 0;
     }
     std::printf("%s\n", qPrintable(db.config().describe()));
     timeIt("arrears, all customers", runs, [&] {
-        // what the window's grid holds: one packed text a row
-        QVector<QString> packed;
-        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
-            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
-        });
-        return packed.size();
+        // what the window's grid holds: the typed values of each row
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
+        return rows.size();
     });
     f.unpaidOnly = false;
     f.fromDays = 0;
     timeIt("arrears, all lines, 0 days up", runs, [&] {
-        QVector<QString> packed;
-        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) {
-            packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F)));
-        });
-        return packed.size();
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
+        return rows.size();
     });
     timeIt("daily summary, one month", runs, [&] {
-        return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.size();
+        return RunDailySummary(db, first, first.addMonths(1).addDays(-1), SummaryVariant::Ordinary, {}).rows.rowCount();
     });
     return 0;
 }

@@ -96,6 +96,41 @@ private slots:
         QCOMPARE(column(t, col), second);
         QCOMPARE(t.text(4, 1), QString("합 계"));
     }
+
+    // The sort tells the rows' former places (a view keeps its ticks by
+    // them); a row without a date stands before the dated rows.
+    void sortGivesTheNewOrder() {
+        RowTable t({{"No", ColumnKind::Number, 35}, {"납부일자", ColumnKind::Date, 65}});
+        t.appendRow({9, QVariant()});
+        t.appendRow({1, QDate(2024, 7, 1)});
+        t.appendRow({5, QVariant()});
+        t.appendRow({2, QDate(2024, 6, 1)});
+        QCOMPARE(SortRowTable(t, 1), (QList<int>{2, 0, 3, 1}));
+        QCOMPARE(column(t, 1), (QStringList{"", "", "2024-06-01", "2024-07-01"}));
+        QCOMPARE(SortRowTable(t, 1), (QList<int>{3, 2, 1, 0}));
+        QCOMPARE(column(t, 0), (QStringList{"1", "2", "9", "5"}));
+    }
+
+    // Texts compare regardless of case when the list asks so.
+    void caselessTexts() {
+        RowTable t({{"코드", ColumnKind::Text, 35}});
+        t.appendRow({QString("b1")});
+        t.appendRow({QString("A2")});
+        t.appendRow({QString("a1")});
+        RowTable caseless = t;
+        SortRowTable(t, 0);
+        QCOMPARE(column(t, 0), (QStringList{"A2", "a1", "b1"}));
+        SortRowTable(caseless, 0, Qt::CaseInsensitive);
+        QCOMPARE(column(caseless, 0), (QStringList{"a1", "A2", "b1"}));
+    }
+
+    // Counts and days show with separators on every row when their column
+    // says so; the running number stays plain.
+    void groupedColumns() {
+        RowTable t({{"No", ColumnKind::Number, 35}, {"연체일수", ColumnKind::Number, 60, QString(), true}});
+        t.appendRow({1234, qint64(1070)});
+        QCOMPARE(t.rowTexts(0), (QStringList{"1234", "1,070"}));
+    }
 };
 
 QTEST_MAIN(TestRowTable)

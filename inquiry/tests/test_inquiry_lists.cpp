@@ -194,7 +194,7 @@ private slots:
         FakeResult result(2);
         const QString path = dir.filePath("result.xlsx");
         QString error;
-        QVERIFY2(WriteListWorkbook(path, "고객목록", ResultExportCaptions(), ResultExportRows(2, result.text()), &error),
+        QVERIFY2(WriteListWorkbook(path, "고객목록", ResultExportTable(2, result.text()), &error),
                  qPrintable(error));
         auto reader = workbook::openWorkbook(path, &error);
         QVERIFY2(reader, qPrintable(error));
@@ -223,14 +223,35 @@ private slots:
         QVERIFY(sheetcells::CellAt(path, "G1").bold);
         QCOMPARE(reader->cellText(1, 4), QString("2026-01-05"));
         // A second, shorter export holds exactly its own rows.
-        QVERIFY(WriteListWorkbook(path, "고객목록", ResultExportCaptions(), ResultExportRows(1, result.text()), &error));
+        QVERIFY(WriteListWorkbook(path, "고객목록", ResultExportTable(1, result.text()), &error));
         reader = workbook::openWorkbook(path, &error);
         QCOMPARE(reader->rowCount(), 2);
     }
 
+    // The call list as exported: the number a number, the call and promise
+    // dates dates, the rest texts without formulas.
+    void callSheetTypes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("calls.xlsx");
+        const RowTable calls = CallExportTable({"No", "통화일자", "시간", "통화내용", "약속일자", "상담자"},
+                                               {{"1", "2026-03-01", "10:11", "=hello", "", "갑"}});
+        QCOMPARE(calls.value(0, "통화일자").toDate(), QDate(2026, 3, 1));
+        QString error;
+        QVERIFY2(WriteListWorkbook(path, "통화목록", calls, &error), qPrintable(error));
+        for (const auto& [ref, type, format] : {std::tuple{"A2", "n", "#,##0"}, std::tuple{"B2", "n", "yyyy-mm-dd"},
+                                                 std::tuple{"D2", "inlineStr", "General"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(path, ref);
+            QVERIFY2(cell.type == type && cell.format == format,
+                     qPrintable(QString("%1: %2 %3").arg(ref, cell.type, cell.format)));
+        }
+        auto reader = workbook::openWorkbook(path, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->cellText(1, 3), QString("-hello"));
+    }
+
     void unwritableTargetFails() {
         QString error;
-        QVERIFY(!WriteListWorkbook("/nonexistent-folder/x.xlsx", "s", {"a"}, {}, &error));
+        QVERIFY(!WriteListWorkbook("/nonexistent-folder/x.xlsx", "s", RowTable({{"a"}}), &error));
         QVERIFY(!error.isEmpty());
     }
 };

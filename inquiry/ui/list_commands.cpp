@@ -87,10 +87,10 @@ void ListCommands::ActCPrintExecute() {
         ZRSys->Dlg->ErrorMsg(output_->error(), kAppCaption);
 }
 
-bool ListCommands::exportRows(const QString& stem, const QStringList& captions, const QVector<QStringList>& rows) {
+bool ListCommands::exportRows(const QString& stem, const RowTable& list) {
     const QString path = NewExportFileName(stem);
     QString error;
-    if (!WriteListWorkbook(path, stem, captions, rows, &error)) {
+    if (!WriteListWorkbook(path, stem, list, &error)) {
         ZRSys->Dlg->ErrorMsg(QStringLiteral("엑셀 파일을 만들지 못했습니다.\n") + error, kAppCaption);
         return false;
     }
@@ -103,8 +103,8 @@ void ListCommands::mnuToExcelClick() {
     if (!results_.model())
         return;
     results_.finishFill();
-    exportRows(QStringLiteral("고객목록"), ResultExportCaptions(),
-               ResultExportRows(results_.rowCount(), [this](int r, const QString& c) { return results_.text(r, c); }));
+    exportRows(QStringLiteral("고객목록"),
+               ResultExportTable(results_.rowCount(), [this](int r, const QString& c) { return results_.text(r, c); }));
 }
 
 void ListCommands::N3Click() {
@@ -122,5 +122,5 @@ void ListCommands::N3Click() {
             cells << m->index(r, c).data().toString();
         rows << cells;
     }
-    exportRows(QStringLiteral("통화목록"), captions, rows);
+    exportRows(QStringLiteral("통화목록"), CallExportTable(captions, rows));
 }

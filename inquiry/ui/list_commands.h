@@ -4,6 +4,7 @@
 // and of the call list to a workbook opened with the desktop.
 #pragma once
 
+#include "core/row_table.h"
 #include "inquiry/send_list.h"
 #include "print/print_offsets.h"
 
@@ -40,7 +41,7 @@ public:
     void setOffsets(std::function<PrintOffsets()> offsets) { offsets_ = std::move(offsets); }
 
 private:
-    bool exportRows(const QString& stem, const QStringList& captions, const QVector<QStringList>& rows);
+    bool exportRows(const QString& stem, const RowTable& list);
     Ui::TfrmViewCustom& u_;
     ResultGrid& results_;
     WorkListPanel& workList_;

@@ -105,10 +105,10 @@ private slots:
         QCOMPARE(store.save({"0007", "정수기", "30,000", "30,000", ""}, {"18,000", "", "12,000", "12,000"}, kYes).value.what,
                  SaveDone::Inserted);
         QCOMPARE(ReadDanka(admin, "0007"), std::optional(ProductDefaults{18000, 0, 12000, 12000}));
-        const TextGrid list = store.list();
-        QCOMPARE(list.cell(1, 2), QString("30,000"));
-        QCOMPARE(list.cell(1, 5), QString("18,000"));
-        QCOMPARE(list.cell(1, 6), QString("0"));
+        const RowTable list = store.list();
+        QCOMPARE(list.text(0, 2), QString("30,000"));
+        QCOMPARE(list.text(0, 5), QString("18,000"));
+        QCOMPARE(list.text(0, 6), QString("0"));
         // No to the question leaves the row and the file alone.
         QCOMPARE(store.save({"0007", "정수기2", "1", "1", ""}, {"1", "1", "1", "1"}, kNo).value.what,
                  SaveDone::Declined);
@@ -136,14 +136,14 @@ private slots:
                      .value.what,
                  SaveDone::Inserted);
         QCOMPARE(ReadTeam(admin, "0020"), (QStringList{"0011", "0012", "0099"}));
-        TextGrid list = store.list();
-        QCOMPARE(list.cell(4, 0), QString("0020"));
-        QCOMPARE(list.cell(4, 7), QString("김영업[0011],박영업[0012]"));
+        RowTable list = store.list();
+        QCOMPARE(list.text(3, 0), QString("0020"));
+        QCOMPARE(list.text(3, 7), QString("김영업[0011],박영업[0012]"));
         // Emptying the team and saving empties it.
         QCOMPARE(store.save({"0020", "1팀", "", "0", "False", "900,000", "50,000"}, {}, kYes).value.what,
                  SaveDone::Updated);
         QVERIFY(ReadTeam(admin, "0020").isEmpty());
-        QCOMPARE(store.list().cell(4, 7), QString());
+        QCOMPARE(store.list().text(3, 7), QString());
         // The customer entry screen's seller list sees the new agents.
         PickLists picks(tdb.db());
         QCOMPARE(picks.agentsByCode(true).size(), 4);   // codes above "0004"
@@ -203,14 +203,14 @@ private slots:
                  SaveDone::Updated);
         QCOMPARE(count(tdb.db(), "select count(*) from 법원 where 법원 = :p0", {"새법원"}), 1);
         // Search joins the court; a row without one shows empty court cells.
-        const TextGrid found = store.search("135");
-        QCOMPARE(found.rowCount(), 3);
-        QCOMPARE(found.cell(1, 7), QString("새법원"));
-        QCOMPARE(found.cell(2, 3), QString("중동"));
-        QCOMPARE(found.cell(2, 8), QString());
-        QCOMPARE(PostalStore::PickRow(found, 1).mid(0, 6),
+        const RowTable found = store.search("135");
+        QCOMPARE(found.rowCount(), 2);
+        QCOMPARE(found.text(0, 7), QString("새법원"));
+        QCOMPARE(found.text(1, 3), QString("중동"));
+        QCOMPARE(found.text(1, 8), QString());
+        QCOMPARE(PostalStore::PickRow(found, 0).mid(0, 6),
                  (QStringList{"135", "080", "서울", "강남구", "031", "역삼동"}));
-        QCOMPARE(store.search("13_").rowCount(), 2);   // "_" is a character, not a wildcard
+        QCOMPARE(store.search("13_").rowCount(), 1);   // "_" is a character, not a wildcard: the empty row
         // Delete takes only the row of the whole address.
         QCOMPARE(store.remove(row({"135", "090", "서울", "강남구", "", "중동"}), kYes).value.what, DeleteDone::Deleted);
         QCOMPARE(count(tdb.db(), "select count(*) from zip.post where dongri = :p0", {"중동"}), 1);
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(q.text(14) + "|" + q.text(15) + "|" + q.text(16) + "|" + q.text(17),
                  QString("ganasa|gana|k-123|12345678"));
         // The list does not show the link key.
-        QCOMPARE(store.list().cell(1, ocLinkKey), QString());
+        QCOMPARE(store.list().text(0, ocLinkKey), QString());
         // A second company under the same name is warned about, never written.
         const SaveResult dup = store.save(c, "", answer(Answer::Yes));
         QCOMPARE(dup.status, Result::Status::Refused);
@@ -292,11 +292,13 @@ private slots:
         QCOMPARE(store.save(typed("a", "b", "")).message.text, QString("금액을 입력하십시오"));
         QCOMPARE(store.save(d).value.what, SaveDone::Inserted);
         QCOMPARE(store.save(d).value.what, SaveDone::Inserted);   // the same deposit twice is allowed
-        TextGrid list = store.list();
-        QCOMPARE(list.rowCount(), 3);   // no blank row after the deposits
-        QCOMPARE(list.row(1).mid(0, 9), (QStringList{"1", "홍길동", "국민", "1,500,000", "2026-03-01", "2026-03-02",
-                                                      "확인중", "2026-03-04", "10:11:12"}));
-        QVERIFY(DepositStore::IsDepositRow(list, 1));
+        RowTable list = store.list();
+        QCOMPARE(list.rowCount(), 2);   // no blank row after the deposits
+        QCOMPARE(list.rowTexts(0).mid(0, 9), (QStringList{"1", "홍길동", "국민", "1,500,000", "2026-03-01", "2026-03-02",
+                                                           "확인중", "2026-03-04", "10:11:12"}));
+        QCOMPARE(list.value(0, "금액").value<Won>(), Won(1500000));
+        QCOMPARE(list.value(0, "입금일").toDate(), QDate(2026, 3, 1));
+        QVERIFY(DepositStore::IsDepositRow(list, 0));
         QCOMPARE(count(tdb.db(), "select count(*) from 미상 where 사업장코드 = :p0", {"0001"}), 2);
         // A delete that matches nothing says so; the bank is matched trimmed.
         Deposit changed = d;
@@ -307,23 +309,22 @@ private slots:
         QCOMPARE(done.value.what, DeleteDone::Deleted);
         QCOMPARE(done.value.rows, 2);
         list = store.list();
-        QCOMPARE(list.rowCount(), 2);
-        QVERIFY(!DepositStore::IsDepositRow(list, 1));   // the blank row cannot be picked
+        QCOMPARE(list.rowCount(), 1);
+        QVERIFY(!DepositStore::IsDepositRow(list, 0));   // the blank row cannot be picked
         SetClockForTests(QDateTime());
     }
 
     void listToSpreadsheet() {
-        TextGrid grid(3, 4);
-        grid.setHeader({"No", "성명", "금액"});
-        grid.setRow(1, {"1", "=SUM(A1)", "1,000"});
-        grid.setRow(2, {"2", "을", "2,000"});
-        grid.setRow(3, {"3", "병", "3,000"});
+        RowTable grid({{"No", ColumnKind::Number}, {"성명"}, {"금액", ColumnKind::Amount}});
+        grid.appendRow({1, QString("=SUM(A1)"), WonCell(1000)});
+        grid.appendRow({2, QString("을"), WonCell(2000)});
+        grid.appendRow({3, QString("병"), WonCell(3000)});
         QCOMPARE(WholeListRows(grid).size(), 4);
-        const QVector<SheetRow> chosen = ChosenListRows(grid, {1, 3});
+        const QVector<SheetRow> chosen = ChosenListRows(grid, {0, 2});
         QCOMPARE(chosen.size(), 3);
         QCOMPARE(chosen[2].sheetRow, 2);
-        QCOMPARE(chosen[2].cells[1], QString("병"));
-        const QVector<SheetRow> inPlace = ChosenRowsInPlace(grid, {3});
+        QCOMPARE(chosen[2].cells[1], QVariant(QString("병")));
+        const QVector<SheetRow> inPlace = ChosenRowsInPlace(grid, {2});
         QCOMPARE(inPlace.size(), 1);
         QCOMPARE(inPlace[0].sheetRow, 3);
         const QString path = tdb.appFolder() + "/temp/list.xlsx";

@@ -84,9 +84,9 @@ private slots:
         QVERIFY(store.exists("K1"));
         const int name = textField(*reg);
         QCOMPARE(stored(tdb.db(), *reg, "K1", reg->fields[name].column), "a" + QString::number(name));
-        const TextGrid list = store.list();
-        QCOMPARE(list.cell(1, reg->key().listColumn), QString("K1"));
-        QCOMPARE(list.cell(1, reg->fields[name].listColumn), "a" + QString::number(name));
+        const RowTable list = store.list();
+        QCOMPARE(list.text(0, reg->key().listColumn), QString("K1"));
+        QCOMPARE(list.text(0, reg->fields[name].listColumn), "a" + QString::number(name));
 
         // The same key again: the question; No writes nothing.
         QCOMPARE(store.save(sample(*reg, "K1", "b"), answer(false)).value.what, SaveDone::Declined);
@@ -147,9 +147,9 @@ private slots:
         QCOMPARE(asked, (QStringList{reg->deleteQuestion.text, reg->deleteQuestion.text}));
         QCOMPARE(rows(tdb.db(), reg->table), 0);
         // An empty table lists one empty row under the titles.
-        const TextGrid list = store.list();
-        QCOMPARE(list.rowCount(), 2);
-        QVERIFY(list.row(1).join("").isEmpty());
+        const RowTable list = store.list();
+        QCOMPARE(list.rowCount(), 1);
+        QVERIFY(list.rowTexts(0).join("").isEmpty());
     }
 
     void tooLongRefused_data() {
@@ -220,22 +220,23 @@ private slots:
         QCOMPARE(bad.status, Result::Status::Refused);
         QCOMPARE(bad.value.field, 5);
         QVERIFY(!store.exists("0012"));
-        QCOMPARE(store.list().cell(1, 5), QString("1,200,000"));
+        QCOMPARE(store.list().text(0, 5), QString("1,200,000"));
+        QCOMPARE(store.list().value(0, 5).value<Won>(), Won(1200000));   // the amount is carried as Won
     }
 
     void listSorting() {
-        TextGrid grid(3, 5);
-        grid.setHeader({"No", "이름", "금액"});
-        grid.setRow(1, {"1", "b", "10,000"});
-        grid.setRow(2, {"2", "A", "9,000"});
-        grid.setRow(3, {"3", "c", ""});
-        grid.setRow(4, {"4", "a", "1,200,000"});
-        SortListRows(grid, 2, true);
-        QCOMPARE(grid.cell(1, 0) + grid.cell(2, 0) + grid.cell(3, 0) + grid.cell(4, 0), QString("3214"));
-        SortListRows(grid, 2, true);   // already ascending: descending
-        QCOMPARE(grid.cell(1, 0) + grid.cell(4, 0), QString("43"));
-        SortListRows(grid, 1, false);
-        QCOMPARE(grid.cell(1, 1) + grid.cell(2, 1) + grid.cell(3, 1) + grid.cell(4, 1), QString("Aabc"));
+        // as the register forms sort: amounts by value, texts regardless of case
+        RowTable grid({{"No", ColumnKind::Number}, {"이름"}, {"금액", ColumnKind::Amount}});
+        grid.appendRow({1, QString("b"), WonCell(10000)});
+        grid.appendRow({2, QString("A"), WonCell(9000)});
+        grid.appendRow({3, QString("c"), QVariant()});
+        grid.appendRow({4, QString("a"), WonCell(1200000)});
+        SortRowTable(grid, 2, Qt::CaseInsensitive);
+        QCOMPARE(grid.text(0, 0) + grid.text(1, 0) + grid.text(2, 0) + grid.text(3, 0), QString("3214"));
+        SortRowTable(grid, 2, Qt::CaseInsensitive);   // already ascending: descending
+        QCOMPARE(grid.text(0, 0) + grid.text(3, 0), QString("43"));
+        SortRowTable(grid, 1, Qt::CaseInsensitive);
+        QCOMPARE(grid.text(0, 1) + grid.text(1, 1) + grid.text(2, 1) + grid.text(3, 1), QString("Aabc"));
     }
 
     void consultantsListServingFirst() {
@@ -244,9 +245,9 @@ private slots:
         store.save({"0001", "갑", "", "True"}, yes);
         store.save({"0002", "을", "", "False"}, yes);
         store.save({"0003", "병", "", "False"}, yes);
-        const TextGrid list = store.list();
-        QCOMPARE(list.cell(1, 0) + list.cell(2, 0) + list.cell(3, 0), QString("000200030001"));
-        QCOMPARE(list.cell(3, 3), QString("True"));
+        const RowTable list = store.list();
+        QCOMPARE(list.text(0, 0) + list.text(1, 0) + list.text(2, 0), QString("000200030001"));
+        QCOMPARE(list.text(2, 3), QString("True"));
     }
 };
 

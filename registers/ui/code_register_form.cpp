@@ -8,12 +8,14 @@
 
 namespace registers {
 
-TextGrid Numbered(const TextGrid& grid) {
-    TextGrid out(grid.columnCount() + 1, grid.rowCount());
-    out.setHeader(QStringList{"No"} + grid.row(0));
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        const bool blank = grid.row(r).join("").isEmpty();
-        out.setRow(r, QStringList{blank ? QString() : QString::number(r)} + grid.row(r));
+RowTable Numbered(const RowTable& list) {
+    RowTable out(QList<ColumnSpec>{ColumnSpec("No", ColumnKind::Number)} + list.columns, list.fixedBottomRows);
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const bool blank = list.rowTexts(r).join("").isEmpty();
+        QList<QVariant> cells = list.rows[r];
+        cells.resize(list.columnCount());
+        cells.prepend(blank ? QVariant() : QVariant(r + 1));
+        out.appendRow(cells);
     }
     return out;
 }
@@ -84,22 +86,22 @@ DeleteResult CodeRegisterForm::deleteKey(const QString& key) {
     return store_.remove(key, [this](const Message& m) { return ask(m); });
 }
 
-TextGrid CodeRegisterForm::listRows() { return store_.list(); }
+RowTable CodeRegisterForm::listRows() { return store_.list(); }
 
 void CodeRegisterForm::Load() {
     guarded([this] {
-        const TextGrid rows = listRows();
-        showGrid(numbered_ ? Numbered(rows) : rows, true);
+        const RowTable rows = listRows();
+        showTable(numbered_ ? Numbered(rows) : rows, true);
     });
 }
 
-void CodeRegisterForm::Pick(int gridRow) {
-    if (gridRow < 1 || gridRow >= grid().rowCount())
+void CodeRegisterForm::Pick(int row) {
+    if (row < 0 || row >= table().rowCount())
         return;
     for (size_t i = 0; i < description().fields.size() && int(i) < fields_.size(); ++i) {
         const int column = description().fields[i].listColumn + (numbered_ ? 1 : 0);
-        if (description().fields[i].listColumn >= 0 && column < grid().columnCount())
-            setFieldText(int(i), grid().cell(gridRow, column));
+        if (description().fields[i].listColumn >= 0 && column < table().columnCount())
+            setFieldText(int(i), table().text(row, column));
     }
 }
 

@@ -19,7 +19,7 @@ public:
     void Save() override;
     void Delete() override;
     void Load() override;
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
 
     const RegisterTable& description() const { return store_.description(); }
 
@@ -32,7 +32,7 @@ protected:
     virtual QStringList typed() const;
     virtual SaveResult saveTyped(const QStringList& typed);
     virtual DeleteResult deleteKey(const QString& key);
-    virtual TextGrid listRows();
+    virtual RowTable listRows();
     // After a save that got past its checks, and after a delete.
     virtual void afterWrite() {}
     QString fieldText(int field) const;
@@ -44,6 +44,6 @@ protected:
 };
 
 // The list with a first column "No" numbering its rows from 1.
-TextGrid Numbered(const TextGrid& grid);
+RowTable Numbered(const RowTable& list);
 
 }  // namespace registers

@@ -7,7 +7,7 @@
 #include "registers/register_tables.h"
 #include "registers/ui/register_forms.h"
 #include "registers/workplaces.h"
-#include "widgets/text_grid_model.h"
+#include "widgets/row_table_model.h"
 #include "ui_regagent.h"
 #include "ui_regoffice.h"
 #include "ui_regpum.h"
@@ -54,7 +54,7 @@ TRegOffice::TRegOffice(DbConnection& db, QWidget* parent) : CodeRegisterForm(db,
     setColumnWidths({70, 70, 60, 50});
     connect(gridView(), &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() == 3)
-            SwitchDefault(gridModel()->gridRow(i.row()));
+            SwitchDefault(i.row());
     });
     Load();
 }
@@ -68,8 +68,8 @@ void TRegOffice::Load() {
 
 QString TRegOffice::DefaultCode() const { return findChild<QLabel*>("lbCode")->text(); }
 
-void TRegOffice::SwitchDefault(int gridRow) {
-    const QString code = grid().cell(gridRow, 0);
+void TRegOffice::SwitchDefault(int row) {
+    const QString code = table().text(row, 0);
     if (code.isEmpty() || code == DefaultCode())
         return;
     guarded([&] { SetDefaultWorkplace(db_, code); });
@@ -84,8 +84,7 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
     bindFields({"txtPumCode", "txtPum", "txtPumPrice", "txtPumOnePrice", "txtPumCo"}, "sgPum", true, true);
     for (const char* name : {"txtRPrice", "txtGAllow", "txtCAllow", "txtCashAllow"})
         defaults_ << findChild<QLineEdit*>(name);
-    setRightAligned({0, 3, 5, 6, 7, 8, 9});
-    setSortable({0, 3, 5, 6, 7, 8, 9});
+    setSortable();
     setColumnWidths({25, 50, 120, 70, 150, 70, 70, 70, 70, 70});
     auto* price = findChild<QLineEdit*>("txtPumPrice");
     auto* lumpSum = findChild<QLineEdit*>("txtPumOnePrice");
@@ -100,7 +99,7 @@ TRegPum::TRegPum(DbConnection& db, QWidget* parent, AdminFile admin)
         if (!price->text().trimmed().isEmpty())
             ApplyRate();
     });
-    connect(findChild<QCheckBox*>("cbApply"), &QCheckBox::clicked, this, [this] { Pick(currentGridRow()); });
+    connect(findChild<QCheckBox*>("cbApply"), &QCheckBox::clicked, this, [this] { Pick(currentRow()); });
     // The save button follows every change of the amounts, typed or set.
     auto* code = findChild<QLineEdit*>("txtPumCode");
     auto* name = findChild<QLineEdit*>("txtPum");
@@ -125,30 +124,32 @@ void TRegPum::ApplyRate() {
         defaults_[i]->setText(Won(values[i]).padded(14));
 }
 
-void TRegPum::Pick(int gridRow) {
-    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 1).isEmpty())
+void TRegPum::Pick(int row) {
+    const RowTable& t = table();
+    if (row < 0 || row >= t.rowCount() || t.text(row, 1).isEmpty())
         return;
-    CodeRegisterForm::Pick(gridRow);
+    CodeRegisterForm::Pick(row);
     for (QLineEdit* e : {findChild<QLineEdit*>("txtPumPrice"), findChild<QLineEdit*>("txtPumOnePrice")})
         normaliseAmount(e);
+    // The four defaults of admin.dat; a product without them has none.
+    const char* names[] = {"출고단가", "지로수당", "카드수당", "현금수당"};
+    bool missing[4];
     bool anyEmpty = false;
     for (int i = 0; i < 4; ++i) {
-        const QString cell = grid().cell(gridRow, 6 + i);
-        anyEmpty |= cell.isEmpty();
-        const auto amount = Won::ParseRounded(cell, Won::Empty::Zero);
-        if (!amount)
-            throw ConversionError(cell);
-        defaults_[i]->setText(amount->padded(14));
+        const QVariant v = t.value(row, QString::fromUtf8(names[i]));
+        missing[i] = !v.isValid();
+        anyEmpty |= missing[i];
+        defaults_[i]->setText(Won(CellNumber(v)).padded(14));
     }
     if (anyEmpty && findChild<QCheckBox*>("cbApply")->isChecked()) {
-        const qint64 price = Won::ParseOrZero(grid().cell(gridRow, 3)).value();
+        const qint64 price = CellNumber(t.value(row, "금액"));
         const ProductDefaults d = ProposeDefaults(price, findChild<QSpinBox*>("spPresentNum")->value());
-        if (grid().cell(gridRow, 6).isEmpty())
+        if (missing[0])
             defaults_[0]->setText(Won(d.release).padded(14));
-        if (grid().cell(gridRow, 7).isEmpty())
+        if (missing[1])
             defaults_[1]->setText(Won(d.giro).padded(14));
         for (int i = 2; i < 4; ++i)
-            if (grid().cell(gridRow, 6 + i).isEmpty())
+            if (missing[i])
                 defaults_[i]->setText(defaults_[1]->text());
     }
 }
@@ -164,7 +165,7 @@ SaveResult TRegPum::saveTyped(const QStringList& typed) {
     return r;
 }
 
-TextGrid TRegPum::listRows() {
+RowTable TRegPum::listRows() {
     ProductStore store(db_, admin_);
     return store.list();
 }
@@ -185,7 +186,7 @@ TRegAgent::TRegAgent(DbConnection& db, QWidget* parent, AdminFile admin)
     setChain({findChild<QWidget*>("txtAgentCode"), findChild<QWidget*>("txtAgent"), findChild<QWidget*>("txtAgentTel"),
               findChild<QWidget*>("cbOut"), findChild<QWidget*>("cbIncom"), findChild<QWidget*>("txtBPrice"),
               findChild<QWidget*>("txtTeamP")});
-    setSortable({0, 6, 7});
+    setSortable();
     setColumnWidths({30, 50, 120, 70, 50, 50, 70, 70, 300});
     for (const char* name : {"txtBPrice", "txtTeamP"}) {
         auto* e = findChild<QLineEdit*>(name);
@@ -233,16 +234,16 @@ void TRegAgent::MoveMembers(bool toTeam, bool all) {
         to->sortItems();
 }
 
-void TRegAgent::Pick(int gridRow) {
-    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 1).isEmpty())
+void TRegAgent::Pick(int row) {
+    if (row < 0 || row >= table().rowCount() || table().text(row, 1).isEmpty())
         return;
-    CodeRegisterForm::Pick(gridRow);
+    CodeRegisterForm::Pick(row);
     for (const char* name : {"txtBPrice", "txtTeamP"})
         normaliseAmount(findChild<QLineEdit*>(name));
     MoveMembers(false, true);
     auto* members = findChild<QListWidget*>("lbSelectedList");
     auto* rest = findChild<QListWidget*>("lbAllList");
-    const QString team = grid().cell(gridRow, 8);
+    const QString team = table().text(row, "팀구성원");
     if (team.isEmpty())
         return;
     for (const QString& entry : team.split(',')) {
@@ -261,7 +262,7 @@ SaveResult TRegAgent::saveTyped(const QStringList& typed) {
     return store.save(typed, entries, [this](const Message& m) { return ask(m); });
 }
 
-TextGrid TRegAgent::listRows() {
+RowTable TRegAgent::listRows() {
     AgentStore store(db_, admin_);
     return store.list();
 }

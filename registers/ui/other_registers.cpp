@@ -13,7 +13,7 @@
 #include "ui_regzipcode.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
-#include "widgets/text_grid_model.h"
+#include "widgets/row_table_model.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -85,17 +85,17 @@ QStringList TRegOurCompany::typed() const {
 
 void TRegOurCompany::Load() {
     guarded([this] {
-        showGrid(Numbered(store_.list()));
+        showTable(Numbered(store_.list()));
         // The first company comes into the edits, the link key with it.
-        if (!grid().cell(1, 1).isEmpty())
-            fill(store_.load(grid().cell(1, 1)));
+        if (!table().text(0, "회 사 명").isEmpty())
+            fill(store_.load(table().text(0, "회 사 명")));
     });
 }
 
-void TRegOurCompany::Pick(int gridRow) {
-    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 1).isEmpty())
+void TRegOurCompany::Pick(int row) {
+    if (row < 0 || row >= table().rowCount() || table().text(row, "회 사 명").isEmpty())
         return;
-    guarded([&] { fill(store_.load(grid().cell(gridRow, 1))); });
+    guarded([&] { fill(store_.load(table().text(row, "회 사 명"))); });
 }
 
 void TRegOurCompany::Save() {
@@ -138,11 +138,10 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
     setUpForm(findChild<QPushButton*>("btnSave"), findChild<QPushButton*>("btnDelete"),
               findChild<QPushButton*>("btnClose"), findChild<QTableView*>("sgNoOne"), true);
     setChain(widgets(this, {"txtPumCode", "txtPum", "txtPumPrice", "dtInput", "dtJungri", "txtPumCo"}));
-    setRightAligned({0, 3});
-    setSortable({0, 3});
+    setSortable();
     if (newRowColour.isValid())
         setRowBackground([this, newRowColour](int row) {
-            return DepositStore::IsDepositRow(grid(), row) ? QVariant(newRowColour) : QVariant();
+            return DepositStore::IsDepositRow(table(), row) ? QVariant(newRowColour) : QVariant();
         });
     auto* amount = findChild<QLineEdit*>("txtPumPrice");
     auto* name = findChild<QLineEdit*>("txtPumCode");
@@ -189,18 +188,18 @@ TRegNoInputBill::TRegNoInputBill(DbConnection& db, const QString& officeCode, QW
     }
 }
 
-QList<int> TRegNoInputBill::selectedGridRows() const {
+QList<int> TRegNoInputBill::selectedRows() const {
     QList<int> rows;
     for (const QModelIndex& i : gridView()->selectionModel()->selectedRows())
-        rows << gridModel()->gridRow(i.row());
+        rows << i.row();
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void TRegNoInputBill::ExportList(Export what) {
-    const QVector<SheetRow> rows = what == Export::Whole          ? WholeListRows(grid())
-                                   : what == Export::SelectedRows ? ChosenListRows(grid(), selectedGridRows())
-                                                                  : ChosenRowsInPlace(grid(), selectedGridRows());
+    const QVector<SheetRow> rows = what == Export::Whole          ? WholeListRows(table())
+                                   : what == Export::SelectedRows ? ChosenListRows(table(), selectedRows())
+                                                                  : ChosenRowsInPlace(table(), selectedRows());
     const QString path =
         files::PrivateTempFolder() + "입금미상_" + Now().toString("yyyyMMdd_HHmmss_zzz") + ".xlsx";
     QString error;
@@ -212,24 +211,22 @@ void TRegNoInputBill::ExportList(Export what) {
 }
 
 void TRegNoInputBill::Load() {
-    guarded([this] { showGrid(DepositStore(db_).list()); });
+    guarded([this] { showTable(DepositStore(db_).list()); });
 }
 
-void TRegNoInputBill::Pick(int gridRow) {
+void TRegNoInputBill::Pick(int row) {
     // The empty row under an empty list is not a deposit.
-    if (!DepositStore::IsDepositRow(grid(), gridRow))
+    const RowTable& t = table();
+    if (!DepositStore::IsDepositRow(t, row))
         return;
-    findChild<QLineEdit*>("txtPumCode")->setText(grid().cell(gridRow, 1));
-    findChild<QLineEdit*>("txtPum")->setText(grid().cell(gridRow, 2));
-    const auto price = Won::ParseRounded(grid().cell(gridRow, 3), Won::Empty::Zero);
-    if (!price)
-        throw ConversionError(grid().cell(gridRow, 3));
-    findChild<QLineEdit*>("txtPumPrice")->setText(price->padded(14));
-    findChild<QDateEdit*>("dtInput")->setDate(TextDate(grid().cell(gridRow, 4)));
-    findChild<QDateEdit*>("dtJungri")->setDate(TextDate(grid().cell(gridRow, 5)));
-    findChild<QLineEdit*>("txtPumCo")->setText(grid().cell(gridRow, 6));
-    findChild<QLineEdit*>("txtPumOnePrice")->setText(grid().cell(gridRow, 7) + " " + grid().cell(gridRow, 8));
-    findChild<QLabel*>("lbTime")->setText(grid().cell(gridRow, 8));
+    findChild<QLineEdit*>("txtPumCode")->setText(t.text(row, "성명"));
+    findChild<QLineEdit*>("txtPum")->setText(t.text(row, "은행명"));
+    findChild<QLineEdit*>("txtPumPrice")->setText(Won(CellNumber(t.value(row, "금액"))).padded(14));
+    findChild<QDateEdit*>("dtInput")->setDate(TextDate(t.text(row, "입금일")));
+    findChild<QDateEdit*>("dtJungri")->setDate(TextDate(t.text(row, "정리일")));
+    findChild<QLineEdit*>("txtPumCo")->setText(t.text(row, "기타"));
+    findChild<QLineEdit*>("txtPumOnePrice")->setText(t.text(row, "입력일") + " " + t.text(row, "시간"));
+    findChild<QLabel*>("lbTime")->setText(t.text(row, "시간"));
     btnDelete_->setEnabled(true);
 }
 
@@ -282,13 +279,13 @@ TRegZipcode::TRegZipcode(DbConnection& db, QWidget* parent) : RegisterForm(db, p
     setColumnWidths({50, 65, 80, 150, 40, 70, 70, 70, 64});
     auto* first = qobject_cast<QLineEdit*>(edits_[pfZipFirst]);
     connect(first, &QLineEdit::returnPressed, this, [this, first] { Search(first->text()); });
-    showGrid(TextGrid(9, 1));
+    showTable(RowTable(QList<ColumnSpec>(9)));
 }
 
 void TRegZipcode::Search(const QString& prefix) {
     lastSearch_ = prefix;
     searched_ = true;
-    guarded([this] { showGrid(PostalStore(db_).search(lastSearch_)); });
+    guarded([this] { showTable(PostalStore(db_).search(lastSearch_)); });
 }
 
 void TRegZipcode::Load() {
@@ -296,13 +293,13 @@ void TRegZipcode::Load() {
         Search(lastSearch_);
 }
 
-void TRegZipcode::Pick(int gridRow) {
-    if (gridRow < 1 || gridRow >= grid().rowCount() || grid().cell(gridRow, 0).isEmpty())
+void TRegZipcode::Pick(int row) {
+    if (row < 0 || row >= table().rowCount() || table().text(row, "우편번호").isEmpty())
         return;
-    const QStringList values = PostalStore::PickRow(grid(), gridRow);
+    const QStringList values = PostalStore::PickRow(table(), row);
     for (int i = 0; i < edits_.size(); ++i)
         qobject_cast<QLineEdit*>(edits_[i])->setText(values.value(i));
-    findChild<QLabel*>("lbSerial")->setText(grid().cell(gridRow, 8));
+    findChild<QLabel*>("lbSerial")->setText(table().text(row, "일련번호"));
 }
 
 PostalRow TRegZipcode::typedRow() const {

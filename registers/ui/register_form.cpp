@@ -3,7 +3,7 @@
 #include "core/db.h"
 #include "widgets/keys.h"
 #include "widgets/msgbox.h"
-#include "widgets/text_grid_model.h"
+#include "widgets/row_table_model.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -69,13 +69,16 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
             qobject_cast<QComboBox*>(w))
             watch(w);
     if (view_) {
-        model_ = new TextGridModel(&grid_, true, this);
-        model_->setStyler([this](int row, int column, int role) -> QVariant {
-            const bool check = row > 0 && checkColumns_.contains(column);
+        model_ = new RowTableModel(this);
+        model_->setTextCase(Qt::CaseInsensitive);
+        model_->setStyler([this](const RowTable& t, int row, int column, int role) -> QVariant {
+            if (row < 0)
+                return {};
+            const bool check = checkColumns_.contains(column);
             if (check && role == Qt::DisplayRole)
                 return QString();
             if (check && role == Qt::CheckStateRole)
-                return grid_.cell(row, column) == "True" ? Qt::Checked : Qt::Unchecked;
+                return t.text(row, column) == "True" ? Qt::Checked : Qt::Unchecked;
             if (check && role == Qt::BackgroundRole)
                 return QColor(224, 224, 224);
             if (role == Qt::TextAlignmentRole && rightColumns_.contains(column))
@@ -92,14 +95,13 @@ void RegisterForm::setUpForm(QPushButton* save, QPushButton* remove, QPushButton
         view_->horizontalHeader()->setStyleSheet("QHeaderView::section { background-color: rgb(128, 203, 246); }");
         view_->installEventFilter(this);
         view_->viewport()->installEventFilter(this);
-        connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { Pick(model_->gridRow(i.row())); });
-        connect(view_, &QTableView::doubleClicked, this,
-                [this](const QModelIndex& i) { Pick(model_->gridRow(i.row())); });
+        connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { Pick(i.row()); });
+        connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Pick(i.row()); });
         // Arrow keys move the cursor: the row under it is picked too.
         connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& i) {
                     if (i.isValid() && view_->hasFocus())
-                        Pick(model_->gridRow(i.row()));
+                        Pick(i.row());
                 });
     }
 }
@@ -121,11 +123,9 @@ void RegisterForm::applyWidths() {
     }
 }
 
-void RegisterForm::setSortable(const QList<int>& numericColumns) {
-    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, numericColumns](int column) {
-        SortListRows(grid_, column, numericColumns.contains(column));
-        model_->refresh();
-    });
+void RegisterForm::setSortable() {
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { model_->sortByColumn(column); });
 }
 
 QList<QWidget*> RegisterForm::ChainByTag(QWidget* panel) {
@@ -142,12 +142,16 @@ QList<QWidget*> RegisterForm::ChainByTag(QWidget* panel) {
     return chain;
 }
 
-void RegisterForm::showGrid(const TextGrid& grid, bool keepRow) {
+const RowTable& RegisterForm::table() const {
+    static const RowTable none;
+    return model_ ? model_->table() : none;
+}
+
+void RegisterForm::showTable(RowTable table, bool keepRow) {
     const int row = view_ ? view_->currentIndex().row() : -1;
-    grid_ = grid;
     if (!model_)
         return;
-    model_->refresh();
+    model_->setTable(std::move(table));
     applyWidths();
     if (keepRow && row >= 0 && row < model_->rowCount())
         view_->setCurrentIndex(model_->index(row, 0));
@@ -155,10 +159,10 @@ void RegisterForm::showGrid(const TextGrid& grid, bool keepRow) {
         view_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
-int RegisterForm::currentGridRow() const {
+int RegisterForm::currentRow() const {
     if (!view_ || !view_->currentIndex().isValid())
-        return 0;
-    return model_->gridRow(view_->currentIndex().row());
+        return -1;
+    return view_->currentIndex().row();
 }
 
 void RegisterForm::tell(const Message& m) { ZRSys->Dlg->MsgBox(m.text, m.caption); }

@@ -5,7 +5,7 @@
 // picking, saving and deleting to the register.
 #pragma once
 
-#include "core/text_grid.h"
+#include "core/row_table.h"
 #include "registers/register_store.h"
 
 #include <QDialog>
@@ -19,7 +19,7 @@ class DbConnection;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TextGridModel;
+class RowTableModel;
 
 namespace registers {
 
@@ -30,16 +30,17 @@ public:
     RegisterForm(DbConnection& db, QWidget* parent);
     ~RegisterForm() override;
 
-    // The list as shown (row 0 the titles) and its view.
-    const TextGrid& grid() const { return grid_; }
+    // The list as shown and its view.
+    const RowTable& table() const;
     QTableView* gridView() const { return view_; }
-    TextGridModel* gridModel() const { return model_; }
+    RowTableModel* tableModel() const { return model_; }
 
     // The register's operations (F4, F8, a click in the list).
     virtual void Save() = 0;
     virtual void Delete() = 0;
     virtual void Load() = 0;
-    virtual void Pick(int gridRow) = 0;
+    // `row`: a row of table() (from 0).
+    virtual void Pick(int row) = 0;
 
     // The edit's input limit in bytes of the Korean code page.
     static void SetByteLimit(QLineEdit* edit, int bytes);
@@ -56,20 +57,20 @@ protected:
     void setChain(const QList<QWidget*>& chain) { chain_ = chain; }
     // The chain of the line edits of `panel` by their Tag property.
     static QList<QWidget*> ChainByTag(QWidget* panel);
-    // Shows the grid: the register fills grid() first.  Keeps the current row.
-    void showGrid(const TextGrid& grid, bool keepRow = false);
-    TextGrid& mutableGrid() { return grid_; }
-    // The data row under the grid's cursor (0 when none).
-    int currentGridRow() const;
+    // Shows the list; `keepRow`: the cursor stays on its row.
+    void showTable(RowTable table, bool keepRow = false);
+    // The row under the grid's cursor (-1 when none).
+    int currentRow() const;
     // Columns drawn as check boxes ("True" ticked).
     void setCheckColumns(const QList<int>& columns) { checkColumns_ = columns; }
     void setRightAligned(const QList<int>& columns) { rightColumns_ = columns; }
-    // The background of a whole data row (an invalid value keeps the list's).
-    void setRowBackground(std::function<QVariant(int gridRow)> colour) { rowBackground_ = std::move(colour); }
+    // The background of a whole row (an invalid value keeps the list's).
+    void setRowBackground(std::function<QVariant(int row)> colour) { rowBackground_ = std::move(colour); }
     // Column widths in pixels (0 hides the column), kept across reloads.
     void setColumnWidths(const QList<int>& widths);
-    // A click on a column title sorts the list by that column (SortListRows).
-    void setSortable(const QList<int>& numericColumns);
+    // A click on a column title sorts the list by that column: amounts and
+    // numbers by value, texts regardless of case.
+    void setSortable();
 
     void tell(const Message& m);
     bool ask(const Message& m);
@@ -90,13 +91,12 @@ private:
     bool handleKey(QWidget* target, QKeyEvent* e);
     void watch(QWidget* w);
 
-    TextGrid grid_;
     QTableView* view_ = nullptr;
-    TextGridModel* model_ = nullptr;
+    RowTableModel* model_ = nullptr;
     QList<QWidget*> chain_;
     void applyWidths();
     QList<int> checkColumns_, rightColumns_, widths_;
-    std::function<QVariant(int gridRow)> rowBackground_;
+    std::function<QVariant(int row)> rowBackground_;
     bool wheelRows_ = false;
     bool deleteKey_ = true;
 };

@@ -51,7 +51,7 @@ public:
     TRegOffice(DbConnection& db, QWidget* parent = nullptr);
     void Load() override;
     QString DefaultCode() const;
-    void SwitchDefault(int gridRow);
+    void SwitchDefault(int row);
 };
 
 // Products with their four defaults in admin.dat and the commission rate.
@@ -59,12 +59,12 @@ class TRegPum : public CodeRegisterForm {
     Q_OBJECT
 public:
     TRegPum(DbConnection& db, QWidget* parent = nullptr, AdminFile admin = AdminFile());
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
     // The rate rule into the four default edits from 금액.
     void ApplyRate();
 protected:
     SaveResult saveTyped(const QStringList& typed) override;
-    TextGrid listRows() override;
+    RowTable listRows() override;
 private:
     AdminFile admin_;
     QList<QLineEdit*> defaults_;
@@ -76,11 +76,11 @@ class TRegAgent : public CodeRegisterForm {
 public:
     TRegAgent(DbConnection& db, QWidget* parent = nullptr, AdminFile admin = AdminFile());
     void Load() override;
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
     void MoveMembers(bool toTeam, bool all);
 protected:
     SaveResult saveTyped(const QStringList& typed) override;
-    TextGrid listRows() override;
+    RowTable listRows() override;
 private:
     AdminFile admin_;
 };
@@ -93,7 +93,7 @@ public:
     void Save() override;
     void Delete() override;
     void Load() override;
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
     QString LoadedName;
 private:
     void fill(const QStringList& values);
@@ -113,7 +113,7 @@ public:
     void Save() override;
     void Delete() override;
     void Load() override;
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
     // The list to a spreadsheet: every row with the titles (Ctrl+S), the
     // titles and the selected rows (Ctrl+R), or the selected rows in their
     // own places (Ctrl+A); the file is handed to the desktop's program
@@ -121,7 +121,7 @@ public:
     enum class Export { Whole, SelectedRows, SelectedInPlace };
     void ExportList(Export what);
 private:
-    QList<int> selectedGridRows() const;
+    QList<int> selectedRows() const;
     QString officeCode_;
 };
 
@@ -133,7 +133,7 @@ public:
     void Save() override;
     void Delete() override;
     void Load() override;   // the last search again
-    void Pick(int gridRow) override;
+    void Pick(int row) override;
     void Search(const QString& prefix);
 private:
     PostalRow typedRow() const;

@@ -120,6 +120,12 @@ private slots:
         QCOMPARE(c[acCanvasser], QString("최섭외"));
         QCOMPARE(c[acKind], QString("New"));
         QCOMPARE(c[acMobile], QString("010-1111-2222"));   // 삐삐 when 휴대폰 is empty
+        // the list carries the values; the cells are what its grid shows
+        const RowTable t = ArrearsTable(rows);
+        QCOMPARE(t.value(0, "잔액").value<Won>(), Won(100000));
+        QCOMPARE(t.value(0, "예정일").toDate(), today.addDays(-1));
+        QCOMPARE(t.value(0, "납부회차").toLongLong(), 2);
+        QCOMPARE(t.rowTexts(0), c);
     }
 
     void longTermMarkingOneListed() {
@@ -134,7 +140,7 @@ private slots:
 
     void smsRecords() {
         const QVector<ArrearsRow> rows = RunArrearsReport(tdb.db(), ArrearsFilter{}, today);
-        const QVector<SmsRecord> recs = BuildSmsRecords({rows[0].cells(1)});
+        const QVector<SmsRecord> recs = BuildSmsRecords(ArrearsTable(rows.mid(0, 1)));
         QCOMPARE(recs.size(), 1);
         QCOMPARE(recs[0].chosen, false);
         QCOMPARE(recs[0].name, QString("가나다"));
@@ -156,15 +162,14 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, pages);
         QFETCH(int, bandTop);
-        QVector<QStringList> grid;
+        RowTable grid(ArrearsColumns());
         for (int i = 1; i <= rows; ++i) {
-            QStringList c(acColumnCount);
+            const int r = grid.appendRow();
             if (rows > 1) {
-                c[0] = QString::number(i);
-                c[3] = i == 2 ? "가나다라마바사아" : "가나다라마바사";
-                c[6] = "1,000";
+                grid.setValue(r, "No", i);
+                grid.setValue(r, "성명", QString(i == 2 ? "가나다라마바사아" : "가나다라마바사"));
+                grid.setValue(r, "수금액", WonCell(1000));
             }
-            grid << c;
         }
         RecordingCanvas canvas;
         DrawArrearsPrintout(canvas, ArrearsPrintHeader{}, grid);
@@ -204,22 +209,22 @@ private slots:
     // line touch, no rule runs through a text, and the texts of a row share
     // their middle.
     void printoutTextsDoNotOverlap() {
-        QVector<QStringList> grid;
+        RowTable grid(ArrearsColumns());
         for (int i = 1; i <= 12; ++i) {
-            QStringList c(acColumnCount);
-            c[0] = QString::number(i);
-            c[2] = QString("101-%1").arg(i, 4, 10, QChar('0'));
-            c[3] = i == 3 ? "류미경" : (i == 4 ? "가나다라마바사아" : "남궁민수");
-            c[6] = "2,345,000";
-            c[7] = "9,999,999";
-            c[8] = "1,070,000";
-            c[9] = "2026-01-05";
-            c[10] = "2026-12-10";
-            c[11] = "2026-11-30";
-            c[12] = "1";
-            c[13] = "1,070";
-            c[14] = "김판매원";
-            grid << c;
+            QList<QVariant> c(acColumnCount);
+            c[acNo] = i;
+            c[acCustomerNo] = QString("101-%1").arg(i, 4, 10, QChar('0'));
+            c[acName] = QString(i == 3 ? "류미경" : (i == 4 ? "가나다라마바사아" : "남궁민수"));
+            c[acCollected] = WonCell(2345000);
+            c[acBalance] = WonCell(9999999);
+            c[acMonthly] = WonCell(1070000);
+            c[acSaleDate] = QDate(2026, 1, 5);
+            c[acDueDate] = QDate(2026, 12, 10);
+            c[acPaidDate] = QDate(2026, 11, 30);
+            c[acRound] = 1;
+            c[acOverdue] = 1070;
+            c[acSellerName] = QString("김판매원");
+            grid.appendRow(c);
         }
         RecordingCanvas canvas;
         DrawArrearsPrintout(canvas, ArrearsPrintHeader{}, grid);

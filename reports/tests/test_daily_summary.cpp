@@ -70,45 +70,46 @@ private slots:
     void ordinary() {
         const DailySummary s = RunDailySummary(tdb.db(), from, to, SummaryVariant::Ordinary, QString());
         QCOMPARE(s.titles[1][6], QString("지로"));
-        QCOMPARE(s.rows.size(), 9);   // 101, 303 (202 is gone), totals
-        const QStringList& f = s.rows[0];
+        QCOMPARE(s.rows.rowCount(), 9);   // 101, 303 (202 is gone), totals
+        const QStringList f = s.rows.rowTexts(0);
         QCOMPARE(f[0], QString("101"));
         QCOMPARE(f[1], QString("1,000,000"));
         QCOMPARE(f[2], QString("1"));
         QCOMPARE(f[4], QString("100,000"));   // CMS expected
         QCOMPARE(f[12], QString("30,000"));   // 기타: two codes summed
         QCOMPARE(f[13], QString("2"));
-        QCOMPARE(s.rows[1][12], QString("21,000"));
-        QCOMPARE(s.rows[2][12], QString("70"));
-        QCOMPARE(s.rows[2][13], QString("100"));
-        QCOMPARE(s.rows[2][4], QString());    // nothing collected over CMS: no rate
-        QCOMPARE(s.rows[2][14], QString("16.15"));
-        QCOMPARE(s.rows[2][15], QString("66.667"));
+        QCOMPARE(s.rows.text(1, 12), QString("21,000"));
+        QCOMPARE(s.rows.text(2, 12), QString("70"));
+        QCOMPARE(s.rows.text(2, 13), QString("100"));
+        QCOMPARE(s.rows.text(2, 4), QString());    // nothing collected over CMS: no rate
+        QCOMPARE(s.rows.text(2, 14), QString("16.15"));
+        QCOMPARE(s.rows.text(2, 15), QString("66.667"));
         // 303: 은행 = 0002 and 0004; 0001 is 지로 with its fee
-        QCOMPARE(s.rows[3][0], QString("303"));
-        QCOMPARE(s.rows[3][8], QString("50,000"));
-        QCOMPARE(s.rows[4][8], QString("40,000"));
-        QCOMPARE(s.rows[5][8], QString("80"));
-        QCOMPARE(s.rows[4][6], QString("5,300"));
-        QCOMPARE(s.rows[5][1], QString("54,700"));   // open balance at the end date
-        QCOMPARE(s.rows[5][2], QString("1"));
+        QCOMPARE(s.rows.text(3, 0), QString("303"));
+        QCOMPARE(s.rows.text(3, 8), QString("50,000"));
+        QCOMPARE(s.rows.value(3, 8).value<Won>(), Won(50000));   // amounts carried as Won
+        QCOMPARE(s.rows.text(4, 8), QString("40,000"));
+        QCOMPARE(s.rows.text(5, 8), QString("80"));
+        QCOMPARE(s.rows.text(4, 6), QString("5,300"));
+        QCOMPARE(s.rows.text(5, 1), QString("54,700"));   // open balance at the end date
+        QCOMPARE(s.rows.text(5, 2), QString("1"));
         // totals
-        QCOMPARE(s.rows[6][0], QString());
-        QCOMPARE(s.rows[6][14], QString("180,000"));
-        QCOMPARE(s.rows[7][14], QString("66,300"));
-        QCOMPARE(s.rows[8][14], QString("36.83"));
-        QCOMPARE(s.rows[6][16], QString());
-        QCOMPARE(s.rows[7][2], QString());
+        QCOMPARE(s.rows.text(6, 0), QString());
+        QCOMPARE(s.rows.text(6, 14), QString("180,000"));
+        QCOMPARE(s.rows.text(7, 14), QString("66,300"));
+        QCOMPARE(s.rows.text(8, 14), QString("36.83"));
+        QCOMPARE(s.rows.text(6, 16), QString());
+        QCOMPARE(s.rows.text(7, 2), QString());
     }
 
     void other() {
         const DailySummary s = RunDailySummary(tdb.db(), from, to, SummaryVariant::Other, "0009");
         QCOMPARE(s.titles[1][6], QString("우체국"));
-        QCOMPARE(s.rows.size(), 9);   // no workplace filter in this run
-        QCOMPARE(s.rows[3][6], QString("50,000"));   // 0002 is 우체국
-        QCOMPARE(s.rows[4][6], QString("40,000"));
-        QCOMPARE(s.rows[4][12], QString("5,000"));   // 0001 counts as 기타, without its fee
-        QCOMPARE(s.rows[5][6], QString("80"));
+        QCOMPARE(s.rows.rowCount(), 9);   // no workplace filter in this run
+        QCOMPARE(s.rows.text(3, 6), QString("50,000"));   // 0002 is 우체국
+        QCOMPARE(s.rows.text(4, 6), QString("40,000"));
+        QCOMPARE(s.rows.text(4, 12), QString("5,000"));   // 0001 counts as 기타, without its fee
+        QCOMPARE(s.rows.text(5, 6), QString("80"));
     }
 
     void presets_data() {
@@ -185,8 +186,8 @@ private slots:
 
             const DailySummary s = RunDailySummary(tdb.db(), QDate(2025, 6, 1), end, v, QString());
             QStringList got;
-            for (int r = 0; r + 3 < s.rows.size(); r += 3)
-                got << s.rows[r][0] + " " + QString(s.rows[r + 2][1]).remove(',') + " " + s.rows[r + 2][2];
+            for (int r = 0; r + 3 < s.rows.rowCount(); r += 3)
+                got << s.rows.text(r, 0) + " " + s.rows.text(r + 2, 1).remove(',') + " " + s.rows.text(r + 2, 2);
             QCOMPARE(got, expected);
         }
     }

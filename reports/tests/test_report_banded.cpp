@@ -2,6 +2,7 @@
 // with the band row merged, read back with our own reader.
 #include "reports/fees_ledger.h"
 #include "reports/tests/report_fixture.h"
+#include "testing/sheet_cells.h"
 #include "workbook/xlsx_reader.h"
 
 #include <QTemporaryDir>
@@ -129,6 +130,15 @@ private slots:
         // the hidden column is not written: 12 columns
         QCOMPARE(reader.columnCount(), 12);
         QCOMPARE(reader.cellText(8, 4), QString("302,000"));
+        // amounts and running numbers are numbers, dates are dates, the
+        // customer number stays text
+        for (const auto& [ref, type, format] : {std::tuple{"A3", "n", "#,##0"}, std::tuple{"E3", "n", "#,##0"},
+                                                 std::tuple{"G3", "n", "yyyy-mm-dd"}, std::tuple{"H3", "n", "yyyy-mm-dd"},
+                                                 std::tuple{"B3", "inlineStr", "General"}, std::tuple{"E9", "n", "#,##0"}}) {
+            const sheetcells::StoredCell cell = sheetcells::CellAt(file, ref);
+            QVERIFY2(cell.type == type && cell.format == format,
+                     qPrintable(QString("%1: %2 %3").arg(ref, cell.type, cell.format)));
+        }
         const auto merged = reader.mergedRanges();
         QCOMPARE(int(merged.size()), 2);
         QCOMPARE(merged[0].firstCol, 0);

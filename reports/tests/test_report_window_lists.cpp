@@ -1,5 +1,6 @@
 // The report window's lookup lists, grid sorting and grid export.
 #include "core/db.h"
+#include "reports/arrears_report.h"
 #include "reports/report_window_export.h"
 #include "testing/sheet_cells.h"
 #include "reports/report_window_lists.h"
@@ -51,16 +52,23 @@ private slots:
     }
 
     void sortAmountsByValue() {
-        const QVector<QStringList> rows{{"1", "10,000"}, {"2", "9,000"}, {"3", "100,000,000"}, {"4", "abc"}};
-        const QVector<int> up = SortOrder(rows, 1, true);
-        QCOMPARE(up, (QVector<int>{3, 1, 0, 2}));
-        QVector<QStringList> sorted;
-        for (int i : up)
-            sorted << rows[i];
+        auto table = [](ColumnKind kind) {
+            RowTable t({{"No", ColumnKind::Text, 35}, {"금액", kind, 90}});
+            const bool amount = kind == ColumnKind::Amount;
+            t.appendRow({QString("1"), amount ? WonCell(10000) : QVariant(QString("10,000"))});
+            t.appendRow({QString("2"), amount ? WonCell(9000) : QVariant(QString("9,000"))});
+            t.appendRow({QString("3"), amount ? WonCell(100000000) : QVariant(QString("100,000,000"))});
+            t.appendRow({QString("4"), QVariant()});
+            return t;
+        };
+        RowTable rows = table(ColumnKind::Amount);
+        QCOMPARE(SortRowTable(rows, 1), (QList<int>{3, 1, 0, 2}));
         // a second sort of the same column reverses
-        QCOMPARE(SortOrder(sorted, 1, true), (QVector<int>{3, 2, 1, 0}));
+        QCOMPARE(SortRowTable(rows, 1), (QList<int>{3, 2, 1, 0}));
         // as text, "10,000" comes before "9,000"
-        QCOMPARE(SortOrder(rows, 1, false).first(), 0);
+        RowTable texts = table(ColumnKind::Text);
+        QCOMPARE(SortRowTable(texts, 1).first(), 3);
+        QCOMPARE(texts.text(1, 1), QString("10,000"));
     }
 
     void exportModes_data() {
@@ -75,9 +83,12 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString file = dir.filePath("grid.xlsx");
-        const QVector<QStringList> rows{{"No", "x"}, {"1", "y"}, {"a=b", "z"}, {"3", "w"}};
+        RowTable rows({{"No", ColumnKind::Text, 35}, {"x", ColumnKind::Text, 35}});
+        rows.appendRow({QString("1"), QString("y")});
+        rows.appendRow({QString("a=b"), QString("z")});
+        rows.appendRow({QString("3"), QString("w")});
         QString error;
-        QVERIFY2(ExportGridRows(file, "미수", rows, GridExport(mode), 2, 2, &error), qPrintable(error));
+        QVERIFY2(ExportTableRows(file, "미수", rows, GridExport(mode), 2, 2, &error), qPrintable(error));
         QVERIFY(QFileInfo::exists(file));
         QString err;
         auto book = workbook::openWorkbook(file, &err);
@@ -92,15 +103,27 @@ private slots:
     // counts and the row number as numbers with thousands, dates as dates,
     // customer, resident and telephone numbers as texts.
     void exportKeepsNumbersAndDates() {
-        const ReportGridLayout layout = GridLayoutOf("sgMisu");
-        QStringList row{"1", "", "101-0003", "류미경", "800101-1234567", "서울", "600,000", "1,070,000", "50,000",
-                        "2026-01-05", "2026-12-10", "2026-11-10", "3", "38", "김담당", "0001", "0002", "", "", "0",
-                        "010-1234-5678"};
+        ArrearsRow row;
+        row.customerNo = "1010003";
+        row.name = "류미경";
+        row.residentNo = "8001011234567";
+        row.address = "서울";
+        row.collected = 600000;
+        row.balance = 1070000;
+        row.monthly = 50000;
+        row.saleDate = "2026-01-05";
+        row.dueDate = "2026-12-10";
+        row.paidDate = "2026-11-10";
+        row.round = 3;
+        row.overdueDays = 38;
+        row.sellerName = "김담당";
+        row.sellerCode = "0001";
+        row.officeCode = "0002";
+        row.mobile = "010-1234-5678";
         QTemporaryDir dir;
         const QString file = dir.filePath("misu.xlsx");
         QString error;
-        QVERIFY2(ExportGridRows(file, "미수", {layout.titles, row}, GridExport::AllRows, 1, 1, &error,
-                                layout.amountColumns),
+        QVERIFY2(ExportTableRows(file, "미수", ArrearsTable({row}), GridExport::AllRows, 1, 1, &error),
                  qPrintable(error));
         struct Want {
             const char* ref;

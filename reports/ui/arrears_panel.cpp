@@ -7,13 +7,13 @@
 #include "reports/arrears_report.h"
 #include "reports/assignment_share.h"
 #include "reports/report_window_lists.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sms_handoff.h"
 #include "ui_report_window.h"
 #include "widgets/column_widths.h"
 #include "widgets/desk_colours.h"
 #include "widgets/msgbox.h"
+#include "widgets/row_table_model.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,28 +21,51 @@
 
 namespace {
 PrintOutput* g_printOutput = nullptr;
+
+const QColor kTitleColour(128, 203, 246);
+
+// An empty list keeps one empty row in its grid.
+RowTable withRow(RowTable t) {
+    if (t.rowCount() == 0)
+        t.appendRow();
+    return t;
 }
+}  // namespace
 
 void ArrearsPanel::setPrintOutput(PrintOutput* output) { g_printOutput = output; }
 
 ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window) {
     auto* u = w_.ui();
     grid_ = u->sgMisu;
-    misu_ = new ReportRowsModel(this);
-    misu_->setTitles(ArrearsTitles());
+    misu_ = new RowTableModel(this);
+    misu_->setTable(withRow(RowTable(ArrearsColumns())));
     misu_->setMarkColumn(acMark);
-    misu_->setKindColumn(acKind, DeskColour(w_.context().colours.oldData), DeskColour(w_.context().colours.newData));
-    misu_->setAmountColumns({acCollected, acBalance, acMonthly, acRound, acOverdue});
-    misu_->setRightAligned({acNo, acCollected, acBalance, acMonthly, acRound, acOverdue});
-    misu_->setRows({});
+    misu_->setTextCase(Qt::CaseInsensitive);
+    const QColor oldColour = DeskColour(w_.context().colours.oldData);
+    const QColor newColour = DeskColour(w_.context().colours.newData);
+    misu_->setStyler([oldColour, newColour](const RowTable& t, int row, int, int role) -> QVariant {
+        if (row < 0)
+            return role == Qt::BackgroundRole ? QVariant(kTitleColour) : QVariant();
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::black);
+        if (role != Qt::BackgroundRole)
+            return QVariant();
+        // the rows of old and of new data in the desk's colours
+        const QString kind = t.text(row, acKind);
+        if (kind == "Old" && oldColour.isValid())
+            return oldColour;
+        if (kind == "New" && newColour.isValid())
+            return newColour;
+        return QVariant();
+    });
     grid_->setModel(misu_);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
-    const QVector<int> widths = ArrearsWidths();
-    for (int c = 0; c < widths.size(); ++c) {
-        grid_->setColumnWidth(c, widths[c]);
-        grid_->setColumnHidden(c, widths[c] == 0);
+    const QList<ColumnSpec> columns = ArrearsColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        grid_->setColumnWidth(c, columns[c].width);
+        grid_->setColumnHidden(c, columns[c].width == 0);
     }
     KeepValueColumnsReadable(grid_);
     grid_->horizontalHeader()->setSectionsClickable(true);
@@ -57,17 +80,19 @@ ArrearsPanel::ArrearsPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { sgMisuDblClick(); });
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
-    w_.registerGrid("tsMisu", grid_, misu_);
+    w_.registerTable("tsMisu", grid_, [this]() -> const RowTable& { return misu_->table(); });
 
-    consultants_ = new ReportRowsModel(this);
-    consultants_->setTitles({"상담자", "상담코드", "배당수", "순차선택"});
+    consultants_ = new RowTableModel(this);
+    consultants_->setTable(withRow(consultantTable()));
     consultants_->setMarkColumn(3);
-    consultants_->setRightAligned({2});
+    consultants_->setStyler([](const RowTable&, int row, int, int role) -> QVariant {
+        return row < 0 && role == Qt::BackgroundRole ? QVariant(kTitleColour) : QVariant();
+    });
     u->sgBaedangState->setModel(consultants_);
     u->sgBaedangState->verticalHeader()->hide();
-    const int cw[] = {50, 60, 45, 50};
-    for (int c = 0; c < 4; ++c)
-        u->sgBaedangState->setColumnWidth(c, cw[c]);
+    const QList<ColumnSpec> cw = consultantTable().columns;
+    for (int c = 0; c < cw.size(); ++c)
+        u->sgBaedangState->setColumnWidth(c, cw[c].width);
     connect(u->sgBaedangState->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (now.isValid() && now.column() == 3)
@@ -122,14 +147,22 @@ void ArrearsPanel::btnSearchMisuClick() {
     f.legalOnly = u->cbRule->isChecked();
     f.officeCode = CompanyFilterCode(u->cbMisuZasa->currentText());
     try {
-        QVector<QString> packed;
-        RunArrearsReport(w_.db(), f, Today(), [&](const ArrearsRow& r) {
-            packed.append(ReportRowsModel::PackRow(r.cells(int(packed.size()) + 1)));
-        });
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(w_.db(), f, Today(), [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
         // The grid fills in steps of 500 rows, the panel counting them.
-        misu_->fillPackedRows(std::move(packed), 500, [this](int row, int count) {
+        const int count = int(rows.size()), chunk = 500;
+        misu_->setTable(RowTable(ArrearsColumns()));
+        auto counted = [this, count](int row) {
             w_.showProgress(QString("N자료 조회 결과를 그리는 중입니다.%1 / %2").arg(row).arg(count));
-        });
+        };
+        for (int first = 0; first < count; first += chunk) {
+            counted(first + 1);
+            misu_->appendRows(rows.mid(first, chunk));
+        }
+        if (count > 0 && (count - 1) % chunk != 0)
+            counted(count);
+        if (count == 0)
+            misu_->setTable(withRow(RowTable(ArrearsColumns())));
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }
@@ -139,9 +172,8 @@ void ArrearsPanel::btnSearchMisuClick() {
 
 void ArrearsPanel::btnLongImcomClick() {
     QStringList numbers;
-    for (const QStringList& r : misu_->rows())
-        if (!r.value(acCustomerNo).trimmed().isEmpty())
-            numbers << r.value(acCustomerNo);
+    for (int r : listedRows())
+        numbers << misu_->table().text(r, "고객번호");
     if (numbers.isEmpty()) {
         ZRSys->Dlg->Warning("장기미납자로 설정할 고객이 없습니다. 먼저 조회하세요.");
         return;
@@ -172,7 +204,7 @@ void ArrearsPanel::BitBtn17Click() {
     h.unpaidOnly = u->cbMisu->isChecked();
     h.legalOnly = u->cbRule->isChecked();
     RecordingCanvas canvas;
-    DrawArrearsPrintout(canvas, h, misu_->rows());
+    DrawArrearsPrintout(canvas, h, misu_->table());
     PrintDocument doc = canvas.take();
     doc.title = "미수 연체 내역";
     PreviewOutput preview(&w_);
@@ -183,11 +215,7 @@ void ArrearsPanel::BitBtn17Click() {
 
 void ArrearsPanel::btnSendSMSClick() {
     SmsHandOff h;
-    QVector<QStringList> rows;
-    for (const QStringList& r : misu_->rows())
-        if (!r.value(acCustomerNo).isEmpty())
-            rows << r;
-    h.records = BuildSmsRecords(rows);
+    h.records = BuildSmsRecords(misu_->table());
     try {
         h.companyLines = OwnCompanyLines(w_.db(), w_.context().officeCode, &h.chosenCompany);
     } catch (const DbError& e) {
@@ -203,7 +231,7 @@ void ArrearsPanel::sgMisuDblClick() {
     const QModelIndex i = grid_->currentIndex();
     if (!i.isValid())
         return;
-    const QString number = misu_->cell(i.row(), acCustomerNo);
+    const QString number = misu_->table().text(i.row(), "고객번호");
     if (number.size() == 8 && w_.context().openCustomer)
         w_.context().openCustomer(number);
 }
@@ -225,12 +253,9 @@ void ArrearsPanel::sgBaedangStateClick(int row) {
     if (u->rbTurn->isChecked())
         return;
     if (mayAssign() && row >= 0 && !needShareFolder()) {
-        const QString code = consultants_->cell(row, 1).trimmed();
+        const QString code = consultants_->table().text(row, "상담코드").trimmed();
         if (!code.isEmpty()) {
-            QVector<QStringList> rows;
-            for (int r : misu_->markedRows())
-                rows << misu_->row(r);
-            const AssignOutcome o = AssignToOne(w_.shareFolder(), code, rows);
+            const AssignOutcome o = AssignToOne(w_.shareFolder(), code, rowTexts(misu_->markedRows()));
             if (!o.ok)
                 ZRSys->Dlg->ShowError(o.message);
             else
@@ -246,17 +271,13 @@ void ArrearsPanel::btnShareClick() {
         return;
     QStringList codes;
     for (int r : consultants_->markedRows())
-        codes << consultants_->cell(r, 1);
+        codes << consultants_->table().text(r, "상담코드");
     if (codes.isEmpty()) {
         ZRSys->Dlg->MsgBox("먼저 순차 배당할 상담원을 선택하세요.", TZRDlgUtils::AppCaption());
         return;
     }
     u->btnShare->setEnabled(false);
-    QVector<QStringList> rows;
-    for (const QStringList& r : misu_->rows())
-        if (!r.value(acCustomerNo).isEmpty())
-            rows << r;
-    const AssignOutcome o = AssignInTurn(w_.shareFolder(), codes, rows, u->spTurnNum->value());
+    const AssignOutcome o = AssignInTurn(w_.shareFolder(), codes, rowTexts(listedRows()), u->spTurnNum->value());
     if (!o.ok)
         ZRSys->Dlg->Warning(o.message);
     refreshAssignCounts();
@@ -291,7 +312,7 @@ void ArrearsPanel::refreshAssignCounts() {
     // The ticks survive the rebuild, by consultant code.
     QSet<QString> ticked;
     for (int r : consultants_->markedRows())
-        ticked.insert(consultants_->cell(r, 1));
+        ticked.insert(consultants_->table().text(r, "상담코드"));
     QVector<Consultant> list;
     try {
         list = Consultants(w_.db());
@@ -303,13 +324,34 @@ void ArrearsPanel::refreshAssignCounts() {
         codes << c.code;
     const QMap<QString, int> counts =
         w_.shareFolder().isEmpty() ? QMap<QString, int>() : PendingCounts(w_.shareFolder(), codes);
-    QVector<QStringList> rows;
+    RowTable t = consultantTable();
     for (const Consultant& c : list)
-        rows << QStringList{c.name, c.code, w_.shareFolder().isEmpty() ? QString() : QString::number(counts.value(c.code)),
-                            QString()};
-    consultants_->setRows(rows);
+        t.appendRow({c.name, c.code, w_.shareFolder().isEmpty() ? QVariant() : QVariant(counts.value(c.code))});
+    consultants_->setTable(withRow(std::move(t)));
     for (int r = 0; r < list.size(); ++r)
         consultants_->setMarked(r, ticked.contains(list[r].code));
+}
+
+RowTable ArrearsPanel::consultantTable() {
+    return RowTable({{"상담자", ColumnKind::Text, 50},
+                     {"상담코드", ColumnKind::Text, 60},
+                     {"배당수", ColumnKind::Number, 45},
+                     {"순차선택", ColumnKind::Text, 50}});
+}
+
+QList<int> ArrearsPanel::listedRows() const {
+    QList<int> out;
+    for (int r = 0; r < misu_->rowCount(); ++r)
+        if (!misu_->table().text(r, "고객번호").trimmed().isEmpty())
+            out << r;
+    return out;
+}
+
+QVector<QStringList> ArrearsPanel::rowTexts(const QList<int>& rows) const {
+    QVector<QStringList> out;
+    for (int r : rows)
+        out << misu_->table().rowTexts(r);
+    return out;
 }
 
 bool ArrearsPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -3,11 +3,15 @@
 // entry, the SMS hand-off and the consultants' assignment panel.
 #pragma once
 
+#include "core/row_table.h"
+
 #include <QObject>
+#include <QStringList>
+#include <QVector>
 
 class PrintOutput;
 class QTableView;
-class ReportRowsModel;
+class RowTableModel;
 class TfrmReportAPay;
 struct SmsHandOff;
 
@@ -17,8 +21,8 @@ class ArrearsPanel : public QObject {
 public:
     explicit ArrearsPanel(TfrmReportAPay& window);
 
-    ReportRowsModel* model() const { return misu_; }
-    ReportRowsModel* consultantModel() const { return consultants_; }
+    RowTableModel* model() const { return misu_; }
+    RowTableModel* consultantModel() const { return consultants_; }
 
     void btnSearchMisuClick();
     void btnLongImcomClick();
@@ -46,7 +50,12 @@ private:
 
     TfrmReportAPay& w_;
     QTableView* grid_;
-    ReportRowsModel* misu_;
-    ReportRowsModel* consultants_;
+    static RowTable consultantTable();
+    // The rows of the list (without the empty row the grid keeps when there is none).
+    QList<int> listedRows() const;
+    QVector<QStringList> rowTexts(const QList<int>& rows) const;
+
+    RowTableModel* misu_;
+    RowTableModel* consultants_;
     bool dragging_ = false;
 };

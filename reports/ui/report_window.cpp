@@ -6,7 +6,6 @@
 #include "core/safe_files.h"
 #include "reports/report_window_lists.h"
 #include "reports/ui/arrears_panel.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/summary_panel.h"
 #include "ui_report_window.h"
 #include "widgets/desktop_open.h"
@@ -148,30 +147,8 @@ bool TfrmReportAPay::setPagePanel(const QString& page, QWidget* panel) {
     return true;
 }
 
-void TfrmReportAPay::registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model) {
-    grids_.insert(page, {grid, model, {}});
-    const ReportGridLayout layout = GridLayoutOf(grid->objectName());
-    if (model->titles().isEmpty() && !layout.titles.isEmpty()) {
-        model->setTitles(layout.titles);
-        const QSet<int> amounts(layout.amountColumns.begin(), layout.amountColumns.end());
-        model->setAmountColumns(amounts);
-        model->setRightAligned(amounts);
-        model->setKeepLastRow(layout.totalsRow);
-        if (grid->model() != model)
-            grid->setModel(model);
-        for (int c = 0; c < layout.widths.size(); ++c) {
-            grid->setColumnWidth(c, layout.widths[c]);
-            grid->setColumnHidden(c, layout.widths[c] == 0);
-        }
-        grid->horizontalHeader()->setSectionsClickable(true);
-        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, model,
-                [model](int c) { model->sortByColumn(c); });
-    }
-    attachMenu(page, grid);
-}
-
 void TfrmReportAPay::registerTable(const QString& page, QTableView* grid, std::function<const RowTable&()> table) {
-    grids_.insert(page, {grid, nullptr, std::move(table)});
+    grids_.insert(page, {grid, std::move(table)});
     attachMenu(page, grid);
 }
 
@@ -202,17 +179,13 @@ void TfrmReportAPay::hideProgress() {
 QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
     QWidget* page = ui_->pcReport->currentWidget();
     const Grid g = page ? grids_.value(page->objectName()) : Grid{};
-    if (!g.view || (!g.model && !g.table))
+    if (!g.view || !g.table)
         return {};
+    const RowTable& table = g.table();
     // A grid whose title rows are rows of its own (the summary) has no separate titles.
-    const bool ownTitles = g.model && g.model->titles().join(QString()).isEmpty();
-    QVector<QStringList> rows;
-    if (g.model && !ownTitles)
-        rows.append(g.model->titles());
-    if (g.model)
-        rows += g.model->rows();
-    const int count = g.table ? g.table().rowCount() + 1 : int(rows.size());
-    const int top = ownTitles ? 0 : 1;   // grid row 0 of the model in `rows`
+    const bool ownTitles = table.titles().join(QString()).isEmpty();
+    const int count = table.rowCount() + (ownTitles ? 0 : 1);
+    const int top = ownTitles ? 0 : 1;   // grid row 0 in the exported rows
     int first = top, last = count - 1;
     const QModelIndexList sel = g.view->selectionModel() ? g.view->selectionModel()->selectedIndexes() : QModelIndexList();
     if (!sel.isEmpty()) {
@@ -229,10 +202,7 @@ QString TfrmReportAPay::exportActiveGrid(GridExport mode) {
                          Now().toString("yyyyMMdd_HHmmss") + ".xlsx";
     QString error;
     const QString sheet = ui_->pcReport->tabText(ui_->pcReport->currentIndex()).replace('/', ' ');
-    const bool written =
-        g.table ? ExportTableRows(file, sheet, g.table(), mode, first, last, &error)
-                : ExportGridRows(file, sheet, rows, mode, first, last, &error, GridLayoutOf(g.view->objectName()).amountColumns);
-    if (!written) {
+    if (!ExportTableRows(file, sheet, table, mode, first, last, &error)) {
         ZRSys->Dlg->ShowError(QString("엑셀 파일을 만들지 못했습니다.\n%1").arg(error));
         return {};
     }

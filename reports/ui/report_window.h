@@ -22,7 +22,6 @@ class QMenu;
 class QTableView;
 class ArrearsPanel;
 class SummaryPanel;
-class ReportRowsModel;
 
 namespace Ui {
 class TfrmReportAPay;
@@ -53,13 +52,10 @@ public:
     static void clearPagePanels();   // tests
     // Puts a panel into a page's host area; false when the page is not kept.
     bool setPagePanel(const QString& page, QWidget* panel);
-    // A report grid that the export menu serves while its page is active;
-    // the menu is attached as the grade allows.  A model without titles gets
-    // the grid's own title row, widths, amount columns and totals row (by
-    // the grid's name, GridLayoutOf), and a click on a title sorts.
-    void registerGrid(const QString& page, QTableView* grid, ReportRowsModel* model);
     // A page's grid over typed rows that the export menu serves while its
-    // page is active: the values are written as they are.
+    // page is active (the menu is attached as the grade allows): the values
+    // are written as they are.  A table without titles carries its title
+    // rows as its first rows.
     void registerTable(const QString& page, QTableView* grid, std::function<const RowTable&()> table);
 
     // The lists every report page fills its choices from.
@@ -105,7 +101,6 @@ private:
     QMenu* pmAgent_;
     struct Grid {
         QPointer<QTableView> view;
-        ReportRowsModel* model = nullptr;
         std::function<const RowTable&()> table;
     };
     void attachMenu(const QString& page, QTableView* grid);

@@ -3,29 +3,29 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "reports/report_window_lists.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "ui_report_window.h"
 #include "widgets/msgbox.h"
+#include "widgets/row_table_model.h"
 
 #include <QHeaderView>
 #include <QMenu>
 
 SummaryPanel::SummaryPanel(TfrmReportAPay& window) : QObject(&window), w_(window) {
     auto* u = w_.ui();
-    model_ = new ReportRowsModel(this);
-    model_->setTitles(QStringList(QVector<QString>(23)));
-    QSet<int> right;
-    for (int c = 1; c <= 21; ++c)
-        right.insert(c);
-    model_->setRightAligned(right);
-    model_->setRows(SummaryTitles(SummaryVariant::Ordinary));
-    // Title rows, the group blocks in two alternating colours, the totals.
-    model_->setBackground([this](int r, int c) {
+    model_ = new RowTableModel(this);
+    model_->setTable(summaryGrid(SummaryTitles(SummaryVariant::Ordinary), RowTable(SummaryColumns())));
+    // Title rows, the group blocks in two alternating colours, the totals;
+    // every figure stands right.
+    model_->setStyler([](const RowTable& t, int r, int c, int role) -> QVariant {
+        if (role == Qt::TextAlignmentRole && r >= 0)
+            return int((c >= 1 && c <= 21 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        if (role != Qt::BackgroundRole || r < 0)
+            return QVariant();
         const bool key = (c >= 1 && c <= 3) || c == 14 || c == 15;
         if (r < 3)
             return key ? QColor(128, 203, 246) : (c >= 4 && c <= 13 ? QColor(192, 192, 0) : QColor(159, 209, 237));
-        if (r >= model_->rowCount() - 3 && model_->rowCount() > 6)
+        if (r >= t.rowCount() - 3 && t.rowCount() > 6)
             return key ? QColor(Qt::yellow) : QColor(246, 234, 128);
         if ((r / 3) % 2 == 1)
             return key ? QColor(223, 159, 231) : QColor(243, 218, 246);
@@ -35,10 +35,10 @@ SummaryPanel::SummaryPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     u->sgHap->horizontalHeader()->hide();
     u->sgHap->verticalHeader()->hide();
     u->sgHap->verticalHeader()->setDefaultSectionSize(17);
-    const QVector<int> widths = SummaryWidths();
-    for (int c = 0; c < widths.size(); ++c)
-        u->sgHap->setColumnWidth(c, widths[c]);
-    w_.registerGrid("tsHap", u->sgHap, model_);
+    const QList<ColumnSpec> columns = SummaryColumns();
+    for (int c = 0; c < columns.size(); ++c)
+        u->sgHap->setColumnWidth(c, columns[c].width);
+    w_.registerTable("tsHap", u->sgHap, [this]() -> const RowTable& { return model_->table(); });
 
     pmDate_ = new QMenu(&w_);
     pmDate_->setObjectName("pmDate");
@@ -51,6 +51,14 @@ SummaryPanel::SummaryPanel(TfrmReportAPay& window) : QObject(&window), w_(window
     connect(u->btnSearchHap, &QPushButton::clicked, this, [this] { ActHapExecute(); });
     connect(u->btnExitHap, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
     connect(u->btnPrintHap, &QPushButton::clicked, &w_, &TfrmReportAPay::actExit);
+}
+
+RowTable SummaryPanel::summaryGrid(const QVector<QStringList>& titles, const RowTable& rows) {
+    RowTable grid(rows.columns, rows.fixedBottomRows);
+    for (const QStringList& t : titles)
+        grid.appendRow(QList<QVariant>(t.begin(), t.end()));
+    grid.rows += rows.rows;
+    return grid;
 }
 
 void SummaryPanel::choosePreset(const QString& name) {
@@ -71,9 +79,7 @@ void SummaryPanel::run(SummaryVariant v) {
         const DailySummary s = RunDailySummary(w_.db(), u->dtFHap->date(), u->dtTHap->date(), v,
                                                CompanyFilterCode(u->cbHapZasa->currentText()),
                                                [this](const QString& text) { w_.showProgress(text); });
-        QVector<QStringList> rows = s.titles;
-        rows += s.rows;
-        model_->setRows(std::move(rows));
+        model_->setTable(summaryGrid(s.titles, s.rows));
     } catch (const DbError& e) {
         ZRSys->Dlg->ShowError(e.message());
     }

@@ -7,7 +7,7 @@
 #include <QObject>
 
 class QMenu;
-class ReportRowsModel;
+class RowTableModel;
 class TfrmReportAPay;
 
 class SummaryPanel : public QObject {
@@ -16,7 +16,7 @@ class SummaryPanel : public QObject {
 public:
     explicit SummaryPanel(TfrmReportAPay& window);
 
-    ReportRowsModel* model() const { return model_; }
+    RowTableModel* model() const { return model_; }
     QMenu* pmDate() const { return pmDate_; }
 
     void ActNHapExecute() { run(SummaryVariant::Ordinary); }
@@ -26,8 +26,10 @@ public:
 
 private:
     void run(SummaryVariant variant);
+    // The grid's rows: the three title rows above the summary's rows.
+    static RowTable summaryGrid(const QVector<QStringList>& titles, const RowTable& rows);
 
     TfrmReportAPay& w_;
-    ReportRowsModel* model_;
+    RowTableModel* model_;
     QMenu* pmDate_;
 };

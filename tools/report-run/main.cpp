@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
                                                    opt.value("--office"));
             for (const QStringList& r : s.titles)
                 printRow(r);
-            for (const QStringList& r : s.rows)
-                printRow(r);
+            for (int r = 0; r < s.rows.rowCount(); ++r)
+                printRow(s.rows.rowTexts(r));
         } else if (QString bad; RunPageReport(db, name, opt, printRow, &bad)) {
             if (!bad.isEmpty()) {
                 std::fprintf(stderr, "report-run: %s\n", qPrintable(bad));

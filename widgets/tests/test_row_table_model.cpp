@@ -66,6 +66,29 @@ private slots:
         QCOMPARE(m.index(3, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
         QVERIFY(!m.index(0, 0).data(Qt::BackgroundRole).isValid());
     }
+
+    // Ticks of a mark column: a box without text, following its row
+    // through a sort; the ticked rows leave together; rows added in steps
+    // come unticked.
+    void ticksFollowTheirRows() {
+        RowTableModel m;
+        RowTable t({{"No", ColumnKind::Number, 35}, {"선택", ColumnKind::Text, 50}, {"금액", ColumnKind::Amount, 90}});
+        m.setTable(t);
+        m.setMarkColumn(1);
+        m.appendRows({{1, QVariant(), won(300)}, {2, QVariant(), won(100)}});
+        m.appendRows({{3, QVariant(), won(200)}});
+        QCOMPARE(m.rowCount(), 3);
+        m.toggleMark(0);
+        QCOMPARE(m.index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m.index(0, 1).data().toString(), QString());
+        m.sortByColumn(2);
+        QCOMPARE(shown(m, 0), (QStringList{"2", "3", "1"}));
+        QCOMPARE(m.markedRows(), (QList<int>{2}));
+        m.setMarked(0, true);
+        m.removeMarked();
+        QCOMPARE(shown(m, 0), (QStringList{"3"}));
+        QVERIFY(m.markedRows().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestRowTableModel)

@@ -11,7 +11,7 @@
 #include "testing/test_database.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
-#include "widgets/text_grid_model.h"
+#include "widgets/row_table_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<QPushButton>(&form, "btnSave")));
         QTest::keyClick(phone, Qt::Key_F4);
         QCOMPARE(count(tdb.db(), "select count(*) from 섭외 where 섭외자 = :p", "홍길동"), 1);
-        QCOMPARE(form.grid().cell(1, 0), QString("S01"));
+        QCOMPARE(form.table().text(0, 0), QString("S01"));
         // A code edit holds at most four bytes: a third Hangul syllable is refused.
         code->clear();
         typeKorean(code, "가나다");
@@ -175,9 +175,9 @@ private slots:
         child(&form, "txtPum")->setText("나상담");
         QTest::mouseClick(child<QCheckBox>(&form, "cbOut"), Qt::LeftButton, {}, QPoint(6, child<QCheckBox>(&form, "cbOut")->height() / 2));
         QTest::mouseClick(child<QPushButton>(&form, "btnSave"), Qt::LeftButton);
-        QCOMPARE(form.grid().cell(1, 0), QString("1"));
-        QCOMPARE(form.grid().cell(1, 4), QString("True"));
-        QCOMPARE(form.gridModel()->data(form.gridModel()->index(0, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(form.table().text(0, 0), QString("1"));
+        QCOMPARE(form.table().text(0, 4), QString("True"));
+        QCOMPARE(form.tableModel()->data(form.tableModel()->index(0, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         child<QCheckBox>(&form, "cbOut")->setChecked(false);
         clickCell(form.gridView(), 0, 1);
         QVERIFY(child<QCheckBox>(&form, "cbOut")->isChecked());
@@ -199,7 +199,7 @@ private slots:
             QCOMPARE(form->DefaultCode(), QString("0001"));
             clickCell(form->gridView(), 1, 3);
             QCOMPARE(form->DefaultCode(), QString("0002"));
-            QCOMPARE(form->grid().cell(1, 3) + form->grid().cell(2, 3), QString("FalseTrue"));
+            QCOMPARE(form->table().text(0, 3) + form->table().text(1, 3), QString("FalseTrue"));
             // Deleting the default leaves no default to hand over.
             child(form, "txtPumCode")->setText("0002");
             QTest::keyClick(child(form, "txtPumCode"), Qt::Key_F8);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(count(tdb.db(), "select count(*) from 품목"), 0);
         QTest::keyClick(price, Qt::Key_F4);
         QCOMPARE(AdminFile(adminPath()).read("danka", "0100"), std::optional<QString>("18000,12000,12000,12000"));
-        QCOMPARE(form.grid().cell(1, 6), QString("18,000"));
+        QCOMPARE(form.table().text(0, 6), QString("18,000"));
         QCOMPARE(PickLists(tdb.db()).productsByName("정수").value(0).code, QString("0100"));
         // A pick brings the defaults back.
         child(&form, "txtRPrice")->clear();
@@ -241,13 +241,13 @@ private slots:
         price->setText("9,000");
         child(&form, "txtPumOnePrice")->setText("9,000");
         QTest::keyClick(price, Qt::Key_F4);
-        QCOMPARE(form.grid().cell(1, 1), QString("0100"));
+        QCOMPARE(form.table().text(0, 1), QString("0100"));
         QHeaderView* header = form.gridView()->horizontalHeader();
         const QPoint title(header->sectionViewportPosition(3) + 5, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
-        QCOMPARE(form.grid().cell(1, 1), QString("0200"));
+        QCOMPARE(form.table().text(0, 1), QString("0200"));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
-        QCOMPARE(form.grid().cell(1, 1), QString("0100"));
+        QCOMPARE(form.table().text(0, 1), QString("0100"));
     }
 
     // "F4 저장": a change of 일시금액 while 품명코드 or 품목명 is empty turns
@@ -440,8 +440,8 @@ private slots:
             auto* form = qobject_cast<TRegNoInputBill*>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            stored = form->gridModel()->cellIndex(1, 1).data(Qt::BackgroundRole);
-            blank = form->gridModel()->cellIndex(2, 1).data(Qt::BackgroundRole);
+            stored = form->tableModel()->index(0, 1).data(Qt::BackgroundRole);
+            blank = form->tableModel()->index(1, 1).data(Qt::BackgroundRole);
             QTest::keyClick(form, Qt::Key_Escape);
         });
         frame.command("ActNoneIncom")->trigger();
@@ -459,13 +459,13 @@ private slots:
         first->setFocus();
         QTest::keyClicks(first, "135");
         QTest::keyClick(first, Qt::Key_Return);
-        QCOMPARE(form.grid().rowCount(), 2);
+        QCOMPARE(form.table().rowCount(), 1);
         clickCell(form.gridView(), 0, 0);
         QCOMPARE(child(&form, "txtLZip")->text(), QString("080"));
         QCOMPARE(child(&form, "txtDong")->text(), QString("역삼동"));
         child(&form, "txtLZip")->setText("081");
         QTest::keyClick(child(&form, "txtDDD"), Qt::Key_F4);
-        QCOMPARE(form.grid().rowCount(), 3);   // a new row: the whole address is the key
+        QCOMPARE(form.table().rowCount(), 2);   // a new row: the whole address is the key
         child(&form, "txtDDD")->setFocus();
         QTest::keyClick(child(&form, "txtDDD"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child(&form, "txtDong")));
@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(count(tdb.db(), "select count(*) from 자사 where 사업장코드 = :p", "0001"), 1);
         QCOMPARE(form.LoadedName, QString());
         QVERIFY(form.gridView()->isColumnHidden(16));   // the link key is not listed
-        QCOMPARE(form.grid().cell(0, 1), QString("회 사 명"));
+        QCOMPARE(form.table().columns[1].title, QString("회 사 명"));
         // The same name again is a duplicate: warned, nothing written.
         QTest::mouseClick(child<QPushButton>(&form, "btnSave"), Qt::LeftButton);
         QCOMPARE(boxes.last().caption, QString("회사명 중복"));

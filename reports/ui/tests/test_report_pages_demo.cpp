@@ -124,8 +124,8 @@ private slots:
         fee.cbFee->setCurrentIndex(cms);
         QTest::mouseClick(fee.btnFee, Qt::LeftButton);
         QVERIFY(!fee.table().rows.isEmpty());
-        for (const QStringList& r : fee.table().rows)
-            QCOMPARE(r.value(11), QString("CMS"));
+        for (int r = 0; r < fee.table().rows.size(); ++r)
+            QCOMPARE(fee.table().shown(r, 11), QString("CMS"));
     }
 };
 

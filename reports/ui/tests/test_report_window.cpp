@@ -11,7 +11,6 @@
 #include "reports/arrears_report.h"
 #include "reports/ui/arrears_panel.h"
 #include "reports/ui/register_screens.h"
-#include "reports/ui/report_rows_model.h"
 #include "reports/ui/report_window.h"
 #include "reports/ui/sms_handoff.h"
 #include "reports/ui/summary_panel.h"
@@ -21,6 +20,7 @@
 #include "ui_report_window.h"
 #include "widgets/desktop_open.h"
 #include "widgets/msgbox.h"
+#include "widgets/row_table_model.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
@@ -39,6 +39,9 @@ struct StandInOutput : PrintOutput {
         return true;
     }
 };
+// A cell of a grid's typed rows as the grid shows it.
+QString cellOf(const RowTableModel* m, int row, int column) { return m->table().text(row, column); }
+
 }  // namespace
 
 class TestReportWindow : public QObject {
@@ -140,15 +143,15 @@ private slots:
         QCOMPARE(w->ui()->txtLSMisu->text(), QString("101"));
         w->ui()->txtFSMisu->clear();
         search(w);
-        ReportRowsModel* m = w->arrears()->model();
+        RowTableModel* m = w->arrears()->model();
         QCOMPARE(m->rowCount(), 4);
-        QCOMPARE(m->cell(0, acCustomerNo), QString("101-0001"));
+        QCOMPARE(cellOf(m, 0, acCustomerNo), QString("101-0001"));
         // the window shows what the report gives
         ArrearsFilter filter;
         filter.toDays = 1000;
         const QVector<ArrearsRow> rows = RunArrearsReport(tdb.db(), filter, Today());
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(m->rows()[i], rows[i].cells(i + 1));
+            QCOMPARE(m->table().rowTexts(i), rows[i].cells(i + 1));
         // a click on a data cell toggles the mark, a second click toggles it back
         QTableView* v = w->ui()->sgMisu;
         click(v, 1, acName);
@@ -161,10 +164,10 @@ private slots:
         QTest::mouseClick(v->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QStringList balances;
         for (int r = 0; r < m->rowCount(); ++r)
-            balances << m->cell(r, acBalance);
+            balances << cellOf(m, r, acBalance);
         QCOMPARE(balances, (QStringList{"500", "9,000", "10,000", "100,000,000"}));
         QTest::mouseClick(v->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
-        QCOMPARE(m->cell(0, acBalance), QString("100,000,000"));
+        QCOMPARE(cellOf(m, 0, acBalance), QString("100,000,000"));
         // double-click: customer entry shows the row's customer
         v->setCurrentIndex(m->index(0, acName));
         w->arrears()->sgMisuDblClick();
@@ -232,7 +235,7 @@ private slots:
         auto f = frame(1);
         TfrmReportAPay* w = open(*f);
         search(w);
-        ReportRowsModel* c = w->arrears()->consultantModel();
+        RowTableModel* c = w->arrears()->consultantModel();
         QTableView* cv = w->ui()->sgBaedangState;
         // block size 0 is refused with a message
         click(cv, 0, 3);
@@ -244,18 +247,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(share.path() + "/ShrA1"));
         w->ui()->spTurnNum->setValue(1);
         QTest::mouseClick(w->ui()->btnShare, Qt::LeftButton);
-        QCOMPARE(c->cell(0, 2), QString("2"));
-        QCOMPARE(c->cell(1, 2), QString("2"));
-        QCOMPARE(c->cell(2, 2), QString("0"));
+        QCOMPARE(cellOf(c, 0, 2), QString("2"));
+        QCOMPARE(cellOf(c, 1, 2), QString("2"));
+        QCOMPARE(cellOf(c, 2, 2), QString("0"));
         // random: the marked rows go to the clicked consultant and leave the list
         w->ui()->rbRandom->setChecked(true);
         w->arrears()->model()->setMarked(0, true);
         click(cv, 2, 0);
-        QCOMPARE(c->cell(2, 2), QString("1"));
+        QCOMPARE(cellOf(c, 2, 2), QString("1"));
         QCOMPARE(w->arrears()->model()->rowCount(), 3);
         // completion: the work lists read the dated file
         QTest::mouseClick(w->ui()->btnSaveBaedang, Qt::LeftButton);
-        QCOMPARE(c->cell(2, 2), QString("0"));
+        QCOMPARE(cellOf(c, 2, 2), QString("0"));
         QString text, error;
         QVERIFY(assignment::ReadFile(assignment::FinishedFileName(share.path() + "/", "C3", Today()), &text, &error));
         const QStringList lines = assignment::NonBlankLines(text);
@@ -282,9 +285,18 @@ private slots:
         TfrmReportAPay::registerPagePanel("tsIncom", [](TfrmReportAPay& w, QWidget*) -> QWidget* {
             auto* grid = new QTableView;
             grid->setObjectName("sgIncom");
-            auto* m = new ReportRowsModel(grid);
-            w.registerGrid("tsIncom", grid, m);
-            m->setRows({{"1", "101-0001", "가", "10,000"}, {"2", "101-0002", "나", "9,000"}, {"", "", "합 계", "19,000"}});
+            auto* m = new RowTableModel(grid);
+            RowTable t({{"No", ColumnKind::Number, 35},
+                        {"고객번호", ColumnKind::Text, 65},
+                        {"성  명", ColumnKind::Text, 90},
+                        {"입금액", ColumnKind::Amount, 80}},
+                       1);
+            t.appendRow({1, QString("101-0001"), QString("가"), WonCell(10000)});
+            t.appendRow({2, QString("101-0002"), QString("나"), WonCell(9000)});
+            t.appendRow({QVariant(), QVariant(), QString("합 계"), WonCell(19000)});
+            m->setTable(t);
+            grid->setModel(m);
+            w.registerTable("tsIncom", grid, [m]() -> const RowTable& { return m->table(); });
             return grid;
         });
         auto f = frame(1);
@@ -292,16 +304,23 @@ private slots:
         TfrmReportAPay::clearPagePanels();
         auto* grid = w->findChild<QTableView*>("sgIncom");
         QVERIFY(grid);
-        auto* m = qobject_cast<ReportRowsModel*>(grid->model());
-        QCOMPARE(m->titles().size(), 11);
-        QVERIFY(grid->isColumnHidden(10));
+        auto* m = qobject_cast<RowTableModel*>(grid->model());
+        QVERIFY(m);
         QCOMPARE(grid->contextMenuPolicy(), Qt::CustomContextMenu);
         m->sortByColumn(3);
-        QCOMPARE(m->cell(0, 3), QString("9,000"));    // by value, the totals row stays
-        QCOMPARE(m->cell(2, 2), QString("합 계"));
+        QCOMPARE(cellOf(m, 0, 3), QString("9,000"));    // by value, the totals row stays
+        QCOMPARE(cellOf(m, 2, 2), QString("합 계"));
         m->sortByColumn(3);
-        QCOMPARE(m->cell(0, 3), QString("10,000"));
-        QCOMPARE(m->cell(2, 2), QString("합 계"));
+        QCOMPARE(cellOf(m, 0, 3), QString("10,000"));
+        QCOMPARE(cellOf(m, 2, 2), QString("합 계"));
+        // the export menu serves the page's rows: titles, then the values
+        const QString file = w->exportActiveGrid(GridExport::AllRows);
+        QString error;
+        auto book = workbook::openWorkbook(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->rowCount(), 4);
+        QCOMPARE(book->cellText(0, 3), QString("입금액"));
+        QCOMPARE(book->cellText(3, 2), QString("합 계"));
     }
 
     void gradeThreeAssignsNothing() {
@@ -344,12 +363,12 @@ private slots:
         QCOMPARE(w->ui()->pcReport->currentWidget()->objectName(), QString("tsHap"));
         QCOMPARE(w->ui()->dtFHap->date(), QDate(Today().year(), Today().month(), 1));
         QTest::mouseClick(w->ui()->btnSearchNHap, Qt::LeftButton);
-        ReportRowsModel* m = w->summary()->model();
+        RowTableModel* m = w->summary()->model();
         QCOMPARE(m->rowCount(), 3 + 3 + 3);   // titles, group 101, totals
-        QCOMPARE(m->cell(3, 0), QString("101"));
-        QCOMPARE(m->cell(1, 6), QString("지로"));
+        QCOMPARE(cellOf(m, 3, 0), QString("101"));
+        QCOMPARE(cellOf(m, 1, 6), QString("지로"));
         QTest::mouseClick(w->ui()->btnSearchHap, Qt::LeftButton);
-        QCOMPARE(m->cell(1, 6), QString("우체국"));
+        QCOMPARE(cellOf(m, 1, 6), QString("우체국"));
         // the export writes the three title rows as the grid shows them
         const QString file = w->exportActiveGrid(GridExport::AllRows);
         QString error;
