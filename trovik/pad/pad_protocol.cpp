@@ -845,7 +845,7 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     Xor_Block16(sessionKey, std::span<const uint8_t, 16>(reply.A, 16),
                 std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(keys.masterKey), 16));
     const size_t whole = static_cast<size_t>(n) / 16 * 16;
-    if (whole > 0 && Seed_Ecb(reply.B + 4, whole, whole, sessionKey, 0) < 0) {
+    if (whole > 0 && Seed_Ecb(std::span(reply.B).subspan(4), whole, whole, sessionKey, 0) < 0) {
         std::memset(sessionKey, 0, sizeof sessionKey);
         return Code(Rc::Cipher);
     }

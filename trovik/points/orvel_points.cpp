@@ -38,7 +38,10 @@ constexpr const char* kSection = "OrvelPoint";
 
 std::string pointsPath() { return (Module_Folder() / kPointsFileName).string(); }
 
-const uint8_t* pointsKey(LibraryKeys& keys) { return reinterpret_cast<const uint8_t*>(keys.pointsFileKey); }
+std::span<const uint8_t, 16> pointsKey(LibraryKeys& keys)
+{
+    return std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(keys.pointsFileKey), 16);
+}
 
 std::string upperHex(const uint8_t* data, size_t n)
 {

@@ -85,9 +85,10 @@ private slots:
         QFETCH(QByteArray, cipher);
         auto k = fromHex(key);
         auto buf = fromHex(plain);
-        QCOMPARE(Seed_Ecb(buf.data(), 16, 16, k.data(), 1), 1);
+        const std::span<const uint8_t, 16> keySpan(k.data(), 16);
+        QCOMPARE(Seed_Ecb(buf, 16, 16, keySpan, 1), 1);
         QCOMPARE(toHex(buf.data(), 16), cipher);
-        QCOMPARE(Seed_Ecb(buf.data(), 16, 16, k.data(), 0), 1);
+        QCOMPARE(Seed_Ecb(buf, 16, 16, keySpan, 0), 1);
         QCOMPARE(toHex(buf.data(), 16), plain);
     }
 
@@ -107,6 +108,12 @@ private slots:
         uint8_t odd[16] = {1, 2, 3};
         QCOMPARE(Seed_Ecb(odd, 15, 15, key, 1), -32);
         QCOMPARE(Seed_Ecb(odd, 12, 0, key, 0), -32);
+        QCOMPARE(int(odd[0]), 1);
+        // A buffer shorter than the padded length or the length is refused
+        // before a byte is written.
+        QCOMPARE(Seed_Ecb(std::span(odd).first(8), 8, 16, key, 1), -32);
+        QCOMPARE(Seed_Ecb(odd, 32, 32, key, 0), -32);
+        QCOMPARE(Seed_Ecb(odd, 16, 32, key, 1), -32);
         QCOMPARE(int(odd[0]), 1);
     }
 

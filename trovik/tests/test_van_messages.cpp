@@ -304,7 +304,8 @@ private slots:
         const std::string session = "19991231" + std::string("10000001");
         const std::string cardKey = "CARD-KEY-16BYTES", pinKey = "PIN-KEY-16-BYTES";
         auto enc = [&](std::string k) {
-            Seed_Ecb(reinterpret_cast<uint8_t*>(k.data()), 16, 16, reinterpret_cast<const uint8_t*>(session.data()), 1);
+            Seed_Ecb(std::span(reinterpret_cast<uint8_t*>(k.data()), 16), 16, 16,
+                     std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(session.data()), 16), 1);
             return k;
         };
         auto rec = split(reply("021091", "0000", {"10000001", "", "", "", "", "", "", enc(cardKey), "07", enc(pinKey),

@@ -435,7 +435,7 @@ int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char
     std::memset(s.pinKeyIndex, 0, sizeof s.pinKeyIndex);
     // The key the 020091 request carried, not one rebuilt from today's date:
     // a start that runs across midnight still deciphers its keys.
-    const auto* key = reinterpret_cast<const uint8_t*>(sessionKey17);
+    const std::span<const uint8_t, 16> key(reinterpret_cast<const uint8_t*>(sessionKey17), 16);
     std::memcpy(s.cardDataKey, rec.f8.data, 16);
     if (Seed_Ecb(s.cardDataKey, 16, 16, key, 0) < 0)
         return Code(Rc::Cipher);
