@@ -137,7 +137,7 @@ int Proc_RSA_Msg(std::string_view request) {
     return 1;
 }
 
-int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
+int Proc_Start_Msg(std::string_view request, std::span<char> out, bool multiUser) {
     Settings& s = Library_Settings();
     char caps[6] = "  XXX";
     if (s.signPort > 0) {
@@ -166,15 +166,16 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
     auto startReply = std::make_unique<VanReplyRecord>();
     Decode_Response_Msg(reply.get(), size_t(rc), *startReply);
     std::string merchant;
-    Encode_021090_Msg(out, merchant, *startReply, s.system);
-    if (std::string_view(out + 14, 4) != "0000")
+    if (int e = Encode_021090_Msg(out, merchant, *startReply, s.system); e < 0)
+        return e;
+    if (std::string_view(out.data() + 14, 4) != "0000")
         return 1;
 
     char session[17] = {};
     auto fail = [&](int code, const char* what) {
         OPENSSL_cleanse(session, sizeof session);
         Log_Text_If(code, "(Error) %s ! (Proc_Start_Msg)", what);
-        std::memset(out, 0, 4);
+        std::fill_n(out.begin(), std::min<size_t>(4, out.size()), '\0');
         return code;
     };
     rc = Decode_020091_Msg(caps, header, *rec, *startReply, session);
@@ -198,7 +199,7 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
     return 1;
 }
 
-int Key_Change(int comPort, std::string_view request, char* out) {
+int Key_Change(int comPort, std::string_view request, std::span<char> out) {
     char caps[6] = "  XXX";
     int rc = Check_SignPad(comPort, caps);
     if (rc < 0 && rc != Code(Rc::NoSignKey))
@@ -222,8 +223,7 @@ int Key_Change(int comPort, std::string_view request, char* out) {
         return rc;
     Decode_Response_Msg(reply.get(), size_t(rc), *first);
     if (!first->approved()) {
-        Encode_KeyChange_Failure(out, *first);
-        return 1;
+        return Encode_KeyChange_Failure(out, *first);
     }
     Library_Settings().signPort = comPort;
     char session[17] = {};
@@ -237,8 +237,7 @@ int Key_Change(int comPort, std::string_view request, char* out) {
     auto second = std::make_unique<VanReplyRecord>();
     Decode_Response_Msg(reply.get(), size_t(rc), *second);
     if (!second->approved()) {
-        Encode_KeyChange_Failure(out, *second);
-        return 1;
+        return Encode_KeyChange_Failure(out, *second);
     }
     rc = Encode_KeyChange_Msg(comPort, caps, out, *second);
     return rc < 0 ? rc : 1;
