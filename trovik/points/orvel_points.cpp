@@ -641,14 +641,14 @@ int Proc_Orvel_Inq_Msg(std::string_view request)
         Log_Text_If(rc, "Card Security Error ! (Proc_Orvel_Inq_Msg)");
         return rc;
     }
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
-    rc = Com_Helmcor(frame, reply.get());
+    std::vector<uint8_t> reply(kVanFrameSize);
+    rc = Com_Helmcor(frame, reply);
     if (rc < 0) {
         Log_Text_If(rc, "Com_Helmcor Error ! (Proc_Orvel_Inq_Msg)");
         return rc;
     }
     auto answer = std::make_unique<VanReplyRecord>();
-    Decode_Response_Msg(reply.get(), size_t(rc), *answer);
+    Decode_Response_Msg(reply.data(), size_t(rc), *answer);
     if (!answer->approved())
         return Code(Rc::Invalid);
     const std::string_view card = request.size() > 19 ? request.substr(19, 37) : std::string_view();

@@ -153,16 +153,16 @@ int exchange(Txn& t, bool reversal, bool withoutAck = false)
         Log_Text_If(rc, "Card Security Error ! (%s)", t.names.frame);
         return rc;
     }
-    auto buffer = std::make_unique<uint8_t[]>(kVanFrameSize);
+    std::vector<uint8_t> buffer(kVanFrameSize);
     int length = 0;
-    rc = withoutAck ? Com_Helmcor2(frame, buffer.get()) : Com_Helmcor(frame, buffer.get(), &length);
+    rc = withoutAck ? Com_Helmcor2(frame, buffer) : Com_Helmcor(frame, buffer, &length);
     if (rc < 0) {
         Log_Text_If(rc, "Com_Helmcor Error ! (%s)", t.names.exchange);
         if (rc == Code(Rc::NoEot) && reversal)
-            Proc_Reversal_Msg(buffer.get(), length, t.rec->header, *t.rec, *t.reply);
+            Proc_Reversal_Msg(buffer.data(), length, t.rec->header, *t.rec, *t.reply);
         return rc;
     }
-    Decode_Response_Msg(buffer.get(), size_t(rc), *t.reply);
+    Decode_Response_Msg(buffer.data(), size_t(rc), *t.reply);
     return 1;
 }
 

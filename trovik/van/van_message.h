@@ -97,14 +97,17 @@ struct VanReplyRecord {
 
 // ---- requests ----------------------------------------------------------------
 
+// A record's header text and its NUL (VanRequestRecord::header).
+using HeaderText = std::span<char, kHeaderTextSize + 1>;
+
 // The header of a request: 35 characters (4 reserved, then the header).
-void Make_Van_Header(std::string_view request, char* header36);
+void Make_Van_Header(std::string_view request, HeaderText header36);
 // The fixed form: positions 25-26 "S0", no B/K/E adjustment.
-void Make_Van_Header_Fixed(std::string_view request, char* header36);
+void Make_Van_Header_Fixed(std::string_view request, HeaderText header36);
 // The caller-signature form: "A"/"S" by signLength, then "P" or "0".
-void Make_Van_Header_Sign(std::string_view request, int signLength, char* header36);
+void Make_Van_Header_Sign(std::string_view request, int signLength, HeaderText header36);
 // Header positions 27-30 from the request's sign option; the option digit 1-4 or 0.
-int Get_Sign_Option(std::string_view request, char* header36);
+int Get_Sign_Option(std::string_view request, HeaderText header36);
 
 // Decoders: 1, -1 (too short or a field check failed), -32 (card check).
 int Decode_020010_Msg(std::string_view request, const char* header36, VanRequestRecord& rec);
