@@ -561,7 +561,7 @@ int Capture_Signature(int signPort, std::string_view amount, const SignOptions& 
         return rc;
     std::vector<uint8_t> image(kSignatureOutSize), van(kVanSignatureOutSize);
     int imageLength = 0, vanLength = 0;
-    rc = Sign_Signpad(signPort, rc, prompt.c_str(), image.data(), &imageLength, out.index, van.data(), &vanLength);
+    rc = Sign_Signpad(signPort, rc, prompt.c_str(), image, &imageLength, out.index, van, &vanLength);
     if (rc < 0)
         return rc;
     image.resize(size_t(std::max(0, imageLength)));

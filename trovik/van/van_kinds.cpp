@@ -57,7 +57,7 @@ struct Txn {
     std::string_view tcode() const { return at(request, 4, 2); }
 };
 
-int padCheck(int port, char* caps)
+int padCheck(int port, PadCaps caps)
 {
     int rc = Check_SignPad(port, caps);
     if (rc < 0)
