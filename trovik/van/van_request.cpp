@@ -399,7 +399,7 @@ int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
         return int(b.size());
     size_t frameLength = b.size();
     b.resize(kVanFrameSize);
-    int rc = Read_Card_Security(b.data(), frameLength, kVanFrameSize, rec.f3.text(), rec.f9.text());
+    int rc = Read_Card_Security(b, frameLength, rec.f3.text(), rec.f9.text());
     if (rc < 0) {
         Log_Text_If(rc, "(Error) Card Security Error ! (Decode_Request_Msg)");
         b.clear();
