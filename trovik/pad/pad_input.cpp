@@ -160,7 +160,7 @@ int SignpadInputDlg::ReadSignpadData()
     if (int rc = Pad_Read_Port("ReadSignpadData", port))
         return rc;
     uint8_t head[5] = {};
-    int got = port->Read_Com(head, 5);
+    int got = port->Read_Com(head);
     if (got > 0)
         Dump_Pad_Recv(head, 0, static_cast<size_t>(got));
     if (cancelled_.load()) {
@@ -204,7 +204,7 @@ int SignpadInputDlg::ReadSignpadData()
     std::memcpy(reply_.data(), head, 5);
     int received = 5;
     for (int pass = 0; pass < 100; ++pass) {
-        int more = port->Read_Com(reply_.data() + received, length - received);
+        int more = port->Read_Com(reply_.subspan(size_t(received), size_t(length - received)));
         if (more == 0) {
             Close_Signpad_Port();
             PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (ReadSignpadData)");

@@ -270,9 +270,9 @@ std::string Mask_Pad_Frame(const void* data, size_t length)
             complete = false;
         }
         if (rule.mask == Mask::All || (rule.mask == Mask::Card && !complete))
-            Mask_Bytes(bytes, length, pos, fieldLength);
+            Mask_Bytes(out, pos, fieldLength);
         else if (rule.mask == Mask::Card)
-            Mask_Card_Bytes(bytes, length, pos, fieldLength);
+            Mask_Card_Bytes(out, pos, fieldLength);
         pos += fieldLength + 1;
     }
     return out;
@@ -323,7 +323,7 @@ int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
 int Read_Pad_Head_Rest(SerialCommCls& port, std::span<uint8_t, 5> head, int got)
 {
     for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port.Read_Com(head.data() + got, 5 - got);
+        int more = port.Read_Com(head.subspan(size_t(got)));
         if (more < 0)
             break;
         Dump_Pad_Recv(head.data(), static_cast<size_t>(got), static_cast<size_t>(more));
@@ -338,7 +338,7 @@ int CheckACK()
     if (int rc = Pad_Read_Port("Com_Signpad - CheckACK", port))
         return rc;
     uint8_t answer[5] = {};
-    int got = port->Read_Com(answer, 5);
+    int got = port->Read_Com(answer);
     if (got == 0) {
         PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Time-Out ACK ! (Com_Signpad - CheckACK)");
         return Code(Rc::PadRead);
@@ -349,7 +349,7 @@ int CheckACK()
     }
     Dump_Pad_Recv(answer, 0, static_cast<size_t>(got));
     for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(answer + got, 5 - got);
+        int more = port->Read_Com(std::span(answer).subspan(size_t(got)));
         if (more > 0) {
             Dump_Pad_Recv(answer, static_cast<size_t>(got), static_cast<size_t>(more));
             got += more;
@@ -389,7 +389,7 @@ int ReadSerial_SignPad(std::span<uint8_t> reply)
     std::shared_ptr<SerialCommCls> port;
     if (int rc = Pad_Read_Port("Com_Signpad - ReadSerial_SignPad", port))
         return rc;
-    int got = port->Read_Com(reply.data(), 5);
+    int got = port->Read_Com(reply.first(5));
     if (got == 0) {
         Send_Signpad_Cancel();
         sleepMs(10);
@@ -435,7 +435,7 @@ int ReadSerial_SignPad(std::span<uint8_t> reply)
         return Code(Rc::PadReply);
     }
     for (int pass = 0; pass < 100; ++pass) {
-        int more = port->Read_Com(reply.data() + got, length - got);
+        int more = port->Read_Com(reply.subspan(size_t(got), size_t(length - got)));
         if (more == 0) {
             Close_Signpad_Port();
             PAD_LOG(Code(Rc::PadTimeout),
@@ -559,7 +559,7 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
 
     const int capacity = static_cast<int>(replySize);
     auto readChunk = [&](int at) {
-        int more = port->Read_Com(reply + at, capacity - at);
+        int more = port->Read_Com(replyBuffer.subspan(size_t(at)));
         if (more > 0)
             Dump_Pad_Recv(reply, static_cast<size_t>(at), static_cast<size_t>(more));
         return more;

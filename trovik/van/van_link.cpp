@@ -372,7 +372,7 @@ std::string Masked_Copy(const uint8_t* data, size_t length, const SecretSpans& s
     if (all)
         return Mask_All(copy);
     for (const auto& [offset, count] : spans)
-        Mask_Bytes(copy.data(), copy.size(), offset, count);
+        Mask_Bytes(copy, offset, count);
     return copy;
 }
 
