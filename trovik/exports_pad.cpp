@@ -160,7 +160,8 @@ static int trvGetPass_unguarded(int log_flag, int com_port, int amount, std::spa
 
 TRV_API int trv_PAD(char* output_msg, int wait_seconds)
 {
-    return Guard_Export("trv_PAD", [&] { return trv_PAD_unguarded(Caller_Output(output_msg, kKeyedDataSize), wait_seconds); });
+    return Guard_Export("trv_PAD",
+                        [&] { return trv_PAD_unguarded(Caller_Output(output_msg, kKeyedDataSize), wait_seconds); });
 }
 
 TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)

@@ -191,7 +191,8 @@ void Set_Card_Check_Wait(int attempts, int pauseMs) {
 
 void Register_Pos_Security(const char* request, RegistrationExchange exchange) {
     char buf[32];
-    if (Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", std::span(buf, 5)) < 0 || std::strncmp(buf, "SEED", 4) != 0) {
+    if (Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", std::span(buf, 5)) < 0 ||
+        std::strncmp(buf, "SEED", 4) != 0) {
         LibraryKeys keys = Library_Keys();
         uint8_t der[138];
         if (Hex_To_Bin(keys.vanPublicKeyHex, der) == int(sizeof der))

@@ -146,7 +146,8 @@ TRV_API int trv_GET_Flag(char* out) {
 }
 
 TRV_API int trv_SET_Flag(const char* flags, char* out) {
-    return Guard_Export("trv_SET_Flag", [&] { return trv_SET_Flag_unguarded(flags, Caller_Output(out, kFlagsOutSize)); });
+    return Guard_Export("trv_SET_Flag",
+                        [&] { return trv_SET_Flag_unguarded(flags, Caller_Output(out, kFlagsOutSize)); });
 }
 
 TRV_API int trv_CREATE_INI(void) {

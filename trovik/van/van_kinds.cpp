@@ -583,7 +583,8 @@ int Proc_Royalty_Data_Msg(std::string_view request, std::span<char> out)
 
 // ---- EMV -------------------------------------------------------------------------------
 
-int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData, std::span<char> issuerLen)
+int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData,
+                        std::span<char> issuerLen)
 {
     Txn t(request, out, {"Proc_EMV_Credit_Msg", "Proc_EMV_Credit_Msg", "Proc_EMV_Credit_Msg", ""});
     const int port = Library_Settings().signPort;

@@ -31,7 +31,8 @@ int Proc_Prepay_Tran_Msg(std::string_view request, std::span<char> out);
 int Proc_Royalty_Credit_Msg(std::string_view request, std::span<char> out);
 int Proc_Royalty_Credit_Msg_Sign(std::string_view request, std::span<char> out, CallerData sign);
 int Proc_Royalty_Data_Msg(std::string_view request, std::span<char> out);
-int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData, std::span<char> issuerLen);
+int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData,
+                        std::span<char> issuerLen);
 int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, std::span<char> out, CallerData emv);
 
 // The request rewritten into its with-points form: the credit "020010" with

@@ -356,8 +356,8 @@ int Com_Helmcor(const VanFrame& request, std::span<uint8_t> reply, int* replyLen
                     replyLength, true);
 }
 
-int Com_Helmcor_MultiUser_TrvSignPad(const std::string& host, int port, const VanFrame& request, std::span<uint8_t> reply,
-                                     int* replyLength) {
+int Com_Helmcor_MultiUser_TrvSignPad(const std::string& host, int port, const VanFrame& request,
+                                     std::span<uint8_t> reply, int* replyLength) {
     return exchange("Com_Helmcor_MultiUser_TrvSignPad", host, port, host, port, request, reply, replyLength, true);
 }
 

@@ -144,8 +144,8 @@ int creditLayout(std::string_view amount, std::span<char> out, const VanReplyRec
 }
 
 // Layouts with the points columns (field 11, 10, 12, 13, 14 from `pointsAt`).
-int pointsLayout(std::string_view amount, std::span<char> out, const VanReplyRecord& rec, size_t total, size_t amountAt,
-                  bool field5, bool field6and8, size_t pointsAt, int pointColumns, size_t msgAt) {
+int pointsLayout(std::string_view amount, std::span<char> out, const VanReplyRecord& rec, size_t total,
+                 size_t amountAt, bool field5, bool field6and8, size_t pointsAt, int pointColumns, size_t msgAt) {
     std::string o = head(rec);
     o.resize(total, ' ');
     fillText(o, amountAt, 12, amountText(amount));
