@@ -39,11 +39,11 @@ int waitCount(int waitSeconds)
 // the port exchange held (-98 when another export runs) and the dialog host
 // made ready (the Qt popups, when the host runs Qt on this thread).  0 to go
 // on, or the code to answer.
-int beginExport(char* output, PortExchange& exchange)
+int beginExport(std::span<char> output, PortExchange& exchange)
 {
-    if (!output)
+    if (output.size() < 4)
         return Code(Rc::Invalid);
-    std::memset(output, 0, 4);
+    std::fill_n(output.begin(), 4, '\0');
     if (int rc = exchange.begin())
         return rc;
     (void)Dialog_Host();
@@ -53,7 +53,7 @@ int beginExport(char* output, PortExchange& exchange)
 // trvGetInfo and trvGetPass on the caller's port: the port number checked,
 // the log switch set, the pad's status read (the pad-check popup when that
 // fails).  Check_SignPad's code.
-int checkCallerPad(int logFlag, int comPort, char* capabilities)
+int checkCallerPad(int logFlag, int comPort, PadCaps capabilities)
 {
     if (comPort <= 0)
         return Code(Rc::BadPort);
@@ -64,7 +64,7 @@ int checkCallerPad(int logFlag, int comPort, char* capabilities)
 // Steps shared by trv_PAD and trv_PAD_DispMsg once the prompt is set: the
 // sign port from the settings (a missing file -33, a missing SIGN_PORT -1,
 // no pad: the pad-check popup and -1), then the input.
-int padInput(char* output, int waitSeconds)
+int padInput(std::span<char> output, int waitSeconds)
 {
     int signPort = Read_Signport_Ini();
     if (signPort < 0)
@@ -75,7 +75,7 @@ int padInput(char* output, int waitSeconds)
     }
     Library_Settings().waitCount = waitCount(waitSeconds);
     int rc = Input_Signpad_Data(signPort, output);
-    logKeyed(rc, output);
+    logKeyed(rc, output.data());
     return rc;
 }
 
@@ -83,7 +83,7 @@ int padInput(char* output, int waitSeconds)
 
 extern "C" {
 
-static int trv_PAD_unguarded(char* output_msg, int wait_seconds)
+static int trv_PAD_unguarded(std::span<char> output_msg, int wait_seconds)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -92,7 +92,7 @@ static int trv_PAD_unguarded(char* output_msg, int wait_seconds)
     return padInput(output_msg, wait_seconds);
 }
 
-static int trv_PAD_DispMsg_unguarded(char* output_msg, int wait_seconds, const char* message)
+static int trv_PAD_DispMsg_unguarded(std::span<char> output_msg, int wait_seconds, const char* message)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -103,7 +103,7 @@ static int trv_PAD_DispMsg_unguarded(char* output_msg, int wait_seconds, const c
     return rc;
 }
 
-static int trvGetInfo_unguarded(int log_flag, int com_port, int wait_seconds, char* output_msg)
+static int trvGetInfo_unguarded(int log_flag, int com_port, int wait_seconds, std::span<char> output_msg)
 {
     PortExchange exchange;
     if (int rc = beginExport(output_msg, exchange))
@@ -118,11 +118,14 @@ static int trvGetInfo_unguarded(int log_flag, int com_port, int wait_seconds, ch
     Library_Settings().waitCount = waitCount(wait_seconds);
     rc = Input_Signpad_Data(com_port, output_msg);
     if (rc >= 0)
-        logKeyed(rc, output_msg);
+        logKeyed(rc, output_msg.data());
     return rc;
 }
 
-static int trvGetPass_unguarded(int log_flag, int com_port, int amount, char* out)
+// What trvGetPass writes: the PIN key index and the 16-byte PIN block.
+constexpr size_t kPinOutSize = 18;
+
+static int trvGetPass_unguarded(int log_flag, int com_port, int amount, std::span<char> out)
 {
     PortExchange exchange;
     if (int rc = beginExport(out, exchange))
@@ -146,8 +149,8 @@ static int trvGetPass_unguarded(int log_flag, int com_port, int amount, char* ou
     if (Log_Flag())
         Log_Text(0, "POS_SEND: rc=%d, output_msg=%s%s", rc, Mask_All(std::string(index, 2)).c_str(),
                  Mask_All(std::string(reinterpret_cast<char*>(pinBlock), 16)).c_str());
-    std::memcpy(out, index, 2);
-    std::memcpy(out + 2, pinBlock, 16);
+    std::memcpy(out.data(), index, 2);
+    std::memcpy(out.data() + 2, pinBlock, 16);
     std::memset(pinBlock, 0, sizeof pinBlock);
     return 18;
 }
@@ -157,24 +160,31 @@ static int trvGetPass_unguarded(int log_flag, int com_port, int amount, char* ou
 
 TRV_API int trv_PAD(char* output_msg, int wait_seconds)
 {
-    return Guard_Export("trv_PAD", [&] { return trv_PAD_unguarded(output_msg, wait_seconds); });
+    return Guard_Export("trv_PAD",
+                        [&] { return trv_PAD_unguarded(Caller_Output(output_msg, kKeyedDataSize), wait_seconds); });
 }
 
 TRV_API int trv_PAD_DispMsg(char* output_msg, int wait_seconds, const char* message)
 {
     return Guard_Export("trv_PAD_DispMsg",
-                        [&] { return trv_PAD_DispMsg_unguarded(output_msg, wait_seconds, message); });
+                        [&] {
+        return trv_PAD_DispMsg_unguarded(Caller_Output(output_msg, kKeyedDataSize), wait_seconds, message);
+    });
 }
 
 TRV_API int trvGetInfo(int log_flag, int com_port, int wait_seconds, char* output_msg)
 {
     return Guard_Export("trvGetInfo",
-                        [&] { return trvGetInfo_unguarded(log_flag, com_port, wait_seconds, output_msg); });
+                        [&] {
+        return trvGetInfo_unguarded(log_flag, com_port, wait_seconds, Caller_Output(output_msg, kKeyedDataSize));
+    });
 }
 
 TRV_API int trvGetPass(int log_flag, int com_port, int amount, char* out)
 {
-    return Guard_Export("trvGetPass", [&] { return trvGetPass_unguarded(log_flag, com_port, amount, out); });
+    return Guard_Export("trvGetPass", [&] {
+        return trvGetPass_unguarded(log_flag, com_port, amount, Caller_Output(out, kPinOutSize));
+    });
 }
 
 }  // extern "C"

@@ -86,7 +86,8 @@ bool convertsSignature(Export which, std::string_view code)
 int dispatch(const Call& c, std::string_view request, const std::string& logged, bool& refused)
 {
     const std::string_view code = request.substr(0, std::min<size_t>(6, request.size()));
-    char* out = c.output;
+    // The caller's output_msg of the documented 2048 bytes.
+    const std::span<char> out(c.output, kVanFrameSize);
     std::vector<uint8_t> bytes;
     const bool emvCode = isOneOf(code, {"010010", "040010", "010078"});
     if (c.which == Export::Emv) {
@@ -101,7 +102,8 @@ int dispatch(const Call& c, std::string_view request, const std::string& logged,
         }
         CallerData emv{bytes.data(), n};
         int rc = code == "010078" ? Proc_EMV_TcIssuer_ScriptResult_Msg(request, out, emv)
-                                  : Proc_EMV_Credit_Msg(request, out, emv, c.issuerData, c.issuerLen);
+                                  : Proc_EMV_Credit_Msg(request, out, emv, std::span(c.issuerData, kIssuerDataSize),
+                                                        std::span(c.issuerLen, kIssuerLenSize));
         OPENSSL_cleanse(bytes.data(), bytes.size());
         return rc;
     }

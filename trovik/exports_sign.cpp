@@ -152,7 +152,7 @@ static int trv_QRCODE_unguarded(const char* text, int seconds, const char* bmp_n
     if (rc < 0)
         return rc;
     uint8_t image[2048];
-    int n = Make_QR_Image(text, bmp_name ? bmp_name : "", image, sizeof image, 2);
+    int n = Make_QR_Image(text, bmp_name ? bmp_name : "", image, 2);
     if (n <= 0)
         return Code(Rc::QrImage);
     rc = Send_QR_Image(port, text, image, n, seconds);

@@ -34,7 +34,7 @@ TRV_API int trvKeyChange(int log_flag, int com_port, const char* input_msg, char
         const std::string_view request(input_msg, strnlen(input_msg, kVanFrameSize));
         Log_Text_If(0, "KEYCHANGE_RECV: com_port=%d, input_msg=%s", com_port,
                     Logged_Key_Change_Request(request).c_str());
-        int rc = Key_Change(com_port, request, output_msg);
+        int rc = Key_Change(com_port, request, std::span(output_msg, kVanFrameSize));
         Log_Text_If(0, "KEYCHANGE_SEND: rc=%d, output_msg=%s", rc, output_msg);
         return rc;
     });

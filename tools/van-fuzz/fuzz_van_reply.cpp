@@ -40,21 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static uint8_t issuer[kVanFrameSize];
     char issuerLen[16];
     std::memset(out + kVanFrameSize, 0x5A, 64);
-    Encode_Credit_Msg("000000001000", out, *rec);
-    Encode_Credit_Point_Msg("000000001000", out, *rec);
-    Encode_EMV_Credit_Msg("000000001000", out, *rec, issuer, issuerLen);
-    Encode_Point_Msg("000000001000", out, *rec);
-    Encode_Membership_Msg("000000001000", out, *rec);
-    Encode_Receipt_Msg("000000001000", out, *rec);
-    Encode_Receipt_Point_Msg("000000001000", out, *rec);
-    Encode_Check_Msg(out, *rec);
-    Encode_Prepay_Msg(out, *rec);
-    Encode_EMV_TcIssuer_Msg(out, *rec);
-    Encode_Royalty_Data_Msg(out, *rec);
-    Append_Partners_Data(out, *rec);
+    const std::span<char> frameOut(out, kVanFrameSize);  // the canary after it stays untouched
+    Encode_Credit_Msg("000000001000", frameOut, *rec);
+    Encode_Credit_Point_Msg("000000001000", frameOut, *rec);
+    Encode_EMV_Credit_Msg("000000001000", frameOut, *rec, issuer, issuerLen);
+    Encode_Point_Msg("000000001000", frameOut, *rec);
+    Encode_Membership_Msg("000000001000", frameOut, *rec);
+    Encode_Receipt_Msg("000000001000", frameOut, *rec);
+    Encode_Receipt_Point_Msg("000000001000", frameOut, *rec);
+    Encode_Check_Msg(frameOut, *rec);
+    Encode_Prepay_Msg(frameOut, *rec);
+    Encode_EMV_TcIssuer_Msg(frameOut, *rec);
+    Encode_Royalty_Data_Msg(frameOut, *rec);
+    Append_Partners_Data(frameOut, *rec);
     std::string merchant;
-    Encode_021090_Msg(out, merchant, *rec, "TEST");
-    Encode_KeyChange_Failure(out, *rec);
+    Encode_021090_Msg(frameOut, merchant, *rec, "TEST");
+    Encode_KeyChange_Failure(frameOut, *rec);
     for (int i = 0; i < 64; ++i)
         if (uint8_t(out[kVanFrameSize + i]) != 0x5A)
             std::abort();

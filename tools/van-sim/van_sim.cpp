@@ -62,8 +62,8 @@ bool readExact(int fd, char* out, size_t n, int ms) {
 
 std::string seed(const std::string& data, const std::string& key, bool encipher) {
     std::string buf = data;
-    trovik::Seed_Ecb(reinterpret_cast<uint8_t*>(buf.data()), buf.size(), buf.size(),
-                     reinterpret_cast<const uint8_t*>(key.data()), encipher ? 1 : 0);
+    trovik::Seed_Ecb(std::span(reinterpret_cast<uint8_t*>(buf.data()), buf.size()), buf.size(), buf.size(),
+                     std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(key.data()), 16), encipher ? 1 : 0);
     return buf;
 }
 

@@ -57,7 +57,7 @@ std::string Pin_Prompt()
 
 // ---- the dialog ------------------------------------------------------------------
 
-SignpadInputDlg::SignpadInputDlg(int signPort, int mode, int waitCount, uint8_t* reply,
+SignpadInputDlg::SignpadInputDlg(int signPort, int mode, int waitCount, std::span<uint8_t> reply,
                                  std::string amountText)
     : signPort_(signPort),
       mode_(mode),
@@ -160,7 +160,7 @@ int SignpadInputDlg::ReadSignpadData()
     if (int rc = Pad_Read_Port("ReadSignpadData", port))
         return rc;
     uint8_t head[5] = {};
-    int got = port->Read_Com(head, 5);
+    int got = port->Read_Com(head);
     if (got > 0)
         Dump_Pad_Recv(head, 0, static_cast<size_t>(got));
     if (cancelled_.load()) {
@@ -194,17 +194,17 @@ int SignpadInputDlg::ReadSignpadData()
     int length = 0;
     if (got == 5 && digitsAt(head + 1, 4))
         length = digitsValue(head + 1, 4);
-    if (got < 5 || length < kPadMinFrame || static_cast<size_t>(length) > kPadReplySize) {
+    if (got < 5 || length < kPadMinFrame || static_cast<size_t>(length) > reply_.size()) {
         // Not digits, or a length no frame has or the buffer cannot take.
         Send_Signpad_Cancel();
         emptyReads_ = 0;
         PAD_LOG(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (ReadSignpadData)");
         return Code(Rc::PadReply);
     }
-    std::memcpy(reply_, head, 5);
+    std::memcpy(reply_.data(), head, 5);
     int received = 5;
     for (int pass = 0; pass < 100; ++pass) {
-        int more = port->Read_Com(reply_ + received, length - received);
+        int more = port->Read_Com(reply_.subspan(size_t(received), size_t(length - received)));
         if (more == 0) {
             Close_Signpad_Port();
             PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (ReadSignpadData)");
@@ -215,7 +215,7 @@ int SignpadInputDlg::ReadSignpadData()
             PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error RREPLY2 ! (ReadSignpadData)");
             return Code(Rc::PadRead);
         }
-        Dump_Pad_Recv(reply_, static_cast<size_t>(received), static_cast<size_t>(more));
+        Dump_Pad_Recv(reply_.data(), static_cast<size_t>(received), static_cast<size_t>(more));
         received += more;
         if (received >= length) {
             result_ = length;
@@ -229,7 +229,7 @@ int SignpadInputDlg::ReadSignpadData()
 
 // ---- the operations ---------------------------------------------------------------
 
-int Check_SignPad_Popup(int signPort, char* capabilities)
+int Check_SignPad_Popup(int signPort, PadCaps capabilities)
 {
     int rc = Check_SignPad(signPort, capabilities);
     if (rc < 0)
@@ -246,7 +246,7 @@ int runInputDialog(int signPort, int mode, std::string amountText, PadReply& par
     std::vector<uint8_t> reply(kPadReplySize);
     int result;
     {
-        SignpadInputDlg dialog(signPort, mode, Library_Settings().waitCount, reply.data(),
+        SignpadInputDlg dialog(signPort, mode, Library_Settings().waitCount, reply,
                                std::move(amountText));
         Dialog_Host().runModal(dialog);
         result = dialog.result();
@@ -258,7 +258,7 @@ int runInputDialog(int signPort, int mode, std::string amountText, PadReply& par
 
 }  // namespace
 
-int Input_Signpad_Data(int signPort, char* output)
+int Input_Signpad_Data(int signPort, std::span<char> output)
 {
     char capabilities[6] = "  XXX";
     int rc = Check_SignPad_Popup(signPort, capabilities);
@@ -271,12 +271,19 @@ int Input_Signpad_Data(int signPort, char* output)
     rc = runInputDialog(signPort, SignpadInputDlg::kDataMode, {}, parsed);
     if (rc < 0)
         return rc;
-    std::memset(output, 0, static_cast<size_t>(parsed.aLength) + 1);
-    std::memcpy(output, parsed.A, static_cast<size_t>(parsed.aLength));
+    const size_t keyed = static_cast<size_t>(parsed.aLength);
+    if (output.size() <= keyed) {
+        PAD_LOG(Code(Rc::Invalid), "(Error) output of %d bytes for %d keyed ! (Input_Signpad_Data)",
+                static_cast<int>(output.size()), parsed.aLength);
+        return Code(Rc::Invalid);
+    }
+    std::memcpy(output.data(), parsed.A, keyed);
+    output[keyed] = 0;
     return 1;
 }
 
-int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_t* pinBlock16)
+int Pin_Pinpad(int signPort, const std::string& amountText, std::span<char, 2> index2,
+               std::span<uint8_t, 16> pinBlock16)
 {
     PadReply parsed;
     int rc = runInputDialog(signPort, SignpadInputDlg::kPinMode, amountText.substr(0, 12), parsed);
@@ -284,7 +291,7 @@ int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_
         return rc;
     index2[0] = static_cast<char>(parsed.A[0]);
     index2[1] = static_cast<char>(parsed.A[1]);
-    std::memcpy(pinBlock16, parsed.B, 16);
+    std::memcpy(pinBlock16.data(), parsed.B, pinBlock16.size());
     if (index2[0] == 0 && index2[1] == 0) {
         PAD_LOG(Code(Rc::PadReply), "(Error) pin_ind is null ! (Pin_Pinpad)");
         return Code(Rc::PadReply);

@@ -10,10 +10,12 @@
 #pragma once
 
 #include "trovik/dialogs/dialog_host.h"
+#include "trovik/pad/pad_protocol.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -33,8 +35,9 @@ class SignpadInputDlg : public PadSession {
 public:
     enum Mode { kPinMode = 0, kDataMode = 1 };
 
-    // reply: a buffer of kPadReplySize bytes that receives the pad's frame.
-    SignpadInputDlg(int signPort, int mode, int waitCount, uint8_t* reply,
+    // reply receives the pad's frame (kPadReplySize bytes take any frame; a
+    // frame longer than reply is refused with -45).
+    SignpadInputDlg(int signPort, int mode, int waitCount, std::span<uint8_t> reply,
                     std::string amountText = {});
     ~SignpadInputDlg() override;
 
@@ -58,7 +61,7 @@ private:
     int mode_;
     int waitCount_;
     std::string amountText_;
-    uint8_t* reply_;
+    std::span<uint8_t> reply_;
     std::atomic<int> result_{-1};
     int emptyReads_ = 0;
     std::atomic<bool> cancelled_{false};
@@ -67,10 +70,14 @@ private:
 };
 
 // Check_SignPad, and the pad-check popup when it fails.
-int Check_SignPad_Popup(int signPort, char* capabilities);
-// Keyed data into output (at least 17 bytes): 1, or a negative code.
-int Input_Signpad_Data(int signPort, char* output);
+int Check_SignPad_Popup(int signPort, PadCaps capabilities);
+// What trv_PAD and trvGetInfo write at most: 16 keyed characters and a NUL.
+inline constexpr size_t kKeyedDataSize = 17;
+// Keyed data and a NUL into output: 1, or a negative code; -1 (Rc::Invalid,
+// output unchanged) when the keyed data and its NUL do not fit.
+int Input_Signpad_Data(int signPort, std::span<char> output);
 // PIN entry: index (2 bytes) and PIN block (16 bytes).  1 or a negative code.
-int Pin_Pinpad(int signPort, const std::string& amountText, char* index2, uint8_t* pinBlock16);
+int Pin_Pinpad(int signPort, const std::string& amountText, std::span<char, 2> index2,
+               std::span<uint8_t, 16> pinBlock16);
 
 }  // namespace trovik

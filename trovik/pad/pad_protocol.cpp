@@ -84,15 +84,16 @@ struct Cursor {
 };
 
 // Cuts one field.  Returns its length (out receives it and a NUL when out is
-// given), or -45 (Rc::PadReply) when the frame is malformed or the field
-// exceeds capacity.
-int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, uint8_t* out, int capacity)
+// not empty), or -45 (Rc::PadReply) when the frame is malformed or the field
+// exceeds out's capacity (out.size() - 1).
+int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, std::span<uint8_t> out)
 {
+    const int capacity = out.empty() ? 0 : static_cast<int>(out.size()) - 1;
     int length = 0;
     bool separated = true;
     if (c.left <= 0) {
         c.left -= 1;
-        if (out)
+        if (!out.empty())
             out[0] = 0;
         return 0;
     }
@@ -123,8 +124,8 @@ int cutField(Cursor& c, const FieldRule& rule, uint8_t separator, uint8_t* out, 
     }
     if (length > c.left || length > capacity)
         return Code(Rc::PadReply);
-    if (out) {
-        std::memcpy(out, c.p, static_cast<size_t>(length));
+    if (!out.empty()) {
+        std::memcpy(out.data(), c.p, static_cast<size_t>(length));
         out[length] = 0;
     }
     if (!separated) {
@@ -269,9 +270,9 @@ std::string Mask_Pad_Frame(const void* data, size_t length)
             complete = false;
         }
         if (rule.mask == Mask::All || (rule.mask == Mask::Card && !complete))
-            Mask_Bytes(bytes, length, pos, fieldLength);
+            Mask_Bytes(out, pos, fieldLength);
         else if (rule.mask == Mask::Card)
-            Mask_Card_Bytes(bytes, length, pos, fieldLength);
+            Mask_Card_Bytes(out, pos, fieldLength);
         pos += fieldLength + 1;
     }
     return out;
@@ -319,13 +320,13 @@ int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port)
     return 0;
 }
 
-int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got)
+int Read_Pad_Head_Rest(SerialCommCls& port, std::span<uint8_t, 5> head, int got)
 {
     for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port.Read_Com(head + got, 5 - got);
+        int more = port.Read_Com(head.subspan(size_t(got)));
         if (more < 0)
             break;
-        Dump_Pad_Recv(head, static_cast<size_t>(got), static_cast<size_t>(more));
+        Dump_Pad_Recv(head.data(), static_cast<size_t>(got), static_cast<size_t>(more));
         got += more;
     }
     return got;
@@ -337,7 +338,7 @@ int CheckACK()
     if (int rc = Pad_Read_Port("Com_Signpad - CheckACK", port))
         return rc;
     uint8_t answer[5] = {};
-    int got = port->Read_Com(answer, 5);
+    int got = port->Read_Com(answer);
     if (got == 0) {
         PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Time-Out ACK ! (Com_Signpad - CheckACK)");
         return Code(Rc::PadRead);
@@ -348,7 +349,7 @@ int CheckACK()
     }
     Dump_Pad_Recv(answer, 0, static_cast<size_t>(got));
     for (int attempt = 0; attempt < 3 && got < 5; ++attempt) {
-        int more = port->Read_Com(answer + got, 5 - got);
+        int more = port->Read_Com(std::span(answer).subspan(size_t(got)));
         if (more > 0) {
             Dump_Pad_Recv(answer, static_cast<size_t>(got), static_cast<size_t>(more));
             got += more;
@@ -377,12 +378,18 @@ int CheckACK()
     return Code(Rc::PadReply);
 }
 
-int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
+int ReadSerial_SignPad(std::span<uint8_t> reply)
 {
+    if (reply.size() < static_cast<size_t>(kPadMinFrame)) {
+        PAD_LOG(Code(Rc::Invalid), "(Error) reply buffer of %d bytes ! (Com_Signpad - ReadSerial_SignPad)",
+                static_cast<int>(reply.size()));
+        return Code(Rc::Invalid);
+    }
+    const size_t replySize = reply.size();
     std::shared_ptr<SerialCommCls> port;
     if (int rc = Pad_Read_Port("Com_Signpad - ReadSerial_SignPad", port))
         return rc;
-    int got = port->Read_Com(reply, 5);
+    int got = port->Read_Com(reply.first(5));
     if (got == 0) {
         Send_Signpad_Cancel();
         sleepMs(10);
@@ -397,10 +404,10 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error REPLY ! (Com_Signpad - ReadSerial_SignPad)");
         return Code(Rc::PadRead);
     }
-    Dump_Pad_Recv(reply, 0, static_cast<size_t>(got));
+    Dump_Pad_Recv(reply.data(), 0, static_cast<size_t>(got));
     if (reply[0] == kESC) {
         Close_Signpad_Port();
-        if (threeInRow(reply, got, kESC)) {
+        if (threeInRow(reply.data(), got, kESC)) {
             PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY ! (Com_Signpad - ReadSerial_SignPad)");
             return Code(Rc::PadTimeout);
         }
@@ -409,18 +416,18 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         return Code(Rc::PadRead);
     }
     // The head may come in pieces: complete it before judging the length.
-    got = Read_Pad_Head_Rest(*port, reply, got);
+    got = Read_Pad_Head_Rest(*port, reply.first<5>(), got);
     if (got < 5) {
         Close_Signpad_Port();
         PAD_LOG(Code(Rc::PadTimeout), "(Error) Read_Com Time-Out REPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
         return Code(Rc::PadTimeout);
     }
-    if (!digitsAt(reply + 1, 4)) {
+    if (!digitsAt(reply.data() + 1, 4)) {
         Close_Signpad_Port();
         PAD_LOG(Code(Rc::PadReply), "(Error) Invalid REPLY (length field) ! (Com_Signpad - ReadSerial_SignPad)");
         return Code(Rc::PadReply);
     }
-    const int length = digitsValue(reply + 1, 4);
+    const int length = digitsValue(reply.data() + 1, 4);
     if (length < kPadMinFrame || static_cast<size_t>(length) > replySize) {
         // A frame that cannot be a frame, or would not fit the buffer.
         Close_Signpad_Port();
@@ -428,7 +435,7 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
         return Code(Rc::PadReply);
     }
     for (int pass = 0; pass < 100; ++pass) {
-        int more = port->Read_Com(reply + got, length - got);
+        int more = port->Read_Com(reply.subspan(size_t(got), size_t(length - got)));
         if (more == 0) {
             Close_Signpad_Port();
             PAD_LOG(Code(Rc::PadTimeout),
@@ -440,7 +447,7 @@ int ReadSerial_SignPad(uint8_t* reply, size_t replySize)
             PAD_LOG(Code(Rc::PadRead), "(Error) Read_Com Error RREPLY2 ! (Com_Signpad - ReadSerial_SignPad)");
             return Code(Rc::PadRead);
         }
-        Dump_Pad_Recv(reply, static_cast<size_t>(got), static_cast<size_t>(more));
+        Dump_Pad_Recv(reply.data(), static_cast<size_t>(got), static_cast<size_t>(more));
         got += more;
         if (got >= length) {
             Close_Signpad_Port();
@@ -469,11 +476,21 @@ int openAndSend(int signPort, int totalTimeoutMs, const void* frame, int frameLe
     return 1;
 }
 
+// A reply buffer no frame fits in: refused before the port is opened.
+bool shortReplyBuffer(std::span<uint8_t> reply, const char* where)
+{
+    if (reply.size() >= static_cast<size_t>(kPadMinFrame))
+        return false;
+    PAD_LOG(Code(Rc::Invalid), "(Error) reply buffer of %d bytes ! (%s)", static_cast<int>(reply.size()), where);
+    return true;
+}
+
 }  // namespace
 
-int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                uint8_t* reply, size_t replySize)
+int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength, std::span<uint8_t> reply)
 {
+    if (shortReplyBuffer(reply, "Com_Signpad"))
+        return Code(Rc::Invalid);
     if (openAndSend(signPort, totalTimeoutMs, frame, frameLength) < 0)
         return Code(Rc::PortOpen);
     int rc = CheckACK();
@@ -481,7 +498,7 @@ int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLe
         Close_Signpad_Port();
         return rc;
     }
-    return ReadSerial_SignPad(reply, replySize);
+    return ReadSerial_SignPad(reply);
 }
 
 int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int frameLength)
@@ -521,8 +538,12 @@ Runs scanRuns(const uint8_t* data, int count)
 }  // namespace
 
 int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                          uint8_t* reply, size_t replySize)
+                          std::span<uint8_t> replyBuffer)
 {
+    if (shortReplyBuffer(replyBuffer, "Com_Signpad_real_s300"))
+        return Code(Rc::Invalid);
+    uint8_t* const reply = replyBuffer.data();  // every read below stays within replyBuffer.size()
+    const size_t replySize = replyBuffer.size();
     static const char* const kTimeout = "(Error) Read_Com Time-Out REPLY ! (Com_Signpad_real_s300)";
     static const char* const kError = "(Error) Read_Com Error REPLY ! (Com_Signpad_real_s300)";
     static const char* const kInvalidAck = "(Error) Read_Com error Invalid ACK ! (Com_Signpad_real_s300)";
@@ -538,7 +559,7 @@ int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, i
 
     const int capacity = static_cast<int>(replySize);
     auto readChunk = [&](int at) {
-        int more = port->Read_Com(reply + at, capacity - at);
+        int more = port->Read_Com(replyBuffer.subspan(size_t(at)));
         if (more > 0)
             Dump_Pad_Recv(reply, static_cast<size_t>(at), static_cast<size_t>(more));
         return more;
@@ -654,7 +675,7 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
 
     Cursor c{bytes + stx + 1, frameLength - 1};
     uint8_t head[9];
-    int headLength = cutField(c, FieldRule{}, kFS, head, 8);
+    int headLength = cutField(c, FieldRule{}, kFS, head);
     if (headLength != 8)
         return Code(Rc::PadReply);
     std::memcpy(reply.head, head, 9);
@@ -664,22 +685,20 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
     const Layout layout = layoutFor(command);
 
     struct Target {
-        uint8_t* out;
-        int capacity;
+        std::span<uint8_t> out;  // the field and its NUL
         int* length;
     } targets[5] = {
-        {reply.A, 16, &reply.aLength},  {reply.B, 1024, &reply.bLength},
-        {reply.C, 16, &reply.cLength},  {reply.D, 1024, &reply.dLength},
-        {reply.E, 32, &reply.eLength},
+        {reply.A, &reply.aLength}, {reply.B, &reply.bLength}, {reply.C, &reply.cLength},
+        {reply.D, &reply.dLength}, {reply.E, &reply.eLength},
     };
     for (int i = 0; i < 5; ++i) {
-        int n = cutField(c, layout.f[i], i == 4 ? kETX : kFS, targets[i].out, targets[i].capacity);
+        int n = cutField(c, layout.f[i], i == 4 ? kETX : kFS, targets[i].out);
         if (n < 0)
             return Code(Rc::PadReply);
         *targets[i].length = n;
     }
     if (command == "0810" && c.left > 0) {
-        int n = cutField(c, FieldRule{}, kETX, reply.F, 16);
+        int n = cutField(c, FieldRule{}, kETX, reply.F);
         if (n < 0)
             return Code(Rc::PadReply);
         reply.fLength = n;
@@ -689,12 +708,11 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply)
 
 // ---- pad operations ----------------------------------------------------------
 
-int Check_SignPad(int signPort, char* capabilities)
+int Check_SignPad(int signPort, PadCaps capabilities)
 {
     const std::string frame = Build_Status_Frame();
     std::vector<uint8_t> buffer(kPadReplySize);
-    int rc = Com_Signpad(signPort, 5000, frame.data(), static_cast<int>(frame.size()),
-                         buffer.data(), buffer.size());
+    int rc = Com_Signpad(signPort, 5000, frame.data(), static_cast<int>(frame.size()), buffer);
     PadReply reply;
     if (rc >= 0)
         rc = Parse_Pad_Reply(buffer.data(), static_cast<size_t>(rc), reply);
@@ -712,11 +730,9 @@ int Check_SignPad(int signPort, char* capabilities)
         if (reply.dLength > 2 && reply.D[2] == 'Y')
             data = 'Y';
     }
-    if (capabilities) {
-        capabilities[2] = sign;
-        capabilities[3] = pin;
-        capabilities[4] = data;
-    }
+    capabilities[2] = sign;
+    capabilities[3] = pin;
+    capabilities[4] = data;
     if (!digitsAt(reply.C, static_cast<size_t>(reply.cLength))) {
         PAD_LOG(Code(Rc::NoSignKey), "(Error) Invalid SIGN Key Index ! (Check_SignPad)");
         return Code(Rc::NoSignKey);
@@ -743,8 +759,7 @@ int keyExchange(int signPort, std::string_view command, const std::string& body)
 {
     const std::string frame = Build_Pad_Frame(command, body);
     std::vector<uint8_t> buffer(kPadReplySize);
-    return Com_Signpad(signPort, 10000, frame.data(), static_cast<int>(frame.size()),
-                       buffer.data(), buffer.size());
+    return Com_Signpad(signPort, 10000, frame.data(), static_cast<int>(frame.size()), buffer);
 }
 
 }  // namespace
@@ -767,16 +782,19 @@ int Set_Pin_Key(int signPort, const char* index, const uint8_t* key16)
 
 namespace {
 
-int downloadKey(int signPort, bool sign, char* index, uint8_t* block128)
+int downloadKey(int signPort, bool sign, std::span<char> index, std::span<uint8_t, 128> block128)
 {
+    if (index.size() < 2) {
+        PAD_LOG(Code(Rc::Invalid), "(Error) key index output of %d bytes ! (Download_Key)", int(index.size()));
+        return Code(Rc::Invalid);
+    }
     const std::string fs(1, static_cast<char>(kFS));
-    const std::string block(reinterpret_cast<const char*>(block128), 128);
+    const std::string block(reinterpret_cast<const char*>(block128.data()), block128.size());
     const std::string frame =
-        sign ? Build_Pad_Frame("S100", fs + fs + fs + index2(index) + fs + block)
-             : Build_Pad_Frame("P100", fs + index2(index) + fs + block + fs + fs);
+        sign ? Build_Pad_Frame("S100", fs + fs + fs + index2(index.data()) + fs + block)
+             : Build_Pad_Frame("P100", fs + index2(index.data()) + fs + block + fs + fs);
     std::vector<uint8_t> buffer(kPadReplySize);
-    int rc = Com_Signpad(signPort, 10000, frame.data(), static_cast<int>(frame.size()),
-                         buffer.data(), buffer.size());
+    int rc = Com_Signpad(signPort, 10000, frame.data(), static_cast<int>(frame.size()), buffer);
     if (rc < 0)
         return rc;
     PadReply reply;
@@ -791,26 +809,31 @@ int downloadKey(int signPort, bool sign, char* index, uint8_t* block128)
         return Code(Rc::PadReply);
     index[0] = padIndexLength > 0 ? static_cast<char>(padIndex[0]) : 0;
     index[1] = padIndexLength > 1 ? static_cast<char>(padIndex[1]) : 0;
-    std::memcpy(block128, padBlock, 128);
+    std::memcpy(block128.data(), padBlock, block128.size());
     return 1;
 }
 
 }  // namespace
 
-int Download_Sign_Key(int signPort, char* index, uint8_t* block128)
+int Download_Sign_Key(int signPort, std::span<char> index, std::span<uint8_t, 128> block128)
 {
     return downloadKey(signPort, true, index, block128);
 }
 
-int Download_Pin_Key(int signPort, char* index, uint8_t* block128)
+int Download_Pin_Key(int signPort, std::span<char> index, std::span<uint8_t, 128> block128)
 {
     return downloadKey(signPort, false, index, block128);
 }
 
-int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint8_t* signatureOut,
-                 int* signatureLength, char* indexOut, uint8_t* vanSignatureOut,
+int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, std::span<uint8_t> signatureOut,
+                 int* signatureLength, std::span<char, 2> indexOut, std::span<uint8_t> vanSignatureOut,
                  int* vanSignatureLength)
 {
+    if (signatureOut.size() < kSignatureOutSize || vanSignatureOut.size() < kVanSignatureOutSize) {
+        PAD_LOG(Code(Rc::Invalid), "(Error) sign_data output of %d / %d bytes ! (Sign_Signpad)",
+                static_cast<int>(signatureOut.size()), static_cast<int>(vanSignatureOut.size()));
+        return Code(Rc::Invalid);
+    }
     const std::string display(display40, strnlen(display40, 40));
     std::string amountText = display.size() > 16 ? display.substr(16, 12) : std::string();
     amountText.erase(0, amountText.find_first_not_of(' ') == std::string::npos
@@ -826,8 +849,7 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     const std::string frame = Build_Pad_Frame(
         "S300", fs + "03" + fs + std::string(keys.masterKey, 16) + fs + block + fs + amount);
     std::vector<uint8_t> buffer(kPadReplySize);
-    int rc = Com_Signpad_real_s300(signPort, 1000, frame.data(), static_cast<int>(frame.size()),
-                                   buffer.data(), buffer.size());
+    int rc = Com_Signpad_real_s300(signPort, 1000, frame.data(), static_cast<int>(frame.size()), buffer);
     if (rc < 0)
         return rc;
     PadReply reply;
@@ -845,12 +867,12 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
     Xor_Block16(sessionKey, std::span<const uint8_t, 16>(reply.A, 16),
                 std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(keys.masterKey), 16));
     const size_t whole = static_cast<size_t>(n) / 16 * 16;
-    if (whole > 0 && Seed_Ecb(reply.B + 4, whole, whole, sessionKey, 0) < 0) {
+    if (whole > 0 && Seed_Ecb(std::span(reply.B).subspan(4), whole, whole, sessionKey, 0) < 0) {
         std::memset(sessionKey, 0, sizeof sessionKey);
         return Code(Rc::Cipher);
     }
     std::memset(sessionKey, 0, sizeof sessionKey);
-    std::memcpy(signatureOut, reply.B, static_cast<size_t>(4 + n));
+    std::memcpy(signatureOut.data(), reply.B, static_cast<size_t>(4 + n));
     if (signatureLength)
         *signatureLength = 4 + n;
 
@@ -871,7 +893,7 @@ int Sign_Signpad(int signPort, int /*dialogResult*/, const char* display40, uint
         PAD_LOG(Code(Rc::PadReply), "(Error) sign_len is under 1 ! (Sign_Signpad)");
         return Code(Rc::PadReply);
     }
-    std::memcpy(vanSignatureOut, reply.D, static_cast<size_t>(m + 6));
+    std::memcpy(vanSignatureOut.data(), reply.D, static_cast<size_t>(m + 6));
     if (vanSignatureLength)
         *vanSignatureLength = m + 6;
     if (reply.D[6] == 0 && reply.D[7] == 0 && reply.D[8] == 0) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,14 +70,16 @@ void Dump_Pad_Recv(const void* frame, size_t offset, size_t count);
 // ---- exchanges ---------------------------------------------------------------
 
 // Open step, send, CheckACK, ReadSerial_SignPad.  The reply length, or a
-// negative code; the port is closed afterwards whatever the outcome.
-int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                uint8_t* reply, size_t replySize = kPadReplySize);
+// negative code; the port is closed afterwards whatever the outcome.  A reply
+// buffer under kPadMinFrame bytes is refused with -1 (Rc::Invalid) before
+// the port is opened.
+int Com_Signpad(int signPort, int totalTimeoutMs, const void* frame, int frameLength, std::span<uint8_t> reply);
 // Open step, send, 100 ms, close step.  1 or -41.
 int Com_Signpad_Send(int signPort, int totalTimeoutMs, const void* frame, int frameLength);
-// The S300 exchange: ACK run and reply come in one stream.
+// The S300 exchange: ACK run and reply come in one stream (a reply buffer as
+// for Com_Signpad).
 int Com_Signpad_real_s300(int signPort, int totalTimeoutMs, const void* frame, int frameLength,
-                          uint8_t* reply, size_t replySize = kPadReplySize);
+                          std::span<uint8_t> reply);
 
 // The pad port a reply is read from.  0 with port set, or -55 (port not
 // open) / -56 (no port object), logged with the reader's name (where).
@@ -84,12 +87,14 @@ int Pad_Read_Port(const char* where, std::shared_ptr<SerialCommCls>& port);
 // Completes a frame head of which got (at least 1) of its 5 bytes are in
 // head: up to three more reads, each chunk dumped; a read error ends the
 // tries.  The bytes of the head now received.
-int Read_Pad_Head_Rest(SerialCommCls& port, uint8_t* head, int got);
+int Read_Pad_Head_Rest(SerialCommCls& port, std::span<uint8_t, 5> head, int got);
 // The pad's five answer bytes: 1 (three or more ACK), 0 (fewer ACK; the
 // reply is still read), or -44, -45, -47, -55, -56.
 int CheckACK();
-// One reply frame into reply (replySize bytes), then the close step.
-int ReadSerial_SignPad(uint8_t* reply, size_t replySize = kPadReplySize);
+// One reply frame into reply (a frame longer than reply is refused with
+// -45), then the close step.  A reply under kPadMinFrame bytes: -1
+// (Rc::Invalid), nothing read.
+int ReadSerial_SignPad(std::span<uint8_t> reply);
 // Five ESC when the port is open: the pad drops what it is doing.
 void Send_Signpad_Cancel();
 
@@ -98,18 +103,22 @@ int Parse_Pad_Reply(const void* frame, size_t length, PadReply& reply);
 
 // ---- pad operations ----------------------------------------------------------
 
+// The pad's 5-character capability text and its NUL.
+using PadCaps = std::span<char, 6>;
+
 // The 0800 status check.  capabilities is a 5-character text (callers pass
 // "  XXX"); its last three characters become the letters for signature key,
 // PIN function and data input ("Y", "N" or "X").  1 or a negative code.
-int Check_SignPad(int signPort, char* capabilities);
+int Check_SignPad(int signPort, PadCaps capabilities);
 
 // S200 / P200: the reply length or a negative code.
 int Set_Sign_Key(int signPort, const char* index2, const uint8_t* key16);
 int Set_Pin_Key(int signPort, const char* index2, const uint8_t* key16);
 // S100 / P100: the pad's index (2 characters) and 128-byte block replace the
-// arguments.  1 or a negative code.
-int Download_Sign_Key(int signPort, char* index2, uint8_t* block128);
-int Download_Pin_Key(int signPort, char* index2, uint8_t* block128);
+// arguments.  1 or a negative code; an index under 2 characters is refused
+// with -1 (Rc::Invalid) before the pad is asked.
+int Download_Sign_Key(int signPort, std::span<char> index2, std::span<uint8_t, 128> block);
+int Download_Pin_Key(int signPort, std::span<char> index2, std::span<uint8_t, 128> block);
 
 // Sizes of Sign_Signpad's outputs.
 inline constexpr size_t kSignatureOutSize = 1025;   // 4 digits + up to 1020 bytes
@@ -119,9 +128,10 @@ inline constexpr size_t kVanSignatureOutSize = 1025;
 // signatureOut: the 4 length digits and the deciphered image bytes;
 // indexOut: 2 bytes; vanSignatureOut: 2 characters, 4 digits and the data.
 // *signatureLength / *vanSignatureLength receive the byte counts.  1 or a
-// negative code.
-int Sign_Signpad(int signPort, int dialogResult, const char* display40, uint8_t* signatureOut,
-                 int* signatureLength, char* indexOut, uint8_t* vanSignatureOut,
+// negative code; outputs under kSignatureOutSize / kVanSignatureOutSize
+// bytes are refused with -1 (Rc::Invalid) before the pad is asked.
+int Sign_Signpad(int signPort, int dialogResult, const char* display40, std::span<uint8_t> signatureOut,
+                 int* signatureLength, std::span<char, 2> indexOut, std::span<uint8_t> vanSignatureOut,
                  int* vanSignatureLength);
 
 }  // namespace trovik

@@ -38,7 +38,10 @@ constexpr const char* kSection = "OrvelPoint";
 
 std::string pointsPath() { return (Module_Folder() / kPointsFileName).string(); }
 
-const uint8_t* pointsKey(LibraryKeys& keys) { return reinterpret_cast<const uint8_t*>(keys.pointsFileKey); }
+std::span<const uint8_t, 16> pointsKey(LibraryKeys& keys)
+{
+    return std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(keys.pointsFileKey), 16);
+}
 
 std::string upperHex(const uint8_t* data, size_t n)
 {
@@ -95,9 +98,10 @@ bool writeEntries(const std::map<std::string, std::string>& entries)
     return true;
 }
 
-void putField(uint8_t* at, std::string_view v, size_t width)
+// v cut to the field's width (its span) at the start of the field.
+void putField(std::span<uint8_t> field, std::string_view v)
 {
-    std::memcpy(at, v.data(), std::min(v.size(), width));
+    std::memcpy(field.data(), v.data(), std::min(v.size(), field.size()));
 }
 
 std::string getField(const uint8_t* at, size_t width)
@@ -188,10 +192,11 @@ int Write_Orvel_File(std::string_view card, std::string_view phone, std::string_
         r.phone2 = number, r.text2 = std::string(text);
     }
     uint8_t rec[48] = {};
-    putField(rec, r.phone1, 12);
-    putField(rec + 12, r.text1, 10);
-    putField(rec + 22, r.phone2, 12);
-    putField(rec + 34, r.text2, 10);
+    const std::span<uint8_t> fields(rec);
+    putField(fields.subspan(0, 12), r.phone1);
+    putField(fields.subspan(12, 10), r.text1);
+    putField(fields.subspan(22, 12), r.phone2);
+    putField(fields.subspan(34, 10), r.text2);
     LibraryKeys keys = Library_Keys();
     int rc = Seed_Ecb(rec, 48, 48, pointsKey(keys), 1);
     OPENSSL_cleanse(keys.pointsFileKey, sizeof keys.pointsFileKey);
@@ -551,7 +556,7 @@ int OrvelPointDlg::ReadOrvelPointData()
         return code;
     };
     uint8_t head[5] = {};
-    int got = port->Read_Com(head, 5);
+    int got = port->Read_Com(head);
     if (got == 0) {
         if (ticks_++ > waitLimit_)
             return fail(Code(Rc::PointsTimeout), "Read_Com Time-Out REPLY ! (ReadOrvelPointData)");
@@ -573,7 +578,7 @@ int OrvelPointDlg::ReadOrvelPointData()
     std::memcpy(buf.data(), head, 5);
     int received = 5;
     for (int pass = 0; pass < 100; ++pass) {
-        int more = port->Read_Com(buf.data() + received, length - received);
+        int more = port->Read_Com(std::span(buf).subspan(size_t(received)));
         if (more <= 0) {
             Close_Signpad_Port();
             Log_Text_If(more < 0 ? Code(Rc::PointsReadRest) : Code(Rc::PointsRest), "%s",
@@ -638,14 +643,14 @@ int Proc_Orvel_Inq_Msg(std::string_view request)
         Log_Text_If(rc, "Card Security Error ! (Proc_Orvel_Inq_Msg)");
         return rc;
     }
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
-    rc = Com_Helmcor(frame, reply.get());
+    std::vector<uint8_t> reply(kVanFrameSize);
+    rc = Com_Helmcor(frame, reply);
     if (rc < 0) {
         Log_Text_If(rc, "Com_Helmcor Error ! (Proc_Orvel_Inq_Msg)");
         return rc;
     }
     auto answer = std::make_unique<VanReplyRecord>();
-    Decode_Response_Msg(reply.get(), size_t(rc), *answer);
+    Decode_Response_Msg(reply.data(), size_t(rc), *answer);
     if (!answer->approved())
         return Code(Rc::Invalid);
     const std::string_view card = request.size() > 19 ? request.substr(19, 37) : std::string_view();

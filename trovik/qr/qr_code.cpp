@@ -57,7 +57,7 @@ std::vector<uint8_t> Qr_Bmp(const uint8_t* modules, int w, int module)
     return b;
 }
 
-int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
+int Qr_Pad_Image(const std::vector<uint8_t>& bmp, std::span<uint8_t> out)
 {
     if (bmp.size() < 62 || bmp[0] != 'B' || bmp[1] != 'M')
         return kQrRefused;
@@ -73,7 +73,7 @@ int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
     if (width != height || width + margin > kCanvasCols || height + margin > kCanvasRows || side > kCanvasRows ||
         offset + size_t(stride) * size_t(height) > fileSize)
         return kQrRefused;
-    if (size_t(side / 8) * size_t(side) > capacity)
+    if (size_t(side / 8) * size_t(side) > out.size())
         return kQrRefused;
     uint8_t canvas[kCanvasRows][kCanvasCols] = {};
     for (int r = 0; r < height; ++r) {
@@ -95,7 +95,7 @@ int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity)
     return n;
 }
 
-int Make_QR_Image(std::string_view text, const std::string& bmpPath, uint8_t* image, size_t capacity, int module)
+int Make_QR_Image(std::string_view text, const std::string& bmpPath, std::span<uint8_t> image, int module)
 {
     if (text.empty())
         return kQrRefused;
@@ -118,9 +118,9 @@ int Make_QR_Image(std::string_view text, const std::string& bmpPath, uint8_t* im
     QRcode_free(code);
     if (!Write_File_0600(bmpPath.empty() ? std::string("tmpqr.bmp") : bmpPath, bmp))
         return 0;
-    if (bmp.size() > capacity)
+    if (bmp.size() > image.size())
         return kQrRefused;
-    return Qr_Pad_Image(bmp, image, capacity);
+    return Qr_Pad_Image(bmp, image);
 }
 
 int Send_QR_Image(int signPort, std::string_view text, const uint8_t* image, int count, int seconds)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +24,15 @@ inline constexpr int kQrRefused = -1;
 inline constexpr int kQrTooLarge = -2;
 
 // The pad image of BMP bytes: bands of 8 rows, one byte per column, bit 0
-// the band's top row, 1 = dark.  The byte count, or kQrRefused.
-int Qr_Pad_Image(const std::vector<uint8_t>& bmp, uint8_t* out, size_t capacity);
+// the band's top row, 1 = dark.  The byte count, or kQrRefused (also for an
+// out too short for the image).
+int Qr_Pad_Image(const std::vector<uint8_t>& bmp, std::span<uint8_t> out);
 
 // Text -> UTF-8 -> QR -> BMP file (path, "tmpqr.bmp" when empty) -> pad
 // image.  The pad image's byte count, or kQrRefused; kQrTooLarge when the
 // picture would not fit the declared 48 x 48 pad image; 0 when the file
 // could not be written.
-int Make_QR_Image(std::string_view cp949Text, const std::string& bmpPath, uint8_t* image, size_t capacity,
-                  int module);
+int Make_QR_Image(std::string_view cp949Text, const std::string& bmpPath, std::span<uint8_t> image, int module);
 // The D800 frame to the pad: 1 or a pad code.
 int Send_QR_Image(int signPort, std::string_view text, const uint8_t* image, int count, int seconds);
 

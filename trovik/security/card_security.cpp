@@ -72,7 +72,7 @@ std::string dataKey(const std::string& slot) {
 
 int readValue(const std::string& key, const char* name, std::vector<char>& out, size_t size) {
     out.assign(size, 0);
-    return Read_Security_Registry(key.c_str(), name, out.data(), out.size());
+    return Read_Security_Registry(key.c_str(), name, out);
 }
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(g_waitPauseMs)); }
@@ -191,7 +191,8 @@ void Set_Card_Check_Wait(int attempts, int pauseMs) {
 
 void Register_Pos_Security(const char* request, RegistrationExchange exchange) {
     char buf[32];
-    if (Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", buf, 5) < 0 || std::strncmp(buf, "SEED", 4) != 0) {
+    if (Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", std::span(buf, 5)) < 0 ||
+        std::strncmp(buf, "SEED", 4) != 0) {
         LibraryKeys keys = Library_Keys();
         uint8_t der[138];
         if (Hex_To_Bin(keys.vanPublicKeyHex, der) == int(sizeof der))
@@ -203,26 +204,27 @@ void Register_Pos_Security(const char* request, RegistrationExchange exchange) {
         Write_Security_Registry(kSecurityKeyPath, "Key Option", kRegDword, "1", 0);
     }
     char moduleSerial[17];
-    Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", moduleSerial, sizeof moduleSerial);
+    Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", moduleSerial);
     std::string_view req(request ? request : "");
     if (req.substr(0, 6) == "020090") {
         Write_Security_Registry(kSecurityKeyPath, "SERIALNO", kRegSz, moduleSerial, 0);
         return;
     }
     char recorded[17];
-    Read_Security_Registry(kSecurityKeyPath, "SERIALNO", recorded, sizeof recorded);
+    Read_Security_Registry(kSecurityKeyPath, "SERIALNO", recorded);
     if (std::strncmp(moduleSerial, recorded, 16) == 0)
         return;
     if (exchange && exchange(request) > 0)
         Write_Security_Registry(kSecurityKeyPath, "SERIALNO", kRegSz, moduleSerial, 0);
 }
 
-int Read_Company_Info(char* companyCode, char* installDate, char* serialNo, char* version, char* keyVersion) {
+int Read_Company_Info(std::span<char> companyCode, std::span<char> installDate, std::span<char> serialNo,
+                      std::span<char> version, std::span<char> keyVersion) {
     struct Item {
         const char* key;
         const char* name;
-        char* out;
-        size_t size;
+        std::span<char> out;
+        size_t size;  // what is read at most, with the NUL
     } items[] = {
         {kSecurityCompanyPath, "COMPANY CODE", companyCode, 9},
         {kSecurityCompanyPath, "INSTALLDATE", installDate, 11},
@@ -231,7 +233,7 @@ int Read_Company_Info(char* companyCode, char* installDate, char* serialNo, char
         {kSecurityKeyPath, "KEY_VERSION", keyVersion, 9},
     };
     for (const Item& item : items) {
-        int rc = item.out ? Read_Security_Registry(item.key, item.name, item.out, item.size) : Code(Rc::Invalid);
+        int rc = Read_Security_Registry(item.key, item.name, item.out.first(std::min(item.size, item.out.size())));
         if (rc < 0) {
             Log_Text_If(rc, "(Error) securityCompanyInfo error ! (%s)", item.name);
             return Code(Rc::Cipher);
@@ -308,10 +310,11 @@ int Check_Second_Card_Security(std::string_view cardField, std::string_view /*mo
     return Code(Rc::Cipher);
 }
 
-int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize, std::string_view cardField,
+int Read_Card_Security(std::span<uint8_t> frame, size_t frameLength, std::string_view cardField,
                        std::string_view secondCardField) {
-    if (!frame || frameLength > kMaxFrame)
+    if (frameLength > kMaxFrame || frameLength > frame.size())
         return Code(Rc::Cipher);
+    const size_t bufferSize = frame.size();
     const std::string& first = Card_Security_State();
     const std::string& second = Second_Card_Security_State();
     Blocks b[2];
@@ -322,7 +325,7 @@ int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize, st
         b[0] = std::move(*got);
     }
     char keyVersion[16];
-    if (Read_Security_Registry(kSecurityKeyPath, "KEY_VERSION", keyVersion, 9) < 0) {
+    if (Read_Security_Registry(kSecurityKeyPath, "KEY_VERSION", std::span(keyVersion, 9)) < 0) {
         std::strcpy(keyVersion, "01");
     } else {
         if (!Is_Digit_String(keyVersion) || keyVersion[0] == 0)
@@ -359,8 +362,8 @@ int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize, st
             head += *part;
         }
     }
-    std::memmove(frame + head.size(), frame, frameLength);
-    std::memcpy(frame, head.data(), head.size());
+    std::memmove(frame.data() + head.size(), frame.data(), frameLength);
+    std::memcpy(frame.data(), head.data(), head.size());
     return int(total);
 }
 

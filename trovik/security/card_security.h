@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,10 @@ using RegistrationExchange = int (*)(const char* request);
 void Register_Pos_Security(const char* request, RegistrationExchange exchange);
 
 // The module's company code (9), install date (11), serial (17), version (11)
-// and key version (9, decimal text).  1 or -32.
-int Read_Company_Info(char* companyCode, char* installDate, char* serialNo, char* version,
-                      char* keyVersion);
+// and key version (9, decimal text), each read into at most that many bytes
+// of its span.  1 or -32 (also for a value that does not fit its span).
+int Read_Company_Info(std::span<char> companyCode, std::span<char> installDate, std::span<char> serialNo,
+                      std::span<char> version, std::span<char> keyVersion);
 
 // "SERVER CERT" under "3300" when length > 0.  1, or -1 when the write fails.
 int van_pos_security_reg_insert(const char* value, int length);
@@ -40,13 +42,13 @@ void Register_Server_Cert(const uint8_t* replyFrame, size_t length);
 int Check_Card_Security(std::string_view cardField, std::string_view mode);
 int Check_Second_Card_Security(std::string_view cardField, std::string_view mode);
 
-// Rebuilds frame (frameLength bytes in a buffer of bufferSize) in place as
+// Rebuilds the frame (its first frameLength bytes) in place as
 // SecurityEnvelope + frame, from the card fields of the request whose states
 // are "99".  The envelope's total length, or -32 (a value of the module
 // missing or wrong, a block over its limit: CRYPT_DATA 32, CRYPT_KEY 1024,
-// frame 1024, envelope 2048 or bufferSize).
-int Read_Card_Security(uint8_t* frame, size_t frameLength, size_t bufferSize,
-                       std::string_view cardField, std::string_view secondCardField);
+// frame 1024, envelope 2048 or frame.size(); a frameLength over frame.size()).
+int Read_Card_Security(std::span<uint8_t> frame, size_t frameLength, std::string_view cardField,
+                       std::string_view secondCardField);
 
 // Waits of the card check: attempts and pause (tests shorten them).
 void Set_Card_Check_Wait(int attempts, int pauseMs);

@@ -85,11 +85,10 @@ constexpr Reverse kReverse;
 
 OSSL_LIB_CTX* Crypto_Context() { return crypto().ctx(); }
 
-int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t* key, int encipher) {
-    if (!buffer || !key)
-        return Code(Rc::Cipher);
+int Seed_Ecb(std::span<uint8_t> buffer, size_t length, size_t paddedLength, std::span<const uint8_t, 16> key,
+             int encipher) {
     size_t total = encipher ? paddedLength : length;
-    if (total % 16 != 0 || (encipher && paddedLength < length))
+    if (total % 16 != 0 || (encipher && paddedLength < length) || length > buffer.size() || total > buffer.size())
         return Code(Rc::Cipher);
     const EVP_CIPHER* cipher = crypto().seed();
     if (!cipher)
@@ -97,9 +96,9 @@ int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t*
     EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
     if (!c)
         return Code(Rc::Cipher);
-    int ok = EVP_CipherInit_ex2(c, cipher, key, nullptr, encipher ? 1 : 0, nullptr);
+    int ok = EVP_CipherInit_ex2(c, cipher, key.data(), nullptr, encipher ? 1 : 0, nullptr);
     ok = ok && EVP_CIPHER_CTX_set_padding(c, 0);
-    std::vector<uint8_t> work(buffer, buffer + length);
+    std::vector<uint8_t> work(buffer.begin(), buffer.begin() + std::ptrdiff_t(length));
     work.resize(total, 0);
     if (encipher && paddedLength > length)
         work[length] = 0x80;
@@ -109,7 +108,7 @@ int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t*
     ok = ok && EVP_CipherFinal_ex(c, out.data() + n1, &n2);
     EVP_CIPHER_CTX_free(c);
     if (ok && size_t(n1 + n2) == total)
-        std::memcpy(buffer, out.data(), total);
+        std::memcpy(buffer.data(), out.data(), total);
     OPENSSL_cleanse(work.data(), work.size());
     OPENSSL_cleanse(out.data(), out.size());
     return ok && size_t(n1 + n2) == total ? 1 : Code(Rc::Cipher);

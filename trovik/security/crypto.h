@@ -14,11 +14,12 @@ namespace trovik {
 
 // SEED in ECB mode in place with a 16-byte key.  encipher 0: deciphers length
 // bytes.  encipher 1: pads length bytes up to paddedLength (0x80 then zero
-// bytes; nothing when they are equal) and enciphers paddedLength bytes, so
-// the buffer must hold paddedLength bytes.  Lengths are multiples of 16.
-// Returns 1, or -32 (Rc::Cipher) when the lengths are wrong or the cipher
-// fails (the buffer is then unchanged).
-int Seed_Ecb(uint8_t* buffer, size_t length, size_t paddedLength, const uint8_t* key, int encipher);
+// bytes; nothing when they are equal) and enciphers paddedLength bytes.
+// Lengths are multiples of 16.  Returns 1, or -32 (Rc::Cipher) when the
+// lengths are wrong, the buffer is shorter than the bytes to be written or
+// the cipher fails (the buffer is then unchanged).
+int Seed_Ecb(std::span<uint8_t> buffer, size_t length, size_t paddedLength, std::span<const uint8_t, 16> key,
+             int encipher);
 
 // block^exponent mod modulus, big-endian, written to out without leading zero
 // bytes (block and modulus of one length; out at least as long).  The number

@@ -174,10 +174,11 @@ Kind kindOf(std::string_view name) {
 }
 }  // namespace
 
-int Read_Security_Registry(const char* keyPath, const char* valueName, char* out, size_t outSize) {
-    if (!out || outSize == 0 || !keyPath || !valueName)
+int Read_Security_Registry(const char* keyPath, const char* valueName, std::span<char> out) {
+    if (out.empty() || !keyPath || !valueName)
         return Code(Rc::Invalid);
-    std::memset(out, 0, outSize);
+    const size_t outSize = out.size();
+    std::fill(out.begin(), out.end(), '\0');
     Kind kind = kindOf(valueName);
     if (kind == Kind::None)
         return Code(Rc::Invalid);
@@ -188,17 +189,17 @@ int Read_Security_Registry(const char* keyPath, const char* valueName, char* out
     case Kind::Number:
         if (v->type != kRegDword || v->data.size() + 1 > outSize)
             return Code(Rc::Invalid);
-        std::memcpy(out, v->data.data(), v->data.size());
+        std::memcpy(out.data(), v->data.data(), v->data.size());
         return 4;
     case Kind::Bytes:
         if (v->type != kRegBinary || v->data.size() > outSize)
             return Code(Rc::Invalid);
-        std::memcpy(out, v->data.data(), v->data.size());
+        std::memcpy(out.data(), v->data.data(), v->data.size());
         return int(v->data.size());
     default:
         if (v->type != kRegSz || v->data.size() + 1 > outSize)
             return Code(Rc::Invalid);
-        std::memcpy(out, v->data.data(), v->data.size());
+        std::memcpy(out.data(), v->data.data(), v->data.size());
         return int(v->data.size());
     }
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,14 +39,14 @@ struct RegistryValue {
 std::optional<RegistryValue> Registry_Get(std::string_view keyPath, std::string_view valueName);
 bool Registry_Set(std::string_view keyPath, std::string_view valueName, const RegistryValue& value);
 
-// Reads a value into out (zero-filled over outSize first).  The value name
+// Reads a value into out (zero-filled first).  The value name
 // decides the type: "ERROR_CODE" and "KEY_VERSION" are numbers (out gets the
 // decimal text), "CRYPT_KEY" and "CRYPT_DATA" bytes, "DATE_TIME", "CARD_NO",
 // "COMPANY CODE", "INSTALLDATE", "SERIALNO", "VERSION" and "BLOCK_CIPHER"
 // texts; other names are not read.  The number of bytes read (4 for a number,
 // the text length, the byte count), or -1 when the value is missing, of
 // another type, or too large for out (a text needs room for its NUL).
-int Read_Security_Registry(const char* keyPath, const char* valueName, char* out, size_t outSize);
+int Read_Security_Registry(const char* keyPath, const char* valueName, std::span<char> out);
 
 // Writes a value, creating the key when missing.  Type kRegDword: data is a
 // decimal text.  Others: binaryLength bytes of data when binaryLength >= 1,

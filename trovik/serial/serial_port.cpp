@@ -179,15 +179,14 @@ void SerialCommCls::Set_Com_State(int totalTimeoutMs, int readIntervalMs)
         logOpenError(portNumber_, error);   // the port stays open as it was
 }
 
-int SerialCommCls::Read_Com(void* buffer, int count)
+int SerialCommCls::Read_Com(std::span<uint8_t> buffer)
 {
     if (!open_ || fd_ < 0)
         return kReadError;
-    if (count <= 0)
+    if (buffer.empty())
         return 0;
-    if (count > kMaxRead)
-        count = kMaxRead;
-    auto* out = static_cast<unsigned char*>(buffer);
+    const int count = static_cast<int>(std::min<size_t>(buffer.size(), kMaxRead));
+    uint8_t* const out = buffer.data();
     const int scale = g_timeScale.load();
     const auto deadline =
         Clock::now() + std::chrono::milliseconds((totalTimeoutMs_ + count) * scale / 100);

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace trovik {
@@ -40,9 +41,9 @@ public:
     void Set_Com_State(int totalTimeoutMs, int readIntervalMs);
     // Read_Com's answer on an error.
     static constexpr int kReadError = -1;
-    // Reads up to count (at most 3072) bytes: the number read, 0 when the
-    // time-outs ran out with nothing received, kReadError on an error.
-    int Read_Com(void* buffer, int count);
+    // Reads up to buffer.size() (at most 3072) bytes: the number read, 0 when
+    // the time-outs ran out with nothing received, kReadError on an error.
+    int Read_Com(std::span<uint8_t> buffer);
     // Writes count bytes within 1000 ms: 1, or 0.
     int Write_Com(const void* data, int count);
     // Stops an open port: drops DTR and purges both directions.

@@ -69,23 +69,26 @@ static int trv_SET_SIGNPORT_unguarded(int sign_port) {
     return 1;
 }
 
-static int trv_GET_Flag_unguarded(char* out) {
-    if (!out)
+// The documented size of trv_GET_Flag's and trv_SET_Flag's out.
+constexpr size_t kFlagsOutSize = 4;
+
+static int trv_GET_Flag_unguarded(std::span<char> out) {
+    if (out.size() < kFlagsOutSize)
         return Code(Rc::Invalid);
-    std::memset(out, 0, 4);
+    std::fill_n(out.begin(), kFlagsOutSize, '\0');
     auto doc = load();
     if (!doc)
         return Code(Rc::SettingsFile);
     std::string flags = firstChar(*doc, "LOG_FLAG", "N") + firstChar(*doc, "SIGN_AUTO_FLAG", "N") +
                         firstChar(*doc, "SIGN_SIZE_FLAG", "0");
-    std::memcpy(out, flags.data(), flags.size());
+    std::copy(flags.begin(), flags.end(), out.begin());
     return 1;
 }
 
-static int trv_SET_Flag_unguarded(const char* flags, char* out) {
-    if (!out)
+static int trv_SET_Flag_unguarded(const char* flags, std::span<char> out) {
+    if (out.size() < kFlagsOutSize)
         return Code(Rc::Invalid);
-    std::memset(out, 0, 4);
+    std::fill_n(out.begin(), kFlagsOutSize, '\0');
     auto doc = load();
     if (!doc)
         return Code(Rc::SettingsFile);
@@ -113,7 +116,7 @@ static int trv_SET_Flag_unguarded(const char* flags, char* out) {
     }
     if (changed && !save(*doc, "trv_SET_Flag"))
         return Code(Rc::Invalid);
-    std::memcpy(out, result.data(), result.size());
+    std::copy(result.begin(), result.end(), out.begin());
     return 1;
 }
 
@@ -139,11 +142,12 @@ TRV_API int trv_SET_SIGNPORT(int sign_port) {
 }
 
 TRV_API int trv_GET_Flag(char* out) {
-    return Guard_Export("trv_GET_Flag", [&] { return trv_GET_Flag_unguarded(out); });
+    return Guard_Export("trv_GET_Flag", [&] { return trv_GET_Flag_unguarded(Caller_Output(out, kFlagsOutSize)); });
 }
 
 TRV_API int trv_SET_Flag(const char* flags, char* out) {
-    return Guard_Export("trv_SET_Flag", [&] { return trv_SET_Flag_unguarded(flags, out); });
+    return Guard_Export("trv_SET_Flag",
+                        [&] { return trv_SET_Flag_unguarded(flags, Caller_Output(out, kFlagsOutSize)); });
 }
 
 TRV_API int trv_CREATE_INI(void) {

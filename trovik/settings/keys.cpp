@@ -55,9 +55,8 @@ bool publicKeyOk(const std::string& v) {
     return Hex_To_Bin(v, der) == 138 && der[0] == 0x30;
 }
 
-void copy16(char* out, const std::string& v) {
-    v.copy(out, 16);
-    out[16] = 0;
+void copy16(std::span<char, 17> out, const std::string& v) {
+    out[v.copy(out.data(), 16)] = 0;
 }
 
 LibraryKeys load(const std::filesystem::path& file) {

@@ -222,7 +222,7 @@ int fullRead(std::string_view request, const FullRead& how) {
 
     if (haveKeys) {
         LibraryKeys keys = Library_Keys();
-        const auto* master = reinterpret_cast<const uint8_t*>(keys.masterKey);
+        const std::span<const uint8_t, 16> master(reinterpret_cast<const uint8_t*>(keys.masterKey), 16);
         std::memcpy(s.cardDataKey, record + 4, 16);
         std::memcpy(s.pinKeyIndex, record + 20, 2);
         std::memcpy(s.pinWorkingKey, record + 22, 16);
@@ -266,7 +266,7 @@ int writeStart(std::string_view block, bool multi) {
     };
 
     LibraryKeys keys = Library_Keys();
-    const auto* master = reinterpret_cast<const uint8_t*>(keys.masterKey);
+    const std::span<const uint8_t, 16> master(reinterpret_cast<const uint8_t*>(keys.masterKey), 16);
     int rc1 = Seed_Ecb(s.cardDataKey, 16, 16, master, 1);
     int rc2 = Seed_Ecb(s.pinWorkingKey, 16, 16, master, 1);
     OPENSSL_cleanse(keys.masterKey, sizeof keys.masterKey);

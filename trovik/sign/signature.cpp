@@ -339,7 +339,7 @@ int SignpadDlg::ReadSignPosXY()
     if (int rc = Pad_Read_Port("ReadSignPosXY", port))
         return rc;
     uint8_t b = 0;
-    int got = port->Read_Com(&b, 1);
+    int got = port->Read_Com({&b, 1});
     if (got < 0) {
         Send_Signpad_Cancel();
         resetCounts();
@@ -357,7 +357,7 @@ int SignpadDlg::ReadSignPosXY()
     auto readTwo = [&] {
         int n = 0;
         for (int tries = 0; n < 2 && tries < 4; ++tries) {
-            int r = port->Read_Com(two + n, 2 - n);
+            int r = port->Read_Com(std::span(two).subspan(size_t(n)));
             if (r < 0)
                 return false;
             n += r;
@@ -417,7 +417,7 @@ int SignpadDlg::ReadSignEnd()
     uint8_t prev[2] = {0, 0};
     for (int i = 0; i < 1000; ++i) {
         uint8_t b = 0;
-        int got = port->Read_Com(&b, 1);
+        int got = port->Read_Com({&b, 1});
         if (got < 0) {
             Log_Text_If(Code(Rc::PadRead), "Read_Com error ACK ! (ReadSignEnd)");
             return Code(Rc::PadRead);
@@ -561,7 +561,7 @@ int Capture_Signature(int signPort, std::string_view amount, const SignOptions& 
         return rc;
     std::vector<uint8_t> image(kSignatureOutSize), van(kVanSignatureOutSize);
     int imageLength = 0, vanLength = 0;
-    rc = Sign_Signpad(signPort, rc, prompt.c_str(), image.data(), &imageLength, out.index, van.data(), &vanLength);
+    rc = Sign_Signpad(signPort, rc, prompt.c_str(), image, &imageLength, out.index, van, &vanLength);
     if (rc < 0)
         return rc;
     image.resize(size_t(std::max(0, imageLength)));

@@ -15,13 +15,16 @@ uint16_t Calc_CRC16(const void* data, size_t length) {
     return crc;
 }
 
-void Put_CRC16_Text(const void* data, size_t length, char* out) {
+bool Put_CRC16_Text(const void* data, size_t length, std::span<char> out) {
+    if (out.size() < 4)
+        return false;
     static const char kHex[] = "0123456789ABCDEF";
     uint16_t crc = Calc_CRC16(data, length);
     out[0] = kHex[(crc >> 12) & 15];
     out[1] = kHex[(crc >> 8) & 15];
     out[2] = kHex[(crc >> 4) & 15];
     out[3] = kHex[crc & 15];
+    return true;
 }
 
 }  // namespace trovik

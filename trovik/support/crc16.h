@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace trovik {
 
@@ -10,8 +11,9 @@ namespace trovik {
 // first, no final XOR.  "123456789" gives 0x31C3.  Frames carry it as "%04X".
 uint16_t Calc_CRC16(const void* data, size_t length);
 
-// Writes the CRC of data as four upper-case hexadecimal digits to out
-// (4 bytes, not terminated).
-void Put_CRC16_Text(const void* data, size_t length, char* out);
+// Writes the CRC of data as four upper-case hexadecimal digits to the first
+// 4 bytes of out (not terminated).  false, nothing written, when out is
+// shorter.
+bool Put_CRC16_Text(const void* data, size_t length, std::span<char> out);
 
 }  // namespace trovik

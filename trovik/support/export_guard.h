@@ -6,12 +6,21 @@
 
 #include "trovik/support/result_codes.h"
 
+#include <cstddef>
 #include <exception>
+#include <span>
 
 namespace trovik {
 
 // The log entry of an exception caught at an export; never throws.
 void Log_Export_Exception(const char* exportName, const char* what) noexcept;
+
+// The caller's output buffer of the documented size as a span; empty when
+// the caller passed none.
+template <class T>
+std::span<T> Caller_Output(T* output, size_t documentedSize) noexcept {
+    return output ? std::span<T>(output, documentedSize) : std::span<T>();
+}
 
 template <class Body>
 int Guard_Export(const char* exportName, Body&& body) noexcept {

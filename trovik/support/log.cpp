@@ -186,7 +186,8 @@ void Log_Dump_If(int type, const void* data, size_t length) {
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-void maskDigits(char* text, size_t n) {
+void maskDigits(std::span<char> text) {
+    const size_t n = text.size();
     size_t digits = 0;
     for (size_t i = 0; i < n; ++i)
         if (isDigit(text[i]))
@@ -206,7 +207,7 @@ void maskDigits(char* text, size_t n) {
 
 std::string Mask_Card_Number(std::string_view text) {
     std::string out(text);
-    maskDigits(out.data(), out.size());
+    maskDigits(out);
     return out;
 }
 
@@ -218,18 +219,17 @@ std::string Masked_Length(size_t length) {
     return buf;
 }
 
-void Mask_Bytes(void* data, size_t size, size_t offset, size_t length) {
-    if (!data || offset >= size)
+void Mask_Bytes(std::span<char> copy, size_t offset, size_t length) {
+    if (offset >= copy.size())
         return;
-    length = std::min(length, size - offset);
-    std::memset(static_cast<char*>(data) + offset, '*', length);
+    const std::span<char> masked = copy.subspan(offset, std::min(length, copy.size() - offset));
+    std::fill(masked.begin(), masked.end(), '*');
 }
 
-void Mask_Card_Bytes(void* data, size_t size, size_t offset, size_t length) {
-    if (!data || offset >= size)
+void Mask_Card_Bytes(std::span<char> copy, size_t offset, size_t length) {
+    if (offset >= copy.size())
         return;
-    length = std::min(length, size - offset);
-    maskDigits(static_cast<char*>(data) + offset, length);
+    maskDigits(copy.subspan(offset, std::min(length, copy.size() - offset)));
 }
 
 }  // namespace trovik

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,9 +68,9 @@ std::string Mask_All(std::string_view text);
 std::string Masked_Length(size_t length);
 
 // In a copy of a frame about to be dumped: the bytes [offset, offset+length)
-// become "*" (clipped to the buffer).
-void Mask_Bytes(void* data, size_t size, size_t offset, size_t length);
+// become "*" (clipped to the copy).
+void Mask_Bytes(std::span<char> copy, size_t offset, size_t length);
 // As Mask_Card_Number over the bytes [offset, offset+length) of a frame copy.
-void Mask_Card_Bytes(void* data, size_t size, size_t offset, size_t length);
+void Mask_Card_Bytes(std::span<char> copy, size_t offset, size_t length);
 
 }  // namespace trovik

@@ -44,6 +44,7 @@ private slots:
     void statusFaults();
     void portThatCannotOpen();
     void readsWithoutOpenPort();
+    void shortOutputsRefusedBeforeThePad();
     void parserBounds_data();
     void parserBounds();
     void keyCommands();
@@ -322,12 +323,40 @@ void TestPad::readsWithoutOpenPort()
     QVERIFY(pad.start());
     QCOMPARE(CheckACK(), int(Code(Rc::ReadPortNotOpen)));
     std::vector<uint8_t> reply(kPadReplySize);
-    QCOMPARE(ReadSerial_SignPad(reply.data(), reply.size()), int(Code(Rc::ReadPortNotOpen)));
+    QCOMPARE(ReadSerial_SignPad(reply), int(Code(Rc::ReadPortNotOpen)));
     const QByteArray log = pad.logText();
     QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - CheckACK)"), log.constData());
     QVERIFY2(log.contains("(Error) Comport_stat is not equal true. (Com_Signpad - ReadSerial_SignPad)"),
              log.constData());
     QVERIFY(pad.sim->fromHost().empty());
+}
+
+// Outputs shorter than what the pad's answer may fill are refused with -1
+// before the port is opened: the pad receives nothing.
+void TestPad::shortOutputsRefusedBeforeThePad()
+{
+    QVERIFY(pad.start());
+    const std::string frame = Build_Status_Frame();
+    std::vector<uint8_t> small(kPadMinFrame - 1, 0x5A);
+    QCOMPARE(Com_Signpad(PadFixture::kPort, 1000, frame.data(), int(frame.size()), small), -1);
+    QCOMPARE(Com_Signpad_real_s300(PadFixture::kPort, 1000, frame.data(), int(frame.size()), small), -1);
+    QCOMPARE(ReadSerial_SignPad(small), -1);
+    QCOMPARE(small, std::vector<uint8_t>(kPadMinFrame - 1, 0x5A));
+    char index[3] = "01";
+    uint8_t block[128] = {};
+    QCOMPARE(Download_Sign_Key(PadFixture::kPort, std::span(index, 1), block), -1);
+    QCOMPARE(Download_Pin_Key(PadFixture::kPort, std::span<char>(), block), -1);
+    const char display[] = "20240131        000000012345            ";
+    std::vector<uint8_t> signature(kSignatureOutSize), van(kVanSignatureOutSize);
+    char signIndex[2];
+    QCOMPARE(Sign_Signpad(PadFixture::kPort, 1, display, std::span(signature).first(kSignatureOutSize - 1), nullptr,
+                          signIndex, van, nullptr),
+             -1);
+    QCOMPARE(Sign_Signpad(PadFixture::kPort, 1, display, signature, nullptr, signIndex,
+                          std::span(van).first(10), nullptr),
+             -1);
+    QVERIFY(pad.sim->fromHost().empty());
+    QVERIFY(PadFixture::portClosed());
 }
 
 void TestPad::sendOnly()

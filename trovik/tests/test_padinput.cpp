@@ -60,6 +60,7 @@ private slots:
     }
 
     void keyedDigits();
+    void keyedDataOverItsOutputRefused();
     void noKeyWithinTheWait();
     void emptyReadsAccepted_data();
     void emptyReadsAccepted();
@@ -103,6 +104,20 @@ void TestPadInput::keyedDigits()
     QVERIFY(PadFixture::portClosed());
 }
 
+// Ten keyed digits need eleven bytes with the NUL: a shorter output is
+// refused and left as it was.
+void TestPadInput::keyedDataOverItsOutputRefused()
+{
+    QVERIFY(pad.start());
+    char out[32];
+    std::memset(out, 'x', sizeof out);
+    QCOMPARE(Input_Signpad_Data(PadFixture::kPort, std::span(out, 10)), -1);
+    QCOMPARE(QByteArray(out, 10), QByteArray(10, 'x'));
+    QVERIFY(pad.logText().contains("(Error) output of 10 bytes for 10 keyed ! (Input_Signpad_Data)"));
+    QCOMPARE(Input_Signpad_Data(PadFixture::kPort, std::span(out, 11)), 1);
+    QCOMPARE(QByteArray(out), QByteArray("0123456789"));
+}
+
 void TestPadInput::noKeyWithinTheWait()
 {
     signpad::Config config;
@@ -135,7 +150,7 @@ void TestPadInput::emptyReadsAccepted()
     Set_Pad_Time_Scale(10);
     QCOMPARE(Open_Pad_Port(PadFixture::kPort, 500, 500), 1);
     std::vector<uint8_t> reply(kPadReplySize);
-    SignpadInputDlg dialog(PadFixture::kPort, SignpadInputDlg::kDataMode, waitCount, reply.data());
+    SignpadInputDlg dialog(PadFixture::kPort, SignpadInputDlg::kDataMode, waitCount, reply);
     for (int i = 0; i <= waitCount; ++i)
         QCOMPARE(dialog.ReadSignpadData(), 0);
     QCOMPARE(dialog.ReadSignpadData(), int(Code(Rc::PadTimeout)));

@@ -24,7 +24,7 @@ private slots:
         QVERIFY(fx_.start());
         const std::string text = "TROVIK-0001";
         uint8_t image[2048];
-        QCOMPARE(Make_QR_Image(text, path("qr.bmp"), image, sizeof image, 2), 288);
+        QCOMPARE(Make_QR_Image(text, path("qr.bmp"), image, 2), 288);
         QRcode* code = QRcode_encodeString(text.c_str(), 1, QR_ECLEVEL_L, QR_MODE_8, 1);
         QVERIFY(code);
         QCOMPARE(code->width, 21);
@@ -76,7 +76,7 @@ private slots:
     void textTooLongForThePadImageIsRefused() {
         QVERIFY(fx_.start());
         uint8_t image[2048];
-        QCOMPARE(Make_QR_Image(std::string(18, 'a'), path("big.bmp"), image, sizeof image, 2), -2);
+        QCOMPARE(Make_QR_Image(std::string(18, 'a'), path("big.bmp"), image, 2), -2);
         Set_Pad_Time_Scale(10);
         QCOMPARE(trv_QRCODE("https://example.com/receipt/0001", 10, path("big.bmp").c_str()), -63);
         Set_Pad_Time_Scale(100);
@@ -87,6 +87,11 @@ private slots:
     void refusals() {
         QVERIFY(fx_.start());
         QCOMPARE(trv_QRCODE("", 10, ""), -61);
+        // An image buffer shorter than the picture: refused, nothing written.
+        uint8_t image[300];
+        std::memset(image, 0x5A, sizeof image);
+        QCOMPARE(Make_QR_Image("TROVIK-0001", path("qr.bmp"), std::span(image, 287), 2), -1);
+        QCOMPARE(int(image[0]), 0x5A);
         fx_.writeSettings(0);
         QCOMPARE(trv_QRCODE("X", 10, ""), -40);
     }

@@ -85,9 +85,10 @@ private slots:
         QFETCH(QByteArray, cipher);
         auto k = fromHex(key);
         auto buf = fromHex(plain);
-        QCOMPARE(Seed_Ecb(buf.data(), 16, 16, k.data(), 1), 1);
+        const std::span<const uint8_t, 16> keySpan(k.data(), 16);
+        QCOMPARE(Seed_Ecb(buf, 16, 16, keySpan, 1), 1);
         QCOMPARE(toHex(buf.data(), 16), cipher);
-        QCOMPARE(Seed_Ecb(buf.data(), 16, 16, k.data(), 0), 1);
+        QCOMPARE(Seed_Ecb(buf, 16, 16, keySpan, 0), 1);
         QCOMPARE(toHex(buf.data(), 16), plain);
     }
 
@@ -107,6 +108,12 @@ private slots:
         uint8_t odd[16] = {1, 2, 3};
         QCOMPARE(Seed_Ecb(odd, 15, 15, key, 1), -32);
         QCOMPARE(Seed_Ecb(odd, 12, 0, key, 0), -32);
+        QCOMPARE(int(odd[0]), 1);
+        // A buffer shorter than the padded length or the length is refused
+        // before a byte is written.
+        QCOMPARE(Seed_Ecb(std::span(odd).first(8), 8, 16, key, 1), -32);
+        QCOMPARE(Seed_Ecb(odd, 32, 32, key, 0), -32);
+        QCOMPARE(Seed_Ecb(odd, 16, 32, key, 1), -32);
         QCOMPARE(int(odd[0]), 1);
     }
 
@@ -250,21 +257,21 @@ private slots:
         QCOMPARE(Write_Security_Registry(kData3300, "CRYPT_DATA", kRegBinary, bin, 5), 1);
         QCOMPARE(Write_Security_Registry(kData3300, "CARD_NO", kRegSz, " odd\ntext", 0), 1);
         char out[32];
-        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", out, 17), 7);
+        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", std::span(out, 17)), 7);
         QCOMPARE(QByteArray(out), QByteArray("SN-0001"));
-        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "KEY_VERSION", out, 9), 4);
+        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "KEY_VERSION", std::span(out, 9)), 4);
         QCOMPARE(QByteArray(out), QByteArray("7"));
-        QCOMPARE(Read_Security_Registry(kData3300, "CRYPT_DATA", out, sizeof out), 5);
+        QCOMPARE(Read_Security_Registry(kData3300, "CRYPT_DATA", out), 5);
         QCOMPARE(QByteArray(out, 5), QByteArray(bin, 5));
-        QCOMPARE(Read_Security_Registry(kData3300, "CARD_NO", out, 21), 9);
+        QCOMPARE(Read_Security_Registry(kData3300, "CARD_NO", std::span(out, 21)), 9);
         QCOMPARE(QByteArray(out), QByteArray(" odd\ntext"));
         // Too small, of another type, missing, or a name the library does not read.
-        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", out, 7), -1);
-        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "VERSION", out, 11), -1);
-        QCOMPARE(Read_Security_Registry(kData3300, "ERROR_CODE", out, 9), -1);
+        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "SERIALNO", std::span(out, 7)), -1);
+        QCOMPARE(Read_Security_Registry(kSecurityCompanyPath, "VERSION", std::span(out, 11)), -1);
+        QCOMPARE(Read_Security_Registry(kData3300, "ERROR_CODE", std::span(out, 9)), -1);
         Write_Security_Registry(kData3300, "ERROR_CODE", kRegSz, "0", 0);
-        QCOMPARE(Read_Security_Registry(kData3300, "ERROR_CODE", out, 9), -1);
-        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "TID", out, 11), -1);
+        QCOMPARE(Read_Security_Registry(kData3300, "ERROR_CODE", std::span(out, 9)), -1);
+        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "TID", std::span(out, 11)), -1);
         // Names that would break the file are refused.
         QCOMPARE(Write_Security_Registry("A]\nB", "X", kRegSz, "1", 0), -1);
         QCOMPARE(Write_Security_Registry(kSecurityKeyPath, "X=Y", kRegSz, "1", 0), -1);
@@ -281,7 +288,7 @@ private slots:
         auto exchange = [](const char*) { return ++calls, 1; };
         Register_Pos_Security("020090....", exchange);
         char out[160];
-        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", out, 5), 4);
+        QCOMPARE(Read_Security_Registry(kSecurityKeyPath, "BLOCK_CIPHER", std::span(out, 5)), 4);
         auto der = Registry_Get(kSecurityKeyPath, "PUBLIC KEY");
         QVERIFY(der && der->type == kRegBinary && der->data.size() == 138);
         QCOMPARE(Bin_To_Hex(der->data.data(), 138), Library_Keys().vanPublicKeyHex);
@@ -344,7 +351,7 @@ private slots:
         std::string frame = "\x02" "0012ABCDEF\x03" "1234";
         std::vector<uint8_t> buf(2048);
         std::memcpy(buf.data(), frame.data(), frame.size());
-        int n = Read_Card_Security(buf.data(), frame.size(), buf.size(), field, "");
+        int n = Read_Card_Security(buf, frame.size(), field, "");
         std::string expect = "TELMIK" "0057" "07" "0013ENC-CARD-DATA" "0018ENC-KEY-0123456789" "0000" "0000" + frame;
         QCOMPARE(n, int(expect.size()));
         QCOMPARE(n, 28 + 13 + 18 + int(frame.size()));
@@ -357,7 +364,7 @@ private slots:
         QCOMPARE(Check_Second_Card_Security(field, "99"), 1);
         std::vector<uint8_t> buf(64);
         std::memcpy(buf.data(), "FRAME", 5);
-        int n = Read_Card_Security(buf.data(), 5, buf.size(), "", field);
+        int n = Read_Card_Security(buf, 5, "", field);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(buf.data()), n),
                  QByteArray("TELMIK" "0019" "01" "0002D2" "0002K2" "0000" "0000" "FRAME"));
     }
@@ -368,19 +375,21 @@ private slots:
         // A CARD_NO that is only a prefix passes the check but not the envelope.
         putEntry(kData3300, "941012345678", "0", "D", "K");
         QCOMPARE(Check_Card_Security(field, "99"), 1);
-        QCOMPARE(Read_Card_Security(buf.data(), 5, buf.size(), field, ""), -32);
+        QCOMPARE(Read_Card_Security(buf, 5, field, ""), -32);
         // CRYPT_DATA over 32 bytes.
         putEntry(kData3300, "9410123456789012", "0", std::string(33, 'D'), "K");
-        QCOMPARE(Read_Card_Security(buf.data(), 5, buf.size(), field, ""), -32);
+        QCOMPARE(Read_Card_Security(buf, 5, field, ""), -32);
         // The buffer cannot hold the envelope.
         putEntry(kData3300, "9410123456789012", "0", "D", "K");
-        QCOMPARE(Read_Card_Security(buf.data(), 5, 30, field, ""), -32);
-        QVERIFY(Read_Card_Security(buf.data(), 5, 40, field, "") > 0);
+        QCOMPARE(Read_Card_Security(std::span(buf).first(30), 5, field, ""), -32);
+        QVERIFY(Read_Card_Security(std::span(buf).first(40), 5, field, "") > 0);
         // A frame over 1024 bytes.
-        QCOMPARE(Read_Card_Security(buf.data(), 1025, buf.size(), field, ""), -32);
+        QCOMPARE(Read_Card_Security(buf, 1025, field, ""), -32);
+        // A frame length over the buffer itself.
+        QCOMPARE(Read_Card_Security(std::span(buf).first(4), 5, field, ""), -32);
         // A key version that is not a number of two digits.
         Write_Security_Registry(kSecurityKeyPath, "KEY_VERSION", kRegDword, "100", 0);
-        QCOMPARE(Read_Card_Security(buf.data(), 5, buf.size(), field, ""), -32);
+        QCOMPARE(Read_Card_Security(buf, 5, field, ""), -32);
     }
 
     void companyInfo() {
@@ -393,6 +402,13 @@ private slots:
         Write_Security_Registry(kSecurityKeyPath, "KEY_VERSION", kRegDword, "3", 0);
         QCOMPARE(Read_Company_Info(code, date, serial, version, keyVersion), 1);
         QCOMPARE(QByteArray(keyVersion), QByteArray("3"));
+        // A span shorter than its value is refused, not written past.
+        char shortSerial[8];
+        std::memset(shortSerial, 'x', sizeof shortSerial);
+        QCOMPARE(Read_Company_Info(code, date, std::span(shortSerial, 3), version, keyVersion), -32);
+        QCOMPARE(QByteArray(shortSerial + 3, 5), QByteArray(5, 'x'));
+        QCOMPARE(Read_Company_Info(code, date, std::span(shortSerial, 4), version, keyVersion), 1);
+        QCOMPARE(QByteArray(shortSerial), QByteArray("SN1"));
         QCOMPARE(QByteArray(date), QByteArray("20240101"));
     }
 };

@@ -97,7 +97,7 @@ void TestSerial::readBoundedByTimeOuts()
     uint8_t buffer[16];
     // Nothing comes: 0 once the total time (60 ms + 1 ms per byte) is out.
     auto started = Clock::now();
-    QCOMPARE(port.Read_Com(buffer, 5), 0);
+    QCOMPARE(port.Read_Com(std::span(buffer, 5)), 0);
     QVERIFY(Clock::now() - started >= 60ms);
 
     // The pad answers the status frame with ACK x5 and an 18-byte reply: a
@@ -108,15 +108,15 @@ void TestSerial::readBoundedByTimeOuts()
     QVERIFY(pad.sim->waitForCommands(1, 2s));
     int got = 0;
     for (int i = 0; i < 10 && got < 5; ++i)
-        got += port.Read_Com(buffer + got, 5 - got);
+        got += port.Read_Com(std::span(buffer + got, size_t(5 - got)));
     QCOMPARE(got, 5);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), 5), QByteArray(5, '\x06'));
     uint8_t reply[64];
-    QCOMPARE(port.Read_Com(reply, 64), 30);   // the whole 0810 frame, no more
+    QCOMPARE(port.Read_Com(reply), 30);   // the whole 0810 frame, no more
     QCOMPARE(QByteArray(reinterpret_cast<char*>(reply) + 5, 4), QByteArray("0810"));
 
     port.Close_Com();
-    QCOMPARE(port.Read_Com(buffer, 5), -1);
+    QCOMPARE(port.Read_Com(std::span(buffer, 5)), -1);
     QCOMPARE(port.Write_Com(buffer, 5), 0);
 }
 

@@ -124,7 +124,10 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(QString, crc);
         char text[5] = {};
-        Put_CRC16_Text(data.constData(), size_t(data.size()), text);
+        // Under four bytes: refused, nothing written.
+        QVERIFY(!Put_CRC16_Text(data.constData(), size_t(data.size()), std::span(text, 3)));
+        QCOMPARE(QString(text), QString());
+        QVERIFY(Put_CRC16_Text(data.constData(), size_t(data.size()), text));
         QCOMPARE(QString(text), crc);
         QCOMPARE(Calc_CRC16(data.constData(), size_t(data.size())), uint16_t(crc.toUInt(nullptr, 16)));
     }
@@ -237,10 +240,10 @@ private slots:
         // A D310 reply carrying keyed digits: dumped with field A masked.
         std::string frame = "\x02" "0029D310\x1C" "0123456789\x1C\x1C\x1C\x1C\x03" "ABCD";
         std::string copy = frame;
-        Mask_Card_Bytes(copy.data(), copy.size(), 10, 10);
+        Mask_Card_Bytes(copy, 10, 10);
         std::string key = "K3Y-MATERIAL-16B";
         std::string keyCopy = key;
-        Mask_Bytes(keyCopy.data(), keyCopy.size(), 0, 100);
+        Mask_Bytes(keyCopy, 0, 100);
         Write_Log(kLogSerialRecv, 0, copy.data(), copy.size());
         Write_Log(kLogText, 0, "key=" + keyCopy + " pin=" + Mask_All("1234") + " sig=" + Masked_Length(700));
         std::string log = logText();

@@ -133,7 +133,7 @@ H <EOT><EOT><EOT><EOT><EOT>
         VanFrame frame;
         QVERIFY(Decode_Request_Msg(frame, *rec) > 0);
         std::vector<uint8_t> reply(kVanFrameSize);
-        const int length = Com_Helmcor(frame, reply.data());
+        const int length = Com_Helmcor(frame, reply);
         QVERIFY(length > 0);
         auto keys = std::make_unique<VanReplyRecord>();
         Decode_Response_Msg(reply.data(), size_t(length), *keys);

@@ -110,6 +110,17 @@ private slots:
         QVERIFY(exchange() > 0);
     }
 
+    void shortReplyBufferRefusedBeforeConnecting() {
+        // A reply buffer under kVanFrameSize bytes: -1, and the host never
+        // sees the request (nothing it approves can be lost).
+        std::memset(reply_, 0x5A, sizeof reply_);
+        QCOMPARE(Com_Helmcor(request_, std::span(reply_, kVanFrameSize - 1)), -1);
+        QCOMPARE(Com_Helmcor2(request_, std::span(reply_, 100)), -1);
+        QCOMPARE(sends(), 0);
+        QCOMPARE(reply_[0], uint8_t(0x5A));
+        QVERIFY(fx_.log().find("(Error) Reply buffer size error ! (Com_Helmcor)") != std::string::npos);
+    }
+
     void exchangeWithoutHandshake() {
         // The prepaid exchange: the request once, the reply read, no ACK,
         // NAK or EOT from the terminal.

@@ -262,6 +262,78 @@ private slots:
         QCOMPARE(int(std::strlen(out)), 175);  // no flag: the text ends at the flag
     }
 
+    // Every output encoder refuses an out shorter than its text: -1, an
+    // empty text, and not a byte written past the span.
+    void shortOutputRefused_data() {
+        QTest::addColumn<int>("which");
+        const char* names[] = {"credit", "credit points", "EMV credit", "points", "membership", "receipt",
+                               "receipt points", "cheque", "prepaid", "EMV issuer script", "partner data",
+                               "terminal start", "key change failure", "key change"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void shortOutputRefused() {
+        QFETCH(int, which);
+        auto rec = split(reply("021091", "0000", {"10000001", "", "", "", "", "", "", std::string(16, 'K'), "07",
+                                                  std::string(16, 'P'), "00" + std::string(16, 'S')}));
+        QVERIFY(rec->approved());
+        char buffer[80];
+        std::memset(buffer, 0x5A, sizeof buffer);
+        const std::span<char> out(buffer, 40);  // every layout is longer
+        std::string merchant;
+        uint8_t issuer[8];
+        char issuerLen[8] = "x";
+        const std::string_view amount = "000000001000";
+        int rc = 0;
+        switch (which) {
+        case 0: rc = Encode_Credit_Msg(amount, out, *rec); break;
+        case 1: rc = Encode_Credit_Point_Msg(amount, out, *rec); break;
+        case 2: rc = Encode_EMV_Credit_Msg(amount, out, *rec, issuer, issuerLen); break;
+        case 3: rc = Encode_Point_Msg(amount, out, *rec); break;
+        case 4: rc = Encode_Membership_Msg(amount, out, *rec); break;
+        case 5: rc = Encode_Receipt_Msg(amount, out, *rec); break;
+        case 6: rc = Encode_Receipt_Point_Msg(amount, out, *rec); break;
+        case 7: rc = Encode_Check_Msg(out, *rec); break;
+        case 8: rc = Encode_Prepay_Msg(std::span(buffer, 20), *rec); break;
+        case 9: rc = Encode_EMV_TcIssuer_Msg(std::span(buffer, 18), *rec); break;
+        case 10: rc = Encode_Royalty_Data_Msg(out, *rec); break;
+        case 11: rc = Encode_021090_Msg(out, merchant, *rec, "TEST"); break;
+        case 12: rc = Encode_KeyChange_Failure(out, *rec); break;
+        case 13: rc = Encode_KeyChange_Msg(0, "  XXX", out, *rec); break;
+        }
+        QCOMPARE(rc, -1);
+        QCOMPARE(buffer[0], '\0');
+        QCOMPARE(std::string(buffer + 40, 40), std::string(40, 'Z'));
+        QCOMPARE(std::string(issuerLen), std::string("x"));
+    }
+
+    void shortIssuerAndPartnerOutputRefused() {
+        auto rec = split(reply("021010", "0000", {"10000001", "", "", "", "", "", "", "", "", std::string(20, 'I'),
+                                                  "", "", "", std::string(30, 'P')}));
+        QCOMPARE(rec->f10.length, 20);
+        char out[kVanFrameSize];
+        uint8_t issuer[24];
+        std::memset(issuer, 0x5A, sizeof issuer);
+        char issuerLen[8] = "x";
+        QCOMPARE(Encode_EMV_Credit_Msg("000000001000", out, *rec, std::span(issuer, 19), issuerLen), -1);
+        QCOMPARE(out[0], '\0');
+        QCOMPARE(int(issuer[0]), 0x5A);
+        QCOMPARE(std::string(issuerLen), std::string("x"));
+        QCOMPARE(Encode_EMV_Credit_Msg("000000001000", out, *rec, std::span(issuer, 20), issuerLen), 1);
+        QCOMPARE(std::string(reinterpret_cast<const char*>(issuer), 20), std::string(20, 'I'));
+        QCOMPARE(int(issuer[20]), 0x5A);
+        QCOMPARE(std::string(issuerLen), std::string("20"));
+        // The partner data after a credit text: 4 length digits and 30 bytes.
+        QCOMPARE(Encode_Credit_Msg("000000001000", out, *rec), 1);
+        const size_t text = std::strlen(out);
+        QCOMPARE(Append_Partners_Data(std::span(out, text + 34), *rec), -1);
+        QCOMPARE(std::strlen(out), text);
+        QCOMPARE(Append_Partners_Data(std::span(out, text + 35), *rec), 1);
+        QCOMPARE(std::string(out + text), "0030" + std::string(30, 'P'));
+        // A text without its NUL inside the span is refused as well.
+        QCOMPARE(Append_Partners_Data(std::span(out, text), *rec), -1);
+    }
+
     void merchantBlock() {
         auto rec = split(reply("021090", "0000", {"10000001", "", "MART", "ADDR", "TEL", "OWNER", "", "01",
                                                   std::string(128, 'M'), "AGENCYTEL", "HOSTS"}));
@@ -304,7 +376,8 @@ private slots:
         const std::string session = "19991231" + std::string("10000001");
         const std::string cardKey = "CARD-KEY-16BYTES", pinKey = "PIN-KEY-16-BYTES";
         auto enc = [&](std::string k) {
-            Seed_Ecb(reinterpret_cast<uint8_t*>(k.data()), 16, 16, reinterpret_cast<const uint8_t*>(session.data()), 1);
+            Seed_Ecb(std::span(reinterpret_cast<uint8_t*>(k.data()), 16), 16, 16,
+                     std::span<const uint8_t, 16>(reinterpret_cast<const uint8_t*>(session.data()), 16), 1);
             return k;
         };
         auto rec = split(reply("021091", "0000", {"10000001", "", "", "", "", "", "", enc(cardKey), "07", enc(pinKey),

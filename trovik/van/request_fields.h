@@ -7,6 +7,7 @@
 #include "trovik/support/fields.h"
 #include "trovik/van/van_message.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace trovik::request {
@@ -23,9 +24,11 @@ inline std::string_view trimmed(std::string_view v) {
     return v;
 }
 
-inline void put(char* header36, size_t pos, std::string_view text, size_t width) {
-    if (!text.empty())  // an empty part has no data pointer to copy from
-        std::memcpy(header36 + 4 + pos, text.data(), std::min(text.size(), width));
+// text (at most width bytes) at header position pos (after the 4 reserved).
+inline void put(HeaderText header36, size_t pos, std::string_view text, size_t width) {
+    const size_t n = std::min({text.size(), width, kHeaderTextSize - std::min(kHeaderTextSize, 4 + pos)});
+    if (n)  // an empty part has no data pointer to copy from
+        std::memcpy(header36.data() + 4 + pos, text.data(), n);
 }
 
 inline void startRecord(VanRequestRecord& rec, const char* header36) {

@@ -99,19 +99,19 @@ void maskPart(std::string& copy, std::string_view original, const RequestPart& p
     case MaskRule::Card: {
         const size_t eq = copy.find('=', p.at);
         const size_t numberEnd = eq < end ? eq : end;
-        Mask_Card_Bytes(copy.data(), copy.size(), p.at, numberEnd - p.at);
+        Mask_Card_Bytes(copy, p.at, numberEnd - p.at);
         if (numberEnd < end)
-            Mask_Bytes(copy.data(), copy.size(), numberEnd + 1, end - numberEnd - 1);
+            Mask_Bytes(copy, numberEnd + 1, end - numberEnd - 1);
         break;
     }
     case MaskRule::Pin: {
         std::string_view pin = std::string_view(copy).substr(p.at, end - p.at);
         const size_t used = pin.find_last_not_of(' ');
         if (used != std::string_view::npos && used + 1 > 2)
-            Mask_Bytes(copy.data(), copy.size(), p.at, end - p.at);
+            Mask_Bytes(copy, p.at, end - p.at);
         break;
     }
-    case MaskRule::All: Mask_Bytes(copy.data(), copy.size(), p.at, end - p.at); break;
+    case MaskRule::All: Mask_Bytes(copy, p.at, end - p.at); break;
     }
 }
 
@@ -138,7 +138,7 @@ std::string Logged_Request(std::string_view request) {
     std::string copy(request);
     const RequestRow* row = Request_Row(request.substr(0, std::min<size_t>(6, request.size())));
     if (!row) {
-        Mask_Bytes(copy.data(), copy.size(), 14, copy.size());
+        Mask_Bytes(copy, 14, copy.size());
         return copy;
     }
     for (const RequestPart& part : row->masked)
@@ -148,7 +148,7 @@ std::string Logged_Request(std::string_view request) {
 
 std::string Logged_Key_Change_Request(std::string_view request) {
     std::string copy(request);
-    Mask_Bytes(copy.data(), copy.size(), 18, copy.size());
+    Mask_Bytes(copy, 18, copy.size());
     return copy;
 }
 
@@ -165,7 +165,7 @@ std::string Logged_Output(std::string_view output) {
              (letter && code[1] == '1'))
         at = 73;  // credit layouts, partner credit and EMV credit
     if (at > 0)
-        Mask_Card_Bytes(copy.data(), copy.size(), at, 19);
+        Mask_Card_Bytes(copy, at, 19);
     return copy;
 }
 

@@ -27,7 +27,7 @@ struct ProgressGuard {
 };
 
 // One exchange of a built record: frame, link, reply length or a code.
-int exchangeRecord(VanRequestRecord& rec, uint8_t* reply, int* replyLength) {
+int exchangeRecord(VanRequestRecord& rec, std::span<uint8_t> reply, int* replyLength) {
     VanFrame frame;
     int rc = Decode_Request_Msg(frame, rec);
     if (rc < 0)
@@ -103,13 +103,13 @@ void Proc_Reversal_Msg(const uint8_t* reply, int length, const char* header36, c
         return;
     auto cancel = std::make_unique<VanRequestRecord>();
     Write_Reversal(header36, *cancel, replyRec);
-    auto answer = std::make_unique<uint8_t[]>(kVanFrameSize);
+    std::vector<uint8_t> answer(kVanFrameSize);
     int answerLength = 0;
-    int rc = exchangeRecord(*cancel, answer.get(), &answerLength);
+    int rc = exchangeRecord(*cancel, answer, &answerLength);
     if (rc > 0) {
         // The host answered the cancel: settled.
         auto settled = std::make_unique<VanReplyRecord>();
-        Decode_Response_Msg(answer.get(), size_t(rc), *settled);
+        Decode_Response_Msg(answer.data(), size_t(rc), *settled);
     } else {
         // Also a reply without its EOT (-9): whether the host keeps the
         // cancel is not known, so the reversal stays pending and the next
@@ -127,17 +127,17 @@ int Proc_RSA_Msg(std::string_view request) {
         Log_Text_If(rc, "(Error) Decode_020096_Msg error ! (Proc_RSA_Msg)");
         return rc;
     }
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
-    rc = exchangeRecord(*rec, reply.get(), nullptr);
+    std::vector<uint8_t> reply(kVanFrameSize);
+    rc = exchangeRecord(*rec, reply, nullptr);
     if (rc < 0) {
         Log_Text_If(rc, "(Error) Com_Helmcor Error 3 ! (Proc_Start_Msg)");
         return rc;
     }
-    Register_Server_Cert(reply.get(), size_t(rc));
+    Register_Server_Cert(reply.data(), size_t(rc));
     return 1;
 }
 
-int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
+int Proc_Start_Msg(std::string_view request, std::span<char> out, bool multiUser) {
     Settings& s = Library_Settings();
     char caps[6] = "  XXX";
     if (s.signPort > 0) {
@@ -157,34 +157,35 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
         return rc;
     }
     Clear_Card_Security_States();
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
-    rc = exchangeRecord(*rec, reply.get(), nullptr);
+    std::vector<uint8_t> reply(kVanFrameSize);
+    rc = exchangeRecord(*rec, reply, nullptr);
     if (rc < 0) {
         Log_Text_If(rc, "(Error) Com_Helmcor Error 1 ! (Proc_Start_Msg)");
         return rc;
     }
     auto startReply = std::make_unique<VanReplyRecord>();
-    Decode_Response_Msg(reply.get(), size_t(rc), *startReply);
+    Decode_Response_Msg(reply.data(), size_t(rc), *startReply);
     std::string merchant;
-    Encode_021090_Msg(out, merchant, *startReply, s.system);
-    if (std::string_view(out + 14, 4) != "0000")
+    if (int e = Encode_021090_Msg(out, merchant, *startReply, s.system); e < 0)
+        return e;
+    if (std::string_view(out.data() + 14, 4) != "0000")
         return 1;
 
     char session[17] = {};
     auto fail = [&](int code, const char* what) {
         OPENSSL_cleanse(session, sizeof session);
         Log_Text_If(code, "(Error) %s ! (Proc_Start_Msg)", what);
-        std::memset(out, 0, 4);
+        std::fill_n(out.begin(), std::min<size_t>(4, out.size()), '\0');
         return code;
     };
     rc = Decode_020091_Msg(caps, header, *rec, *startReply, session);
     if (rc < 0)
         return fail(rc, "Decode_020091_Msg error");
-    rc = exchangeRecord(*rec, reply.get(), nullptr);
+    rc = exchangeRecord(*rec, reply, nullptr);
     if (rc < 0)
         return fail(rc, "Com_Helmcor Error 2");
     auto keyReply = std::make_unique<VanReplyRecord>();
-    Decode_Response_Msg(reply.get(), size_t(rc), *keyReply);
+    Decode_Response_Msg(reply.data(), size_t(rc), *keyReply);
     rc = Encode_021091_Msg(caps, *keyReply, session);
     OPENSSL_cleanse(session, sizeof session);
     if (rc < 0)
@@ -198,7 +199,7 @@ int Proc_Start_Msg(std::string_view request, char* out, bool multiUser) {
     return 1;
 }
 
-int Key_Change(int comPort, std::string_view request, char* out) {
+int Key_Change(int comPort, std::string_view request, std::span<char> out) {
     char caps[6] = "  XXX";
     int rc = Check_SignPad(comPort, caps);
     if (rc < 0 && rc != Code(Rc::NoSignKey))
@@ -215,15 +216,14 @@ int Key_Change(int comPort, std::string_view request, char* out) {
     if (rc < 0)
         return rc;
     VanFrame frame;
-    auto reply = std::make_unique<uint8_t[]>(kVanFrameSize);
+    std::vector<uint8_t> reply(kVanFrameSize);
     auto first = std::make_unique<VanReplyRecord>();
     if ((rc = Decode_Request_Msg(frame, *rec)) < 0 ||
-        (rc = Com_Helmcor_MultiUser_TrvSignPad(host, port, frame, reply.get())) < 0)
+        (rc = Com_Helmcor_MultiUser_TrvSignPad(host, port, frame, reply)) < 0)
         return rc;
-    Decode_Response_Msg(reply.get(), size_t(rc), *first);
+    Decode_Response_Msg(reply.data(), size_t(rc), *first);
     if (!first->approved()) {
-        Encode_KeyChange_Failure(out, *first);
-        return 1;
+        return Encode_KeyChange_Failure(out, *first);
     }
     Library_Settings().signPort = comPort;
     char session[17] = {};
@@ -232,13 +232,12 @@ int Key_Change(int comPort, std::string_view request, char* out) {
     if (rc < 0)
         return rc;
     if ((rc = Decode_Request_Msg(frame, *rec)) < 0 ||
-        (rc = Com_Helmcor_MultiUser_TrvSignPad(host, port, frame, reply.get())) < 0)
+        (rc = Com_Helmcor_MultiUser_TrvSignPad(host, port, frame, reply)) < 0)
         return rc;
     auto second = std::make_unique<VanReplyRecord>();
-    Decode_Response_Msg(reply.get(), size_t(rc), *second);
+    Decode_Response_Msg(reply.data(), size_t(rc), *second);
     if (!second->approved()) {
-        Encode_KeyChange_Failure(out, *second);
-        return 1;
+        return Encode_KeyChange_Failure(out, *second);
     }
     rc = Encode_KeyChange_Msg(comPort, caps, out, *second);
     return rc < 0 ? rc : 1;

@@ -30,7 +30,7 @@ void Settle_Pending_Reversal();
 
 // The terminal start; out receives the start output.  1 (also for a start
 // the host refused) or a negative code.
-int Proc_Start_Msg(std::string_view request, char* out, bool multiUser = false);
+int Proc_Start_Msg(std::string_view request, std::span<char> out, bool multiUser = false);
 // The random-key registration (020096).  1 or a negative code.
 int Proc_RSA_Msg(std::string_view request);
 
@@ -44,6 +44,6 @@ void Proc_Reversal_Msg(const uint8_t* reply, int length, const char* header36, c
 bool Reversed_Kind(std::string_view typeCode);
 
 // trvKeyChange's work after the port-in-use check.
-int Key_Change(int comPort, std::string_view request, char* out);
+int Key_Change(int comPort, std::string_view request, std::span<char> out);
 
 }  // namespace trovik

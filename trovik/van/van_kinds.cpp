@@ -45,9 +45,9 @@ struct Names {
 
 // One transaction's working state.
 struct Txn {
-    Txn(std::string_view r, char* o, Names n) : request(r), out(o), names(n) {}
+    Txn(std::string_view r, std::span<char> o, Names n) : request(r), out(o), names(n) {}
     std::string request;
-    char* out;
+    std::span<char> out;
     Names names;
     char header[kHeaderTextSize + 1] = {};
     char caps[6] = "  XXX";
@@ -57,7 +57,7 @@ struct Txn {
     std::string_view tcode() const { return at(request, 4, 2); }
 };
 
-int padCheck(int port, char* caps)
+int padCheck(int port, PadCaps caps)
 {
     int rc = Check_SignPad(port, caps);
     if (rc < 0)
@@ -153,16 +153,16 @@ int exchange(Txn& t, bool reversal, bool withoutAck = false)
         Log_Text_If(rc, "Card Security Error ! (%s)", t.names.frame);
         return rc;
     }
-    auto buffer = std::make_unique<uint8_t[]>(kVanFrameSize);
+    std::vector<uint8_t> buffer(kVanFrameSize);
     int length = 0;
-    rc = withoutAck ? Com_Helmcor2(frame, buffer.get()) : Com_Helmcor(frame, buffer.get(), &length);
+    rc = withoutAck ? Com_Helmcor2(frame, buffer) : Com_Helmcor(frame, buffer, &length);
     if (rc < 0) {
         Log_Text_If(rc, "Com_Helmcor Error ! (%s)", t.names.exchange);
         if (rc == Code(Rc::NoEot) && reversal)
-            Proc_Reversal_Msg(buffer.get(), length, t.rec->header, *t.rec, *t.reply);
+            Proc_Reversal_Msg(buffer.data(), length, t.rec->header, *t.rec, *t.reply);
         return rc;
     }
-    Decode_Response_Msg(buffer.get(), size_t(rc), *t.reply);
+    Decode_Response_Msg(buffer.data(), size_t(rc), *t.reply);
     return 1;
 }
 
@@ -265,7 +265,7 @@ std::string Points_Request(std::string_view r, std::string_view phone, bool iden
 
 // ---- credit ------------------------------------------------------------------
 
-int Proc_Credit_Msg(std::string_view request, char* out)
+int Proc_Credit_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Credit_Msg", "Proc_Credit_Msg", "Proc_Credit_Msg", "Proc_Credit_Msg"});
     const int port = Library_Settings().signPort;
@@ -305,7 +305,7 @@ int Proc_Credit_Msg(std::string_view request, char* out)
     return rc;
 }
 
-int Proc_Credit_Msg_Sign(std::string_view request, char* out, CallerData sign)
+int Proc_Credit_Msg_Sign(std::string_view request, std::span<char> out, CallerData sign)
 {
     Txn t(request, out, {"Proc_Credit_Msg_Sign", "Proc_Credit_Msg_Sign", "Proc_Credit_Msg_Sign",
                          "Proc_Credit_Msg_Sign"});
@@ -326,7 +326,7 @@ int Proc_Credit_Msg_Sign(std::string_view request, char* out, CallerData sign)
     return creditChoice(t, false);
 }
 
-int Proc_Check_Msg(std::string_view request, char* out)
+int Proc_Check_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Check_Msg", "Proc_Check_Msg", "Proc_Check_Msg", "Proc_Check_Msg"});
     Make_Van_Header(t.request, t.header);
@@ -362,7 +362,7 @@ int callerPin(Txn& t, CallerData pin)
 
 }  // namespace
 
-int Proc_ChinaBank_Msg(std::string_view request, char* out)
+int Proc_ChinaBank_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, chinaNames("Proc_ChinaBank_Msg"));
     const int port = Library_Settings().signPort;
@@ -377,7 +377,7 @@ int Proc_ChinaBank_Msg(std::string_view request, char* out)
     return Encode_Credit_Msg(at(t.request, 58, 12), out, *t.reply);
 }
 
-int Proc_ChinaBank_Msg_Sign(std::string_view request, char* out, CallerData pin)
+int Proc_ChinaBank_Msg_Sign(std::string_view request, std::span<char> out, CallerData pin)
 {
     Txn t(request, out, chinaNames("Proc_ChinaBank_Msg_Sign"));
     Make_Van_Header(t.request, t.header);
@@ -387,7 +387,7 @@ int Proc_ChinaBank_Msg_Sign(std::string_view request, char* out, CallerData pin)
     return Encode_Credit_Msg(at(t.request, 58, 12), out, *t.reply);
 }
 
-int Proc_ChinaBank_Msg_Sign2(std::string_view request, char* out, CallerData sign, CallerData pin)
+int Proc_ChinaBank_Msg_Sign2(std::string_view request, std::span<char> out, CallerData sign, CallerData pin)
 {
     Txn t(request, out, chinaNames("Proc_ChinaBank_Msg_Sign"));
     Make_Van_Header_Sign(t.request, sign.bytes ? sign.count : 0, t.header);
@@ -416,7 +416,7 @@ int pointDecode(Txn& t)
 
 }  // namespace
 
-int Proc_Point_Msg(std::string_view request, char* out)
+int Proc_Point_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, kPointNames);
     int rc = pointDecode(t);
@@ -443,7 +443,7 @@ int Proc_Point_Msg(std::string_view request, char* out)
     return pointsChoice(t);
 }
 
-int Proc_Point_Msg_Sign(std::string_view request, char* out, CallerData pin)
+int Proc_Point_Msg_Sign(std::string_view request, std::span<char> out, CallerData pin)
 {
     Txn t(request, out, kPointNames);
     int rc = pointDecode(t);
@@ -463,7 +463,7 @@ int Proc_Point_Msg_Sign(std::string_view request, char* out, CallerData pin)
     return pointsChoice(t);
 }
 
-int Proc_Membership_Msg(std::string_view request, char* out)
+int Proc_Membership_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Membership_Msg", "Proc_Membersip_Msg", "Proc_Membersip_Msg", ""});
     Make_Van_Header(t.request, t.header);
@@ -476,7 +476,7 @@ int Proc_Membership_Msg(std::string_view request, char* out)
 
 // ---- cash receipt and prepaid ---------------------------------------------------
 
-int Proc_Receipt_Msg(std::string_view request, char* out)
+int Proc_Receipt_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Receipt_Msg", "Proc_Receipt_Msg", "Proc_Receipt_Msg", ""});
     std::string phone;
@@ -503,7 +503,7 @@ int Proc_Receipt_Msg(std::string_view request, char* out)
     return 1;
 }
 
-int Proc_Prepay_Tran_Msg(std::string_view request, char* out)
+int Proc_Prepay_Tran_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Prepay_Tran_Msg", "Proc_Prepay_Tran_Msg", "Proc_Tmondy_Tran_Msg", ""});
     Make_Van_Header(t.request, t.header);
@@ -534,7 +534,7 @@ int royaltyDecode(Txn& t)
 
 }  // namespace
 
-int Proc_Royalty_Credit_Msg(std::string_view request, char* out)
+int Proc_Royalty_Credit_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, kRoyaltyNames);
     const int port = Library_Settings().signPort;
@@ -558,7 +558,7 @@ int Proc_Royalty_Credit_Msg(std::string_view request, char* out)
     return creditChoice(t, true);
 }
 
-int Proc_Royalty_Credit_Msg_Sign(std::string_view request, char* out, CallerData sign)
+int Proc_Royalty_Credit_Msg_Sign(std::string_view request, std::span<char> out, CallerData sign)
 {
     Txn t(request, out, kRoyaltyNames);
     Make_Van_Header_Sign(t.request, sign.bytes ? sign.count : 0, t.header);
@@ -569,7 +569,7 @@ int Proc_Royalty_Credit_Msg_Sign(std::string_view request, char* out, CallerData
     return creditChoice(t, true);
 }
 
-int Proc_Royalty_Data_Msg(std::string_view request, char* out)
+int Proc_Royalty_Data_Msg(std::string_view request, std::span<char> out)
 {
     Txn t(request, out, {"Proc_Royalty_Data_Msg", "Proc_Royalty_Data_Msg", "Proc_Royalty_Data_Msg", ""});
     Make_Van_Header(t.request, t.header);
@@ -583,7 +583,8 @@ int Proc_Royalty_Data_Msg(std::string_view request, char* out)
 
 // ---- EMV -------------------------------------------------------------------------------
 
-int Proc_EMV_Credit_Msg(std::string_view request, char* out, CallerData emv, uint8_t* issuerData, char* issuerLen)
+int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData,
+                        std::span<char> issuerLen)
 {
     Txn t(request, out, {"Proc_EMV_Credit_Msg", "Proc_EMV_Credit_Msg", "Proc_EMV_Credit_Msg", ""});
     const int port = Library_Settings().signPort;
@@ -610,7 +611,7 @@ int Proc_EMV_Credit_Msg(std::string_view request, char* out, CallerData emv, uin
     return Encode_EMV_Credit_Msg(at(t.request, 58, 12), out, *t.reply, issuerData, issuerLen);
 }
 
-int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, char* out, CallerData emv)
+int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, std::span<char> out, CallerData emv)
 {
     Txn t(request, out, {"Proc_EMV_TcIssuer_ScriptResult_Msg", "Proc_EMV_TcIssuer_ScriptResult_Msg",
                          "Proc_EMV_TcIssuer_ScriptResult_Msg", ""});

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace trovik {
@@ -15,22 +17,23 @@ struct CallerData {
     int count = 0;
 };
 
-int Proc_Credit_Msg(std::string_view request, char* out);
-int Proc_Credit_Msg_Sign(std::string_view request, char* out, CallerData sign);
-int Proc_Check_Msg(std::string_view request, char* out);
-int Proc_ChinaBank_Msg(std::string_view request, char* out);
-int Proc_ChinaBank_Msg_Sign(std::string_view request, char* out, CallerData pin);
-int Proc_ChinaBank_Msg_Sign2(std::string_view request, char* out, CallerData sign, CallerData pin);
-int Proc_Point_Msg(std::string_view request, char* out);
-int Proc_Point_Msg_Sign(std::string_view request, char* out, CallerData pin);
-int Proc_Membership_Msg(std::string_view request, char* out);
-int Proc_Receipt_Msg(std::string_view request, char* out);
-int Proc_Prepay_Tran_Msg(std::string_view request, char* out);
-int Proc_Royalty_Credit_Msg(std::string_view request, char* out);
-int Proc_Royalty_Credit_Msg_Sign(std::string_view request, char* out, CallerData sign);
-int Proc_Royalty_Data_Msg(std::string_view request, char* out);
-int Proc_EMV_Credit_Msg(std::string_view request, char* out, CallerData emv, uint8_t* issuerData, char* issuerLen);
-int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, char* out, CallerData emv);
+int Proc_Credit_Msg(std::string_view request, std::span<char> out);
+int Proc_Credit_Msg_Sign(std::string_view request, std::span<char> out, CallerData sign);
+int Proc_Check_Msg(std::string_view request, std::span<char> out);
+int Proc_ChinaBank_Msg(std::string_view request, std::span<char> out);
+int Proc_ChinaBank_Msg_Sign(std::string_view request, std::span<char> out, CallerData pin);
+int Proc_ChinaBank_Msg_Sign2(std::string_view request, std::span<char> out, CallerData sign, CallerData pin);
+int Proc_Point_Msg(std::string_view request, std::span<char> out);
+int Proc_Point_Msg_Sign(std::string_view request, std::span<char> out, CallerData pin);
+int Proc_Membership_Msg(std::string_view request, std::span<char> out);
+int Proc_Receipt_Msg(std::string_view request, std::span<char> out);
+int Proc_Prepay_Tran_Msg(std::string_view request, std::span<char> out);
+int Proc_Royalty_Credit_Msg(std::string_view request, std::span<char> out);
+int Proc_Royalty_Credit_Msg_Sign(std::string_view request, std::span<char> out, CallerData sign);
+int Proc_Royalty_Data_Msg(std::string_view request, std::span<char> out);
+int Proc_EMV_Credit_Msg(std::string_view request, std::span<char> out, CallerData emv, std::span<uint8_t> issuerData,
+                        std::span<char> issuerLen);
+int Proc_EMV_TcIssuer_ScriptResult_Msg(std::string_view request, std::span<char> out, CallerData emv);
 
 // The request rewritten into its with-points form: the credit "020010" with
 // the phone number (the "11" layout), or the cash receipt "020040" (the "41"

@@ -106,9 +106,10 @@ int connectSocket(Socket& s, const std::string& host, int port) {
     return s.fd;
 }
 
-// Recv_Socket: exactly size bytes (size <= kVanFrameSize) within ms, the
-// rest within at most 100 short rounds.
-int recvSocket(Socket& s, int size, int ms, uint8_t* out) {
+// Recv_Socket: exactly out.size() bytes (at most kVanFrameSize) within ms,
+// the rest within at most 100 short rounds.
+int recvSocket(Socket& s, int ms, std::span<uint8_t> out) {
+    const int size = int(out.size());
     int rc = waitReadable(s.fd, ms);
     if (rc < 0) {
         Log_Text_If(Code(Rc::SelectError), "(Error) Socket select error ! (Recv_Socket)");
@@ -120,7 +121,7 @@ int recvSocket(Socket& s, int size, int ms, uint8_t* out) {
     }
     int got = 0;
     for (int round = 0;; ++round) {
-        ssize_t n = ::recv(s.fd, out + got, size_t(size - got), 0);
+        ssize_t n = ::recv(s.fd, out.data() + got, size_t(size - got), 0);
         if (n > 0) {
             got += int(n);
             if (got == size) {
@@ -186,10 +187,10 @@ struct Exchange {
         return code;
     }
 
-    int control(uint8_t* five) {
-        int rc = recvSocket(sock, 5, Link_Timing().controlMs, five);
+    int control(std::span<uint8_t, 5> five) {
+        int rc = recvSocket(sock, Link_Timing().controlMs, five);
         if (rc > 0)
-            Log_Dump_If(kLogTcpRecv, five, 5);
+            Log_Dump_If(kLogTcpRecv, five.data(), five.size());
         return rc;
     }
 
@@ -206,7 +207,7 @@ struct Exchange {
     // a negative code that ends the exchange.
     int readReply() {
         uint8_t head[kReplyHead];
-        int rc = recvSocket(sock, kReplyHead, Link_Timing().replyMs, head);
+        int rc = recvSocket(sock, Link_Timing().replyMs, head);
         if (rc < 0)
             return fail(rc, "Recv_Socket error REPLY");
         const uint8_t* stx = static_cast<const uint8_t*>(std::memchr(head, kSTX, sizeof head));
@@ -224,7 +225,7 @@ struct Exchange {
             return 0;
         }
         while (have < total) {
-            rc = recvSocket(sock, total - have, Link_Timing().replyMs, frame + have);
+            rc = recvSocket(sock, Link_Timing().replyMs, std::span(frame).subspan(size_t(have), size_t(total - have)));
             if (rc < 0)
                 return fail(rc, "Recv_Socket error REPLY2");
             have += rc;
@@ -245,9 +246,13 @@ struct Exchange {
     }
 
     int run(const std::string& host1, int port1, const std::string& host2, int port2, const VanFrame& request,
-            uint8_t* reply, int* replyLength, bool handshake) {
+            std::span<uint8_t> reply, int* replyLength, bool handshake) {
         if (request.bytes.empty() || request.bytes.size() > kVanFrameSize)
             return fail(Code(Rc::Invalid), "Request frame size error");
+        // Refused before the host sees the request: a reply it approves
+        // must have room to be kept.
+        if (reply.size() < kVanFrameSize)
+            return fail(Code(Rc::Invalid), "Reply buffer size error");
         int rc = connectSocket(sock, host1, port1);
         if (rc < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(Link_Timing().failoverPauseMs));
@@ -295,13 +300,13 @@ struct Exchange {
                 return fail(Code(Rc::SendIncomplete), "Send_Socket error NAK");
         }
         if (!handshake) {
-            std::memcpy(reply, frame, size_t(frameLength));
+            std::memcpy(reply.data(), frame, size_t(frameLength));
             sock.close();
             return frameLength;
         }
         if (sendRun(sock, kACK) < 0)
             return fail(Code(Rc::SendIncomplete), "Send_Socket error ACK");
-        std::memcpy(reply, frame, size_t(frameLength));
+        std::memcpy(reply.data(), frame, size_t(frameLength));
         if (replyLength)
             *replyLength = frameLength;
         // Up to three reads for the EOT; a silent read is followed by the
@@ -325,7 +330,7 @@ struct Exchange {
 };
 
 int exchange(const char* routine, const std::string& host1, int port1, const std::string& host2, int port2,
-             const VanFrame& request, uint8_t* reply, int* replyLength, bool handshake) {
+             const VanFrame& request, std::span<uint8_t> reply, int* replyLength, bool handshake) {
     if (g_linkInUse.exchange(true)) {
         Log_Text_If(Code(Rc::SocketObject), "(Error) Create Socket Class error ! (%s)", routine);
         return Code(Rc::SocketObject);
@@ -345,18 +350,18 @@ LinkTiming& Link_Timing() {
     return timing;
 }
 
-int Com_Helmcor(const VanFrame& request, uint8_t* reply, int* replyLength) {
+int Com_Helmcor(const VanFrame& request, std::span<uint8_t> reply, int* replyLength) {
     const Settings& s = Library_Settings();
     return exchange("Com_Helmcor", s.hostPrimary, s.portPrimary, s.hostSecondary, s.portSecondary, request, reply,
                     replyLength, true);
 }
 
-int Com_Helmcor_MultiUser_TrvSignPad(const std::string& host, int port, const VanFrame& request, uint8_t* reply,
-                                     int* replyLength) {
+int Com_Helmcor_MultiUser_TrvSignPad(const std::string& host, int port, const VanFrame& request,
+                                     std::span<uint8_t> reply, int* replyLength) {
     return exchange("Com_Helmcor_MultiUser_TrvSignPad", host, port, host, port, request, reply, replyLength, true);
 }
 
-int Com_Helmcor2(const VanFrame& request, uint8_t* reply) {
+int Com_Helmcor2(const VanFrame& request, std::span<uint8_t> reply) {
     const Settings& s = Library_Settings();
     return exchange("Com_Helmcor2", s.hostPrimary, s.portPrimary, s.hostSecondary, s.portSecondary, request, reply,
                     nullptr, false);
@@ -367,7 +372,7 @@ std::string Masked_Copy(const uint8_t* data, size_t length, const SecretSpans& s
     if (all)
         return Mask_All(copy);
     for (const auto& [offset, count] : spans)
-        Mask_Bytes(copy.data(), copy.size(), offset, count);
+        Mask_Bytes(copy, offset, count);
     return copy;
 }
 

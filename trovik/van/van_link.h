@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,15 +43,16 @@ LinkTiming& Link_Timing();
 inline constexpr int kMaxEnqAnswers = 10;
 
 // The ordinary exchange with the primary host, failing that the secondary
-// host of Library_Settings().  reply needs kVanFrameSize bytes.  The reply
-// frame's length (> 0), or a negative code; -9 (no EOT) leaves the whole
+// host of Library_Settings().  reply needs kVanFrameSize bytes (a shorter one
+// is refused with -1, Rc::Invalid, before connecting).  The reply frame's
+// length (> 0), or a negative code; -9 (no EOT) leaves the whole
 // acknowledged reply in the buffer with its length in *replyLength.
-int Com_Helmcor(const VanFrame& request, uint8_t* reply, int* replyLength = nullptr);
+int Com_Helmcor(const VanFrame& request, std::span<uint8_t> reply, int* replyLength = nullptr);
 // The same with the caller's host and port for both attempts.
 int Com_Helmcor_MultiUser_TrvSignPad(const std::string& host, int port, const VanFrame& request,
-                                     uint8_t* reply, int* replyLength = nullptr);
+                                     std::span<uint8_t> reply, int* replyLength = nullptr);
 // The exchange without ACK, NAK and EOT (prepaid kinds); never -9.
-int Com_Helmcor2(const VanFrame& request, uint8_t* reply);
+int Com_Helmcor2(const VanFrame& request, std::span<uint8_t> reply);
 
 // Byte ranges of a reply frame a log dump may not show (keys, card numbers,
 // issuer data); the reply walker of the message layer supplies them.

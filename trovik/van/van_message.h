@@ -20,6 +20,10 @@ inline constexpr size_t kVanHeaderSize = 31;
 inline constexpr size_t kHeaderTextSize = 35;
 inline constexpr size_t kReversalSize = 50;  // the pending reversal's fixed layout
 inline constexpr size_t kReversalSlot = 64;
+// What trv_POS_EMV writes at most to issuer_data (a reply's field 10) and
+// issuer_len (the count as text).
+inline constexpr size_t kIssuerDataSize = 512;
+inline constexpr size_t kIssuerLenSize = 8;
 
 // A field of a record: a length and at most N bytes, binary-safe.
 template <size_t N>
@@ -93,14 +97,17 @@ struct VanReplyRecord {
 
 // ---- requests ----------------------------------------------------------------
 
+// A record's header text and its NUL (VanRequestRecord::header).
+using HeaderText = std::span<char, kHeaderTextSize + 1>;
+
 // The header of a request: 35 characters (4 reserved, then the header).
-void Make_Van_Header(std::string_view request, char* header36);
+void Make_Van_Header(std::string_view request, HeaderText header36);
 // The fixed form: positions 25-26 "S0", no B/K/E adjustment.
-void Make_Van_Header_Fixed(std::string_view request, char* header36);
+void Make_Van_Header_Fixed(std::string_view request, HeaderText header36);
 // The caller-signature form: "A"/"S" by signLength, then "P" or "0".
-void Make_Van_Header_Sign(std::string_view request, int signLength, char* header36);
+void Make_Van_Header_Sign(std::string_view request, int signLength, HeaderText header36);
 // Header positions 27-30 from the request's sign option; the option digit 1-4 or 0.
-int Get_Sign_Option(std::string_view request, char* header36);
+int Get_Sign_Option(std::string_view request, HeaderText header36);
 
 // Decoders: 1, -1 (too short or a field check failed), -32 (card check).
 int Decode_020010_Msg(std::string_view request, const char* header36, VanRequestRecord& rec);
@@ -136,29 +143,38 @@ void Split_Reply(const uint8_t* frame, size_t length, VanReplyRecord& rec, Secre
 std::string Get_Reply_Message(const VanReplyRecord& rec);  // 48 characters
 std::string Get_Reply_Lines(const VanReplyRecord& rec);    // 128 characters
 
-// Output encoders: out receives the NUL-terminated output text (out needs
-// kVanFrameSize bytes).  The credit encoders return 1, or 2 for an approval
-// whose flag (first character of field 16) is "S" or "T".
-int Encode_Credit_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-int Encode_Credit_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-int Encode_EMV_Credit_Msg(std::string_view amount, char* out, const VanReplyRecord& rec, uint8_t* issuerData,
-                          char* issuerLen);
-void Encode_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-void Encode_Membership_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-void Encode_Receipt_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-void Encode_Receipt_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec);
-void Encode_Check_Msg(char* out, const VanReplyRecord& rec);
-void Encode_Prepay_Msg(char* out, const VanReplyRecord& rec);
-void Encode_EMV_TcIssuer_Msg(char* out, const VanReplyRecord& rec);
-void Encode_Royalty_Data_Msg(char* out, const VanReplyRecord& rec);
+// Output encoders: out receives the NUL-terminated output text (the exports
+// pass kVanFrameSize bytes, room for every layout).  The credit encoders
+// return 1, or 2 for an approval whose flag (first character of field 16) is
+// "S" or "T"; the others 1.  An out too short for the text is refused with -1
+// (Rc::Invalid): it then holds an empty text (when it has a byte at all).
+int Encode_Credit_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+int Encode_Credit_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+// issuerData receives field 10's bytes and issuerLen their count as text; an
+// empty span is not written.  An issuerData shorter than the field is
+// refused like a short out, before anything is written.
+int Encode_EMV_Credit_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec,
+                          std::span<uint8_t> issuerData, std::span<char> issuerLen);
+int Encode_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+int Encode_Membership_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+int Encode_Receipt_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+int Encode_Receipt_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec);
+int Encode_Check_Msg(std::span<char> out, const VanReplyRecord& rec);
+int Encode_Prepay_Msg(std::span<char> out, const VanReplyRecord& rec);
+int Encode_EMV_TcIssuer_Msg(std::span<char> out, const VanReplyRecord& rec);
+int Encode_Royalty_Data_Msg(std::span<char> out, const VanReplyRecord& rec);
 // system: "REAL" or "TEST".  merchant210 receives the merchant block of an
 // approved reply (210 characters).
-void Encode_021090_Msg(char* out, std::string& merchant210, const VanReplyRecord& rec, std::string_view system);
-void Encode_KeyChange_Failure(char* out, const VanReplyRecord& rec);
-int Encode_KeyChange_Msg(int padPort, const char* padCaps, char* out, const VanReplyRecord& rec);
+int Encode_021090_Msg(std::span<char> out, std::string& merchant210, const VanReplyRecord& rec,
+                      std::string_view system);
+int Encode_KeyChange_Failure(std::span<char> out, const VanReplyRecord& rec);
+int Encode_KeyChange_Msg(int padPort, const char* padCaps, std::span<char> out, const VanReplyRecord& rec);
 // The partner credit steps.
 void Copy_Card_Kind(VanReplyRecord& rec);
-void Append_Partners_Data(char* out, const VanReplyRecord& rec);
+// Appends "%04d" of field 14's length and its bytes to the text in out.  1,
+// or -1 (Rc::Invalid, out unchanged) when out holds no NUL-terminated text
+// or the addition would not fit.
+int Append_Partners_Data(std::span<char> out, const VanReplyRecord& rec);
 
 // Completes the key exchange: the new keys into the pad (when a port is set)
 // and into the library's key store, deciphered under sessionKey17 (the key

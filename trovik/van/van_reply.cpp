@@ -91,14 +91,28 @@ std::string head(const VanReplyRecord& rec, bool withField2 = true) {
 // "%-6s" type, "%-8s" field 1, reply code: the 18-character head.
 std::string shortHead(const VanReplyRecord& rec) { return head(rec).substr(0, 18); }
 
-// Writes the text to out (kVanFrameSize bytes) with its NUL; the first
-// character of field 16 at flagPos, where a NUL ends the text.
-void finish(char* out, std::string text, long flagPos = -1, const VanReplyRecord* rec = nullptr) {
+// An out too short for a text of n bytes and its NUL: refused, with an
+// empty text in out when it has room for the NUL.
+bool refusedShort(std::span<char> out, size_t n) {
+    if (out.size() > n)
+        return false;
+    if (!out.empty())
+        out[0] = 0;
+    Log_Text_If(Code(Rc::Invalid), "(Error) output of %d bytes too short for %d (VAN output)", int(out.size()),
+                int(n + 1));
+    return true;
+}
+
+// Writes the text to out with its NUL; the first character of field 16 at
+// flagPos, where a NUL ends the text.  1, or Rc::Invalid for a short out.
+int finish(std::span<char> out, std::string text, long flagPos = -1, const VanReplyRecord* rec = nullptr) {
     if (flagPos >= 0 && rec)
         text[size_t(flagPos)] = rec->f16.empty() ? '\0' : char(rec->f16.data[0]);
-    size_t n = std::min(text.size(), kVanFrameSize - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
+    if (refusedShort(out, text.size()))
+        return Code(Rc::Invalid);
+    std::memcpy(out.data(), text.data(), text.size());
+    out[text.size()] = 0;
+    return 1;
 }
 
 int approvalResult(const VanReplyRecord& rec) {
@@ -113,7 +127,7 @@ std::string amountText(std::string_view amount) {
     return a;
 }
 
-void creditLayout(std::string_view amount, char* out, const VanReplyRecord& rec) {
+int creditLayout(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
     std::string o = head(rec);
     o.resize(304, ' ');
     fillText(o, 61, 12, amountText(amount));
@@ -126,12 +140,12 @@ void creditLayout(std::string_view amount, char* out, const VanReplyRecord& rec)
     } else {
         fillText(o, 127, 48, Get_Reply_Message(rec));
     }
-    finish(out, o, 175, &rec);
+    return finish(out, o, 175, &rec);
 }
 
 // Layouts with the points columns (field 11, 10, 12, 13, 14 from `pointsAt`).
-void pointsLayout(std::string_view amount, char* out, const VanReplyRecord& rec, size_t total, size_t amountAt,
-                  bool field5, bool field6and8, size_t pointsAt, int pointColumns, size_t msgAt) {
+int pointsLayout(std::string_view amount, std::span<char> out, const VanReplyRecord& rec, size_t total,
+                 size_t amountAt, bool field5, bool field6and8, size_t pointsAt, int pointColumns, size_t msgAt) {
     std::string o = head(rec);
     o.resize(total, ' ');
     fillText(o, amountAt, 12, amountText(amount));
@@ -161,7 +175,7 @@ void pointsLayout(std::string_view amount, char* out, const VanReplyRecord& rec,
     } else {
         fillText(o, msgAt, 48, Get_Reply_Message(rec));
     }
-    finish(out, o, long(msgAt + 48), &rec);
+    return finish(out, o, long(msgAt + 48), &rec);
 }
 
 }  // namespace
@@ -270,47 +284,57 @@ std::string Get_Reply_Lines(const VanReplyRecord& rec) {
     return block;
 }
 
-int Encode_Credit_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    creditLayout(amount, out, rec);
+int Encode_Credit_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    if (int rc = creditLayout(amount, out, rec); rc < 0)
+        return rc;
     return approvalResult(rec);
 }
 
-int Encode_EMV_Credit_Msg(std::string_view amount, char* out, const VanReplyRecord& rec, uint8_t* issuerData,
-                          char* issuerLen) {
-    creditLayout(amount, out, rec);
+int Encode_EMV_Credit_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec,
+                          std::span<uint8_t> issuerData, std::span<char> issuerLen) {
+    if (rec.approved() && !issuerData.empty() && issuerData.size() < size_t(rec.f10.length)) {
+        if (!out.empty())
+            out[0] = 0;
+        Log_Text_If(Code(Rc::Invalid), "(Error) issuer data of %d bytes over its output (Encode_EMV_Credit_Msg)",
+                    rec.f10.length);
+        return Code(Rc::Invalid);
+    }
+    if (int rc = creditLayout(amount, out, rec); rc < 0)
+        return rc;
     if (rec.approved()) {
-        if (issuerData)
-            std::memcpy(issuerData, rec.f10.data, size_t(rec.f10.length));
-        if (issuerLen)
-            std::snprintf(issuerLen, 8, "%d", rec.f10.length);
-    } else if (issuerLen) {
-        std::strcpy(issuerLen, "0");
+        if (!issuerData.empty())
+            std::memcpy(issuerData.data(), rec.f10.data, size_t(rec.f10.length));
+        if (!issuerLen.empty())
+            std::snprintf(issuerLen.data(), std::min<size_t>(issuerLen.size(), 8), "%d", rec.f10.length);
+    } else if (!issuerLen.empty()) {
+        std::snprintf(issuerLen.data(), issuerLen.size(), "%s", "0");
     }
     return approvalResult(rec);
 }
 
-int Encode_Credit_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    pointsLayout(amount, out, rec, 362, 61, true, true, 127, 5, 185);
+int Encode_Credit_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    if (int rc = pointsLayout(amount, out, rec, 362, 61, true, true, 127, 5, 185); rc < 0)
+        return rc;
     return approvalResult(rec);
 }
 
-void Encode_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    pointsLayout(amount, out, rec, 330, 49, false, true, 95, 5, 153);
+int Encode_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    return pointsLayout(amount, out, rec, 330, 49, false, true, 95, 5, 153);
 }
 
-void Encode_Membership_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    pointsLayout(amount, out, rec, 294, 49, false, true, 95, 2, 117);
+int Encode_Membership_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    return pointsLayout(amount, out, rec, 294, 49, false, true, 95, 2, 117);
 }
 
-void Encode_Receipt_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    pointsLayout(amount, out, rec, 250, 61, true, false, 73, 0, 73);
+int Encode_Receipt_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    return pointsLayout(amount, out, rec, 250, 61, true, false, 73, 0, 73);
 }
 
-void Encode_Receipt_Point_Msg(std::string_view amount, char* out, const VanReplyRecord& rec) {
-    pointsLayout(amount, out, rec, 308, 61, true, false, 73, 5, 131);
+int Encode_Receipt_Point_Msg(std::string_view amount, std::span<char> out, const VanReplyRecord& rec) {
+    return pointsLayout(amount, out, rec, 308, 61, true, false, 73, 5, 131);
 }
 
-void Encode_Check_Msg(char* out, const VanReplyRecord& rec) {
+int Encode_Check_Msg(std::span<char> out, const VanReplyRecord& rec) {
     std::string o(222, ' ');
     fillText(o, 0, 18, shortHead(rec));
     fillText(o, 18, 12, rec.f3.text());
@@ -319,21 +343,20 @@ void Encode_Check_Msg(char* out, const VanReplyRecord& rec) {
         fillText(o, 94, 128, Get_Reply_Lines(rec));
     else
         fillText(o, 45, 48, Get_Reply_Message(rec));
-    finish(out, o, 93, &rec);
+    return finish(out, o, 93, &rec);
 }
 
-void Encode_Prepay_Msg(char* out, const VanReplyRecord& rec) {
+int Encode_Prepay_Msg(std::span<char> out, const VanReplyRecord& rec) {
     std::string o(66, ' ');
     fillText(o, 0, 18, shortHead(rec));
     if (!rec.approved())
         fillText(o, 18, 48, Get_Reply_Message(rec));
-    finish(out, o);
+    return finish(out, o);
 }
 
-void Encode_EMV_TcIssuer_Msg(char* out, const VanReplyRecord& rec) { finish(out, shortHead(rec)); }
+int Encode_EMV_TcIssuer_Msg(std::span<char> out, const VanReplyRecord& rec) { return finish(out, shortHead(rec)); }
 
-void Encode_Royalty_Data_Msg(char* out, const VanReplyRecord& rec) {
-    std::memset(out, 0, kVanFrameSize);
+int Encode_Royalty_Data_Msg(std::span<char> out, const VanReplyRecord& rec) {
     std::string o = head(rec, false);
     o.resize(304, ' ');
     if (rec.approved()) {
@@ -348,11 +371,16 @@ void Encode_Royalty_Data_Msg(char* out, const VanReplyRecord& rec) {
         fillText(o, 176, 4, "0000");
     }
     o[175] = rec.f16.empty() ? '\0' : char(rec.f16.data[0]);
-    // Field 14 may hold any byte: copied by length, not as text.
-    std::memcpy(out, o.data(), std::min(o.size(), kVanFrameSize - 1));
+    if (refusedShort(out, o.size()))
+        return Code(Rc::Invalid);
+    // Field 14 may hold any byte: copied by length, not as text, the rest of
+    // out cleared.
+    std::memcpy(out.data(), o.data(), o.size());
+    std::fill(out.begin() + std::ptrdiff_t(o.size()), out.end(), '\0');
+    return 1;
 }
 
-void Encode_021090_Msg(char* out, std::string& merchant, const VanReplyRecord& rec, std::string_view system) {
+int Encode_021090_Msg(std::span<char> out, std::string& merchant, const VanReplyRecord& rec, std::string_view system) {
     std::string o(70, ' ');
     fillText(o, 0, 18, shortHead(rec));
     fillText(o, 18, 4, system);
@@ -375,14 +403,14 @@ void Encode_021090_Msg(char* out, std::string& merchant, const VanReplyRecord& r
         }
         fillText(merchant, 144, 66, rec.f11.text());
     }
-    finish(out, o);
+    return finish(out, o);
 }
 
-void Encode_KeyChange_Failure(char* out, const VanReplyRecord& rec) {
+int Encode_KeyChange_Failure(std::span<char> out, const VanReplyRecord& rec) {
     std::string o(66, ' ');
     fillText(o, 0, 18, shortHead(rec));
     fillText(o, 18, 48, Get_Reply_Message(rec));
-    finish(out, o);
+    return finish(out, o);
 }
 
 namespace {
@@ -409,7 +437,7 @@ bool keyBlocksPresent(const VanReplyRecord& rec) {
 }
 }  // namespace
 
-int Encode_KeyChange_Msg(int padPort, const char* padCaps, char* out, const VanReplyRecord& rec) {
+int Encode_KeyChange_Msg(int padPort, const char* padCaps, std::span<char> out, const VanReplyRecord& rec) {
     if (!keyBlocksPresent(rec)) {
         Log_Text_If(Code(Rc::KeyExchange), "0210/91 Message error ! (Encode_KeyChange_Msg)");
         return Code(Rc::KeyExchange);
@@ -417,8 +445,7 @@ int Encode_KeyChange_Msg(int padPort, const char* padCaps, char* out, const VanR
     int rc = loadPadKeys(padPort, padCaps, rec);
     if (rc < 0)
         return rc;
-    Encode_KeyChange_Failure(out, rec);  // the same 66 characters
-    return 1;
+    return Encode_KeyChange_Failure(out, rec);  // the same 66 characters
 }
 
 int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char* sessionKey17) {
@@ -435,7 +462,7 @@ int Encode_021091_Msg(const char* padCaps, const VanReplyRecord& rec, const char
     std::memset(s.pinKeyIndex, 0, sizeof s.pinKeyIndex);
     // The key the 020091 request carried, not one rebuilt from today's date:
     // a start that runs across midnight still deciphers its keys.
-    const auto* key = reinterpret_cast<const uint8_t*>(sessionKey17);
+    const std::span<const uint8_t, 16> key(reinterpret_cast<const uint8_t*>(sessionKey17), 16);
     std::memcpy(s.cardDataKey, rec.f8.data, 16);
     if (Seed_Ecb(s.cardDataKey, 16, 16, key, 0) < 0)
         return Code(Rc::Cipher);
@@ -458,14 +485,19 @@ void Copy_Card_Kind(VanReplyRecord& rec) {
         rec.header[4 + 4] = k;
 }
 
-void Append_Partners_Data(char* out, const VanReplyRecord& rec) {
-    size_t n = std::strlen(out);
+int Append_Partners_Data(std::span<char> out, const VanReplyRecord& rec) {
+    const size_t n = strnlen(out.data(), out.size());
     char len[8];
     std::snprintf(len, sizeof len, "%04d", rec.f14.length);
-    size_t add = std::min(size_t(4 + rec.f14.length), kVanFrameSize - 1 - n);
-    std::string tail = std::string(len) + std::string(rec.f14.text());
-    std::memcpy(out + n, tail.data(), add);
-    out[n + add] = 0;
+    const std::string tail = std::string(len) + std::string(rec.f14.text());
+    if (n == out.size() || out.size() - n <= tail.size()) {
+        Log_Text_If(Code(Rc::Invalid), "(Error) partner data of %d bytes over its output (Append_Partners_Data)",
+                    rec.f14.length);
+        return Code(Rc::Invalid);
+    }
+    std::memcpy(out.data() + n, tail.data(), tail.size());
+    out[n + tail.size()] = 0;
+    return 1;
 }
 
 }  // namespace trovik

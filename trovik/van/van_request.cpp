@@ -22,8 +22,8 @@ using namespace request;
 
 namespace {
 
-void headerCommon(std::string_view r, char* h) {
-    std::memset(h, ' ', kHeaderTextSize);
+void headerCommon(std::string_view r, HeaderText h) {
+    std::fill_n(h.begin(), kHeaderTextSize, ' ');
     h[kHeaderTextSize] = 0;
     put(h, 0, at(r, 0, 4), 4);
     put(h, 4, at(r, 4, 2), 2);
@@ -48,20 +48,20 @@ bool isOneOf(std::string_view code, std::initializer_list<std::string_view> list
 
 // The modulus of the configured van_public_key (DER RSAPublicKey of a
 // 1024-bit key: 30 81 87 02 81 81 00 <128 bytes> 02 01 03).
-bool configuredModulus(uint8_t* out128) {
+bool configuredModulus(std::span<uint8_t, 128> out) {
     LibraryKeys keys = Library_Keys();
     uint8_t der[138];
     if (Hex_To_Bin(keys.vanPublicKeyHex, der) != int(sizeof der))
         return false;
     if (der[4] != 0x81 || der[5] != 0x81 || der[6] != 0x00)
         return false;
-    std::memcpy(out128, der + 7, 128);
+    std::memcpy(out.data(), der + 7, out.size());
     return true;
 }
 
 }  // namespace
 
-void Make_Van_Header(std::string_view r, char* h) {
+void Make_Van_Header(std::string_view r, HeaderText h) {
     headerCommon(r, h);
     char c0 = charAt(r, 4), c1 = charAt(r, 5);
     if (c1 >= '1' && c1 <= '6') {
@@ -76,19 +76,19 @@ void Make_Van_Header(std::string_view r, char* h) {
     h[4 + 26] = pinOption(r);
 }
 
-void Make_Van_Header_Fixed(std::string_view r, char* h) {
+void Make_Van_Header_Fixed(std::string_view r, HeaderText h) {
     headerCommon(r, h);
     h[4 + 25] = 'S';
     h[4 + 26] = '0';
 }
 
-void Make_Van_Header_Sign(std::string_view r, int signLength, char* h) {
+void Make_Van_Header_Sign(std::string_view r, int signLength, HeaderText h) {
     headerCommon(r, h);
     h[4 + 25] = signLength <= 0 ? 'A' : 'S';
     h[4 + 26] = charAt(r, 132) == 'Y' ? 'P' : '0';
 }
 
-int Get_Sign_Option(std::string_view r, char* h) {
+int Get_Sign_Option(std::string_view r, HeaderText h) {
     h[4 + 30] = ' ';
     std::string_view code = at(r, 0, 6);
     size_t digitPos = 0;
@@ -399,7 +399,7 @@ int Decode_Request_Msg(VanFrame& frame, VanRequestRecord& rec) {
         return int(b.size());
     size_t frameLength = b.size();
     b.resize(kVanFrameSize);
-    int rc = Read_Card_Security(b.data(), frameLength, kVanFrameSize, rec.f3.text(), rec.f9.text());
+    int rc = Read_Card_Security(b, frameLength, rec.f3.text(), rec.f9.text());
     if (rc < 0) {
         Log_Text_If(rc, "(Error) Card Security Error ! (Decode_Request_Msg)");
         b.clear();
