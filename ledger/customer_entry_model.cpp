@@ -44,8 +44,8 @@ bool CustomerEntryModel::gradeIn(std::initializer_list<int> grades) const {
     return false;
 }
 
-QVector<EntryCompany> CustomerEntryModel::ownCompanies() const {
-    return desk_.db ? ReadOwnCompanies(*desk_.db) : QVector<EntryCompany>();
+QVector<CompanyProfile> CustomerEntryModel::ownCompanies() const {
+    return desk_.db ? LoadCompanyProfiles(*desk_.db, CompanyOrder::AsStored) : QVector<CompanyProfile>();
 }
 
 // ===================================================================== the customer

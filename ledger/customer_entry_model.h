@@ -14,7 +14,7 @@
 #include "ledger/customer_stepping.h"
 #include "ledger/customer_writer.h"
 #include "ledger/modification_log.h"
-#include "ledger/own_companies.h"
+#include "ledger/company_profiles.h"
 #include "ledger/pick_lists.h"
 
 #include <QObject>
@@ -72,7 +72,7 @@ public:
     bool deleteAllowed() const { return gradeIn({1, 2, 4}); }
     bool historyAllowed() const { return desk_.grade != 3; }
     // The workplaces the desk may register a customer under.
-    QVector<EntryCompany> ownCompanies() const;
+    QVector<CompanyProfile> ownCompanies() const;
 
     // ------------------------------------------------- the customer on screen
     QString loadedNumber() const { return loadedNumber_; }

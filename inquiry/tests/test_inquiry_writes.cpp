@@ -3,7 +3,7 @@
 // the row version, the customer delete by grade and over every table.
 #include "core/db.h"
 #include "core/helpers.h"
-#include "inquiry/company_profiles.h"
+#include "ledger/company_profiles.h"
 #include "inquiry/customer_view.h"
 #include "inquiry/inquiry_writes.h"
 #include "testing/test_database.h"

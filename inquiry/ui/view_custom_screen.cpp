@@ -10,7 +10,7 @@
 #include "documents/ui/giro_tab.h"
 #include "documents/ui/notice_tab.h"
 #include "inquiry/ui/hand_offs.h"
-#include "inquiry/company_profiles.h"
+#include "ledger/company_profiles.h"
 #include "inquiry/inquiry_customer_model.h"
 #include "inquiry/ui/customer_detail.h"
 #include "inquiry/ui/list_commands.h"

@@ -277,11 +277,11 @@ private slots:
             .bind("n", "한빛상사")
             .bind("c", "0003")
             .exec();
-        const QVector<EntryCompany> rows = desk()->ownCompanies();
+        const QVector<CompanyProfile> rows = desk()->ownCompanies();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].officeCode, QString("0003"));
+        QCOMPARE(rows[0].office, QString("0003"));
         QCOMPARE(rows[0].bank, QString("국민"));
-        const QStringList fields = rows[0].line().split(" | ");
+        const QStringList fields = rows[0].fullLine().split(" | ");
         QCOMPARE(fields.size(), 16);
         QCOMPARE(fields[0], QString("한빛상사"));
         QCOMPARE(fields[2], QString("110-011"));

@@ -179,8 +179,8 @@ void TfrmRNCustom::LoadOfficeList() {
         return;
     try {
         QStringList lines;
-        for (const EntryCompany& c : model_->ownCompanies())
-            lines.prepend(c.line());
+        for (const CompanyProfile& c : model_->ownCompanies())
+            lines.prepend(c.fullLine());
         ui_->cbOffice->addItems(lines);
         if (!lines.isEmpty())
             ui_->cbOffice->setCurrentIndex(0);

@@ -1,4 +1,4 @@
-#include "inquiry/company_profiles.h"
+#include "ledger/company_profiles.h"
 
 #include "core/db.h"
 #include "core/helpers.h"
@@ -22,10 +22,11 @@ QString CompanyProfile::accountLine() const { return joined({name, representativ
 
 QString CompanyProfile::searchLine() const { return joined({name, representative, office}); }
 
-QVector<CompanyProfile> LoadCompanyProfiles(DbConnection& db) {
+QVector<CompanyProfile> LoadCompanyProfiles(DbConnection& db, CompanyOrder order) {
     Query q(db);
     q.sql("select 업체명, 대표자, 우편번호, 주소, DDD, 전화, 은행, 계좌, 예금주, 사업자번호, 그룹주소, 사용자ID, "
-          "연동키, 단말기번호, 예비, 사업장코드 from 자사 order by 업체명")
+          "연동키, 단말기번호, 예비, 사업장코드 from 자사" +
+          QString(order == CompanyOrder::ByName ? " order by 업체명" : ""))
         .open();
     QVector<CompanyProfile> out;
     for (q.first(); !q.eof(); q.next()) {

@@ -1,4 +1,5 @@
-// The own companies (자사) as the inquiry screen's print tabs name them: one
+// The own companies (자사) as the print tabs and the entry screen's workplace
+// list name them: one
 // structured record per row, rendered as the " | " lines only where a list
 // shows them.  Readers take a field back by number (split at "|", trimmed).
 #pragma once
@@ -37,8 +38,10 @@ struct CompanyProfile {
     QString searchLine() const;
 };
 
-// Every 자사 row in table order.  Throws DbError.
-QVector<CompanyProfile> LoadCompanyProfiles(DbConnection& db);
+// Every 자사 row (throws DbError).  How the rows come: by 업체명 (the print tabs' lists) or as the table
+// gives them (the entry screen's workplace list).
+enum class CompanyOrder { ByName, AsStored };
+QVector<CompanyProfile> LoadCompanyProfiles(DbConnection& db, CompanyOrder order = CompanyOrder::ByName);
 
 // The lines of the profile combos for a fill mode: 1 short lines, 2 full
 // lines, 3 each company once (its full line).  The last row comes first.
