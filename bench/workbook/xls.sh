@@ -2,7 +2,7 @@
 #
 # xls_rows BUILD WORK
 #   BUILD  the CMake build folder (bench-workbook-gen, bench-workbook-read,
-#          sheet-dump and imports/libimports.a built in it)
+#          bench-workbook-xls-gen and sheet-dump built in it)
 #   WORK   a scratch folder
 #
 # Writes the benchmark's workbook with 65,000 data rows as XLSX, its XLS twin
@@ -29,14 +29,12 @@ xls_rows() {
   fi
 
   gcc -O2 -o "$work/xls_freexl" "$here/xls_freexl.c" -lfreexl || return 1
-  # shellcheck disable=SC2046
-  g++ -std=c++20 -O2 -fPIC -I"$root/imports" -I"$root/imports/tests" \
-      "$here/xls_gen.cpp" "$root/imports/tests/biff_writer.cpp" "$build/imports/libimports.a" \
-      $(pkg-config --cflags --libs Qt6Core zlib minizip) -o "$work/xls_gen" || return 1
+  local xls_gen=$build/bench/workbook/bench-workbook-xls-gen
+  [ -x "$xls_gen" ] || return 1
 
   local xlsx=$work/receipts-65000.xlsx xls=$work/receipts-65000.xls
   "$build/bench/workbook/bench-workbook-gen" "$xlsx" 65000 >/dev/null || return 1
-  "$work/xls_gen" "$xlsx" "$xls" >/dev/null || return 1
+  "$xls_gen" "$xlsx" "$xls" >/dev/null || return 1
 
   local ours theirs
   ours=$("$build/bench/workbook/bench-workbook-read" "$xls" 5 | awk '{print $1}')
