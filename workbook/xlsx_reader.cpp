@@ -12,6 +12,8 @@
 #include <charconv>
 #include <functional>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -29,7 +31,7 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 // A large sheet (over four pieces) is cut at row starts into pieces of
 // about this size, read side by side.
-constexpr uint64_t kPieceSize = uint64_t(1) << 20;
+constexpr uint64_t kPieceSize = uint64_t(256) << 10;
 
 QString qs(std::string_view s)
 {
@@ -124,20 +126,126 @@ struct StyleRule {
     Builtin builtin = Builtin::None;
 };
 
-// One cell: 16 bytes.  A cell that shows a shared string holds its index;
-// any other holds its text as UTF-8 in the text pool.
+// One cell: 12 bytes.  A cell that shows a shared string holds its index;
+// a cell whose text came before in its piece holds the index of that text in
+// the texts of the thread that read it; any other holds the place of its text in the piece's
+// pool, where each text is held as UTF-8 after its length.
+enum : uint16_t { InPool = 0, SharedText = 1, PieceText = 2 };
 struct CellRecord {
     int32_t row;
     uint16_t col;
-    uint16_t shared; // 1 when a is a shared-string index
-    uint32_t a;      // shared-string index or offset in the pool
-    uint32_t len;    // length in the pool
+    uint16_t kind; // InPool, SharedText or PieceText
+    uint32_t a;    // offset in the pool, shared-string or text index
+};
+
+// The length in front of a pool text: 7 bits a byte, low bits first, the
+// top bit set on all but the last byte.  Room for one byte was left at
+// `at` before the text was appended.
+void sealPoolText(std::string& pool, size_t at)
+{
+    size_t len = pool.size() - at - 1;
+    if (len < 0x80) {
+        pool[at] = char(len);
+        return;
+    }
+    char prefix[10];
+    size_t n = 0;
+    for (; len >= 0x80; len >>= 7)
+        prefix[n++] = char(0x80 | (len & 0x7F));
+    prefix[n++] = char(len);
+    pool[at] = prefix[0];
+    pool.insert(at + 1, prefix + 1, n - 1);
+}
+
+std::string_view poolText(const std::string& pool, uint32_t at)
+{
+    size_t len = 0, i = at;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = uint8_t(pool[i++]);
+        len |= size_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return std::string_view(pool.data() + i, len);
+}
+
+// The cells of one piece of a worksheet (the whole sheet when it is read in
+// one go), with the texts they hold.
+struct CellChunk {
+    std::vector<CellRecord> cells;
+    std::string pool;
+    // Texts that came more than once, shared by the pieces one thread read.
+    std::shared_ptr<const std::vector<QString>> texts;
+};
+
+// The texts that stored values gave lately in a piece, by style, type and
+// value as written: most columns repeat a few values (dates, counts, fees),
+// which are then formatted once and held once.
+class TextMemo {
+public:
+    static constexpr size_t kMaxKey = 30;
+    struct Slot {
+        int32_t style = 0;
+        int32_t text = -1; // index in the texts once it came again
+        uint32_t a = 0;    // the text's place in the pool
+        uint8_t keyLen = 0xFF; // 0xFF: empty
+        uint8_t spare = 0;     // misses a text that came again survives
+        char key[kMaxKey];
+    };
+    // The slot for the key (type, then a separator, then the value); nullptr
+    // when the key is too long to be kept.
+    Slot* find(int style, std::string_view type, std::string_view value, bool* hit)
+    {
+        *hit = false;
+        if (type.size() + value.size() + 1 > kMaxKey)
+            return nullptr;
+        char key[kMaxKey];
+        const size_t n = type.size() + value.size() + 1;
+        std::copy(type.begin(), type.end(), key);
+        key[type.size()] = '|';
+        std::copy(value.begin(), value.end(), key + type.size() + 1);
+        uint32_t h = 2166136261u ^ uint32_t(style);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ uint8_t(key[i])) * 16777619u;
+        Slot& slot = slots_[(h ^ (h >> 15)) & (kSlots - 1)];
+        if (slot.keyLen == n && slot.style == style && std::memcmp(slot.key, key, n) == 0) {
+            *hit = true;
+            return &slot;
+        }
+        // A text that came again is not pushed out by the first values of a
+        // column of unique ones (serial numbers, say) at once.
+        if (slot.text >= 0 && slot.spare > 0) {
+            --slot.spare;
+            return nullptr;
+        }
+        slot.style = style;
+        slot.keyLen = uint8_t(n);
+        std::memcpy(slot.key, key, n);
+        slot.text = -1;
+        slot.spare = 0;
+        return &slot;
+    }
+
+    // Forgets the texts of the pool of a piece done with; those that came
+    // again stay.
+    void forgetPool()
+    {
+        for (Slot& slot : slots_)
+            if (slot.text < 0)
+                slot = Slot();
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
 // What scanning (a piece of) a worksheet gives.
 struct SheetSink {
     std::vector<CellRecord> cells;
     std::string pool;
+    std::shared_ptr<std::vector<QString>> texts = std::make_shared<std::vector<QString>>();
+    std::unique_ptr<TextMemo> memo;
     std::vector<XlsxReader::MergedRange> merges;
     int rowCount = 0;
     int colCount = 0;
@@ -151,6 +259,12 @@ struct SheetSink {
         if (error.isEmpty())
             error = message;
         return false;
+    }
+
+    CellChunk takeChunk()
+    {
+        memo.reset();
+        return CellChunk{std::move(cells), std::move(pool), texts};
     }
 };
 
@@ -208,8 +322,11 @@ struct XlsxReader::Impl {
     std::vector<QString> sharedStrings;
     std::vector<CustomFormat> customFormats;
     std::vector<StyleRule> styles;
-    std::vector<CellRecord> cells;
-    std::string pool;
+    // The cells in pieces as they were read (one piece when the sheet was
+    // read in one go); chunkStart[i] is the index of chunks[i]'s first cell.
+    std::vector<CellChunk> chunks;
+    std::vector<size_t> chunkStart;
+    size_t cellTotal = 0;
     std::vector<MergedRange> merges;
     int rowCount = 0;
     int colCount = 0;
@@ -249,9 +366,31 @@ struct XlsxReader::Impl {
     // from a row start inside sheetData, where a row without its number
     // cannot be placed and marks the piece sequentialOnly.
     bool parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const;
-    bool parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const;
+    bool parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out, std::vector<CellChunk>* chunks) const;
     bool finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
                     const std::string* inlineText) const;
+
+    void addChunk(CellChunk chunk)
+    {
+        chunkStart.push_back(cellTotal);
+        cellTotal += chunk.cells.size();
+        chunks.push_back(std::move(chunk));
+    }
+    // The chunk that holds cell i (i < cellTotal) and the cell's place in it.
+    const CellChunk& chunkOf(size_t i, size_t* local) const
+    {
+        size_t c = 0;
+        if (chunks.size() > 1)
+            c = size_t(std::upper_bound(chunkStart.begin(), chunkStart.end(), i) - chunkStart.begin()) - 1;
+        *local = i - chunkStart[c];
+        return chunks[c];
+    }
+    const CellRecord& record(size_t i) const
+    {
+        size_t local;
+        const CellChunk& chunk = chunkOf(i, &local);
+        return chunk.cells[local];
+    }
 };
 
 bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
@@ -277,7 +416,7 @@ bool XlsxReader::Impl::scanPart(const std::string& part, bool required,
     // A large part is inflated on a worker thread while it is scanned.
     if (threads && entry->size > (uint64_t(1) << 20)) {
         try {
-            src = std::make_unique<PipelinedSource>(std::move(src));
+            src = std::make_unique<PipelinedSource>(std::move(src), size_t(256) << 10);
         } catch (const std::system_error&) {
             src = zip.openEntry(*entry, &why); // no thread to be had: read it here
             if (!src)
@@ -453,9 +592,31 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
 bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue,
                                   std::string_view v, const std::string* inlineText) const
 {
-    CellRecord rec{row, uint16_t(col), 0, uint32_t(k.pool.size()), 0};
+    CellRecord rec{row, uint16_t(col), InPool, uint32_t(k.pool.size())};
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
     const bool numberType = t.empty() || t == "n";
+    // A stored value read before under the same style and type gives the
+    // same text: it is taken from there.
+    TextMemo::Slot* seen = nullptr;
+    if (hasValue && k.memo && t != "s" && t != "inlineStr") {
+        bool hit;
+        seen = k.memo->find(s, t, v, &hit);
+        if (hit) {
+            if (seen->text < 0) {
+                seen->text = int32_t(k.texts->size());
+                const std::string_view text = poolText(k.pool, seen->a);
+                k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            }
+            seen->spare = 8;
+            rec.kind = PieceText;
+            rec.a = uint32_t(seen->text);
+            k.cells.push_back(rec);
+            k.rowCount = std::max(k.rowCount, row + 1);
+            k.colCount = std::max(k.colCount, col + 1);
+            return true;
+        }
+    }
+    k.pool.push_back('\0'); // the length goes here
     if (rule && rule->custom >= 0 && numberType) {
         // A number under a format the workbook declares.
         if (hasValue)
@@ -468,7 +629,7 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
             if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || !(idx < 4294967295.0))
                 return k.fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
                                 .arg(cellReference(row, col), qs(v)));
-            rec.shared = 1;
+            rec.kind = SharedText;
             rec.a = uint32_t(std::nearbyint(idx));
             if (int64_t(rec.a) > k.maxShared) {
                 k.maxShared = rec.a;
@@ -504,8 +665,13 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
     }
     if (k.pool.size() > 0xFFFFFFF0u)
         return k.fail(QStringLiteral("XLSX 파일의 내용이 너무 큽니다"));
-    if (!rec.shared)
-        rec.len = uint32_t(k.pool.size() - rec.a);
+    if (rec.kind == InPool) {
+        sealPoolText(k.pool, rec.a);
+        if (seen)
+            seen->a = rec.a;
+    } else {
+        k.pool.pop_back(); // no text of its own
+    }
     k.cells.push_back(rec);
     k.rowCount = std::max(k.rowCount, row + 1);
     k.colCount = std::max(k.colCount, col + 1);
@@ -515,6 +681,8 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
 bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const
 {
     enum { Outside, InData, InRow, InCell } where = inPiece ? InData : Outside;
+    if (!k.memo)
+        k.memo = std::make_unique<TextMemo>();
     int row = -1, lastCol = -1;
     // The cell being read.
     int cRow = 0, cCol = 0, cStyle = -1;
@@ -755,7 +923,8 @@ size_t lastRowStart(const std::string& s)
 // number, or any failure (read again in one go, the failure gets its proper
 // message).  A cut inside a comment, CDATA section or the like leaves an
 // unterminated construct at the end of a piece, which fails that piece.
-bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out) const
+bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out,
+                                          std::vector<CellChunk>* chunks) const
 {
     QString why;
     std::unique_ptr<ByteSource> src = zip.openEntry(entry, &why);
@@ -767,6 +936,7 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
         bool ok = false;
     };
     std::deque<Piece> pieces; // deque: pieces never move once added
+    std::vector<std::string> spare; // buffers of pieces already scanned
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0, queued = 0;
@@ -775,6 +945,7 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
     const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
 
     auto work = [&] {
+        SheetSink scratch;
         for (;;) {
             Piece* piece;
             size_t index;
@@ -787,10 +958,29 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
                 piece = &pieces[index];
             }
             try {
+                // The cells are gathered in the worker's own buffers, grown
+                // once, and kept in buffers of their exact size: what the
+                // reader holds is what it needs, whichever thread made it.
+                scratch.cells.clear();
+                scratch.pool.clear();
+                if (scratch.memo)
+                    scratch.memo->forgetPool();
                 MemorySource mem(piece->xml.data(), piece->xml.size());
                 XmlScanner x(mem);
-                piece->ok = parseSheet(x, piece->sink, index > 0) && x.error().isEmpty();
-                std::string().swap(piece->xml);
+                SheetSink& k = piece->sink;
+                std::swap(k.cells, scratch.cells);
+                std::swap(k.pool, scratch.pool);
+                std::swap(k.memo, scratch.memo);
+                k.texts = scratch.texts;
+                piece->ok = parseSheet(x, k, index > 0) && x.error().isEmpty();
+                std::swap(k.cells, scratch.cells);
+                std::swap(k.pool, scratch.pool);
+                std::swap(k.memo, scratch.memo);
+                k.cells.assign(scratch.cells.begin(), scratch.cells.end());
+                k.pool.assign(scratch.pool);
+                std::lock_guard lock(mutex);
+                spare.push_back(std::move(piece->xml));
+                piece->xml = std::string();
             } catch (...) {
                 piece->ok = false;
             }
@@ -823,7 +1013,16 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
         size_t want = pieceSize;
         bool end = false;
         while (!end && !abandon) {
-            std::string xml = std::move(carry);
+            // A buffer of a piece already read is filled again.
+            std::string xml;
+            {
+                std::lock_guard lock(mutex);
+                if (!spare.empty()) {
+                    xml = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            xml.assign(carry);
             carry.clear();
             while (xml.size() < want) {
                 const size_t have = xml.size();
@@ -857,8 +1056,8 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
                 want = pieceSize;
             }
             std::unique_lock lock(mutex);
-            // Bounded look-ahead: wait while many pieces wait for a worker.
-            changed.wait(lock, [&] { return queued - next < 2 * workers || abandon; });
+            // Bounded look-ahead: wait while pieces wait for a worker.
+            changed.wait(lock, [&] { return queued - next < 2 || abandon; });
             pieces.emplace_back();
             pieces.back().xml = std::move(xml);
             ++queued;
@@ -871,28 +1070,14 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
     if (abandon)
         return false;
 
-    // Join the pieces in order.
+    // The pieces' cells stay in their pieces, in order.
     SheetSink& k = *out;
-    size_t cellTotal = 0, poolTotal = 0;
-    for (const Piece& p : pieces) {
+    for (const Piece& p : pieces)
         if (!p.ok)
             return false;
-        cellTotal += p.sink.cells.size();
-        poolTotal += p.sink.pool.size();
-    }
-    if (poolTotal > 0xFFFFFFF0u)
-        return false;
-    k.cells.reserve(cellTotal);
-    k.pool.reserve(poolTotal);
+    chunks->reserve(pieces.size());
+    size_t first = 0;
     for (Piece& p : pieces) {
-        const uint32_t base = uint32_t(k.pool.size());
-        const size_t first = k.cells.size();
-        k.pool += p.sink.pool;
-        for (CellRecord c : p.sink.cells) {
-            if (!c.shared)
-                c.a += base;
-            k.cells.push_back(c);
-        }
         if (p.sink.maxShared > k.maxShared) {
             k.maxShared = p.sink.maxShared;
             k.maxSharedCell = first + p.sink.maxSharedCell;
@@ -901,8 +1086,8 @@ bool XlsxReader::Impl::parseSheetInPieces(const ZipArchive::Entry& entry, SheetS
         k.colCount = std::max(k.colCount, p.sink.colCount);
         for (auto& m : p.sink.merges)
             k.merges.push_back(std::move(m));
-        SheetSink().cells.swap(p.sink.cells);
-        std::string().swap(p.sink.pool);
+        first += p.sink.cells.size();
+        chunks->push_back(p.sink.takeChunk());
     }
     return true;
 }
@@ -913,20 +1098,23 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
     if (!entry)
         return fail(QStringLiteral("XLSX 파일에 %1 부분이 없습니다").arg(qs(part)));
     SheetSink k;
+    std::vector<CellChunk> pieces;
     bool done = false;
     if (threads && entry->size > pieceSize * 4)
-        done = parseSheetInPieces(*entry, &k);
+        done = parseSheetInPieces(*entry, &k, &pieces);
     if (!done) {
         // In one go.  Room for the cells that a sheet of this size usually
         // holds: pages that stay unused are never touched.
         k = SheetSink();
+        pieces.clear();
         k.cells.reserve(size_t(std::min<uint64_t>(entry->size / 16, 64u << 20)));
         k.pool.reserve(size_t(std::min<uint64_t>(entry->size / 2, 256u << 20)));
         if (!scanPart(part, true, [&](XmlScanner& x) { return parseSheet(x, k, false); }))
             return fail(k.error);
+        pieces.push_back(k.takeChunk());
     }
-    cells = std::move(k.cells);
-    pool = std::move(k.pool);
+    for (CellChunk& chunk : pieces)
+        addChunk(std::move(chunk));
     merges = std::move(k.merges);
     rowCount = k.rowCount;
     colCount = k.colCount;
@@ -1083,7 +1271,7 @@ bool XlsxReader::Impl::loadParts(const char* data, size_t size)
         return false;
     sharedStrings = std::move(shared);
     if (maxShared >= int64_t(sharedStrings.size())) {
-        const CellRecord& c = cells[maxSharedCell];
+        const CellRecord& c = record(maxSharedCell);
         return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
                         .arg(cellReference(c.row, c.col))
                         .arg(c.a));
@@ -1138,41 +1326,53 @@ int XlsxReader::columnCount() const
 
 int XlsxReader::cellCount() const
 {
-    return int(d->cells.size());
+    return int(d->cellTotal);
 }
 
 SheetCell XlsxReader::cell(int index) const
 {
-    if (index < 0 || size_t(index) >= d->cells.size())
+    if (index < 0 || size_t(index) >= d->cellTotal)
         return {};
-    const CellRecord& c = d->cells[size_t(index)];
-    if (c.shared)
+    size_t local;
+    const CellChunk& chunk = d->chunkOf(size_t(index), &local);
+    const CellRecord& c = chunk.cells[local];
+    if (c.kind == SharedText)
         return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
-    return SheetCell{c.row, c.col, QString::fromUtf8(d->pool.data() + c.a, qsizetype(c.len))};
+    if (c.kind == PieceText)
+        return SheetCell{c.row, c.col, (*chunk.texts)[c.a]};
+    const std::string_view text = poolText(chunk.pool, c.a);
+    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
 }
 
 QString XlsxReader::cellText(int row, int col) const
 {
     auto& index = d->placeIndex;
-    const auto& cells = d->cells;
-    if (index.size() != cells.size()) {
-        index.resize(cells.size());
-        for (uint32_t i = 0; i < index.size(); ++i)
-            index[i] = i;
-        std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
-            return cells[a].row != cells[b].row ? cells[a].row < cells[b].row : cells[a].col < cells[b].col;
-        });
+    const size_t total = d->cellTotal;
+    if (index.size() != total) {
+        // Places as one number each (row above column), sorted once.
+        std::vector<uint64_t> place(total);
+        size_t i = 0;
+        for (const CellChunk& chunk : d->chunks)
+            for (const CellRecord& c : chunk.cells)
+                place[i++] = uint64_t(uint32_t(c.row)) << 16 | c.col;
+        index.resize(total);
+        for (uint32_t j = 0; j < index.size(); ++j)
+            index[j] = j;
+        std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) { return place[a] < place[b]; });
     }
+    if (row < 0 || col < 0 || col > 0xFFFF)
+        return {};
     // The last of the cells at the place counts.
-    auto past = std::upper_bound(index.begin(), index.end(), std::make_pair(row, col),
-                                 [&](const std::pair<int, int>& place, uint32_t i) {
-                                     return place.first != cells[i].row ? place.first < cells[i].row
-                                                                        : place.second < int(cells[i].col);
-                                 });
+    const uint64_t wanted = uint64_t(uint32_t(row)) << 16 | uint32_t(col);
+    auto past = std::upper_bound(index.begin(), index.end(), wanted, [&](uint64_t place, uint32_t i) {
+        const CellRecord& c = d->record(i);
+        return place < (uint64_t(uint32_t(c.row)) << 16 | c.col);
+    });
     if (past == index.begin())
         return {};
     const uint32_t i = *(past - 1);
-    if (cells[i].row != row || cells[i].col != col)
+    const CellRecord& c = d->record(i);
+    if (c.row != row || c.col != col)
         return {};
     return cell(int(i)).text;
 }

@@ -48,7 +48,7 @@ public:
     // threads (on by default); off, everything runs on the caller's thread.
     void setThreaded(bool on);
     // With threads, a sheet part over four pieces is cut at row starts into
-    // pieces of about this size (1 MiB by default), scanned side by side.
+    // pieces of about this size (256 KiB by default), scanned side by side.
     void setPieceSize(size_t bytes);
 
 private:

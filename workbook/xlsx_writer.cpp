@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <xlsxwriter.h>
 
 struct XlsxWriterState {
@@ -22,6 +23,7 @@ struct XlsxWriterState {
     lxw_format* band = nullptr;
     int row = 0;
     QVector<double> widths;   // of the current sheet, by column
+    std::string utf8;         // the text of the cell being written
 };
 
 namespace {
@@ -38,6 +40,65 @@ bool wide(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
            (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+}
+
+// The width of a whole number shown "#,##0" ("-1,234,567": 10).
+double groupedWidth(qint64 v) {
+    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
+    int digits = 1;
+    while (m >= 10) {
+        m /= 10;
+        ++digits;
+    }
+    return double(digits + (digits - 1) / 3 + (v < 0 ? 1 : 0));
+}
+
+// The text as UTF-8 into out (its room kept from cell to cell), and its
+// width as textWidth() gives it.
+double utf8AndWidth(QStringView text, std::string& out) {
+    out.clear();
+    double w = 0;
+    bool halves = false;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        w += wide(ch) ? 2 : 1;
+        if (u < 0x80) {
+            out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            halves = true;
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+    if (halves) { // characters beyond the BMP: Qt's own encoder
+        const QByteArray utf8 = text.toUtf8();
+        out.assign(utf8.constData(), size_t(utf8.size()));
+    }
+    return w;
+}
+
+// A date written "yyyy-mm-dd" (blanks around it allowed).  False for
+// anything else, which is then read the long way.
+bool plainDate(QStringView text, QDate* date) {
+    text = text.trimmed();
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    int part[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < to[k]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            part[k] = part[k] * 10 + (c - u'0');
+        }
+    *date = QDate(part[0], part[1], part[2]);
+    return date->isValid();
 }
 
 }  // namespace
@@ -156,27 +217,32 @@ void XlsxWriter::writeRow(const QStringList& cells, const QVector<Cell>& kinds, 
     if (s_->widths.size() < cells.size())
         s_->widths.resize(cells.size());
     lxw_format* textFormat = bold ? s_->bold : nullptr;
+    const lxw_row_t row = lxw_row_t(s_->row);
     for (int c = 0; c < cells.size(); ++c) {
         const QString& text = cells[c];
-        s_->widths[c] = std::max(s_->widths[c], textWidth(text));
+        const lxw_col_t col = lxw_col_t(c);
         const Cell kind = c < kinds.size() ? kinds[c] : Cell::Text;
         if (kind == Cell::Number && !text.trimmed().isEmpty()) {
             if (const auto v = Won::Parse(text)) {
-                worksheet_write_number(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), double(v->value()), s_->amount);
+                s_->widths[c] = std::max(s_->widths[c], textWidth(text));
+                worksheet_write_number(s_->sheet, row, col, double(v->value()), s_->amount);
                 continue;
             }
         }
         if (kind == Cell::Date) {
-            const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            QDate d;
+            if (!plainDate(text, &d))
+                d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
             if (d.isValid()) {
+                s_->widths[c] = std::max(s_->widths[c], textWidth(text));
                 lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                worksheet_write_datetime(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), &dt, s_->date);
+                worksheet_write_datetime(s_->sheet, row, col, &dt, s_->date);
                 continue;
             }
         }
+        s_->widths[c] = std::max(s_->widths[c], utf8AndWidth(text, s_->utf8));
         if (!text.isEmpty())
-            worksheet_write_string(s_->sheet, lxw_row_t(s_->row), lxw_col_t(c), text.toUtf8().constData(),
-                                   textFormat);
+            worksheet_write_string(s_->sheet, row, col, s_->utf8.c_str(), textFormat);
     }
     ++s_->row;
 }
@@ -186,26 +252,39 @@ void XlsxWriter::appendValues(const QList<QVariant>& cells) {
         return;
     if (s_->widths.size() < cells.size())
         s_->widths.resize(cells.size());
-    const int wonType = QMetaType::fromType<Won>().id();
+    static const int wonType = QMetaType::fromType<Won>().id();
+    const lxw_row_t row = lxw_row_t(s_->row);
     for (int c = 0; c < cells.size(); ++c) {
         const QVariant& v = cells[c];
         const int type = v.typeId();
-        const lxw_row_t row = lxw_row_t(s_->row);
         const lxw_col_t col = lxw_col_t(c);
-        if (type == wonType || type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
-            type == QMetaType::ULongLong) {
-            const Won amount = type == wonType ? v.value<Won>() : Won(v.toLongLong());
-            s_->widths[c] = std::max(s_->widths[c], textWidth(amount.text()));
-            worksheet_write_number(s_->sheet, row, col, double(amount.value()), s_->amount);
-        } else if (type == QMetaType::QDate && v.toDate().isValid()) {
-            const QDate d = v.toDate();
+        if (type == QMetaType::QString) {
+            // Texts as they are, without a copy.
+            const QString& text = *static_cast<const QString*>(v.constData());
+            if (text.isEmpty())
+                continue;
+            s_->widths[c] = std::max(s_->widths[c], utf8AndWidth(text, s_->utf8));
+            worksheet_write_string(s_->sheet, row, col, s_->utf8.c_str(), nullptr);
+        } else if (type == wonType || type == QMetaType::Int || type == QMetaType::LongLong ||
+                   type == QMetaType::UInt || type == QMetaType::ULongLong) {
+            const qint64 amount = type == wonType                ? static_cast<const Won*>(v.constData())->value()
+                                  : type == QMetaType::Int       ? *static_cast<const int*>(v.constData())
+                                  : type == QMetaType::LongLong  ? *static_cast<const qlonglong*>(v.constData())
+                                  : type == QMetaType::UInt      ? *static_cast<const uint*>(v.constData())
+                                                                 : v.toLongLong();
+            s_->widths[c] = std::max(s_->widths[c], groupedWidth(amount));
+            worksheet_write_number(s_->sheet, row, col, double(amount), s_->amount);
+        } else if (type == QMetaType::QDate && static_cast<const QDate*>(v.constData())->isValid()) {
+            const QDate d = *static_cast<const QDate*>(v.constData());
             s_->widths[c] = std::max(s_->widths[c], 10.0);
             lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
             worksheet_write_datetime(s_->sheet, row, col, &dt, s_->date);
-        } else if (!v.toString().isEmpty()) {
+        } else {
             const QString text = v.toString();
-            s_->widths[c] = std::max(s_->widths[c], textWidth(text));
-            worksheet_write_string(s_->sheet, row, col, text.toUtf8().constData(), nullptr);
+            if (text.isEmpty())
+                continue;
+            s_->widths[c] = std::max(s_->widths[c], utf8AndWidth(text, s_->utf8));
+            worksheet_write_string(s_->sheet, row, col, s_->utf8.c_str(), nullptr);
         }
     }
     ++s_->row;

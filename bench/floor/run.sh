@@ -330,7 +330,7 @@ if [[ "workbook/xlsx-read-one-thread workbook/xlsx-read-peak workbook/xls-read w
     fi
   fi
   desk_xw() { reported 1 "$W/bench-workbook-write" "$WORK/write-desk.xlsx" "$XLSX_ROWS"; }
-  floor_xw() { reported 1 "$W/bench-workbook-write" --floor "$WORK/write-floor.xlsx" "$XLSX_ROWS"; }
+  floor_xw() { reported 1 "$W/bench-workbook-write" --raw "$WORK/write-floor.xlsx" "$XLSX_ROWS"; }
   pairs workbook/xlsx-write 1.05 "$RUNS" desk_xw floor_xw
 fi
 echo "== done $(date -u '+%T') UTC, load $(cut -d' ' -f1-3 /proc/loadavg)" >&2

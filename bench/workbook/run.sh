@@ -34,7 +34,8 @@ fi
 
 echo "== building" >&2
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" --target bench-workbook-gen bench-workbook-read sheet-dump imports >&2
+cmake --build "$BUILD" --target bench-workbook-gen bench-workbook-read bench-workbook-write bench-xls-gen \
+  sheet-dump >&2
 
 XLSX=$WORK/receipts-$ROWS.xlsx
 [ -f "$XLSX" ] || "$BUILD/bench/workbook/bench-workbook-gen" "$XLSX" "$ROWS"

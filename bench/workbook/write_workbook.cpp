@@ -1,139 +1,196 @@
-// bench-workbook-write [--floor] OUT.xlsx [ROWS]
+// bench-workbook-write [--raw | --text] OUT.xlsx [ROWS]
 //
-// Writes ROWS rows (100,000 by default) of ten columns the way an export of
-// a result grid does: the texts the grid shows ("12,300", "2024-01-05",
-// names and codes) through the desk's XlsxWriter, which reads each cell as
-// its column's kind.  --floor writes the same cells with libxlsxwriter
-// alone, the values already typed (numbers, dates, UTF-8 texts), with the
-// same formats, options and column widths.  The rows are made before the
-// clock starts; prints the milliseconds of the writing and the file size.
+// Writes the OCR-receipt-like workbook of bench-workbook-gen (a header row,
+// then ROWS rows, 100,000 by default, of ten columns) and prints the time of
+// the writing in milliseconds.  By default through the exports' writer with
+// typed values (appendValues: whole numbers, dates, texts); --text through
+// the same writer with texts and column kinds (appendRow), as a text grid
+// is exported; --raw with libxlsxwriter alone, in the writer's settings
+// (constant memory, the same formats), which is the floor.
+// The cells are made before the clock starts, the same values every time.
 #include "workbook/xlsx_writer.h"
 
-#include <QDir>
-#include <QFile>
-#include <QLocale>
+#include <QDate>
+#include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <xlsxwriter.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <xlsxwriter.h>
 
 namespace {
 
 uint64_t state = 88172645463325252ull;
-uint64_t next() {
+uint64_t next()
+{
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
     return state;
 }
 
-const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임"};
-const char* const kGiven[] = {"민준", "서연", "도윤", "하은", "시우", "지유", "주원", "서윤", "예준", "지민"};
-const char* const kBranch[] = {"서울중앙우체국", "부산진우체국", "국민은행 역삼지점", "신한은행 종로지점"};
+const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임", "한", "오", "서", "신", "권"};
+const char* const kGiven[] = {"민준", "서연", "도윤", "하은", "시우", "지유", "주원", "서윤", "예준", "지민",
+                              "하준", "수아", "지호", "채원", "준서", "다은", "건우", "지아", "현우", "소윤"};
+const char* const kBranch[] = {"서울중앙우체국", "부산진우체국", "대구수성우체국", "국민은행 역삼지점",
+                               "신한은행 종로지점", "농협 청주지점", "우리은행 광주지점", "하나은행 대전지점"};
+const char* const kRemark[] = {"정상수납", "지연수납", "부분수납", "재수납", "창구수납", "인터넷수납"};
+const char* const kHeader[] = {"순번", "수납일자", "입금일자", "지로번호", "납부자명",
+                               "수납점", "비고", "금액", "수수료", "건수"};
 
 struct Row {
     int serial;
-    int year, month, day;
-    std::string number, name, branch;
-    long long amount, fee;
-    int count;
+    int received, paid; // days after 2023-01-01
+    std::string giro, name;
+    int branch, remark;
+    long long amount, fee, count;
 };
 
-double nowMs() {
+double nowMs()
+{
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-QString grouped(long long v) { return QLocale(QLocale::English).toString(v); }
+} // namespace
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int a = 1;
-    const bool floorOnly = argc > 1 && std::strcmp(argv[1], "--floor") == 0;
-    if (floorOnly)
+    const bool raw = argc > 1 && std::strcmp(argv[1], "--raw") == 0;
+    const bool text = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+    if (raw || text)
         ++a;
     if (a >= argc) {
-        std::fprintf(stderr, "usage: bench-workbook-write [--floor] OUT.xlsx [ROWS]\n");
+        std::fprintf(stderr, "usage: bench-workbook-write [--raw | --text] OUT.xlsx [ROWS]\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[a]);
+    const char* out = argv[a];
     const int rows = a + 1 < argc ? std::atoi(argv[a + 1]) : 100000;
-    std::vector<Row> data;
-    data.reserve(size_t(rows));
+
+    std::vector<Row> data(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%03d-%04d", int(100 + next() % 900), int(next() % 10000));
-        data.push_back({r + 1, 2023 + int(next() % 2), 1 + int(next() % 12), 1 + int(next() % 28), number,
-                        std::string(kFamily[next() % 10]) + kGiven[next() % 10], kBranch[next() % 4],
-                        10000 + (long long)(next() % 2000) * 100, (long long)(next() % 5) * 150,
-                        1 + int(next() % 3)});
+        Row& d = data[size_t(r)];
+        d.serial = r + 1;
+        d.received = int(next() % 700);
+        d.paid = d.received + int(next() % 3);
+        char giro[24];
+        std::snprintf(giro, sizeof giro, "%08llu%012llu", (unsigned long long)(next() % 100000000ull),
+                      (unsigned long long)(next() % 1000000000000ull));
+        d.giro = giro;
+        d.name = std::string(kFamily[next() % 15]) + kGiven[next() % 20];
+        d.branch = int(next() % 8);
+        d.remark = int(next() % 6);
+        d.amount = 10000 + (long long)(next() % 2000) * 100;
+        d.fee = (long long)(next() % 5) * 150;
+        d.count = 1 + (long long)(next() % 3);
     }
-    const QStringList titles{"No", "고객번호", "성명", "수납점", "납부일", "금액", "수수료", "건수", "잔액", "비고"};
-    double ms = 0;
-    if (!floorOnly) {
-        QVector<QStringList> texts;
-        texts.reserve(rows);
-        for (const Row& r : data)
-            texts.append({QString::number(r.serial), QString::fromStdString(r.number), QString::fromStdString(r.name),
-                          QString::fromStdString(r.branch),
-                          QString::asprintf("%04d-%02d-%02d", r.year, r.month, r.day), grouped(r.amount),
-                          grouped(r.fee), QString::number(r.count), grouped(r.amount * 3), "정상"});
-        const QVector<XlsxWriter::Cell> kinds = XlsxWriter::columnKinds(titles, texts);
-        const double start = nowMs();
-        XlsxWriter w(out);
-        if (!w.addSheet("목록"))
-            return 1;
-        w.appendRow(titles, true);
-        for (const QStringList& t : texts)
-            w.appendRow(t, kinds);
-        if (!w.close()) {
-            std::fprintf(stderr, "%s\n", qPrintable(w.error()));
-            return 1;
+    const QDate first(2023, 1, 1);
+
+    if (raw) {
+        // The cells as C data, the way a C program holds them.
+        struct Day { int y, m, d; };
+        std::vector<Day> days(703);
+        for (size_t i = 0; i < days.size(); ++i) {
+            const QDate q = first.addDays(qint64(i));
+            days[i] = {q.year(), q.month(), q.day()};
         }
-        ms = nowMs() - start;
-    } else {
-        const double start = nowMs();
+        const double t0 = nowMs();
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
-        options.tmpdir = tmpdir.data();
-        lxw_workbook* wb = workbook_new_opt(QFile::encodeName(out).constData(), &options);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "목록");
+        lxw_workbook* wb = workbook_new_opt(out, &options);
+        if (!wb)
+            return 1;
         lxw_format* bold = workbook_add_format(wb);
         format_set_bold(bold);
         lxw_format* amount = workbook_add_format(wb);
         format_set_num_format(amount, "#,##0");
         lxw_format* date = workbook_add_format(wb);
         format_set_num_format(date, "yyyy-mm-dd");
-        for (int c = 0; c < titles.size(); ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), titles[c].toUtf8().constData(), bold);
-        lxw_row_t row = 1;
-        for (const Row& r : data) {
-            worksheet_write_number(ws, row, 0, r.serial, amount);
-            worksheet_write_string(ws, row, 1, r.number.c_str(), nullptr);
-            worksheet_write_string(ws, row, 2, r.name.c_str(), nullptr);
-            worksheet_write_string(ws, row, 3, r.branch.c_str(), nullptr);
-            lxw_datetime dt{r.year, r.month, r.day, 0, 0, 0};
-            worksheet_write_datetime(ws, row, 4, &dt, date);
-            worksheet_write_number(ws, row, 5, double(r.amount), amount);
-            worksheet_write_number(ws, row, 6, double(r.fee), amount);
-            worksheet_write_number(ws, row, 7, r.count, amount);
-            worksheet_write_number(ws, row, 8, double(r.amount * 3), amount);
-            worksheet_write_string(ws, row, 9, "정상", nullptr);
-            ++row;
-        }
-        const double widths[] = {8, 10, 8, 18, 12, 9, 7, 5, 9, 6};
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "수납명세");
         for (int c = 0; c < 10; ++c)
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c] + 2, nullptr);
-        if (workbook_close(wb) != LXW_NO_ERROR)
-            return 1;
-        ms = nowMs() - start;
+            worksheet_write_string(ws, 0, lxw_col_t(c), kHeader[c], bold);
+        for (int r = 0; r < rows; ++r) {
+            const Row& d = data[size_t(r)];
+            const lxw_row_t row = lxw_row_t(r + 1);
+            worksheet_write_number(ws, row, 0, d.serial, amount);
+            const Day& rd = days[size_t(d.received)];
+            lxw_datetime dt{rd.y, rd.m, rd.d, 0, 0, 0};
+            worksheet_write_datetime(ws, row, 1, &dt, date);
+            const Day& pd = days[size_t(d.paid)];
+            lxw_datetime dt2{pd.y, pd.m, pd.d, 0, 0, 0};
+            worksheet_write_datetime(ws, row, 2, &dt2, date);
+            worksheet_write_string(ws, row, 3, d.giro.c_str(), nullptr);
+            worksheet_write_string(ws, row, 4, d.name.c_str(), nullptr);
+            worksheet_write_string(ws, row, 5, kBranch[d.branch], nullptr);
+            worksheet_write_string(ws, row, 6, kRemark[d.remark], nullptr);
+            worksheet_write_number(ws, row, 7, double(d.amount), amount);
+            worksheet_write_number(ws, row, 8, double(d.fee), amount);
+            worksheet_write_number(ws, row, 9, double(d.count), amount);
+        }
+        for (int c = 0; c < 10; ++c)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 12, nullptr);
+        const bool ok = workbook_close(wb) == LXW_NO_ERROR;
+        std::printf("%.1f ms  rows %d\n", nowMs() - t0, rows);
+        return ok ? 0 : 1;
     }
-    std::printf("%.1f ms %lld bytes\n", ms, static_cast<long long>(QFile(out).size()));
-    return 0;
+
+    // The cells as the desk holds them: QStrings, whole numbers and dates.
+    QStringList header;
+    for (const char* h : kHeader)
+        header << QString::fromUtf8(h);
+    QStringList branch, remark;
+    for (const char* b : kBranch)
+        branch << QString::fromUtf8(b);
+    for (const char* r : kRemark)
+        remark << QString::fromUtf8(r);
+    std::vector<QList<QVariant>> values;
+    std::vector<QStringList> texts;
+    if (text)
+        texts.reserve(size_t(rows));
+    else
+        values.reserve(size_t(rows));
+    for (const Row& d : data) {
+        const QString giro = QString::fromLatin1(d.giro.data(), qsizetype(d.giro.size()));
+        const QString name = QString::fromUtf8(d.name.data(), qsizetype(d.name.size()));
+        if (text) {
+            texts.push_back({QString::number(d.serial), first.addDays(d.received).toString(Qt::ISODate),
+                             first.addDays(d.paid).toString(Qt::ISODate), giro, name, branch[d.branch],
+                             remark[d.remark], QString::number(d.amount), QString::number(d.fee),
+                             QString::number(d.count)});
+        } else {
+            values.push_back({d.serial, first.addDays(d.received), first.addDays(d.paid), giro, name,
+                              branch[d.branch], remark[d.remark], d.amount, d.fee, d.count});
+        }
+    }
+    const QVector<XlsxWriter::Cell> kinds{XlsxWriter::Cell::Number, XlsxWriter::Cell::Date,
+                                          XlsxWriter::Cell::Date,   XlsxWriter::Cell::Text,
+                                          XlsxWriter::Cell::Text,   XlsxWriter::Cell::Text,
+                                          XlsxWriter::Cell::Text,   XlsxWriter::Cell::Number,
+                                          XlsxWriter::Cell::Number, XlsxWriter::Cell::Number};
+
+    const double t0 = nowMs();
+    XlsxWriter w(QString::fromLocal8Bit(out));
+    if (!w.addSheet(QStringLiteral("수납명세")))
+        return 1;
+    w.appendRow(header, true);
+    if (text) {
+        for (const QStringList& row : texts)
+            w.appendRow(row, kinds);
+    } else {
+        for (const QList<QVariant>& row : values)
+            w.appendValues(row);
+    }
+    const bool ok = w.close();
+    std::printf("%.1f ms  rows %d\n", nowMs() - t0, rows);
+    if (!ok)
+        std::fprintf(stderr, "%s\n", w.error().toUtf8().constData());
+    return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 #
 # xls_rows BUILD WORK
 #   BUILD  the CMake build folder (bench-workbook-gen, bench-workbook-read,
-#          sheet-dump and imports/libimports.a built in it)
+#          bench-xls-gen and sheet-dump built in it)
 #   WORK   a scratch folder
 #
 # Writes the benchmark's workbook with 65,000 data rows as XLSX, its XLS twin

@@ -96,6 +96,27 @@ private slots:
         QCOMPARE(book->cellText(0, 5), QString("1,000"));
     }
 
+    // A row written as typed values and the same row written as texts with
+    // their kinds give the same cells and the same fitted columns (amounts
+    // of every length and sign, Hangul, a character beyond the BMP).
+    void typedAndTextRowsAgree() {
+        QTemporaryDir dir;
+        const QList<QVariant> values{QVariant::fromValue(Won(-1234567)), qint64(999), qint64(1000),
+                                     QVariant::fromValue(Won(-100)), QDate(2026, 1, 5),
+                                     QString("홍길동 \U0001F600 x"), QString("plain")};
+        const QStringList texts{"-1,234,567", "999", "1,000", "-100", "2026-01-05", "홍길동 \U0001F600 x", "plain"};
+        using K = XlsxWriter::Cell;
+        const QVector<K> kinds{K::Number, K::Number, K::Number, K::Number, K::Date, K::Text, K::Text};
+        const QString typed = dir.filePath("typed.xlsx"), text = dir.filePath("text.xlsx");
+        XlsxWriter a(typed), b(text);
+        a.appendValues(values);
+        b.appendRow(texts, kinds);
+        QVERIFY(a.close());
+        QVERIFY(b.close());
+        QCOMPARE(partText(typed, "xl/worksheets/sheet1.xml"), partText(text, "xl/worksheets/sheet1.xml"));
+        QVERIFY(partText(typed, "xl/worksheets/sheet1.xml").contains("\U0001F600"));
+    }
+
     // The workbook is made readable by its owner only, also when it
     // replaces a file others could read.
     void writtenFileIsPrivate() {
