@@ -142,6 +142,10 @@ Result PostPayment(DbConnection& db, ScheduleEngine& engine, const PaymentToPost
     }
 }
 
+Result PostPaymentInCallersTransaction(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p) {
+    return postOnce(db, engine, p, Transaction::Kind::Nested);
+}
+
 QVector<Result> PostPayments(DbConnection& db, ScheduleEngine& engine,
                              const QVector<PaymentToPost>& payments, int chunk) {
     chunk = std::max(chunk, 1);
