@@ -173,6 +173,32 @@ void ImportJournal::record(const QString& key, const QString& customerNo) {
         .exec();
 }
 
+void ImportJournal::recordAll(const QVector<QPair<QString, QString>>& rows) {
+    // few statements of many rows (well under either engine's parameter
+    // limit), each prepared once per size
+    constexpr int kRowsPerInsert = 100;
+    const QVariant kind = kind_, checksum = TextParam(checksum_), user = TextParam(user_);
+    const QVariant at = Now().toString("yyyy-MM-dd HH:mm:ss");
+    for (int start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const int count = std::min(kRowsPerInsert, int(rows.size()) - start);
+        QString sql = QStringLiteral("insert into 가져오기기록 (종류, 자연키, 파일검사합, 고객번호, 사용자, 처리일시) values ");
+        for (int i = 0; i < count; ++i)
+            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        DbStatement& q = db_.prepared(sql);
+        int p = 0;
+        for (int i = start; i < start + count; ++i) {
+            q.bindValue(p++, kind);
+            q.bindValue(p++, rows[i].first);
+            q.bindValue(p++, checksum);
+            q.bindValue(p++, TextParam(rows[i].second));
+            q.bindValue(p++, user);
+            q.bindValue(p++, at);
+        }
+        db_.run(q);
+        q.finish();
+    }
+}
+
 void StopOnDatabaseLoss(const DbError& e) {
     const QString cause = DbError::OutsideTheDataCause(e.state());
     if (!cause.isEmpty())
@@ -360,6 +386,9 @@ void BatchPoster::flush() {
         for (const auto& p : order)
             customers << p->payment.customerNo;
         QHash<QString, CustomerOnFile> found = CustomersOnFile(c_.db, customers);
+        // written together before the commit: a row's entry and its payment
+        // stand or fall with the chunk
+        QVector<QPair<QString, QString>> journaled;
         for (const auto& p : order) {
             if (posted.contains(p->key)) {
                 p->result = RowPosted(RowPosting::Kind::AlreadyPosted);
@@ -376,9 +405,11 @@ void BatchPoster::flush() {
                 p->result = RowNotPosted(TotalBoundText());
                 continue;
             }
-            const Result r = PostPayment(c_.db, c_.engine, p->payment);
+            // no savepoint per row: a row that fails takes the whole chunk
+            // back, and its rows are posted again one by one below
+            const Result r = PostPaymentInCallersTransaction(c_.db, c_.engine, p->payment);
             if (r.ok()) {
-                journal_.record(p->key, p->payment.customerNo);
+                journaled.append({p->key, p->payment.customerNo});
                 p->result = RowPosted(RowPosting::Kind::Posted);
                 customer->collected += amount;
                 customer->balance -= amount;
@@ -392,6 +423,7 @@ void BatchPoster::flush() {
                 throw ChunkFailed{};
             }
         }
+        journal_.recordAll(journaled);
         tx.commit();
         chunkDone = true;
     } catch (const DbError& e) {

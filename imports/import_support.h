@@ -61,6 +61,9 @@ public:
     // Inside the row's transaction; throws DbError (a row that another
     // import has just posted fails on the key and is rolled back).
     void record(const QString& key, const QString& customerNo);
+    // The same for many rows at once: (key, customer number) pairs, in
+    // their order.
+    void recordAll(const QVector<QPair<QString, QString>>& rows);
 
 private:
     DbConnection& db_;

@@ -16,6 +16,23 @@ QDate storedDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+constexpr const char* kContractSql =
+    "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 where 고객번호 = ?";
+
+// The contract from a row of kContractSql.
+ContractAmounts contractOf(DbStatement& q) {
+    ContractAmounts c;
+    c.total = q.value(0).toLongLong();
+    c.initialDiscount = q.value(1).toLongLong();
+    c.downPayment = q.value(2).toLongLong();
+    c.partialReturn = q.value(3).toLongLong();
+    c.returnDate = storedDate(q.value(5));
+    // a return amount counts only together with its date
+    c.returned = c.returnDate.isValid() ? q.value(4).toLongLong() : 0;
+    c.partialReturnDate = storedDate(q.value(6));
+    return c;
+}
+
 }  // namespace
 
 CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, const ContractAmounts& contract) {
@@ -46,23 +63,27 @@ std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& cus
     LedgerStatements local;
     LedgerStatements& st = statements ? *statements : local;
     DbStatement& q = st.get(db, kReadContractStatement,
-                          "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 "
-                          "where 고객번호 = ?");
+                          kContractSql);
     q.bindValue(0, customerNo);
     LedgerStatements::exec(q);
     if (!q.next()) {
         q.finish();
         return std::nullopt;
     }
-    ContractAmounts c;
-    c.total = q.value(0).toLongLong();
-    c.initialDiscount = q.value(1).toLongLong();
-    c.downPayment = q.value(2).toLongLong();
-    c.partialReturn = q.value(3).toLongLong();
-    c.returnDate = storedDate(q.value(5));
-    // a return amount counts only together with its date
-    c.returned = c.returnDate.isValid() ? q.value(4).toLongLong() : 0;
-    c.partialReturnDate = storedDate(q.value(6));
+    const ContractAmounts c = contractOf(q);
+    q.finish();
+    return c;
+}
+
+std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QString& customerNo) {
+    DbStatement& q = db.prepared(db.isPostgres() ? QString(kContractSql) + " for update" : QString(kContractSql));
+    q.bindValue(0, customerNo);
+    db.run(q);
+    if (!q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    const ContractAmounts c = contractOf(q);
     q.finish();
     return c;
 }

@@ -58,6 +58,11 @@ CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, c
 std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& customerNo,
                                             LedgerStatements* statements = nullptr);
 
+// ReadContract that also locks the customer's row for the rest of the
+// transaction on PostgreSQL (SQLite's transaction holds the write lock from
+// its start): the contract cannot change before the transaction ends.
+std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QString& customerNo);
+
 // Writes `totals` into the customer's row when its row version is
 // `expectedVersion`, raising the version by one when `bumpVersion` (a write
 // of its own) and leaving it when the caller's statement in the same

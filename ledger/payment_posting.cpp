@@ -5,6 +5,7 @@
 #include "core/won.h"
 #include "core/write_keys.h"
 #include "ledger/customer_numbers.h"
+#include "ledger/customer_totals.h"
 #include "ledger/schedule_engine.h"
 
 #include <algorithm>
@@ -20,16 +21,12 @@ constexpr int kAttempts = 5;
 constexpr int kBusyAttempts = 20;
 
 // Locks the customer's row for the rest of the transaction, before anything
-// of the customer is read: postings and saves of one customer queue here
-// instead of failing each other's row-version check.  SQLite's transaction
-// holds the write lock from its start.
-void lockCustomer(DbConnection& db, const QString& customerNo) {
-    if (!db.isPostgres())
-        return;
-    DbStatement& q = db.prepared("select 행버전 from 고객 where 고객번호 = ? for update");
-    q.bindValue(0, StoredCustomerNumber(customerNo));
-    db.run(q);
-    q.finish();
+// of the customer is read, and reads its contract with it: postings and
+// saves of one customer queue here instead of failing each other's
+// row-version check.  SQLite's transaction holds the write lock from its
+// start.
+std::optional<ContractAmounts> lockCustomer(DbConnection& db, const QString& customerNo) {
+    return ReadContractForUpdate(db, StoredCustomerNumber(customerNo));
 }
 
 // The payment as the user's messages name it.
@@ -65,7 +62,7 @@ Result postOnce(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p
         // inside a caller's transaction a savepoint: a payment that fails
         // takes back its own writes only
         Transaction tx(db, kind);
-        lockCustomer(db, p.customerNo);
+        const std::optional<ContractAmounts> contract = lockCustomer(db, p.customerNo);
         // a repeat of a payment already stored posts nothing
         if (!p.key.isEmpty() && FindWriteKey(db, p.key)) {
             tx.commit();
@@ -78,6 +75,9 @@ Result postOnce(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p
             explicit Held(ScheduleEngine& engine) : e(engine) { e.setRowsHeldFromLoad(true); }
             ~Held() { e.setRowsHeldFromLoad(false); }
         } held(engine);
+        // the save takes the contract read under the lock
+        if (contract)
+            engine.setHeldContract(StoredCustomerNumber(p.customerNo), *contract);
         QVector<ScheduleLineValues> lines;
         Result r = engine.LoadLines(db, p.customerNo, &lines);
         if (!r.ok())
@@ -140,6 +140,10 @@ Result PostPayment(DbConnection& db, ScheduleEngine& engine, const PaymentToPost
             attempt >= (state == "5" ? kBusyAttempts : kAttempts))
             return r;
     }
+}
+
+Result PostPaymentInCallersTransaction(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p) {
+    return postOnce(db, engine, p, Transaction::Kind::Nested);
 }
 
 QVector<Result> PostPayments(DbConnection& db, ScheduleEngine& engine,

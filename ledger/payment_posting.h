@@ -53,6 +53,13 @@ struct PaymentToPost {
 // so (do it again) when it was not.
 Result PostPayment(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& payment);
 
+// For a caller that posts many payments in one transaction of its own and
+// takes all of it back when one of them fails (a Failed result): the
+// payment posted once, without a savepoint of its own and without trying
+// again.  A Refused result has written nothing; after a Failed or Conflict
+// one the caller takes its transaction back.
+Result PostPaymentInCallersTransaction(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& payment);
+
 // Posts a batch: the payments in customer-number order (a customer's own in
 // the batch's order), `chunk` payments per transaction, each payment in a
 // savepoint of its own.  The results come back in the batch's order.

@@ -446,7 +446,9 @@ Result ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
         return NoCustomerResult(no);
     try {
         Transaction tx(db);
-        const std::optional<ContractAmounts> contract = ReadContract(db, no, &statements_);
+        const std::optional<ContractAmounts> contract = rowsHeld_ && heldContract_ && heldContractCustomer_ == no
+                                                             ? std::optional<ContractAmounts>(*heldContract_)
+                                                             : ReadContract(db, no, &statements_);
         if (!contract || !WriteCustomerTotals(db, no, ComputeCustomerTotals(lines, *contract), *seen, true,
                                               &statements_)) {
             // nothing was written: end the transaction without spoiling a
@@ -466,6 +468,11 @@ Result ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
     }
     setSeenVersion(no, *seen + 1);
     return Result::done();
+}
+
+void ScheduleEngine::setHeldContract(const QString& customerNo, const ContractAmounts& contract) {
+    heldContractCustomer_ = customerNo;   // as stored: the save takes it only for that same number
+    heldContract_ = std::make_shared<const ContractAmounts>(contract);
 }
 
 // ------------------------------------------------------- versions, texts

@@ -31,9 +31,11 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DbConnection;
+struct ContractAmounts;
 
 // A stored 고객할부 row: its id and its values in the row writer's compact
 // form (empty when a value is not in the form a save writes).
@@ -119,7 +121,15 @@ public:
     // For a caller that locks the customer before the load and saves in the
     // same transaction (the payment posting): the save then takes the rows
     // as the load read them instead of reading them again.
-    void setRowsHeldFromLoad(bool held) { rowsHeld_ = held; }
+    void setRowsHeldFromLoad(bool held) {
+        rowsHeld_ = held;
+        if (!held)
+            heldContract_.reset();
+    }
+    // While the rows are held: the customer's contract, read by the caller
+    // under the same lock (ReadContractForUpdate); the save takes it instead
+    // of reading it again.  `customerNo` is the number as stored.
+    void setHeldContract(const QString& customerNo, const ContractAmounts& contract);
 
     // The row version read by the last load (or save) of this customer.
     std::optional<qint64> seenVersion(const QString& customerNo) const;
@@ -168,5 +178,7 @@ private:
     std::optional<qint64> seenVersion_;
     QVector<StoredScheduleRow> loadedRows_;   // of seenCustomer_, by id
     bool rowsHeld_ = false;
+    QString heldContractCustomer_;
+    std::shared_ptr<const ContractAmounts> heldContract_;   // while rowsHeld_
     QVector<ScheduleLineValues> postedLines_;
 };
