@@ -85,7 +85,7 @@ private slots:
         for (const RegionSalesRow& r : region.rows)
             sum += r.amount;
         QCOMPARE(region.amount, sum);
-        QVERIFY(run(QStringList{"region"} + period).last().contains(Won(sum).text().remove(',')) ||
+        QVERIFY(run(QStringList{"region"} + period).last().contains(Won(sum).plain()) ||
                 run(QStringList{"region"} + period).last().contains("\"" + Won(sum).text() + "\""));
         LedgerFilter l;
         l.from = QDate(2000, 1, 1);
