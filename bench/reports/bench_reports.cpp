@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     f.toDays = 36500;
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     if (mode == "arrears") {
-        QVector<QString> packed;
-        RunArrearsReport(db, f, today,
-                         [&](const ArrearsRow& r) { packed.append(r.cells(int(packed.size()) + 1).join(QChar(0x1F))); });
-        std::printf("arrears\t%lld rows\n", static_cast<long long>(packed.size()));
+        // what the window's grid holds: the typed values of each row
+        QList<QList<QVariant>> rows;
+        RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
+        std::printf("arrears\t%lld rows\n", static_cast<long long>(rows.size()));
         return 0;
     }
     if (mode == "summary") {
