@@ -5,6 +5,8 @@
 // number, receipt date, payment date (dates as "yyyy-mm-dd"), the 20-digit
 // giro number as text, payer name, branch and remark (Korean texts), amount,
 // fee and a count (numbers).  The same seed gives the same file.
+#include "bench/workbook/receipt_fields.h"
+
 #include <xlsxwriter.h>
 
 #include <cstdint>
@@ -12,25 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-uint64_t state = 88172645463325252ull;
-uint64_t next()
-{
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
-
-const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임", "한", "오", "서", "신", "권"};
-const char* const kGiven[] = {"민준", "서연", "도윤", "하은", "시우", "지유", "주원", "서윤", "예준", "지민",
-                              "하준", "수아", "지호", "채원", "준서", "다은", "건우", "지아", "현우", "소윤"};
-const char* const kBranch[] = {"서울중앙우체국", "부산진우체국", "대구수성우체국", "국민은행 역삼지점",
-                               "신한은행 종로지점", "농협 청주지점", "우리은행 광주지점", "하나은행 대전지점"};
-const char* const kRemark[] = {"정상수납", "지연수납", "부분수납", "재수납", "창구수납", "인터넷수납"};
-
-} // namespace
+using namespace receipts;
 
 int main(int argc, char** argv)
 {

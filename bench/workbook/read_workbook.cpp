@@ -6,6 +6,7 @@
 // --one-thread reads an XLSX file without the worker threads.
 // --floor instead only inflates the sheet and shared-string parts of an XLSX
 // file with zlib (the least any reader must do).
+#include "bench/workbook/receipt_fields.h"
 #include "workbook/workbook.h"
 #include "workbook/xlsx_reader.h"
 #include "workbook/xlsx_zip.h"
@@ -19,15 +20,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
+using namespace receipts;
 
 int main(int argc, char** argv)
 {

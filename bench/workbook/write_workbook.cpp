@@ -8,6 +8,7 @@
 // is exported; --raw with libxlsxwriter alone, in the writer's settings
 // (constant memory, the same formats), which is the floor.
 // The cells are made before the clock starts, the same values every time.
+#include "bench/workbook/receipt_fields.h"
 #include "workbook/xlsx_writer.h"
 
 #include <QDate>
@@ -25,23 +26,10 @@
 #include <string>
 #include <vector>
 
+using namespace receipts;
+
 namespace {
 
-uint64_t state = 88172645463325252ull;
-uint64_t next()
-{
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-}
-
-const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임", "한", "오", "서", "신", "권"};
-const char* const kGiven[] = {"민준", "서연", "도윤", "하은", "시우", "지유", "주원", "서윤", "예준", "지민",
-                              "하준", "수아", "지호", "채원", "준서", "다은", "건우", "지아", "현우", "소윤"};
-const char* const kBranch[] = {"서울중앙우체국", "부산진우체국", "대구수성우체국", "국민은행 역삼지점",
-                               "신한은행 종로지점", "농협 청주지점", "우리은행 광주지점", "하나은행 대전지점"};
-const char* const kRemark[] = {"정상수납", "지연수납", "부분수납", "재수납", "창구수납", "인터넷수납"};
 const char* const kHeader[] = {"순번", "수납일자", "입금일자", "지로번호", "납부자명",
                                "수납점", "비고", "금액", "수수료", "건수"};
 
@@ -53,11 +41,6 @@ struct Row {
     long long amount, fee, count;
 };
 
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
