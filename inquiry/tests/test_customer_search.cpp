@@ -205,7 +205,7 @@ private slots:
                                        QString(200000, QChar(u'길')), "서울"};
         for (int i = 0; i < addresses.size(); ++i)
             add({QString("128%1").arg(i + 1, 4, 10, QChar('0')), "장주소", "0001", "P1", "0011", "", "", "", "", "",
-                 addresses[i]});
+                 addresses[i], 0, 0, "", "0"});
         const SearchOptions o = named("장주소");
         const SearchStatement st = BuildSearch(o);
         for (const bool paged : {false, true}) {
