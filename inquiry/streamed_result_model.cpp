@@ -5,6 +5,7 @@
 
 namespace {
 constexpr char kSeparator = '\x1f';   // unit separator: never in the data we show
+constexpr qsizetype kBlockSize = 1 << 20; // records are packed into blocks of 1 MiB
 }
 
 StreamedResultModel::StreamedResultModel(DbConnection& db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
@@ -32,6 +33,7 @@ void StreamedResultModel::open(const QString& sql, const QVector<QPair<QString, 
     beginResetModel();
     columns_ = query_->columns();
     rows_.clear();
+    blocks_.clear();
     endResetModel();
     readMore(firstRows);
 }
@@ -60,14 +62,28 @@ void StreamedResultModel::open(const QString& select, const QStringList& orderKe
     beginResetModel();
     columns_ = query_->columns();
     rows_.clear();
+    blocks_.clear();
     endResetModel();
     readMore(firstRows_);
+}
+
+StreamedResultModel::RowRef StreamedResultModel::store(const QByteArray& record) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < record.size()) {
+        QByteArray block;
+        block.reserve(qMax(kBlockSize, record.size()));
+        blocks_.push_back(std::move(block));
+    }
+    QByteArray& block = blocks_.back();
+    const RowRef ref{uint32_t(blocks_.size() - 1), uint32_t(block.size()), uint32_t(record.size())};
+    block.append(QByteArrayView(record));
+    return ref;
 }
 
 bool StreamedResultModel::readMore(int count) {
     if (!query_)
         return false;
-    QVector<QByteArray> chunk;
+    std::vector<RowRef> chunk;
+    QByteArray row;
     bool more = true;
     try {
         while (chunk.size() < count) {
@@ -92,13 +108,13 @@ bool StreamedResultModel::readMore(int count) {
                 for (int k : keyColumns_)
                     lastKey_ << query_->value(k);
             }
-            QByteArray row;
+            row.clear();
             for (int c = 0; c < columns_.size(); ++c) {
                 if (c)
                     row += kSeparator;
                 row += query_->text(c).toUtf8();
             }
-            chunk.append(std::move(row));
+            chunk.push_back(store(row));
         }
     } catch (const DbError& e) {
         query_.reset();
@@ -108,9 +124,9 @@ bool StreamedResultModel::readMore(int count) {
     }
     if (!more)
         query_.reset();
-    if (!chunk.isEmpty()) {
+    if (!chunk.empty()) {
         beginInsertRows({}, int(rows_.size()), int(rows_.size() + chunk.size()) - 1);
-        rows_ += chunk;
+        rows_.insert(rows_.end(), chunk.begin(), chunk.end());
         endInsertRows();
     }
     return query_ != nullptr;
@@ -122,20 +138,21 @@ void StreamedResultModel::finish() {
 }
 
 QString StreamedResultModel::text(int row, int column) const {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || size_t(row) >= rows_.size())
         return {};
-    const QByteArray& r = rows_[row];
-    int start = 0;
+    const RowRef& ref = rows_[size_t(row)];
+    const QByteArrayView r(blocks_[ref.block].constData() + ref.offset, ref.length);
+    qsizetype start = 0;
     for (int c = 0; c < column; ++c) {
         start = r.indexOf(kSeparator, start);
         if (start < 0)
             return {};
         ++start;
     }
-    int end = r.indexOf(kSeparator, start);
+    qsizetype end = r.indexOf(kSeparator, start);
     if (end < 0)
         end = r.size();
-    return QString::fromUtf8(r.constData() + start, end - start);
+    return QString::fromUtf8(r.data() + start, end - start);
 }
 
 int StreamedResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

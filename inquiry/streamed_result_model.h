@@ -1,7 +1,10 @@
 // The rows of a search for the result grid: one ordered select read by the
 // streamed read, the first page at once and the rest in chunks while the
-// screen stays responsive.  Each row is kept as one compact UTF-8 record, so
-// that a hundred thousand rows cost tens of megabytes, not hundreds.
+// screen stays responsive.  Each row is kept as one compact UTF-8 record,
+// its texts joined by a separator, packed one after the other in large
+// blocks (no allocation of its own per row, no spare room behind it), so that
+// a hundred thousand rows cost about their texts' size, not hundreds of
+// megabytes.
 //
 // While rows remain the connection may be busy with the walk (PostgreSQL):
 // finish() reads the rest before the screen runs another statement.
@@ -13,7 +16,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class DbConnection;
 class StreamQuery;
@@ -65,5 +70,14 @@ private:
     int firstRows_ = 0;
     int readFromFirst_ = 0;
     QStringList columns_;
-    QVector<QByteArray> rows_;
+    // Where a row's record stands: block, offset in it, length.
+    struct RowRef {
+        uint32_t block;
+        uint32_t offset;
+        uint32_t length;
+    };
+    // Appends a record to the last block, or to a new one when it does not fit.
+    RowRef store(const QByteArray& record);
+    std::vector<QByteArray> blocks_;
+    std::vector<RowRef> rows_;
 };

@@ -245,6 +245,29 @@ bool isDateFormatCode(const QString& code)
     return false;
 }
 
+// The general text of a number.  Whole numbers of up to 15 digits (counts,
+// amounts, codes: most of the numbers in a sheet) are written straight
+// from their digits, which is what the general text of them is; anything
+// else goes through generalNumberText.
+QString numberText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        int64_t n = int64_t(v);
+        char16_t digits[17];
+        int at = 17;
+        const bool negative = n < 0;
+        uint64_t u = negative ? uint64_t(-n) : uint64_t(n);
+        do {
+            digits[--at] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            digits[--at] = u'-';
+        return QString(reinterpret_cast<const QChar*>(digits + at), 17 - at);
+    }
+    return generalNumberText(v);
+}
+
 const char* errorText(uint32_t code)
 {
     switch (code) {
@@ -708,7 +731,7 @@ QString TxlsWorkSheet::cellText(const TbiffCell& cell) const
     case TbiffCell::Number:
     case TbiffCell::RK: {
         if (!globals_->isDateXf(cell.xf))
-            return generalNumberText(cell.number);
+            return numberText(cell.number);
         const double v = cell.number;
         if (v == std::floor(v))
             return serialDateText(v);
@@ -725,7 +748,7 @@ QString TxlsWorkSheet::cellText(const TbiffCell& cell) const
     case TbiffCell::Formula:
         switch (cell.detail) {
         case TbiffCell::ResultNumber:
-            return generalNumberText(cell.number);
+            return numberText(cell.number);
         case TbiffCell::ResultString:
             return cell.index < strings_.size() ? strings_[cell.index] : QString();
         case TbiffCell::ResultBoolean:

@@ -320,8 +320,16 @@ if [[ "workbook/xlsx-read-one-thread workbook/xlsx-read-peak workbook/xls-read w
     fi
     cmake "$BUILD" >>"$LOG" 2>&1 && cmake --build "$BUILD" --target bench-xls-freexl >>"$LOG" 2>&1 || true
     if [ -x "$W/bench-xls-freexl" ]; then
-      XLS_X=$WORK/receipts-$XLS_ROWS.xlsx XLS=$WORK/receipts-$XLS_ROWS.xls
-      [ -f "$XLS" ] || { "$W/bench-workbook-gen" "$XLS_X" "$XLS_ROWS" && "$W/bench-xls-gen" "$XLS_X" "$XLS" >>"$LOG"; }
+      # The XLS twin with its date serials stored as plain numbers: FreeXL
+      # turns each date serial into a date by counting the days from 1900 one
+      # at a time (some 45,000 steps for a date of this decade), which on a
+      # sheet of two date columns is all but the whole of its time, so the
+      # twin with dates would time that count, not the reading.  Without them
+      # both read the same records and FreeXL is a floor (bench/workbook/xls.sh
+      # prints the twin with dates too).
+      XLS_X=$WORK/receipts-$XLS_ROWS.xlsx XLS=$WORK/receipts-$XLS_ROWS-undated.xls
+      [ -f "$XLS" ] || { { [ -f "$XLS_X" ] || "$W/bench-workbook-gen" "$XLS_X" "$XLS_ROWS"; } &&
+        "$W/bench-xls-gen" --undated "$XLS_X" "$XLS" >>"$LOG"; }
       desk_xls() { wall_ms "$W/bench-workbook-read" "$XLS" 1; }
       floor_xls() { wall_ms "$W/bench-xls-freexl" "$XLS" 1; }
       pairs workbook/xls-read 1.00 "$SLOW_RUNS" desk_xls floor_xls

@@ -10,6 +10,19 @@
 //                       R times: one line "first-page median low high" (ms)
 //   --mode floor-sql    prints the statement of that first page with its
 //                       values written in, for sqlite3 or psql
+//   --mode whole-grid   the search of every customer (with --five: of the
+//                       5,000) shown whole once (first page, then the rest):
+//                       one line "whole-grid ms rows growth peak" (growth:
+//                       resident memory added by the grid, peak: the
+//                       process's peak resident memory, MiB).  The memory
+//                       figures of the table come from this mode run as a
+//                       fresh process: in the process that already showed the
+//                       grid, a second grid reuses the memory the first freed
+//                       and its growth says little.
+//   --mode whole-grid-one-walk
+//                       the same read as one ordered statement from the
+//                       first row (the grid before its first page had a
+//                       statement of its own), for comparison
 #include "core/db.h"
 #include "inquiry/customer_search.h"
 #include "inquiry/customer_view.h"
@@ -36,6 +49,16 @@ double rssMiB() {
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double peakMiB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
@@ -106,6 +129,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString sqlite, pg, mode;
     int runs = 5;
+    bool five = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--sqlite" && i + 1 < args.size())
@@ -116,6 +140,8 @@ int main(int argc, char** argv) {
             runs = args[++i].toInt();
         else if (args[i] == "--mode" && i + 1 < args.size())
             mode = args[++i];
+        else if (args[i] == "--five")
+            five = true;
     }
     DbConfig config;
     if (!pg.isEmpty()) {
@@ -153,29 +179,52 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    SearchOptions five;
-    five.fromPrefix = five.toPrefix = "101";
-    five.fromSequence = "0001";
-    five.toSequence = "5000";
+    SearchOptions fiveThousand;
+    fiveThousand.fromPrefix = fiveThousand.toPrefix = "101";
+    fiveThousand.fromSequence = "0001";
+    fiveThousand.toSequence = "5000";
     const SearchOptions all;
 
-    for (const auto& [label, options] : {std::pair{QString("5,000 customers"), five}, {QString("every customer"), all}}) {
+    if (mode == "whole-grid" || mode == "whole-grid-one-walk") {
+        const SearchStatement st = BuildSearch(five ? fiveThousand : all);
+        const double before = rssMiB();
+        StreamedResultModel model(db);
+        const double ms = timed([&] {
+            if (mode == "whole-grid")
+                model.open(st.select, SearchStatement::OrderKeys(), st.params, 200);
+            else
+                model.open(st.orderedSql(), st.params, 200);
+            model.finish();
+        });
+        say(QString("%1\t%2\t%3\t%4\t%5").arg(mode).arg(ms, 0, 'f', 1).arg(model.rowCount())
+                .arg(rssMiB() - before, 0, 'f', 1).arg(peakMiB(), 0, 'f', 1));
+        return 0;
+    }
+
+    for (const auto& [label, options] :
+         {std::pair{QString("5,000 customers"), fiveThousand}, {QString("every customer"), all}}) {
         const SearchStatement st = BuildSearch(options);
         QVector<double> first, whole, peer, growth;
         int rows = 0;
         for (int r = 0; r <= runs; ++r) {
-            const double before = rssMiB();
             StreamedResultModel model(db);
             const double f = timed([&] { model.open(st.select, SearchStatement::OrderKeys(), st.params, 200); });
             const double w = f + timed([&] { model.finish(); });
             rows = model.rowCount();
-            const double g = rssMiB() - before;
             const double c = client(config, sqlite, pg, literal(st, db.isPostgres()));
-            if (r == 1)
-                growth << g;   // the first run after the warm-up: later runs reuse freed memory
             if (r == 0)
                 continue;   // warm-up
             first << f, whole << w, peer << c;
+        }
+        {
+            QProcess fresh;
+            QStringList a = {sqlite.isEmpty() ? "--pg" : "--sqlite", sqlite.isEmpty() ? pg : sqlite, "--mode",
+                             "whole-grid"};
+            if (label == "5,000 customers")
+                a << "--five";
+            fresh.start(QCoreApplication::applicationFilePath(), a);
+            fresh.waitForFinished(-1);
+            growth << QString::fromUtf8(fresh.readAllStandardOutput()).trimmed().split('\t').value(3).toDouble();
         }
         say(QString("%1 (%2 rows): first page %3 ms, whole grid %4 ms, %5 client %6 ms, memory +%7 MiB")
                 .arg(label)

@@ -8,7 +8,11 @@
 # Writes the benchmark's workbook with 65,000 data rows as XLSX, its XLS twin
 # (xls_gen: the same cells as BIFF8 in a compound file) and, when soffice is
 # there, LibreOffice's XLS of the same XLSX; times the imports' reader and
-# FreeXL (xls_freexl, libfreexl-dev) reading every cell of the XLS, and
+# FreeXL (xls_freexl, libfreexl-dev) reading every cell of the XLS and of
+# the undated twin (xls_gen --undated: the date serials as plain numbers;
+# FreeXL counts the days of each date from 1900 one at a time, so on the
+# twin with dates its time is that count, and the goal is taken on the
+# undated one), and
 # checks that sheet-dump prints the same texts for all three files
 # (LibreOffice adds empty formatted cells below the data; those are left out
 # of the comparison).  Prints table rows "| what | figure | goal | verdict |".
@@ -30,20 +34,25 @@ xls_rows() {
   cmake --build "$build" --target bench-xls-gen bench-xls-freexl >/dev/null || return 1
   local gen=$build/bench/workbook/bench-xls-gen freexl=$build/bench/workbook/bench-xls-freexl
 
-  local xlsx=$work/receipts-65000.xlsx xls=$work/receipts-65000.xls
+  local xlsx=$work/receipts-65000.xlsx xls=$work/receipts-65000.xls undated=$work/receipts-65000-undated.xls
   "$build/bench/workbook/bench-workbook-gen" "$xlsx" 65000 >/dev/null || return 1
   "$gen" "$xlsx" "$xls" >/dev/null || return 1
+  "$gen" --undated "$xlsx" "$undated" >/dev/null || return 1
 
   local ours theirs
   ours=$("$build/bench/workbook/bench-workbook-read" "$xls" 5 | awk '{print $1}')
-  theirs=$("$freexl" "$xls" 3 | awk '{print $1}')
+  theirs=$("$freexl" "$xls" 1 | awk '{print $1}')
+  xls_row "XLS 65,001x10 (twin): imports reader" "$ours ms" "" ""
+  xls_row "XLS 65,001x10 (twin): FreeXL (date counting)" "$theirs ms" "" ""
+  ours=$("$build/bench/workbook/bench-workbook-read" "$undated" 5 | awk '{print $1}')
+  theirs=$("$freexl" "$undated" 5 | awk '{print $1}')
   local ratio
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')
   local ok
-  ok=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.25) ? "ok" : "FAIL" }')
-  xls_row "XLS 65,001x10 (twin): imports reader" "$ours ms" "" ""
-  xls_row "XLS 65,001x10 (twin): FreeXL" "$theirs ms" "" ""
-  xls_row "XLS reader / FreeXL" "${ratio}x" "<= 1.25x" "$ok"
+  ok=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.0) ? "ok" : "FAIL" }')
+  xls_row "XLS 65,001x10 (undated twin): imports reader" "$ours ms" "" ""
+  xls_row "XLS 65,001x10 (undated twin): FreeXL" "$theirs ms" "" ""
+  xls_row "XLS reader / FreeXL (undated twin)" "${ratio}x" "<= 1.0x" "$ok"
 
   local dump=$build/tools/sheet-dump/sheet-dump same=yes
   "$dump" "$xlsx" > "$work/xlsx.txt" || same=no

@@ -1,4 +1,4 @@
-// xls_gen IN.xlsx OUT.xls [ROWS]
+// xls_gen [--undated] IN.xlsx OUT.xls [ROWS]
 // xls_gen --synthetic OUT.xls ROWS
 //
 // Writes the XLS twin of a workbook: the first ROWS rows (65,536, all an XLS holds, by default)
@@ -6,7 +6,11 @@
 // a date "yyyy-mm-dd" becomes a date serial under format 14, a number
 // becomes RK or NUMBER, anything else a shared string.  So the twin's value
 // texts equal the original's.  --synthetic writes receipt-like rows without
-// an input file (numbers, dates, Korean texts).
+// an input file (numbers, dates, Korean texts).  --undated writes the date
+// serials as plain numbers under the general format: the same records, but a
+// reader has no date to convert (FreeXL turns a serial into a date by
+// counting days one at a time from 1900, which outweighs everything else it
+// does on a sheet of current dates).
 #include "workbook/cell_text.h"
 #include "workbook/tests/biff_writer.h"
 #include "workbook/workbook.h"
@@ -20,7 +24,7 @@
 
 namespace {
 
-biff::Cell cellOf(const QString& text)
+biff::Cell cellOf(const QString& text, bool undated)
 {
     static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     biff::Cell cell;
@@ -30,7 +34,7 @@ biff::Cell cellOf(const QString& text)
     if (date.match(text).hasMatch()) {
         const QDate d = QDate::fromString(text, Qt::ISODate);
         if (d.isValid()) {
-            cell.kind = 'd';
+            cell.kind = undated ? 'n' : 'd';
             cell.number = double(QDate(1899, 12, 30).daysTo(d));
             return cell;
         }
@@ -50,9 +54,12 @@ biff::Cell cellOf(const QString& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool undated = args.size() > 1 && args[1] == QLatin1String("--undated");
+    if (undated)
+        args.removeAt(1);
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: xls_gen IN.xlsx OUT.xls [ROWS] | xls_gen --synthetic OUT.xls ROWS\n");
+        std::fprintf(stderr, "usage: xls_gen [--undated] IN.xlsx OUT.xls [ROWS] | xls_gen --synthetic OUT.xls ROWS\n");
         return 2;
     }
     const int limit = args.size() > 3 ? args[3].toInt() : 65536;
@@ -90,7 +97,7 @@ int main(int argc, char** argv)
             auto& row = rows[size_t(c.row)];
             if (size_t(c.col) >= row.size())
                 row.resize(size_t(c.col) + 1);
-            row[size_t(c.col)] = cellOf(c.text);
+            row[size_t(c.col)] = cellOf(c.text, undated);
         }
     }
     const biff::Bytes stream = biff::simpleWorkbook(rows);
@@ -98,9 +105,9 @@ int main(int argc, char** argv)
     QFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly)
         || out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) != qint64(file.size())) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
         return 1;
     }
-    std::printf("%s: %zu rows, %zu bytes\n", argv[2], rows.size(), file.size());
+    std::printf("%s: %zu rows, %zu bytes\n", qPrintable(args[2]), rows.size(), file.size());
     return 0;
 }

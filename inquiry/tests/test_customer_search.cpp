@@ -197,6 +197,37 @@ private slots:
         QCOMPARE(m.columns(), q.columns());
     }
 
+    // Rows are packed into blocks: rows that fill several blocks, one larger
+    // than a block and an empty one read back as the buffered read has them.
+    void streamedLongRows() {
+        const QString longest(400000, QChar(u'주'));   // 1.2 MB of UTF-8: more than a block
+        const QStringList addresses = {QString(300000, 'a'), longest, QString(), QString(300000, 'b'),
+                                       QString(200000, QChar(u'길')), "서울"};
+        for (int i = 0; i < addresses.size(); ++i)
+            add({QString("128%1").arg(i + 1, 4, 10, QChar('0')), "장주소", "0001", "P1", "0011", "", "", "", "", "",
+                 addresses[i], 0, 0, "", "0"});
+        const SearchOptions o = named("장주소");
+        const SearchStatement st = BuildSearch(o);
+        for (const bool paged : {false, true}) {
+            StreamedResultModel m(t->db());
+            if (paged)
+                m.open(st.select, SearchStatement::OrderKeys(), st.params, 2);
+            else
+                m.open(st.orderedSql(), st.params, 2);
+            m.finish();
+            Query q(t->db());
+            OpenSearch(q, o);
+            QCOMPARE(m.rowCount(), int(addresses.size()));
+            QCOMPARE(q.rowCount(), int(addresses.size()));
+            int row = 0;
+            for (q.first(); !q.eof(); q.next(), ++row)
+                for (int c = 0; c < q.columnCount(); ++c)
+                    QCOMPARE(m.text(row, c), q.text(c));
+            QCOMPARE(m.text(1, int(m.columns().indexOf("주소"))), longest);
+        }
+        t->exec("delete from 고객 where 고객번호 like '128%'");
+    }
+
     void pickedCode_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("code");

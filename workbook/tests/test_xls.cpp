@@ -1,6 +1,7 @@
 // The XLS reader on workbooks written by the test writer: cell texts through
 // the compound file (regular sectors and mini stream) and as a bare stream,
 // shared strings split by CONTINUE, shared formulas, and damaged files.
+#include "workbook/cell_text.h"
 #include "workbook/tests/biff_writer.h"
 #include "workbook/workbook.h"
 #include "workbook/xls_reader.h"
@@ -152,6 +153,7 @@ private slots:
     void places();
     void sparseSheet();
     void sharedFormulas();
+    void numberTexts();
     void failures_data();
     void failures();
     void fileErrors();
@@ -350,6 +352,38 @@ void TestXls::sharedFormulas()
     QCOMPARE(sheet->cellText(*sheet->cell(1, 1)), QString("3"));
     const QByteArray joined = sheet->sharedFormulaTokens(1, 1);
     QCOMPARE(joined.toHex(), QByteArray("240100" "00c0" "1e0100" "03"));
+}
+
+void TestXls::numberTexts()
+{
+    // Whole numbers at the edges of the digit count, fractions and huge
+    // values: as a NUMBER cell and as a formula's result, each reads as the
+    // general text of the number.
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0, "0"}, {-0.0, "0"}, {1, "1"}, {-1, "-1"}, {10, "10"}, {-1000, "-1000"},
+        {123456789, "123456789"}, {999999999999999, "999999999999999"},
+        {-999999999999999, "-999999999999999"}, {1e15, "1E15"}, {-1e15, "-1E15"},
+        {9007199254740993.0, "9.00719925474099E15"}, {1e20, "1E20"}, {0.5, "0.5"}, {-2.25, "-2.25"},
+        {123.45, "123.45"}, {1e-5, "1E-5"}, {4294967296.0, "4294967296"}, {-2147483649.0, "-2147483649"},
+    };
+    const int n = int(std::size(cases));
+    const Bytes stream = wrapCells([&](biff::Stream& s) {
+        for (int i = 0; i < n; ++i) {
+            s.number(uint16_t(i), 0, 16, cases[i].value);
+            s.formulaNumber(uint16_t(i), 1, 16, cases[i].value, {0x1E, 1, 0});
+        }
+    });
+    TxlsFile file;
+    QVERIFY2(file.openData(toQ(stream)), qPrintable(file.errorMessage()));
+    const TxlsWorkSheet* sheet = file.worksheet(0);
+    for (int i = 0; i < n; ++i)
+        for (int col = 0; col < 2; ++col) {
+            const TbiffCell* cell = sheet->cell(i, col);
+            QVERIFY(cell);
+            QCOMPARE(sheet->cellText(*cell), QString::fromLatin1(cases[i].text));
+            QCOMPARE(sheet->cellText(*cell), generalNumberText(cases[i].value));
+        }
 }
 
 void TestXls::failures_data()
