@@ -286,21 +286,31 @@ bool parseUnsigned(std::string_view s, uint64_t* v)
 
 bool parseCellReference(std::string_view ref, int* row, int* col)
 {
+    const char* p = ref.data();
+    const size_t n = ref.size();
     size_t i = 0;
     int c = 0;
-    while (i < ref.size() && i < 4) {
-        char ch = ref[i];
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 32);
-        if (ch < 'A' || ch > 'Z')
+    while (i < n && i < 4) {
+        // Letters of either case: setting bit 5 turns exactly A-Z into a-z.
+        const unsigned lower = unsigned(uint8_t(p[i]) | 0x20) - unsigned('a');
+        if (lower > 25u)
             break;
-        c = c * 26 + (ch - 'A' + 1);
+        c = c * 26 + int(lower) + 1;
         ++i;
     }
     if (i == 0 || i > 3 || c > kMaxCols)
         return false;
-    uint64_t r;
-    if (ref.size() - i > 7 || !parseUnsigned(ref.substr(i), &r) || r < 1 || r > uint64_t(kMaxRows))
+    const size_t digits = n - i;
+    if (digits == 0 || digits > 7)
+        return false;
+    uint32_t r = 0;
+    for (; i < n; ++i) {
+        const unsigned d = unsigned(uint8_t(p[i])) - unsigned('0');
+        if (d > 9u)
+            return false;
+        r = r * 10 + d;
+    }
+    if (r < 1 || r > uint32_t(kMaxRows))
         return false;
     *row = int(r) - 1;
     *col = c - 1;
@@ -543,7 +553,22 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
         std::string text;
         int siDepth = -1, depth = 0, phoneticDepth = -1;
         bool inT = false;
-        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+        for (XmlScanner::Token t;;) {
+            // Most items are a single plain text: read them the short way.
+            std::string_view plain;
+            while (siDepth < 0 && x.takeSharedItem(&plain)) {
+                if (plain.find('&') == std::string_view::npos && plain.find("_x") == std::string_view::npos) {
+                    sharedStrings.push_back(qs(plain));
+                } else {
+                    text.clear();
+                    appendDecoded(plain, text);
+                    decodeEscapes(text);
+                    sharedStrings.push_back(qs(text));
+                }
+            }
+            t = x.next();
+            if (t == XmlScanner::End || t == XmlScanner::Error)
+                break;
             switch (t) {
             case XmlScanner::StartTag:
                 if (x.name() == "si" && siDepth < 0) {
@@ -593,12 +618,36 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
                                   std::string_view v, const std::string* inlineText) const
 {
     CellRecord rec{row, uint16_t(col), InPool, uint32_t(k.pool.size())};
+    const bool sharedType = t.size() == 1 && t[0] == 's';
+    if (sharedType && hasValue && v.size() <= 9) {
+        // A shared-string index written as plain digits (nearly always).
+        uint32_t idx = 0;
+        size_t i = 0;
+        for (; i < v.size(); ++i) {
+            const unsigned d = unsigned(uint8_t(v[i])) - unsigned('0');
+            if (d > 9u)
+                break;
+            idx = idx * 10 + d;
+        }
+        if (i == v.size()) {
+            rec.kind = SharedText;
+            rec.a = idx;
+            if (int64_t(idx) > k.maxShared) {
+                k.maxShared = idx;
+                k.maxSharedCell = k.cells.size();
+            }
+            k.cells.push_back(rec);
+            k.rowCount = std::max(k.rowCount, row + 1);
+            k.colCount = std::max(k.colCount, col + 1);
+            return true;
+        }
+    }
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
-    const bool numberType = t.empty() || t == "n";
+    const bool numberType = t.empty() || (t.size() == 1 && t[0] == 'n');
     // A stored value read before under the same style and type gives the
     // same text: it is taken from there.
     TextMemo::Slot* seen = nullptr;
-    if (hasValue && k.memo && t != "s" && t != "inlineStr") {
+    if (hasValue && k.memo && !sharedType && t != "inlineStr") {
         bool hit;
         seen = k.memo->find(s, t, v, &hit);
         if (hit) {
@@ -621,7 +670,7 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
         // A number under a format the workbook declares.
         if (hasValue)
             customFormats[size_t(rule->custom)].render(v, k.pool);
-    } else if (t == "s") {
+    } else if (sharedType) {
         if (hasValue) {
             // The shared strings are read alongside; whether the index names
             // one is checked when both are done.

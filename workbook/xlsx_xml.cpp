@@ -268,26 +268,36 @@ bool XmlScanner::takeCell(CellParts* cell)
 {
     const char* p = buf_.data() + pos_;
     const char* const e = buf_.data() + end_;
-    while (p < e && isSpace(*p))
-        ++p;
+    if (p < e && *p != '<')
+        while (p < e && isSpace(*p))
+            ++p;
     if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !isSpace(p[2]))
         return false;
     p += 3;
     CellParts c;
     for (;;) {
-        while (p < e && isSpace(*p))
+        if (p < e && isSpace(*p)) {
             ++p;
+            while (p < e && isSpace(*p))
+                ++p;
+        }
         if (p >= e)
             return false;
         if (*p == '>' || *p == '/')
             break;
         const char* n = p;
-        while (p < e && *p != '=' && !isSpace(*p) && *p != '>' && *p != ':')
-            ++p;
-        if (p >= e || *p != '=' || e - p < 3 || (p[1] != '"' && p[1] != '\''))
-            return false;
+        if (e - p >= 4 && p[1] == '=' && *p != '=' && *p != ':') {
+            ++p; // a name of one letter, the usual r, s and t
+        } else {
+            while (p < e && *p != '=' && !isSpace(*p) && *p != '>' && *p != ':')
+                ++p;
+            if (p >= e || *p != '=' || e - p < 3)
+                return false;
+        }
         const char q = p[1];
-        const std::string_view name(n, size_t(p - n));
+        if (q != '"' && q != '\'')
+            return false;
+        const size_t nameLen = size_t(p - n);
         const char* v = p + 2;
         p = v;
         while (p < e && *p != q) // values are short: a plain loop beats memchr
@@ -296,12 +306,12 @@ bool XmlScanner::takeCell(CellParts* cell)
             return false;
         const std::string_view value(v, size_t(p - v));
         ++p;
-        if (name.size() == 1) {
-            if (name[0] == 'r')
+        if (nameLen == 1) {
+            if (*n == 'r')
                 c.r = value, c.hasR = true;
-            else if (name[0] == 's')
+            else if (*n == 's')
                 c.s = value;
-            else if (name[0] == 't')
+            else if (*n == 't')
                 c.t = value;
         }
     }
@@ -329,6 +339,34 @@ bool XmlScanner::takeCell(CellParts* cell)
     }
     *cell = c;
     pos_ = size_t(p - buf_.data());
+    return true;
+}
+
+bool XmlScanner::takeSharedItem(std::string_view* text)
+{
+    static constexpr std::string_view kOpen = "<si><t>";
+    static constexpr std::string_view kOpenPreserve = "<si><t xml:space=\"preserve\">";
+    static constexpr std::string_view kClose = "</t></si>";
+    const char* p = buf_.data() + pos_;
+    const char* const e = buf_.data() + end_;
+    const size_t left = size_t(e - p);
+    if (left < kOpen.size() + kClose.size() || std::memcmp(p, kOpen.data(), 5) != 0)
+        return false;
+    if (p[5] == 't' && p[6] == '>')
+        p += kOpen.size();
+    else if (left >= kOpenPreserve.size() + kClose.size()
+             && std::memcmp(p, kOpenPreserve.data(), kOpenPreserve.size()) == 0)
+        p += kOpenPreserve.size();
+    else
+        return false;
+    const void* lt = std::memchr(p, '<', size_t(e - p));
+    if (!lt)
+        return false;
+    const char* l = static_cast<const char*>(lt);
+    if (size_t(e - l) < kClose.size() || std::memcmp(l, kClose.data(), kClose.size()) != 0)
+        return false;
+    *text = std::string_view(p, size_t(l - p));
+    pos_ = size_t(l + kClose.size() - buf_.data());
     return true;
 }
 
