@@ -190,25 +190,33 @@ public:
         uint32_t a = 0;    // the text's place in the pool
         uint8_t keyLen = 0xFF; // 0xFF: empty
         uint8_t spare = 0;     // misses a text that came again survives
-        char key[kMaxKey];
+        uint64_t key[4];       // the key, zero-padded to 32 bytes
     };
     // The slot for the key (type, then a separator, then the value); nullptr
     // when the key is too long to be kept.
     Slot* find(int style, std::string_view type, std::string_view value, bool* hit)
     {
         *hit = false;
-        if (type.size() + value.size() + 1 > kMaxKey)
-            return nullptr;
-        char key[kMaxKey];
         const size_t n = type.size() + value.size() + 1;
-        std::copy(type.begin(), type.end(), key);
-        key[type.size()] = '|';
-        std::copy(value.begin(), value.end(), key + type.size() + 1);
-        uint32_t h = 2166136261u ^ uint32_t(style);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ uint8_t(key[i])) * 16777619u;
-        Slot& slot = slots_[(h ^ (h >> 15)) & (kSlots - 1)];
-        if (slot.keyLen == n && slot.style == style && std::memcmp(slot.key, key, n) == 0) {
+        if (n > kMaxKey)
+            return nullptr;
+        // Compared and hashed a word at a time: the padding is zero.
+        uint64_t key[4] = {0, 0, 0, 0};
+        char* k = reinterpret_cast<char*>(key);
+        // Byte by byte: the keys are a few bytes long.
+        size_t at = 0;
+        for (char c : type)
+            k[at++] = c;
+        k[at++] = '|';
+        for (char c : value)
+            k[at++] = c;
+        uint64_t h = uint64_t(uint32_t(style)) * 0x9E3779B97F4A7C15ull;
+        for (uint64_t w : key)
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        const uint32_t h32 = uint32_t(h >> 32);
+        Slot& slot = slots_[(h32 ^ (h32 >> 15)) & (kSlots - 1)];
+        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0] && slot.key[1] == key[1]
+            && slot.key[2] == key[2] && slot.key[3] == key[3]) {
             *hit = true;
             return &slot;
         }
@@ -220,7 +228,7 @@ public:
         }
         slot.style = style;
         slot.keyLen = uint8_t(n);
-        std::memcpy(slot.key, key, n);
+        std::memcpy(slot.key, key, sizeof key);
         slot.text = -1;
         slot.spare = 0;
         return &slot;
@@ -767,7 +775,7 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
                 uint64_t sv;
                 cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
                 std::string_view v = fast.v;
-                if (v.find('&') != std::string_view::npos) {
+                if (fast.vHasAmp) {
                     value.clear();
                     appendDecoded(fast.v, value);
                     v = value;

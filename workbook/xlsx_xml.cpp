@@ -264,49 +264,81 @@ XmlScanner::Token XmlScanner::next()
     return StartTag;
 }
 
+namespace {
+
+// Byte classes of the short way of reading a cell.
+enum : uint8_t { kBlank = 1, kNameEnd = 2 };
+struct CellBytes {
+    uint8_t cls[256] = {};
+    constexpr CellBytes()
+    {
+        for (char c : {' ', '\t', '\n', '\r'})
+            cls[uint8_t(c)] = kBlank | kNameEnd;
+        cls[uint8_t('=')] = cls[uint8_t('>')] = cls[uint8_t(':')] = kNameEnd;
+    }
+    bool blank(char c) const { return cls[uint8_t(c)] & kBlank; }
+    bool nameEnd(char c) const { return cls[uint8_t(c)] & kNameEnd; }
+};
+constexpr CellBytes kCellBytes;
+
+// The first byte c in [p, e), or e; eight bytes at a time (the values of
+// cells are short, so that a call of memchr costs more than the search).
+__attribute__((always_inline)) inline const char* findByte(const char* p, const char* e, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t pattern = kOnes * uint8_t(c);
+    while (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ pattern;
+        // The lowest byte of x that is zero sets the lowest bit here.
+        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+        if (zero)
+            return p + (__builtin_ctzll(zero) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != c)
+        ++p;
+    return p;
+}
+
+} // namespace
+
 bool XmlScanner::takeCell(CellParts* cell)
 {
     const char* p = buf_.data() + pos_;
     const char* const e = buf_.data() + end_;
-    if (p < e && *p != '<')
-        while (p < e && isSpace(*p))
-            ++p;
-    if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !isSpace(p[2]))
+    while (p < e && kCellBytes.blank(*p))
+        ++p;
+    if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !kCellBytes.blank(p[2]))
         return false;
     p += 3;
-    CellParts c;
+    CellParts& c = *cell;
+    c.r = c.s = c.t = c.v = std::string_view();
+    c.hasR = c.hasV = c.vHasAmp = false;
     for (;;) {
-        if (p < e && isSpace(*p)) {
+        while (p < e && kCellBytes.blank(*p))
             ++p;
-            while (p < e && isSpace(*p))
-                ++p;
-        }
         if (p >= e)
             return false;
         if (*p == '>' || *p == '/')
             break;
         const char* n = p;
-        if (e - p >= 4 && p[1] == '=' && *p != '=' && *p != ':') {
-            ++p; // a name of one letter, the usual r, s and t
-        } else {
-            while (p < e && *p != '=' && !isSpace(*p) && *p != '>' && *p != ':')
-                ++p;
-            if (p >= e || *p != '=' || e - p < 3)
-                return false;
-        }
+        while (p < e && !kCellBytes.nameEnd(*p))
+            ++p;
+        if (p >= e || *p != '=' || e - p < 3)
+            return false;
         const char q = p[1];
         if (q != '"' && q != '\'')
             return false;
-        const size_t nameLen = size_t(p - n);
+        const bool oneLetter = p - n == 1;
         const char* v = p + 2;
-        p = v;
-        while (p < e && *p != q) // values are short: a plain loop beats memchr
-            ++p;
+        p = findByte(v, e, q);
         if (p >= e)
             return false;
         const std::string_view value(v, size_t(p - v));
         ++p;
-        if (nameLen == 1) {
+        if (oneLetter) {
             if (*n == 'r')
                 c.r = value, c.hasR = true;
             else if (*n == 's')
@@ -327,17 +359,15 @@ bool XmlScanner::takeCell(CellParts* cell)
             if (e - p < 11 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
                 return false;
             const char* t = p + 3;
-            const char* l = t;
-            while (l < e && *l != '<')
-                ++l;
+            const char* l = findByte(t, e, '<');
             if (e - l < 8 || std::memcmp(l, "</v></c>", 8) != 0)
                 return false;
             c.v = std::string_view(t, size_t(l - t));
             c.hasV = true;
+            c.vHasAmp = findByte(t, l, '&') != l;
             p = l + 8;
         }
     }
-    *cell = c;
     pos_ = size_t(p - buf_.data());
     return true;
 }

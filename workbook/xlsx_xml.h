@@ -74,11 +74,12 @@ public:
     // A cell written the usual way: <c ATTRS/>, <c ATTRS></c> or
     // <c ATTRS><v>TEXT</v></c>, with ATTRS unprefixed.  Consumes it (and any
     // blanks before it) and gives its r, s and t attributes and its value as
-    // written; false, consuming nothing, when the input here is anything else
-    // or the cell is not complete in the window.
+    // written; false, consuming nothing (but *cell may be changed), when the
+    // input here is anything else or the cell is not complete in the window.
     struct CellParts {
         std::string_view r, s, t, v;
         bool hasR = false, hasV = false;
+        bool vHasAmp = false; // v holds an entity or character reference
     };
     bool takeCell(CellParts* cell);
 
