@@ -203,13 +203,30 @@ public:
         // Compared and hashed a word at a time: the padding is zero.
         uint64_t key[4] = {0, 0, 0, 0};
         char* k = reinterpret_cast<char*>(key);
-        // Byte by byte: the keys are a few bytes long.
-        size_t at = 0;
-        for (char c : type)
-            k[at++] = c;
-        k[at++] = '|';
-        for (char c : value)
-            k[at++] = c;
+        if (n <= 8) {
+            // Most keys fill one word: put together in a register (bytes
+            // stored one by one and read back as a word would stall).
+            uint64_t w = 0;
+            unsigned shift = 0;
+            for (char c : type) {
+                w |= uint64_t(uint8_t(c)) << shift;
+                shift += 8;
+            }
+            w |= uint64_t(uint8_t('|')) << shift;
+            shift += 8;
+            for (char c : value) {
+                w |= uint64_t(uint8_t(c)) << shift;
+                shift += 8;
+            }
+            key[0] = w;
+        } else {
+            size_t at = 0;
+            for (char c : type)
+                k[at++] = c;
+            k[at++] = '|';
+            for (char c : value)
+                k[at++] = c;
+        }
         uint64_t h = uint64_t(uint32_t(style)) * 0x9E3779B97F4A7C15ull;
         for (uint64_t w : key)
             h = (h ^ w) * 0x9E3779B97F4A7C15ull;

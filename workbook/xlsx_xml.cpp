@@ -314,8 +314,7 @@ bool XmlScanner::takeCell(CellParts* cell)
         return false;
     p += 3;
     CellParts& c = *cell;
-    c.r = c.s = c.t = c.v = std::string_view();
-    c.hasR = c.hasV = c.vHasAmp = false;
+    c = CellParts();
     for (;;) {
         while (p < e && kCellBytes.blank(*p))
             ++p;
