@@ -190,25 +190,50 @@ public:
         uint32_t a = 0;    // the text's place in the pool
         uint8_t keyLen = 0xFF; // 0xFF: empty
         uint8_t spare = 0;     // misses a text that came again survives
-        char key[kMaxKey];
+        uint64_t key[4];       // the key, zero-padded to 32 bytes
     };
     // The slot for the key (type, then a separator, then the value); nullptr
     // when the key is too long to be kept.
     Slot* find(int style, std::string_view type, std::string_view value, bool* hit)
     {
         *hit = false;
-        if (type.size() + value.size() + 1 > kMaxKey)
-            return nullptr;
-        char key[kMaxKey];
         const size_t n = type.size() + value.size() + 1;
-        std::copy(type.begin(), type.end(), key);
-        key[type.size()] = '|';
-        std::copy(value.begin(), value.end(), key + type.size() + 1);
-        uint32_t h = 2166136261u ^ uint32_t(style);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ uint8_t(key[i])) * 16777619u;
-        Slot& slot = slots_[(h ^ (h >> 15)) & (kSlots - 1)];
-        if (slot.keyLen == n && slot.style == style && std::memcmp(slot.key, key, n) == 0) {
+        if (n > kMaxKey)
+            return nullptr;
+        // Compared and hashed a word at a time: the padding is zero.
+        uint64_t key[4] = {0, 0, 0, 0};
+        char* k = reinterpret_cast<char*>(key);
+        if (n <= 8) {
+            // Most keys fill one word: put together in a register (bytes
+            // stored one by one and read back as a word would stall).
+            uint64_t w = 0;
+            unsigned shift = 0;
+            for (char c : type) {
+                w |= uint64_t(uint8_t(c)) << shift;
+                shift += 8;
+            }
+            w |= uint64_t(uint8_t('|')) << shift;
+            shift += 8;
+            for (char c : value) {
+                w |= uint64_t(uint8_t(c)) << shift;
+                shift += 8;
+            }
+            key[0] = w;
+        } else {
+            size_t at = 0;
+            for (char c : type)
+                k[at++] = c;
+            k[at++] = '|';
+            for (char c : value)
+                k[at++] = c;
+        }
+        uint64_t h = uint64_t(uint32_t(style)) * 0x9E3779B97F4A7C15ull;
+        for (uint64_t w : key)
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        const uint32_t h32 = uint32_t(h >> 32);
+        Slot& slot = slots_[(h32 ^ (h32 >> 15)) & (kSlots - 1)];
+        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0] && slot.key[1] == key[1]
+            && slot.key[2] == key[2] && slot.key[3] == key[3]) {
             *hit = true;
             return &slot;
         }
@@ -220,7 +245,7 @@ public:
         }
         slot.style = style;
         slot.keyLen = uint8_t(n);
-        std::memcpy(slot.key, key, n);
+        std::memcpy(slot.key, key, sizeof key);
         slot.text = -1;
         slot.spare = 0;
         return &slot;
@@ -286,21 +311,31 @@ bool parseUnsigned(std::string_view s, uint64_t* v)
 
 bool parseCellReference(std::string_view ref, int* row, int* col)
 {
+    const char* p = ref.data();
+    const size_t n = ref.size();
     size_t i = 0;
     int c = 0;
-    while (i < ref.size() && i < 4) {
-        char ch = ref[i];
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 32);
-        if (ch < 'A' || ch > 'Z')
+    while (i < n && i < 4) {
+        // Letters of either case: setting bit 5 turns exactly A-Z into a-z.
+        const unsigned lower = unsigned(uint8_t(p[i]) | 0x20) - unsigned('a');
+        if (lower > 25u)
             break;
-        c = c * 26 + (ch - 'A' + 1);
+        c = c * 26 + int(lower) + 1;
         ++i;
     }
     if (i == 0 || i > 3 || c > kMaxCols)
         return false;
-    uint64_t r;
-    if (ref.size() - i > 7 || !parseUnsigned(ref.substr(i), &r) || r < 1 || r > uint64_t(kMaxRows))
+    const size_t digits = n - i;
+    if (digits == 0 || digits > 7)
+        return false;
+    uint32_t r = 0;
+    for (; i < n; ++i) {
+        const unsigned d = unsigned(uint8_t(p[i])) - unsigned('0');
+        if (d > 9u)
+            return false;
+        r = r * 10 + d;
+    }
+    if (r < 1 || r > uint32_t(kMaxRows))
         return false;
     *row = int(r) - 1;
     *col = c - 1;
@@ -543,7 +578,22 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
         std::string text;
         int siDepth = -1, depth = 0, phoneticDepth = -1;
         bool inT = false;
-        for (XmlScanner::Token t; (t = x.next()) != XmlScanner::End && t != XmlScanner::Error;) {
+        for (XmlScanner::Token t;;) {
+            // Most items are a single plain text: read them the short way.
+            std::string_view plain;
+            while (siDepth < 0 && x.takeSharedItem(&plain)) {
+                if (plain.find('&') == std::string_view::npos && plain.find("_x") == std::string_view::npos) {
+                    sharedStrings.push_back(qs(plain));
+                } else {
+                    text.clear();
+                    appendDecoded(plain, text);
+                    decodeEscapes(text);
+                    sharedStrings.push_back(qs(text));
+                }
+            }
+            t = x.next();
+            if (t == XmlScanner::End || t == XmlScanner::Error)
+                break;
             switch (t) {
             case XmlScanner::StartTag:
                 if (x.name() == "si" && siDepth < 0) {
@@ -593,12 +643,36 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
                                   std::string_view v, const std::string* inlineText) const
 {
     CellRecord rec{row, uint16_t(col), InPool, uint32_t(k.pool.size())};
+    const bool sharedType = t.size() == 1 && t[0] == 's';
+    if (sharedType && hasValue && v.size() <= 9) {
+        // A shared-string index written as plain digits (nearly always).
+        uint32_t idx = 0;
+        size_t i = 0;
+        for (; i < v.size(); ++i) {
+            const unsigned d = unsigned(uint8_t(v[i])) - unsigned('0');
+            if (d > 9u)
+                break;
+            idx = idx * 10 + d;
+        }
+        if (i == v.size()) {
+            rec.kind = SharedText;
+            rec.a = idx;
+            if (int64_t(idx) > k.maxShared) {
+                k.maxShared = idx;
+                k.maxSharedCell = k.cells.size();
+            }
+            k.cells.push_back(rec);
+            k.rowCount = std::max(k.rowCount, row + 1);
+            k.colCount = std::max(k.colCount, col + 1);
+            return true;
+        }
+    }
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
-    const bool numberType = t.empty() || t == "n";
+    const bool numberType = t.empty() || (t.size() == 1 && t[0] == 'n');
     // A stored value read before under the same style and type gives the
     // same text: it is taken from there.
     TextMemo::Slot* seen = nullptr;
-    if (hasValue && k.memo && t != "s" && t != "inlineStr") {
+    if (hasValue && k.memo && !sharedType && t != "inlineStr") {
         bool hit;
         seen = k.memo->find(s, t, v, &hit);
         if (hit) {
@@ -621,7 +695,7 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
         // A number under a format the workbook declares.
         if (hasValue)
             customFormats[size_t(rule->custom)].render(v, k.pool);
-    } else if (t == "s") {
+    } else if (sharedType) {
         if (hasValue) {
             // The shared strings are read alongside; whether the index names
             // one is checked when both are done.
@@ -718,7 +792,7 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
                 uint64_t sv;
                 cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
                 std::string_view v = fast.v;
-                if (v.find('&') != std::string_view::npos) {
+                if (fast.vHasAmp) {
                     value.clear();
                     appendDecoded(fast.v, value);
                     v = value;

@@ -264,44 +264,85 @@ XmlScanner::Token XmlScanner::next()
     return StartTag;
 }
 
+namespace {
+
+// Byte classes of the short way of reading a cell.
+enum : uint8_t { kBlank = 1, kNameEnd = 2 };
+struct CellBytes {
+    uint8_t cls[256] = {};
+    constexpr CellBytes()
+    {
+        for (char c : {' ', '\t', '\n', '\r'})
+            cls[uint8_t(c)] = kBlank | kNameEnd;
+        cls[uint8_t('=')] = cls[uint8_t('>')] = cls[uint8_t(':')] = kNameEnd;
+    }
+    bool blank(char c) const { return cls[uint8_t(c)] & kBlank; }
+    bool nameEnd(char c) const { return cls[uint8_t(c)] & kNameEnd; }
+};
+constexpr CellBytes kCellBytes;
+
+// The first byte c in [p, e), or e; eight bytes at a time (the values of
+// cells are short, so that a call of memchr costs more than the search).
+__attribute__((always_inline)) inline const char* findByte(const char* p, const char* e, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t pattern = kOnes * uint8_t(c);
+    while (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ pattern;
+        // The lowest byte of x that is zero sets the lowest bit here.
+        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+        if (zero)
+            return p + (__builtin_ctzll(zero) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != c)
+        ++p;
+    return p;
+}
+
+} // namespace
+
 bool XmlScanner::takeCell(CellParts* cell)
 {
     const char* p = buf_.data() + pos_;
     const char* const e = buf_.data() + end_;
-    while (p < e && isSpace(*p))
+    while (p < e && kCellBytes.blank(*p))
         ++p;
-    if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !isSpace(p[2]))
+    if (e - p < 4 || p[0] != '<' || p[1] != 'c' || !kCellBytes.blank(p[2]))
         return false;
     p += 3;
-    CellParts c;
+    CellParts& c = *cell;
+    c = CellParts();
     for (;;) {
-        while (p < e && isSpace(*p))
+        while (p < e && kCellBytes.blank(*p))
             ++p;
         if (p >= e)
             return false;
         if (*p == '>' || *p == '/')
             break;
         const char* n = p;
-        while (p < e && *p != '=' && !isSpace(*p) && *p != '>' && *p != ':')
+        while (p < e && !kCellBytes.nameEnd(*p))
             ++p;
-        if (p >= e || *p != '=' || e - p < 3 || (p[1] != '"' && p[1] != '\''))
+        if (p >= e || *p != '=' || e - p < 3)
             return false;
         const char q = p[1];
-        const std::string_view name(n, size_t(p - n));
+        if (q != '"' && q != '\'')
+            return false;
+        const bool oneLetter = p - n == 1;
         const char* v = p + 2;
-        p = v;
-        while (p < e && *p != q) // values are short: a plain loop beats memchr
-            ++p;
+        p = findByte(v, e, q);
         if (p >= e)
             return false;
         const std::string_view value(v, size_t(p - v));
         ++p;
-        if (name.size() == 1) {
-            if (name[0] == 'r')
+        if (oneLetter) {
+            if (*n == 'r')
                 c.r = value, c.hasR = true;
-            else if (name[0] == 's')
+            else if (*n == 's')
                 c.s = value;
-            else if (name[0] == 't')
+            else if (*n == 't')
                 c.t = value;
         }
     }
@@ -317,18 +358,44 @@ bool XmlScanner::takeCell(CellParts* cell)
             if (e - p < 11 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
                 return false;
             const char* t = p + 3;
-            const char* l = t;
-            while (l < e && *l != '<')
-                ++l;
+            const char* l = findByte(t, e, '<');
             if (e - l < 8 || std::memcmp(l, "</v></c>", 8) != 0)
                 return false;
             c.v = std::string_view(t, size_t(l - t));
             c.hasV = true;
+            c.vHasAmp = findByte(t, l, '&') != l;
             p = l + 8;
         }
     }
-    *cell = c;
     pos_ = size_t(p - buf_.data());
+    return true;
+}
+
+bool XmlScanner::takeSharedItem(std::string_view* text)
+{
+    static constexpr std::string_view kOpen = "<si><t>";
+    static constexpr std::string_view kOpenPreserve = "<si><t xml:space=\"preserve\">";
+    static constexpr std::string_view kClose = "</t></si>";
+    const char* p = buf_.data() + pos_;
+    const char* const e = buf_.data() + end_;
+    const size_t left = size_t(e - p);
+    if (left < kOpen.size() + kClose.size() || std::memcmp(p, kOpen.data(), 5) != 0)
+        return false;
+    if (p[5] == 't' && p[6] == '>')
+        p += kOpen.size();
+    else if (left >= kOpenPreserve.size() + kClose.size()
+             && std::memcmp(p, kOpenPreserve.data(), kOpenPreserve.size()) == 0)
+        p += kOpenPreserve.size();
+    else
+        return false;
+    const void* lt = std::memchr(p, '<', size_t(e - p));
+    if (!lt)
+        return false;
+    const char* l = static_cast<const char*>(lt);
+    if (size_t(e - l) < kClose.size() || std::memcmp(l, kClose.data(), kClose.size()) != 0)
+        return false;
+    *text = std::string_view(p, size_t(l - p));
+    pos_ = size_t(l + kClose.size() - buf_.data());
     return true;
 }
 

@@ -64,14 +64,22 @@ public:
         return true;
     }
 
+    // Right before an item of the shared strings: when the input goes on
+    // with <si><t>TEXT</t></si> (the t tag may keep its blanks with
+    // xml:space="preserve"), as a plain item is written, consumes it and
+    // gives TEXT as written.  False, consuming nothing, otherwise or when
+    // the item is not complete in the window.
+    bool takeSharedItem(std::string_view* text);
+
     // A cell written the usual way: <c ATTRS/>, <c ATTRS></c> or
     // <c ATTRS><v>TEXT</v></c>, with ATTRS unprefixed.  Consumes it (and any
     // blanks before it) and gives its r, s and t attributes and its value as
-    // written; false, consuming nothing, when the input here is anything else
-    // or the cell is not complete in the window.
+    // written; false, consuming nothing (but *cell may be changed), when the
+    // input here is anything else or the cell is not complete in the window.
     struct CellParts {
         std::string_view r, s, t, v;
         bool hasR = false, hasV = false;
+        bool vHasAmp = false; // v holds an entity or character reference
     };
     bool takeCell(CellParts* cell);
 

@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WORKBOOK_CLMUL_CRC 1
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -28,6 +33,67 @@ uint64_t le64(const char* p)
 {
     return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
 }
+
+#ifdef WORKBOOK_CLMUL_CRC
+// The reflected CRC-32 register (no inversions) over n bytes, n a multiple
+// of 16 and at least 64: four 128-bit lanes are folded forward 512 bits at
+// a time, folded into one, then reduced to 32 bits (Barrett reduction).
+// The constants are powers of x modulo the CRC polynomial 0x104C11DB7,
+// bit-reflected.
+inline __m128i load(const unsigned char* q)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+// x moved forward by the distance k stands for, added to data.
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k, __m128i data)
+{
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), data);
+}
+
+__attribute__((target("pclmul,sse2"))) uint32_t clmulCrcRegister(uint32_t reg, const unsigned char* p,
+                                                                   size_t n)
+{
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(reg)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    p += 64;
+    n -= 64;
+    const __m128i k512 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    while (n >= 64) {
+        x1 = fold(x1, k512, load(p));
+        x2 = fold(x2, k512, load(p + 16));
+        x3 = fold(x3, k512, load(p + 32));
+        x4 = fold(x4, k512, load(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    const __m128i k128 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    x1 = fold(x1, k128, x2);
+    x1 = fold(x1, k128, x3);
+    x1 = fold(x1, k128, x4);
+    while (n >= 16) {
+        x1 = fold(x1, k128, load(p));
+        p += 16;
+        n -= 16;
+    }
+    // 128 bits to 64.
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k128, 0x10), _mm_srli_si128(x1, 8));
+    // 64 bits to 32.
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    const __m128i k64 = _mm_set_epi64x(0, 0x163cd6124);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k64, 0x00), _mm_srli_si128(x1, 4));
+    // Barrett reduction: the polynomial (low) and its quotient (high).
+    const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), poly, 0x00);
+    x1 = _mm_xor_si128(x1, t);
+    return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
+}
+
+const bool kHasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+#endif
 
 const QString kNotXlsx = QStringLiteral("XLSX 파일이 아닙니다");
 
@@ -112,7 +178,7 @@ public:
         }
         if (got == 0)
             return fail(QStringLiteral("%1 (크기)").arg(QString::fromStdString(entry_.name)));
-        crc_ = uint32_t(crc32_z(crc_, reinterpret_cast<const Bytef*>(dst), got));
+        crc_ = zipCrc32(crc_, dst, got);
         produced_ += got;
         return long(got);
     }
@@ -141,6 +207,20 @@ private:
 };
 
 } // namespace
+
+uint32_t zipCrc32(uint32_t crc, const char* p, size_t n)
+{
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(p);
+#ifdef WORKBOOK_CLMUL_CRC
+    if (kHasClmul && n >= 64) {
+        const size_t whole = n & ~size_t(15);
+        crc = ~clmulCrcRegister(~crc, q, whole);
+        q += whole;
+        n -= whole;
+    }
+#endif
+    return uint32_t(crc32_z(crc, q, n));
+}
 
 long MemorySource::read(char* dst, size_t cap)
 {

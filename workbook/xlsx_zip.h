@@ -17,6 +17,11 @@
 
 namespace workbook {
 
+// The CRC-32 of zip entries (the same value as zlib's crc32(crc, p, n)):
+// folded with carry-less multiplication where the processor has it, which
+// is several times faster than zlib's table method on large parts.
+uint32_t zipCrc32(uint32_t crc, const char* p, size_t n);
+
 // A stream of bytes read piece by piece (an inflating zip entry, a buffer).
 class ByteSource {
 public:

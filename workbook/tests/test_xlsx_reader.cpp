@@ -4,6 +4,7 @@
 #include "workbook/tests/xlsx_fixture.h"
 #include "workbook/workbook.h"
 #include "workbook/xlsx_reader.h"
+#include "workbook/xlsx_zip.h"
 
 #include <xlsxwriter.h>
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <zlib.h>
 
 using namespace workbook;
 
@@ -52,6 +55,8 @@ private slots:
     void threadedAndPlainReadsAgree_data();
     void threadedAndPlainReadsAgree();
     void placesAndCounts();
+    void sharedItemsOfEveryForm();
+    void crcMatchesZlib();
     void mergedRangesByElement();
     void fileErrors();
     void workbookFromLibxlsxwriter();
@@ -375,6 +380,74 @@ void TestXlsxReader::threadedAndPlainReadsAgree()
     QCOMPARE(threaded.cellText(29999, 1), QStringLiteral("행 30000 & 값"));
     QCOMPARE(threaded.cellText(29999, 3), QStringLiteral("짝"));
     QCOMPARE(threaded.cellText(0, 2), QStringLiteral("2009-07-07"));
+}
+
+// Shared-string items of every form, many times over so that items fall
+// across the reads of the part: plain ones (taken whole) and those that must
+// be read tag by tag give the same texts as before.
+void TestXlsxReader::sharedItemsOfEveryForm()
+{
+    const std::vector<std::pair<std::string, QString>> forms = {
+        {"<si><t>plain</t></si>", QStringLiteral("plain")},
+        {"<si><t>수납점 %1</t></si>", QStringLiteral("수납점 %1")},
+        {"<si><t>a &amp; b &lt;%1&gt; &#xAC00;</t></si>", QStringLiteral("a & b <%1> 가")},
+        {"<si><t>x_x000D_y%1</t></si>", QStringLiteral("x\ry%1")},
+        {"<si><t xml:space=\"preserve\">  blanks %1 </t></si>", QStringLiteral("  blanks %1 ")},
+        {"<si><t xml:space=\"preserve\">&#95;x0041_%1</t></si>", QStringLiteral("A%1")},
+        {"<si><r><t>ri</t></r><r><rPr/><t>ch%1</t></r></si>", QStringLiteral("rich%1")},
+        {"<si><t>one</t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>", QStringLiteral("one")},
+        {"<si><t></t></si>", QString()},
+        {"<si/>", QString()},
+        {"<si><t/></si>", QString()},
+        {"<si>\n<t>lined %1</t>\n</si>", QStringLiteral("lined %1")},
+        {"<x:si><x:t>prefixed %1</x:t></x:si>", QStringLiteral("prefixed %1")},
+        {"<si><t><![CDATA[c<d %1]]></t></si>", QStringLiteral("c<d %1")},
+    };
+    std::string sst, sheet;
+    QString expected;
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        const auto& [xml, text] = forms[size_t(i) % forms.size()];
+        const std::string n = std::to_string(i);
+        std::string item = xml;
+        const size_t at = item.find("%1");
+        if (at != std::string::npos)
+            item.replace(at, 2, n);
+        sst += item;
+        sheet += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"s\"><v>"
+                 + n + "</v></c></row>";
+        expected += QStringLiteral("A%1=").arg(i + 1) + (text.contains("%1") ? text.arg(i) : text) + '|';
+    }
+    expected.chop(1);
+    QVERIFY(sst.size() > (size_t(1) << 19)); // several reads of the part
+    XlsxReader reader;
+    reader.setThreaded(false);
+    QVERIFY2(reader.openData(fixture::zip(fixture::package(sheet, sst))), qPrintable(reader.errorMessage()));
+    QCOMPARE(reader.sharedStringCount(), count);
+    QCOMPARE(dump(reader), expected);
+}
+
+// The checksum of zip entries agrees with zlib's for every length and
+// alignment, whole and in parts.
+void TestXlsxReader::crcMatchesZlib()
+{
+    std::string data(300000 + 64, '\0');
+    uint32_t seed = 12345;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    for (size_t offset : {0, 1, 7}) {
+        for (size_t n : {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1000, 4109, 65536, 300000}) {
+            const char* p = data.data() + offset;
+            for (uint32_t start : {0u, 0x12345678u, 0xFFFFFFFFu}) {
+                const uint32_t want = uint32_t(crc32(start, reinterpret_cast<const Bytef*>(p), uInt(n)));
+                QCOMPARE(zipCrc32(start, p, n), want);
+                const size_t half = n / 3;
+                QCOMPARE(zipCrc32(zipCrc32(start, p, half), p + half, n - half), want);
+            }
+        }
+    }
 }
 
 void TestXlsxReader::placesAndCounts()
