@@ -13,6 +13,32 @@ QString shownNumber(const QString& plain) { return plain.left(3) + "-" + plain.m
 
 QString shownResident(const QString& r) { return r.isEmpty() ? QString() : r.left(6) + "-" + r.mid(6, 7); }
 
+// DateCell for the dates the list reads: a stored date "yyyy-MM-dd" is taken
+// apart by hand (the general date parser costs more than the rest of a row);
+// anything else goes to DateCell as it is.
+QVariant dateCell(const QString& text) {
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int part[3] = {0, 0, 0};
+        const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+        bool digits = true;
+        for (int k = 0; k < 3 && digits; ++k)
+            for (int i = from[k]; i < to[k]; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                part[k] = part[k] * 10 + (c - u'0');
+            }
+        if (digits) {
+            const QDate d(part[0], part[1], part[2]);
+            if (d.isValid())
+                return d;
+        }
+    }
+    return DateCell(text);
+}
+
 // The instalment condition of the per-customer aggregate and its values.
 QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>>* params) {
     const QString fs = f.fromPrefix.trimmed(), fl = f.fromSequence.trimmed();
@@ -40,17 +66,21 @@ QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>
 QList<QVariant> ArrearsRow::values(int number) const {
     return {number,         QVariant(),         shownNumber(customerNo), name,
             shownResident(residentNo), address, WonCell(collected),      WonCell(balance),
-            WonCell(monthly), DateCell(saleDate), DateCell(dueDate),     DateCell(paidDate),
+            WonCell(monthly), dateCell(saleDate), dateCell(dueDate),     dateCell(paidDate),
             round,          overdueDays,        sellerName,              sellerCode,
             officeCode,     extraSellers,       canvasser,               QString("New"),
             mobile};
 }
 
 QStringList ArrearsRow::cells(int number) const {
+    // Each cell as a one-row table of the list would show it.
     static const QList<ColumnSpec> columns = ArrearsColumns();
-    RowTable t(columns);
-    t.appendRow(values(number));
-    return t.rowTexts(0);
+    const QList<QVariant> v = values(number);
+    QStringList out;
+    out.reserve(columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+        out << CellText(v[c], columns[c].grouped);
+    return out;
 }
 
 QList<ColumnSpec> ArrearsColumns() {
