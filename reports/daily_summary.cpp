@@ -360,8 +360,9 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
             " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
             cb + " end), count(*) from 고객 b left join (select 고객번호, "
                  "cast(sum(coalesce(납부금액, 0) + coalesce(수수료, 0)) as bigint) as pf, "
-                 "cast(sum(coalesce(할인, 0)) as bigint) as d, cast(sum(coalesce(추가, 0)) as bigint) as x from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 "
-                 "where 정리일자 > :t union all select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
+                 "cast(sum(coalesce(할인, 0)) as bigint) as d, cast(sum(coalesce(추가, 0)) as bigint) as x "
+                 "from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where 정리일자 > :t union all "
+                 "select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
             schema::UncountedLinesCondition() + " and (정리일자 > :t) is not true) l group by 고객번호) e "
                  "on e.고객번호 = b.고객번호 where b.접수일 <= :t" +
             wB + " group by " + g,
