@@ -281,10 +281,30 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
     const QString g = "substr(b.고객번호, 1, 3)";
     const QString gh = "substr(h.고객번호, 1, 3)";
 
-    // The groups, the period's sales and the four figures read from the
-    // customers alone (fully paid, returns, double returns, discounts) in
-    // one pass over the customers: a group's figure is taken only when some
-    // customer of the group counts for it, as if each had its own statement.
+    QVector<Block> blocks;
+    QHash<QString, int> at;
+    announce(phase, phGroups);
+    eachGroupRow(db,
+                 "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
+                 withOffice({}), [&](StreamQuery& q) {
+                     at.insert(q.text(0), int(blocks.size()));
+                     Block b;
+                     b.group = q.text(0);
+                     b.cell[0][0] = b.group;
+                     b.cell[0][2] = "0";   // a count over no row
+                     b.cell[0][12] = b.cell[0][13] = b.cell[1][12] = b.cell[1][13] = "0";
+                     blocks.append(b);
+                 });
+    auto block = [&](const QString& group) -> Block* {
+        auto it = at.find(group);
+        return it == at.end() ? nullptr : &blocks[*it];
+    };
+
+    // The period's sales and the four figures read from the customers alone
+    // (fully paid, returns, double returns, discounts) in one pass over the
+    // customers that count for any of them: a group's figure is taken only
+    // when some customer of the group counts for it, as if each had its own
+    // statement.
     struct Side {
         QString select, where;
         int row, col;
@@ -298,49 +318,39 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
         {"coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)",
          "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 1, 21, 2},
     };
-    QStringList columns{g};
+    QStringList columns{g}, any;
     for (const Side& s : sides) {
         if (!s.select.isEmpty())
             for (const QString& x : s.select.split('|'))
                 columns << "sum(case when " + s.where + " then " + x + " end)";
         columns << "count(case when " + s.where + " then 1 end)";
+        any << "(" + s.where + ")";
     }
-    QVector<Block> blocks;
-    QHash<QString, int> at;
-    announce(phase, phGroups);
     eachGroupRow(db,
-                 "select " + columns.join(", ") + " from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
+                 "select " + columns.join(", ") + " from 고객 b where (" + any.join(" or ") + ")" + wB +
+                     " group by " + g,
                  withOffice(period), [&](StreamQuery& q) {
-                     at.insert(q.text(0), int(blocks.size()));
-                     Block b;
-                     b.group = q.text(0);
-                     b.cell[0][0] = b.group;
-                     b.cell[0][2] = "0";   // a count over no row
-                     b.cell[0][12] = b.cell[0][13] = b.cell[1][12] = b.cell[1][13] = "0";
+                     Block* b = block(q.text(0));
+                     if (!b)
+                         return;
                      int c = 1;
                      for (const Side& s : sides) {
                          const int n = s.values;
                          if (q.number(c + n - 1) != 0) {
                              if (n == 3) {   // sales: sum, count, down payments
-                                 b.cell[s.row][s.col] = q.text(c);
-                                 b.cell[s.row][s.col + 1] = q.text(c + 2);
-                                 b.cell[s.row][s.col + 2] = q.text(c + 1);
+                                 b->cell[s.row][s.col] = q.text(c);
+                                 b->cell[s.row][s.col + 1] = q.text(c + 2);
+                                 b->cell[s.row][s.col + 2] = q.text(c + 1);
                              } else if (n == 2) {
-                                 b.cell[s.row][s.col] = q.text(c);
-                                 b.cell[s.row][s.col + 1] = q.text(c + 1);
+                                 b->cell[s.row][s.col] = q.text(c);
+                                 b->cell[s.row][s.col + 1] = q.text(c + 1);
                              } else {
-                                 b.cell[s.row][s.col] = q.text(c);
+                                 b->cell[s.row][s.col] = q.text(c);
                              }
                          }
                          c += n;
                      }
-                     blocks.append(b);
                  });
-    auto block = [&](const QString& group) -> Block* {
-        auto it = at.find(group);
-        return it == at.end() ? nullptr : &blocks[*it];
-    };
-
     readChannels(db, blocks, at, v, withOffice(period), wH, gh, phase);
     // The open balance at the end date: each customer's contract less what
     // was settled by then, a customer with no line settled by then counting
