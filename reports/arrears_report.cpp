@@ -13,6 +13,37 @@ QString shownNumber(const QString& plain) { return plain.left(3) + "-" + plain.m
 
 QString shownResident(const QString& r) { return r.isEmpty() ? QString() : r.left(6) + "-" + r.mid(6, 7); }
 
+// DateCell for the dates the list reads: a stored date "yyyy-MM-dd" is taken
+// apart by hand (the general date parser costs more than the rest of a row);
+// anything else goes to DateCell as it is.
+const QString& kindNew() {
+    static const QString text = QStringLiteral("New");
+    return text;
+}
+
+QVariant dateCell(const QString& text) {
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int part[3] = {0, 0, 0};
+        const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+        bool digits = true;
+        for (int k = 0; k < 3 && digits; ++k)
+            for (int i = from[k]; i < to[k]; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                part[k] = part[k] * 10 + (c - u'0');
+            }
+        if (digits) {
+            const QDate d(part[0], part[1], part[2]);
+            if (d.isValid())
+                return d;
+        }
+    }
+    return DateCell(text);
+}
+
 // The instalment condition of the per-customer aggregate and its values.
 QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>>* params) {
     const QString fs = f.fromPrefix.trimmed(), fl = f.fromSequence.trimmed();
@@ -35,22 +66,84 @@ QString numberCondition(const ArrearsFilter& f, QVector<QPair<QString, QVariant>
     return parts.join(" and ");
 }
 
+// While the list is read on SQLite, the page cache of the customer database
+// is held to SQLite's usual size: the read passes once over the open lines
+// of every customer, so the larger cache the ledger keeps for its batches
+// only fills with pages that are not read again (and grows the desk by as
+// much).  The size the connection had is put back afterwards.
+class SmallPageCache {
+public:
+    explicit SmallPageCache(DbConnection& db) : db_(db) {
+        if (db.isPostgres())
+            return;
+        Query q(db);
+        q.sql("pragma custom.cache_size").open();
+        if (q.first()) {
+            bool ok = false;
+            previous_ = q.value(0).toLongLong(&ok);
+            if (ok && (previous_ < -2000 || previous_ > 500)) {
+                db.execute("pragma custom.cache_size = -2000");
+                restore_ = true;
+            }
+        }
+    }
+    ~SmallPageCache() {
+        if (!restore_)
+            return;
+        try {
+            // the engine's own figure, read above (a pragma takes no parameter)
+            db_.execute("pragma custom.cache_size = " + QString::number(previous_));
+        } catch (const DbError&) {
+        }
+    }
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    DbConnection& db_;
+    qint64 previous_ = 0;
+    bool restore_ = false;
+};
+
+// One shared copy of each text that many rows repeat (the people in charge,
+// the workplaces): the list holds every row, and a copy per row would cost
+// an allocation each.
+class TextPool {
+public:
+    QString operator()(const QString& text) {
+        if (text.isEmpty())
+            return text;
+        auto it = pool_.constFind(text);
+        if (it != pool_.constEnd())
+            return *it;
+        pool_.insert(text, text);
+        return text;
+    }
+
+private:
+    QHash<QString, QString> pool_;
+};
+
 }  // namespace
 
 QList<QVariant> ArrearsRow::values(int number) const {
     return {number,         QVariant(),         shownNumber(customerNo), name,
             shownResident(residentNo), address, WonCell(collected),      WonCell(balance),
-            WonCell(monthly), DateCell(saleDate), DateCell(dueDate),     DateCell(paidDate),
+            WonCell(monthly), dateCell(saleDate), dateCell(dueDate),     dateCell(paidDate),
             round,          overdueDays,        sellerName,              sellerCode,
-            officeCode,     extraSellers,       canvasser,               QString("New"),
+            officeCode,     extraSellers,       canvasser,               kindNew(),
             mobile};
 }
 
 QStringList ArrearsRow::cells(int number) const {
+    // Each cell as a one-row table of the list would show it.
     static const QList<ColumnSpec> columns = ArrearsColumns();
-    RowTable t(columns);
-    t.appendRow(values(number));
-    return t.rowTexts(0);
+    const QList<QVariant> v = values(number);
+    QStringList out;
+    out.reserve(columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+        out << CellText(v[c], columns[c].grouped);
+    return out;
 }
 
 QList<ColumnSpec> ArrearsColumns() {
@@ -162,6 +255,8 @@ int RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& toda
             extras[q.text(0)] << q.text(1);
     }
 
+    const SmallPageCache cache(db);
+    TextPool pool;
     int count = 0;
     StreamQuery q(db);
     q.sql(sql).bounded();
@@ -190,16 +285,18 @@ int RunArrearsReport(DbConnection& db, const ArrearsFilter& f, const QDate& toda
         r.monthly = q.number(6);
         r.saleDate = q.text(7);
         r.round = q.number(10);
-        r.sellerName = q.text(11);
-        r.sellerCode = q.text(12);
-        r.officeCode = q.text(13);
+        r.sellerName = pool(q.text(11));
+        r.sellerCode = pool(q.text(12));
+        r.officeCode = pool(q.text(13));
         const QString flag = q.text(14);
         if (flag.compare("True", Qt::CaseInsensitive) == 0 || flag == "1")
-            r.extraSellers = extras.value(r.customerNo).join(", ");
+            r.extraSellers = pool(extras.value(r.customerNo).join(", "));
         const QString canvasser = q.text(15);
         if (!canvasser.isEmpty())
             r.canvasser = canvassers.value(canvasser);
-        r.mobile = !q.text(16).isEmpty() ? q.text(16) : q.text(17);
+        r.mobile = q.text(16);
+        if (r.mobile.isEmpty())
+            r.mobile = q.text(17);
         ++count;
         sink(r);
     }

@@ -300,15 +300,55 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
         return it == at.end() ? nullptr : &blocks[*it];
     };
 
-    // Pass 0: sales of the contracts registered in the period.
+    // The period's sales and the four figures read from the customers alone
+    // (fully paid, returns, double returns, discounts) in one pass over the
+    // customers that count for any of them: a group's figure is taken only
+    // when some customer of the group counts for it, as if each had its own
+    // statement.
+    struct Side {
+        QString select, where;
+        int row, col;
+        int values;   // 1: a count; 2: a sum and a count; 3: two sums and a count
+    };
+    const Side sides[] = {
+        {"b.총금액|b.계약금", "b.접수일 between :f and :t", 0, 1, 3},
+        {"", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 1, 16, 1},
+        {"b.총금액", "b.잔액 = 0 and b.반입일 between :f and :t", 1, 17, 2},
+        {"b.반반입액", "b.반반입일 between :f and :t", 1, 19, 2},
+        {"coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)",
+         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 1, 21, 2},
+    };
+    QStringList columns{g}, any;
+    for (const Side& s : sides) {
+        if (!s.select.isEmpty())
+            for (const QString& x : s.select.split('|'))
+                columns << "sum(case when " + s.where + " then " + x + " end)";
+        columns << "count(case when " + s.where + " then 1 end)";
+        any << "(" + s.where + ")";
+    }
     eachGroupRow(db,
-                 "select " + g + ", sum(b.총금액), count(*), sum(b.계약금) from 고객 b "
-                 "where b.접수일 between :f and :t" + wB + " group by " + g,
+                 "select " + columns.join(", ") + " from 고객 b where (" + any.join(" or ") + ")" + wB +
+                     " group by " + g,
                  withOffice(period), [&](StreamQuery& q) {
-                     if (Block* b = block(q.text(0))) {
-                         b->cell[0][1] = q.text(1);
-                         b->cell[0][2] = q.text(2);
-                         b->cell[0][3] = q.text(3);
+                     Block* b = block(q.text(0));
+                     if (!b)
+                         return;
+                     int c = 1;
+                     for (const Side& s : sides) {
+                         const int n = s.values;
+                         if (q.number(c + n - 1) != 0) {
+                             if (n == 3) {   // sales: sum, count, down payments
+                                 b->cell[s.row][s.col] = q.text(c);
+                                 b->cell[s.row][s.col + 1] = q.text(c + 2);
+                                 b->cell[s.row][s.col + 2] = q.text(c + 1);
+                             } else if (n == 2) {
+                                 b->cell[s.row][s.col] = q.text(c);
+                                 b->cell[s.row][s.col + 1] = q.text(c + 1);
+                             } else {
+                                 b->cell[s.row][s.col] = q.text(c);
+                             }
+                         }
+                         c += n;
                      }
                  });
     readChannels(db, blocks, at, v, withOffice(period), wH, gh, phase);
@@ -329,9 +369,10 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
             "when b.반반입일 > :t then b.총금액 - " + cb +
             " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
             cb + " end), count(*) from 고객 b left join (select 고객번호, "
-                 "sum(coalesce(납부금액, 0) + coalesce(수수료, 0)) as pf, sum(coalesce(할인, 0)) as d, "
-                 "sum(coalesce(추가, 0)) as x from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 "
-                 "where 정리일자 > :t union all select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
+                 "cast(sum(coalesce(납부금액, 0) + coalesce(수수료, 0)) as bigint) as pf, "
+                 "cast(sum(coalesce(할인, 0)) as bigint) as d, cast(sum(coalesce(추가, 0)) as bigint) as x "
+                 "from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where 정리일자 > :t union all "
+                 "select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
             schema::UncountedLinesCondition() + " and (정리일자 > :t) is not true) l group by 고객번호) e "
                  "on e.고객번호 = b.고객번호 where b.접수일 <= :t" +
             wB + " group by " + g,
@@ -341,30 +382,9 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
                 b->cell[2][2] = q.text(2);
             }
         });
-    struct Side {
-        QString select, where;
-        int col;
-        bool sum;
-        Phase phase;
-    };
-    const Side sides[] = {
-        {"count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t", 16, false, phPaid},
-        {"sum(b.총금액), count(*)", "b.잔액 = 0 and b.반입일 between :f and :t", 17, true, phReturns},
-        {"sum(b.반반입액), count(*)", "b.반반입일 between :f and :t", 19, true, phDoubleReturns},
-        {"sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0)), count(*)",
-         "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t", 21, true, phDiscounts},
-    };
-    for (const Side& s : sides) {
-        announce(phase, s.phase);
-        eachGroupRow(db, "select " + g + ", " + s.select + " from 고객 b where " + s.where + wB + " group by " + g,
-                     withOffice(period), [&](StreamQuery& q) {
-                         if (Block* b = block(q.text(0))) {
-                             b->cell[1][s.col] = q.text(1);
-                             if (s.sum)
-                                 b->cell[1][s.col + 1] = q.text(2);
-                         }
-                     });
-    }
+    // The figures read with the groups, announced in their order.
+    for (const Phase p : {phPaid, phReturns, phDoubleReturns, phDiscounts})
+        announce(phase, p);
     return finishSummary(blocks, v, phase);
 }
 

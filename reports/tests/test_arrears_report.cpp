@@ -128,6 +128,51 @@ private slots:
         QCOMPARE(t.rowTexts(0), c);
     }
 
+    // Stored dates become QDate cells exactly as DateCell reads them,
+    // whatever the text holds.
+    void dateCells_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"2024-01-05", "1999-12-31", "2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10",
+                              "0000-01-01", "0999-01-01", "2024-1-5", "2024-01-05 ", " 2024-01-05", "2024/01/05",
+                              "20240105", "２０２４-01-05", "abcd-ef-gh", "", "-"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void dateCells() {
+        QFETCH(QString, text);
+        ArrearsRow r;
+        r.saleDate = r.dueDate = r.paidDate = text;
+        const QList<QVariant> v = r.values(1);
+        const QVariant expected = DateCell(text);
+        for (const int c : {acSaleDate, acDueDate, acPaidDate}) {
+            QCOMPARE(v[c].metaType(), expected.metaType());
+            QCOMPARE(v[c], expected);
+        }
+    }
+
+    // The list is read with a small page cache on SQLite; the connection's
+    // own size is back afterwards, also when the read fails.
+    void pageCacheKept() {
+        if (tdb.db().isPostgres())
+            QSKIP("a setting of SQLite");
+        auto cacheSize = [&] {
+            Query q(tdb.db());
+            q.sql("pragma custom.cache_size").open();
+            return q.first() ? q.value(0).toLongLong() : 0;
+        };
+        const qint64 before = cacheSize();
+        QVERIFY(before < -2000);
+        QCOMPARE(RunArrearsReport(tdb.db(), ArrearsFilter{}, today).size(), 1);
+        QCOMPARE(cacheSize(), before);
+        bool thrown = false;
+        try {
+            RunArrearsReport(tdb.db(), ArrearsFilter{}, today, [](const ArrearsRow&) { throw DbError("stop"); });
+        } catch (const DbError&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(cacheSize(), before);
+    }
+
     void longTermMarkingOneListed() {
         // One listed customer is marked too; an unknown number changes nothing.
         QCOMPARE(MarkLongTermNonpayers(tdb.db(), {"101-0001", "999-9999"}), 1);

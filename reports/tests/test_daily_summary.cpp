@@ -134,6 +134,84 @@ private slots:
         QCOMPARE(t, to);
     }
 
+    // The groups' sales, fully paid, returns, double returns and discounts
+    // are read in one pass over the customers: each figure is what its own
+    // statement over the customers gives, and nothing where no customer of
+    // the group counts for it.
+    void customerFiguresAsTheirOwnStatements() {
+        tdb.clearAll();
+        struct C {
+            const char* no;
+            QDate registered;
+            qint64 total, down, balance, discount, initialDiscount, partialReturn;
+            QDate paidOff, returned, partialReturned;
+        };
+        const QDate in(2025, 6, 10), before(2025, 5, 20), after(2025, 7, 2), none;
+        const C customers[] = {
+            {"5010001", in, 1000000, 100000, 0, 5000, 0, 0, in, none, none},           // sold and paid off
+            {"5010002", before, 800000, 0, 0, 0, 3000, 0, none, in, none},             // returned
+            {"5010003", in, 600000, 50000, 100, 0, 0, 70000, none, none, in},          // double return
+            {"5020001", before, 500000, 0, 0, 0, 0, 0, in, in, none},                  // returned, not paid off
+            {"5020002", in, 400000, 0, 500, 2000, 1000, 0, none, none, after},         // discounts only
+            {"5030001", before, 300000, 0, 0, 0, 0, 40000, before, before, before},    // all before the period
+            {"5040001", after, 200000, 0, 0, 0, 0, 0, after, after, after},            // all after it
+        };
+        for (const C& c : customers)
+            tdb.exec("insert into 고객 (고객번호, 사업장코드, 접수일, 수금자코드, 총금액, 계약금, 잔액, 할인액, 월정액2, "
+                     "반반입액, 완납일, 반입일, 반반입일) values (:p0, '0002', :p1, '0001', :p2, :p3, :p4, :p5, :p6, "
+                     ":p7, :p8, :p9, :p10)",
+                     {c.no, DateParam(c.registered), c.total, c.down, c.balance, c.discount, c.initialDiscount,
+                      c.partialReturn, DateParam(c.paidOff), DateParam(c.returned), DateParam(c.partialReturned)});
+        struct Figure {
+            int row, col;
+            QString select, where;
+        };
+        const Figure figures[] = {
+            {0, 1, "sum(b.총금액)", "b.접수일 between :f and :t"},
+            {0, 2, "count(*)", "b.접수일 between :f and :t"},
+            {0, 3, "sum(b.계약금)", "b.접수일 between :f and :t"},
+            {1, 16, "count(*)", "b.반입일 is null and b.잔액 = 0 and b.완납일 between :f and :t"},
+            {1, 17, "sum(b.총금액)", "b.잔액 = 0 and b.반입일 between :f and :t"},
+            {1, 18, "count(*)", "b.잔액 = 0 and b.반입일 between :f and :t"},
+            {1, 19, "sum(b.반반입액)", "b.반반입일 between :f and :t"},
+            {1, 20, "count(*)", "b.반반입일 between :f and :t"},
+            {1, 21, "sum(coalesce(b.할인액, 0) + coalesce(b.월정액2, 0))",
+             "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t"},
+            {1, 22, "count(*)", "(b.할인액 <> 0 or b.월정액2 <> 0) and b.접수일 between :f and :t"},
+        };
+        const DailySummary s = RunDailySummary(tdb.db(), from, to, SummaryVariant::Ordinary, QString());
+        QStringList groups;
+        for (int r = 0; r + 3 < s.rows.rowCount(); r += 3)
+            groups << s.rows.text(r, 0);
+        QCOMPARE(groups, (QStringList{"501", "502", "503", "504"}));
+        int seen = 0;
+        for (const Figure& f : figures) {
+            Query q(tdb.db());
+            q.sql("select substr(b.고객번호, 1, 3), " + f.select + " from 고객 b where " + f.where +
+                  " group by substr(b.고객번호, 1, 3)")
+                .bind("f", DateParam(from))
+                .bind("t", DateParam(to))
+                .open();
+            QHash<QString, qint64> expected;
+            for (q.first(); !q.eof(); q.next())
+                expected.insert(q.text(0), q.number(1));
+            for (int g = 0; g < groups.size(); ++g) {
+                const QVariant got = s.rows.value(3 * g + f.row, f.col);
+                const QString what = groups[g] + " " + f.select + " where " + f.where;
+                if (expected.contains(groups[g])) {
+                    QVERIFY2(CellNumber(got) == expected.value(groups[g]), qPrintable(what));
+                    ++seen;
+                } else if ((f.row == 0 && f.col <= 2) || (f.row == 1 && (f.col == 17 || f.col == 19))) {
+                    // a count over no row, and the amounts real sales are reckoned from, read 0
+                    QVERIFY2(got.isValid() && CellNumber(got) == 0, qPrintable(what));
+                } else {
+                    QVERIFY2(!got.isValid() || got.toString().isEmpty(), qPrintable(what));
+                }
+            }
+        }
+        QCOMPARE(seen, 17);
+    }
+
     // The month-end balance is derived from the customers' totals less what
     // was settled after the month: the same figures as the sum over every
     // line settled by then, for both runs.
