@@ -19,21 +19,20 @@ QDate storedDate(const QVariant& v) {
 constexpr const char* kContractSql =
     "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 where 고객번호 = ?";
 
-// The contract from a row of kContractSql.
-ContractAmounts contractOf(DbStatement& q) {
+}  // namespace
+
+ContractAmounts ContractFromRow(const DbStatement& q, int first) {
     ContractAmounts c;
-    c.total = q.value(0).toLongLong();
-    c.initialDiscount = q.value(1).toLongLong();
-    c.downPayment = q.value(2).toLongLong();
-    c.partialReturn = q.value(3).toLongLong();
-    c.returnDate = storedDate(q.value(5));
+    c.total = q.value(first).toLongLong();
+    c.initialDiscount = q.value(first + 1).toLongLong();
+    c.downPayment = q.value(first + 2).toLongLong();
+    c.partialReturn = q.value(first + 3).toLongLong();
+    c.returnDate = storedDate(q.value(first + 5));
     // a return amount counts only together with its date
-    c.returned = c.returnDate.isValid() ? q.value(4).toLongLong() : 0;
-    c.partialReturnDate = storedDate(q.value(6));
+    c.returned = c.returnDate.isValid() ? q.value(first + 4).toLongLong() : 0;
+    c.partialReturnDate = storedDate(q.value(first + 6));
     return c;
 }
-
-}  // namespace
 
 CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, const ContractAmounts& contract) {
     CustomerTotals t;
@@ -70,7 +69,7 @@ std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& cus
         q.finish();
         return std::nullopt;
     }
-    const ContractAmounts c = contractOf(q);
+    const ContractAmounts c = ContractFromRow(q, 0);
     q.finish();
     return c;
 }
@@ -83,7 +82,7 @@ std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QSt
         q.finish();
         return std::nullopt;
     }
-    const ContractAmounts c = contractOf(q);
+    const ContractAmounts c = ContractFromRow(q, 0);
     q.finish();
     return c;
 }

@@ -14,6 +14,7 @@
 // 수금액 counts every line's payment and fee, fee lines included.
 #pragma once
 
+#include "ledger/contract_amounts.h"
 #include "ledger/schedule_engine.h"
 
 #include <QDate>
@@ -22,21 +23,8 @@
 #include <optional>
 
 class DbConnection;
+class DbStatement;
 class LedgerStatements;
-
-// The contract amounts that decide what is owed.
-struct ContractAmounts {
-    qint64 total = 0;             // 총금액
-    qint64 initialDiscount = 0;   // 초기할인 (stored as 월정액2)
-    qint64 downPayment = 0;       // 계약금
-    qint64 partialReturn = 0;     // 반반입액
-    qint64 returned = 0;          // 반입액: the balance a full return took back
-    QDate returnDate;             // 반입일
-    QDate partialReturnDate;      // 반반입일
-
-    // 할부원금
-    qint64 principal() const { return total - initialDiscount - downPayment - partialReturn; }
-};
 
 struct CustomerTotals {
     qint64 collected = 0;   // 수금액: payments plus fees
@@ -57,6 +45,10 @@ CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, c
 // no such customer.  Throws DbError.
 std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& customerNo,
                                             LedgerStatements* statements = nullptr);
+
+// The contract from the columns first.. of the current row of `q`:
+// 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 in this order.
+ContractAmounts ContractFromRow(const DbStatement& q, int first);
 
 // ReadContract that also locks the customer's row for the rest of the
 // transaction on PostgreSQL (SQLite's transaction holds the write lock from

@@ -62,7 +62,12 @@ Result postOnce(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p
         // inside a caller's transaction a savepoint: a payment that fails
         // takes back its own writes only
         Transaction tx(db, kind);
-        const std::optional<ContractAmounts> contract = lockCustomer(db, p.customerNo);
+        // the customer locked and read with its contract and lines in one
+        // statement; when that cannot be, locked first and loaded after
+        LockedScheduleRead read = engine.ReadLocked(db, p.customerNo);
+        std::optional<ContractAmounts> contract;
+        if (!read.complete)
+            contract = lockCustomer(db, p.customerNo);
         // a repeat of a payment already stored posts nothing
         if (!p.key.isEmpty() && FindWriteKey(db, p.key)) {
             tx.commit();
@@ -75,11 +80,16 @@ Result postOnce(DbConnection& db, ScheduleEngine& engine, const PaymentToPost& p
             explicit Held(ScheduleEngine& engine) : e(engine) { e.setRowsHeldFromLoad(true); }
             ~Held() { e.setRowsHeldFromLoad(false); }
         } held(engine);
-        // the save takes the contract read under the lock
-        if (contract)
-            engine.setHeldContract(StoredCustomerNumber(p.customerNo), *contract);
         QVector<ScheduleLineValues> lines;
-        Result r = engine.LoadLines(db, p.customerNo, &lines);
+        Result r;
+        if (read.complete) {
+            r = engine.TakeLockedRead(std::move(read), &lines);
+        } else {
+            // the save takes the contract read under the lock
+            if (contract)
+                engine.setHeldContract(StoredCustomerNumber(p.customerNo), *contract);
+            r = engine.LoadLines(db, p.customerNo, &lines);
+        }
         if (!r.ok())
             return r;
         // A line takes the payment when it is open: not marked paid and

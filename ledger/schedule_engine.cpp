@@ -8,6 +8,7 @@
 #include "ledger/schedule_grid.h"
 
 #include <QVarLengthArray>
+#include <tuple>
 #include <utility>
 
 using namespace sched;
@@ -18,6 +19,22 @@ QString customerKey(const QString& number) {
     QString n = number;
     n.remove('-');
     return n.trimmed();
+}
+
+// "yyyy-mm-dd" at the start of `t` (ASCII digits), or an invalid date.
+QDate leadingDate(QStringView t) {
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return QDate();
+            parts[k] = parts[k] * 10 + (c - u'0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 // A stored date: PostgreSQL gives a date, SQLite the text as it was bound
@@ -31,7 +48,10 @@ bool storedDate(const QVariant& v, QDate* date) {
         *date = v.toDate();
         return true;
     }
-    *date = TextDate(v.toString().left(10));
+    const QString text = v.toString();
+    *date = leadingDate(text);
+    if (!date->isValid())
+        *date = TextDate(text.left(10));
     return date->isValid();
 }
 
@@ -49,8 +69,15 @@ qint64 storedAmount(const QVariant& v) {
 bool storedMark(const QVariant& v) {
     if (v.isNull())
         return false;
-    if (v.metaType().id() == QMetaType::Bool)
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
         return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return v.toLongLong() != 0;   // as its text: "0" is no mark
+    default:
+        break;
+    }
     const QString t = v.toString().trimmed();
     return !(t.isEmpty() || t == "0" || t.compare("false", Qt::CaseInsensitive) == 0);
 }
@@ -61,7 +88,7 @@ bool zeroOrEmpty(const QString& text) {
 }
 
 // keys of the kept statements
-constexpr int kLoadStatement = 1, kUpdateStatement = 2;
+constexpr int kLoadStatement = 1, kLockedLoadStatement = 3;
 
 }  // namespace
 
@@ -75,6 +102,82 @@ Result ScheduleEngine::LoadSchedule(DbConnection& db, TextGrid& grid, const QStr
     return r;
 }
 
+namespace {
+
+// The columns of a load, the customer's row version with every row.
+constexpr const char* kLoadColumns =
+    "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
+    "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
+    "(select v.행버전 from 고객 v where v.고객번호 = ?) as 행버전, "
+    "h.id, h.사업장코드, h.통화여부, h.대기상태, h.발송상태, h.통화상태";
+// the paid pieces of an instalment above its open rest, as the allocation
+// walks them and a clerk reads them
+constexpr const char* kLoadOrder =
+    " order by h.회수, h.납부 desc, h.정리일자 nulls first, h.납부일자 nulls first, "
+    "h.납부금액 desc nulls last, h.id";
+
+// Appends the line of the current row of a load (its columns 0-19) to
+// `lines` and `rows`; the first stored date that is no date gives `badDate`.
+void readLoadedRow(const DbStatement& q, QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow>& rows,
+                   QString& badDate) {
+    ScheduleLineValues v;
+    const QVariant n = q.value(0);
+    if (!n.isNull())
+        v.no = n.toLongLong();
+    const int row = int(lines.size()) + 1;
+    const QVariant due = q.value(Due), paidDate = q.value(PaidDate), postDate = q.value(PostDate);
+    for (auto [column, value, date] :
+         {std::tuple{Due, &due, &v.due}, {PaidDate, &paidDate, &v.paidDate}, {PostDate, &postDate, &v.postDate}}) {
+        if (!storedDate(*value, date) && badDate.isEmpty())
+            badDate = NotDateMessage(row, column, value->toString());
+    }
+    const QVariant amount = q.value(2), paid = q.value(5), discount = q.value(6), extra = q.value(7);
+    const QVariant code = q.value(9), paidMark = q.value(10), closed = q.value(11), fee = q.value(12);
+    v.amount = storedAmount(amount);
+    v.paid = storedAmount(paid);
+    v.discount = storedAmount(discount);
+    v.extra = storedAmount(extra);
+    v.collector = q.value(8).toString();
+    v.collectorCode = code.toString();
+    v.paidMark = storedMark(paidMark);
+    v.closed = storedMark(closed);
+    v.fee = storedAmount(fee);
+    const QVariant columns[17] = {q.value(15), n,        due,        amount,     paidDate,   postDate,
+                                  paid,        discount, extra,      code,       q.value(16), q.value(17),
+                                  q.value(18), q.value(19), paidMark, closed,    fee};
+    rows.append(ScheduleEngine::LoadedRow(q.value(14).toLongLong(), v, columns));
+    lines.append(std::move(v));
+}
+
+}  // namespace
+
+std::optional<qint64> ScheduleEngine::readLines(DbConnection& db, const QString& no,
+                                                QVector<ScheduleLineValues>& lines,
+                                                QVector<LoadedScheduleRow>& rows, QString& badDate) {
+    DbStatement& q = statements_.get(
+        db, kLoadStatement,
+        QString(kLoadColumns) + " from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
+                                "where h.고객번호 = ?" + kLoadOrder);
+    q.bindValue(0, no);
+    q.bindValue(1, no);
+    LedgerStatements::exec(q);
+    std::optional<qint64> version;
+    bool versionRead = false;
+    while (q.next()) {
+        if (!versionRead) {
+            const QVariant ver = q.value(13);
+            if (!ver.isNull())
+                version = ver.toLongLong();
+            versionRead = true;
+        }
+        readLoadedRow(q, lines, rows, badDate);
+    }
+    q.finish();
+    if (!versionRead)
+        version = ReadRowVersion(db, no);
+    return version;
+}
+
 Result ScheduleEngine::LoadLines(DbConnection& db, const QString& customerNo,
                                        QVector<ScheduleLineValues>* out) {
     if (progress_)
@@ -82,70 +185,89 @@ Result ScheduleEngine::LoadLines(DbConnection& db, const QString& customerNo,
     const QString no = customerKey(customerNo);
     QVector<ScheduleLineValues> lines;
     std::optional<qint64> version;
-    QVector<StoredScheduleRow> stored;
+    QVector<LoadedScheduleRow> rows;
     try {
-        // the customer's row version comes with every row
-        DbStatement& q = statements_.get(
-            db, kLoadStatement,
-            "select h.회수, h.예정일, h.금액, h.납부일자, h.정리일자, h.납부금액, h.할인, h.추가, "
-            "d.담당명, h.수금자코드, h.납부, h.마감, h.수수료, "
-            "(select c.행버전 from 고객 c where c.고객번호 = ?) as 행버전, "
-            "h.id, h.사업장코드, h.통화여부, h.대기상태, h.발송상태, h.통화상태 "
-            "from 고객할부 h left join 담당 d on d.담당코드 = h.수금자코드 "
-            "where h.고객번호 = ? "
-            // the paid pieces of an instalment above its open rest, as the
-            // allocation walks them and a clerk reads them
-            "order by h.회수, h.납부 desc, h.정리일자 nulls first, h.납부일자 nulls first, "
-            "h.납부금액 desc nulls last, h.id");
-        q.bindValue(0, no);
-        q.bindValue(1, no);
-        LedgerStatements::exec(q);
-        bool versionRead = false;
         QString badDate;
-        while (q.next()) {
-            ScheduleLineValues v;
-            const QVariant n = q.value(0);
-            if (!n.isNull())
-                v.no = n.toLongLong();
-            const int row = int(lines.size()) + 1;
-            for (auto [column, date] : {std::pair{Due, &v.due}, {PaidDate, &v.paidDate}, {PostDate, &v.postDate}}) {
-                const QVariant d = q.value(column);
-                if (!storedDate(d, date) && badDate.isEmpty())
-                    badDate = NotDateMessage(row, column, d.toString());
-            }
-            v.amount = storedAmount(q.value(2));
-            v.paid = storedAmount(q.value(5));
-            v.discount = storedAmount(q.value(6));
-            v.extra = storedAmount(q.value(7));
-            v.collector = q.value(8).toString();
-            v.collectorCode = q.value(9).toString();
-            v.paidMark = storedMark(q.value(10));
-            v.closed = storedMark(q.value(11));
-            v.fee = storedAmount(q.value(12));
-            const QVariant columns[17] = {q.value(15), n,           q.value(1),  q.value(2),  q.value(3),
-                                          q.value(4),  q.value(5),  q.value(6),  q.value(7),  q.value(9),
-                                          q.value(16), q.value(17), q.value(18), q.value(19), q.value(10),
-                                          q.value(11), q.value(12)};
-            stored.append(StoredRow(q.value(14).toLongLong(), columns));
-            if (!versionRead) {
-                const QVariant ver = q.value(13);
-                if (!ver.isNull())
-                    version = ver.toLongLong();
-                versionRead = true;
-            }
-            lines.append(v);
-        }
-        q.finish();
+        version = readLines(db, no, lines, rows, badDate);
         if (!badDate.isEmpty())
             return Result::refused(badDate, NoticeCaption());
-        if (!versionRead)
-            version = ReadRowVersion(db, no);
     } catch (const DbError& e) {
         return ServerFailure("할부 내역을 읽지 못했습니다", e.message());
     }
     *out = std::move(lines);
     setSeenVersion(no, version);
-    loadedRows_ = std::move(stored);
+    loadedRows_ = std::move(rows);
+    return Result::done();
+}
+
+LockedScheduleRead ScheduleEngine::ReadLocked(DbConnection& db, const QString& customerNo) {
+    LockedScheduleRead read;
+    read.requested = customerNo;
+    read.customerNo = customerKey(customerNo);
+    if (!db.isPostgres()) {
+        // SQLite's transaction holds the write lock from its start: the
+        // contract and then the lines, each read once (a join would repeat
+        // the contract's columns on every line)
+        read.contract = ReadContract(db, read.customerNo, &statements_);
+        if (!read.contract) {
+            read = LockedScheduleRead{};
+            read.requested = customerNo;
+            return read;
+        }
+        read.version = readLines(db, read.customerNo, read.lines, read.rows, read.badDate);
+        read.complete = true;
+        return read;
+    }
+    // PostgreSQL: one round trip for the lock, the contract and the lines.
+    // The customer's row with its lines joined to it, locked as it is read.
+    // The row version comes twice: from the row locked (the latest
+    // committed) and from the statement's own view, which the lines come
+    // from; when they differ, another desk's change committed while the
+    // lock was waited for, and the lines read are older.
+    DbStatement& q = statements_.get(
+        db, kLockedLoadStatement,
+        QString(kLoadColumns) +
+            ", c.총금액, c.월정액2, c.계약금, c.반반입액, c.반입액, c.반입일, c.반반입일, c.행버전 "
+            "from 고객 c left join 고객할부 h on h.고객번호 = c.고객번호 "
+            "left join 담당 d on d.담당코드 = h.수금자코드 where c.고객번호 = ?" +
+            kLoadOrder + " for update of c");
+    q.bindValue(0, read.customerNo);
+    q.bindValue(1, read.customerNo);
+    LedgerStatements::exec(q);
+    bool first = true, same = true;
+    while (q.next()) {
+        if (first) {
+            first = false;
+            read.contract = ContractFromRow(q, 20);
+            const QVariant seen = q.value(13), locked = q.value(27);
+            same = !seen.isNull() && !locked.isNull() && seen.toLongLong() == locked.toLongLong();
+            if (same)
+                read.version = locked.toLongLong();
+        }
+        if (!same)
+            continue;   // read to the end all the same: the lock holds every row
+        if (!q.value(14).isNull())
+            readLoadedRow(q, read.lines, read.rows, read.badDate);
+    }
+    q.finish();
+    read.complete = !first && same;
+    if (!read.complete) {
+        read = LockedScheduleRead{};
+        read.requested = customerNo;
+    }
+    return read;
+}
+
+Result ScheduleEngine::TakeLockedRead(LockedScheduleRead&& read, QVector<ScheduleLineValues>* lines) {
+    if (progress_)
+        progress_(read.requested + "의 할부 내역을 조회 중입니다");
+    if (!read.badDate.isEmpty())
+        return Result::refused(read.badDate, NoticeCaption());
+    setSeenVersion(read.customerNo, read.version);
+    loadedRows_ = std::move(read.rows);
+    if (read.contract)
+        setHeldContract(read.customerNo, *read.contract);
+    *lines = std::move(read.lines);
     return Result::done();
 }
 
@@ -458,7 +580,7 @@ Result ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
             return refused;
         }
         if (rowsHeld_ && seenCustomer_ == no)
-            ReplaceKnownRows(db, no, ScheduleOfficeCode, lines, std::exchange(loadedRows_, {}));
+            ReplaceLoadedRows(db, no, ScheduleOfficeCode, lines, std::exchange(loadedRows_, {}));
         else
             ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
         loadedRows_.clear();

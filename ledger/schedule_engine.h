@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/text_grid.h"
+#include "ledger/contract_amounts.h"
 #include "ledger/ledger_result.h"
 #include "ledger/ledger_sql.h"
 
@@ -35,7 +36,7 @@
 #include <optional>
 
 class DbConnection;
-struct ContractAmounts;
+class DbStatement;
 
 // A stored 고객할부 row: its id and its values in the row writer's compact
 // form (empty when a value is not in the form a save writes).
@@ -52,6 +53,29 @@ struct ScheduleLineValues {
     QString collectorCode;
     QString collector;          // the collector's name (담당명), as loaded; not stored
     bool paidMark = false, closed = false;
+};
+
+// A 고객할부 row as a load read it: its id, its line, its workplace, and
+// whether every column is stored in the form a save writes (a row that is
+// not is written again by the next save whatever its values).
+struct LoadedScheduleRow {
+    qint64 id = 0;
+    ScheduleLineValues line;
+    QString office;
+    bool exact = false;
+};
+
+// What one read of a customer under its lock gives (ScheduleEngine::ReadLocked).
+struct LockedScheduleRead {
+    // false: the caller locks and loads step by step instead
+    bool complete = false;
+    QString requested;                        // the number as the caller gave it
+    QString customerNo;                       // as stored
+    std::optional<ContractAmounts> contract;
+    std::optional<qint64> version;
+    QVector<ScheduleLineValues> lines;
+    QVector<LoadedScheduleRow> rows;
+    QString badDate;                          // the message of a stored date that is no date
 };
 
 class ScheduleEngine {
@@ -131,6 +155,21 @@ public:
     // of reading it again.  `customerNo` is the number as stored.
     void setHeldContract(const QString& customerNo, const ContractAmounts& contract);
 
+    // For the payment posting, inside its transaction: one statement that
+    // locks the customer's row (PostgreSQL; SQLite's transaction holds the
+    // write lock from its start) and reads its contract, its row version and
+    // its lines.  The read is not complete when that one statement cannot
+    // stand for a lock taken before the load: no such customer, or (on
+    // PostgreSQL) a change of the customer committed while the lock was
+    // waited for, so that the lines read are older than the row locked.  The
+    // caller then locks and loads step by step.  Nothing of the engine
+    // changes until TakeLockedRead().  Throws DbError.
+    LockedScheduleRead ReadLocked(DbConnection& db, const QString& customerNo);
+    // Makes a complete read the engine's last load of that customer, as
+    // LoadLines() with setHeldContract(): its lines go to `lines`.  A stored
+    // date that is no date refuses it, as it refuses a load.
+    Result TakeLockedRead(LockedScheduleRead&& read, QVector<ScheduleLineValues>* lines);
+
     // The row version read by the last load (or save) of this customer.
     std::optional<qint64> seenVersion(const QString& customerNo) const;
     // For a caller that filled the grid by its own query: the row version it
@@ -161,6 +200,15 @@ public:
     // 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, 통화여부,
     // 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료.
     static StoredScheduleRow StoredRow(qint64 id, const QVariant (&columns)[17]);
+    // ReplaceKnownRows() with the rows as a load under the same lock read
+    // them (in the load's order).  When the lines are as many as the rows,
+    // line i keeps row i and only the rows whose values change are written,
+    // provided the load's order comes out the same; otherwise as
+    // ReplaceKnownRows().
+    static void ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                  const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded);
+    // The row of a load from its columns (as StoredRow()) and its line.
+    static LoadedScheduleRow LoadedRow(qint64 id, const ScheduleLineValues& line, const QVariant (&columns)[17]);
     // Inserts `lines` for the customer, in order.  Throws DbError.
     static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                            const QVector<ScheduleLineValues>& lines);
@@ -172,11 +220,16 @@ public:
     static Result ServerFailure(const QString& what, const QString& serverMessage);
 
 private:
+    // The customer's lines (number as stored) as a load reads them, with
+    // the row version read with them.  Throws DbError.
+    std::optional<qint64> readLines(DbConnection& db, const QString& no, QVector<ScheduleLineValues>& lines,
+                                    QVector<LoadedScheduleRow>& rows, QString& badDate);
+
     std::function<void(const QString&)> progress_;
     LedgerStatements statements_;
     QString seenCustomer_;
     std::optional<qint64> seenVersion_;
-    QVector<StoredScheduleRow> loadedRows_;   // of seenCustomer_, by id
+    QVector<LoadedScheduleRow> loadedRows_;   // of seenCustomer_, in the load's order
     bool rowsHeld_ = false;
     QString heldContractCustomer_;
     std::shared_ptr<const ContractAmounts> heldContract_;   // while rowsHeld_

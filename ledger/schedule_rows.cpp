@@ -220,6 +220,91 @@ StoredScheduleRow ScheduleEngine::StoredRow(qint64 id, const QVariant (&v)[17]) 
     return {id, c.result()};
 }
 
+namespace {
+
+bool exactNumber(const QVariant& v, bool nullable) { return v.isNull() ? nullable : integral(v); }
+
+bool exactDate(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    return (v.metaType().id() == QMetaType::QDate ? v.toDate() : isoDate(v.toString())).isValid();
+}
+
+bool exactFlag(const QVariant& v) {
+    if (v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::Bool)
+        return true;
+    return integral(v) && (v.toLongLong() == 0 || v.toLongLong() == 1);
+}
+
+// The stored values the load's order sorts by: 회수, 납부, 정리일자, 납부일자, 납부금액.
+bool sameSortKey(const ScheduleLineValues& a, const ScheduleLineValues& b) {
+    return a.no == b.no && a.paidMark == b.paidMark && a.postDate == b.postDate && a.paidDate == b.paidDate &&
+           a.paid == b.paid;
+}
+
+// Every stored column of the line alike (the collector's name is not stored).
+bool sameStored(const ScheduleLineValues& a, const ScheduleLineValues& b) {
+    return sameSortKey(a, b) && a.due == b.due && a.amount == b.amount && a.discount == b.discount &&
+           a.extra == b.extra && a.fee == b.fee && a.closed == b.closed && a.collectorCode == b.collectorCode;
+}
+
+void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const ScheduleLineValues& line) {
+    DbStatement& u = db.prepared(
+        "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "
+        "납부금액 = ?, 할인 = ?, 추가 = ?, 수금자코드 = ?, 통화여부 = 0, 대기상태 = 0, 발송상태 = 0, "
+        "통화상태 = 0, 납부 = ?, 마감 = ?, 수수료 = ? where id = ?");
+    int p = 0;
+    bindLine(u, p, officeCode, line);
+    bindMarks(u, p, line);
+    u.bindValue(p++, id);
+    db.run(u);
+    u.finish();
+}
+
+}  // namespace
+
+LoadedScheduleRow ScheduleEngine::LoadedRow(qint64 id, const ScheduleLineValues& line, const QVariant (&v)[17]) {
+    // v as in StoredRow(); exact when StoredRow() would give its values
+    bool exact = !v[0].isNull() && !v[9].isNull() && exactNumber(v[1], true) && exactFlag(v[14]) &&
+                 exactFlag(v[15]);
+    for (int k : {2, 4, 5})
+        exact = exact && exactDate(v[k]);
+    for (int k : {3, 6, 7, 8, 16})
+        exact = exact && exactNumber(v[k], false);
+    for (int k = 10; k <= 13; ++k)
+        exact = exact && integral(v[k]) && v[k].toLongLong() == 0;
+    LoadedScheduleRow row{id, line, exact ? v[0].toString() : QString(), exact};
+    row.line.collector.clear();
+    return row;
+}
+
+void ScheduleEngine::ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                       const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded) {
+    const int n = int(lines.size());
+    bool keep = n == loaded.size();
+    // line i keeps row i: the load's order comes out the same when among
+    // lines of one sort key the ids rise in line order
+    for (int i = 0; i < n && keep; ++i)
+        for (int j = i + 1; j < n && keep; ++j)
+            if (sameSortKey(lines[i], lines[j]) && loaded[j].id < loaded[i].id)
+                keep = false;
+    if (keep) {
+        for (int i = 0; i < n; ++i) {
+            const LoadedScheduleRow& row = loaded[i];
+            if (!(row.exact && row.office == officeCode && sameStored(row.line, lines[i])))
+                updateRow(db, row.id, officeCode, lines[i]);
+        }
+        return;
+    }
+    QVector<StoredScheduleRow> stored;
+    stored.reserve(loaded.size());
+    for (const LoadedScheduleRow& row : loaded)
+        stored.append({row.id, row.exact ? targetOf(row.office, row.line).full : QByteArray()});
+    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
+}
+
 void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                  const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
     QVector<StoredScheduleRow> stored;
@@ -320,16 +405,7 @@ void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerN
         const StoredScheduleRow& row = stored[rowOf[i]];
         if (row.values == targets[i].full)
             continue;
-        DbStatement& u = db.prepared(
-            "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "
-            "납부금액 = ?, 할인 = ?, 추가 = ?, 수금자코드 = ?, 통화여부 = 0, 대기상태 = 0, 발송상태 = 0, "
-            "통화상태 = 0, 납부 = ?, 마감 = ?, 수수료 = ? where id = ?");
-        int p = 0;
-        bindLine(u, p, officeCode, lines[i]);
-        bindMarks(u, p, lines[i]);
-        u.bindValue(p++, row.id);
-        db.run(u);
-        u.finish();
+        updateRow(db, row.id, officeCode, lines[i]);
     }
     InsertRows(db, customerNo, officeCode, inserts);
 }

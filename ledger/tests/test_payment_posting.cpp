@@ -14,7 +14,9 @@
 #include "testing/test_database.h"
 
 #include <QtTest>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using namespace sched;
 using namespace scheduletest;
@@ -199,6 +201,110 @@ private slots:
         QCOMPARE(desk.SaveSchedule(t->db(), deskGrid, "1010004", 1).status, Result::Status::Conflict);
         QCOMPARE(total("1010004", "수금액"), qint64(100000));
         QCOMPARE(total("1010004", "할인액"), qint64(0));
+    }
+
+    // A payment writes the lines it changes and no other: one line when it
+    // pays one instalment, each line it spreads over when it pays several;
+    // a payment that leaves part of an instalment open splits that line.
+    void paymentWritesOnlyTheLinesItChanges_data() {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QList<int>>("written");   // the lines (from 1) whose rows are updated
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("one instalment") << qint64(100000) << QList<int>{2} << 4;
+        QTest::newRow("two instalments") << qint64(200000) << QList<int>{2, 3} << 4;
+        QTest::newRow("one and a half") << qint64(150000) << QList<int>{2, 3} << 5;
+    }
+    void paymentWritesOnlyTheLinesItChanges() {
+        QFETCH(qint64, amount);
+        QFETCH(QList<int>, written);
+        QFETCH(int, rowsAfter);
+        addCustomer("1010030", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False",
+                                "3|2025-07-10|100,000|||0|0|0|||0|False|False",
+                                "4|2025-08-10|100,000|||0|0|0|||0|False|False"});
+        QList<qint64> ids;
+        {
+            Query q(t->db());
+            q.sql("select id from 고객할부 where 고객번호 = :no order by 회수, id").bind("no", "1010030").open();
+            for (q.first(); !q.eof(); q.next())
+                ids << q.number(0);
+        }
+        // every update of a 고객할부 row leaves its id in a table of its own
+        if (t->isPostgres()) {
+            t->db().execute("create table custom.written_rows (id bigint)");
+            t->db().execute("create function custom.log_written() returns trigger language plpgsql as $$ "
+                            "begin insert into custom.written_rows (id) values (old.id); return new; end $$");
+            t->db().execute("create trigger log_written after update on custom.\"고객할부\" "
+                            "for each row execute function custom.log_written()");
+        } else {
+            t->db().execute("create table custom.written_rows (id integer)");
+            t->db().execute("create trigger custom.log_written after update on \"고객할부\" "
+                            "begin insert into written_rows (id) values (old.id); end");
+        }
+        ScheduleEngine e;
+        const Result r = PostPayment(t->db(), e, Giro("1010030", amount, 0));
+        QList<qint64> updated;
+        {
+            Query q(t->db());
+            q.sql("select id from custom.written_rows order by id").open();
+            for (q.first(); !q.eof(); q.next())
+                updated << q.number(0);
+        }
+        if (t->isPostgres()) {
+            t->db().execute("drop trigger log_written on custom.\"고객할부\"");
+            t->db().execute("drop function custom.log_written()");
+        } else {
+            t->db().execute("drop trigger custom.log_written");
+        }
+        t->db().execute("drop table custom.written_rows");
+        QVERIFY2(r.ok(), qPrintable(r.message.text));
+        QList<qint64> expected;
+        for (int line : written)
+            expected << ids[line - 1];
+        QCOMPARE(updated, expected);
+        QCOMPARE(stored("1010030").size(), rowsAfter);
+        QCOMPARE(total("1010030", "수금액"), 100000 + amount);
+    }
+
+    // A posting that waits for another desk's hold on the customer posts on
+    // the lines as that desk saved them: the other desk's payment stays on
+    // the first open line and this one goes to the next.
+    void postingWaitsForAnotherDesksSave() {
+        addCustomer("1010031", {"1|2025-05-10|100,000|||0|0|0|||0|False|False",
+                                "2|2025-06-10|100,000|||0|0|0|||0|False|False",
+                                "3|2025-07-10|100,000|||0|0|0|||0|False|False"});
+        Transaction first(t->db());
+        ScheduleEngine firstDesk;
+        QVERIFY(PostPayment(t->db(), firstDesk, Giro("1010031", 100000, 0)).ok());
+        std::atomic<bool> started{false};
+        Result second;
+        std::thread other([&] {
+            DbConnection c;
+            QString err;
+            if (!c.open(t->config(), &err)) {
+                second = Result::failed(err, QString());
+                started = true;
+                return;
+            }
+            ScheduleEngine secondDesk;
+            PaymentToPost p = Giro("1010031", 100000, 0);
+            p.paidOn = QDate(2025, 6, 19);
+            started = true;
+            second = PostPayment(c, secondDesk, p);
+        });
+        while (!started)
+            std::this_thread::yield();
+        QTest::qSleep(300);   // the other desk waits for the hold
+        first.commit();
+        other.join();
+        QVERIFY2(second.ok(), qPrintable(second.message.text));
+        const QStringList lines = stored("1010031");
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].split('|')[3], QString("2025-06-18"));
+        QCOMPARE(lines[1].split('|')[3], QString("2025-06-19"));
+        QCOMPARE(lines[2].split('|')[5], QString("0"));
+        QCOMPARE(total("1010031", "수금액"), qint64(200000));
+        QCOMPARE(total("1010031", "행버전"), qint64(3));
     }
 
     // Inside an import's own transaction: a payment that finds no open line
