@@ -264,11 +264,16 @@ run_engine() {
   [ "$e" = postgresql ] && ptarget=(--engine postgresql --pg "$PG dbname=postgres" --keep)
   for batch in 1 100; do
     local payments=$(( batch == 1 ? PAYMENTS : PAYMENTS * 5 / 2 ))
-    python3 "$HERE/floor_sql.py" posting --engine "$e" --customers "$CUSTOMERS" --payments "$payments" \
-      --batch "$batch" --seed "$batch" > "$WORK/posting-$batch.sql"
+    # each floor run draws its own customers, as each desk run does: with one
+    # fixed draw the same customers would pay again every run until their
+    # schedules ran out and the desk's draws met customers with nothing open
+    floor_script() {
+      python3 "$HERE/floor_sql.py" posting --engine "$e" --customers "$CUSTOMERS" --payments "$payments" \
+        --batch "$batch" --seed "$(date +%N)" > "$WORK/posting-$batch.sql"
+    }
     desk_post() { wall_ms "$POSTING" "${ptarget[@]}" --customers "$CUSTOMERS" --payments "$payments" --batch "$batch"; }
-    if [ "$e" = sqlite ]; then floor_post() { wall_ms sqlite3 "$pfolder/custom.db" ".read $WORK/posting-$batch.sql"; }
-    else floor_post() { wall_ms psql "$PG dbname=vave_bench_ledger" -X -q -f "$WORK/posting-$batch.sql"; }; fi
+    if [ "$e" = sqlite ]; then floor_post() { floor_script; wall_ms sqlite3 "$pfolder/custom.db" ".read $WORK/posting-$batch.sql"; }
+    else floor_post() { floor_script; wall_ms psql "$PG dbname=vave_bench_ledger" -X -q -f "$WORK/posting-$batch.sql"; }; fi
     [[ "$e/posting-$batch" =~ $ONLY ]] && desk_post >/dev/null   # seeds the database the first time
     pairs "$e/posting-$batch" 1.30 "$SLOW_RUNS" desk_post floor_post
   done
