@@ -465,19 +465,43 @@ void BatchPoster::account(const QVector<std::shared_ptr<Pending>>& order, int do
 
 // SQLite has one writer at a time, and a desk that waits for the write lock
 // polls for it only every so often (up to 100 ms apart): an import that
-// commits chunk after chunk would keep it out for the whole file.  After
-// each second of posting the import leaves the database alone long enough
-// for a waiting desk to get in.
+// commits chunk after chunk would keep it out for the whole file.  Every so
+// often the import leaves the database alone long enough for a waiting desk
+// to get in.  While other connections write (the ledger's data version moved
+// since the last pause) that is after each second of posting; while none
+// does, the stretch between pauses doubles up to a few seconds, well within
+// the time a desk waits for the lock, so that an import nobody waits for
+// loses little time to pauses and a desk that comes along still gets in.
 void BatchPoster::letOthersWrite() {
     if (c_.db.isPostgres())
         return;
+    constexpr qint64 kShortestStretch = 1000, kLongestStretch = 4000;
+    constexpr unsigned long kPause = 120;
+    // -1 when it cannot be read: then a pause comes after each second
+    const auto ledgerVersion = [this]() -> qint64 {
+        try {
+            DbStatement& q = c_.db.prepared(QStringLiteral("pragma custom.data_version"));
+            c_.db.run(q);
+            const qint64 version = q.next() ? q.value(0).toLongLong() : -1;
+            q.finish();
+            return version;
+        } catch (const DbError&) {
+            return -1;
+        }
+    };
     if (!sincePause_.isValid()) {
         sincePause_.start();
+        stretch_ = kShortestStretch;
+        lastVersion_ = ledgerVersion();
         return;
     }
-    if (sincePause_.elapsed() < 1000)
+    if (sincePause_.elapsed() < stretch_)
         return;
-    QThread::msleep(120);
+    QThread::msleep(kPause);
+    const qint64 version = ledgerVersion();
+    const bool othersWrote = version < 0 || version != lastVersion_;
+    stretch_ = othersWrote ? kShortestStretch : std::min(stretch_ * 2, kLongestStretch);
+    lastVersion_ = version;
     sincePause_.restart();
 }
 

@@ -173,6 +173,8 @@ private:
     void account(const QVector<std::shared_ptr<Pending>>& order, int done);
     void letOthersWrite();
     QElapsedTimer sincePause_;
+    qint64 stretch_ = 0;        // ms of posting between two pauses
+    qint64 lastVersion_ = -1;   // the ledger's data version after the last pause
     ImportContext& c_;
     ImportJournal& journal_;
     ImportOutcome& out_;
