@@ -489,7 +489,9 @@ void TestImports::cmsPostsEachRowWithItsOwnDate() {
              qint64(3));
     QCOMPARE(value("select sum(납부금액) from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 18)}),
              qint64(250000));
-    QCOMPARE(value("select 납부금액 from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 19)}),
+    // the 19th's first payment settles the rest of the third line
+    QCOMPARE(value("select 납부금액 from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1 order by 회수",
+                   {"1010001", QDate(2025, 6, 19)}),
              qint64(50000));
     QCOMPARE(value("select count(*) from 고객할부 where 고객번호 = :p0 and 납부일자 = :p1", {"1010001", QDate(2025, 6, 19)}),
              qint64(2));
