@@ -43,13 +43,23 @@ QString DateText(const QDate& date) {
     return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
 }
 
-QDate TextDate(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+QDate TextDate(const QString& text) { return IsoDate(QStringView(text).trimmed()); }
+
+// Read digit by digit: the posting and the reports read many thousands of
+// stored dates, where Qt's general parser is a large share of the time.
+QDate IsoDate(QStringView t) {
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
         return QDate();
-    if (!allDigits(t.left(4)) || !allDigits(t.mid(5, 2)) || !allDigits(t.mid(8, 2)))
-        return QDate();
-    return QDate(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return QDate();
+            parts[k] = parts[k] * 10 + (c - u'0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDateTime Now() { return g_fixedNow.isValid() ? g_fixedNow : QDateTime::currentDateTime(); }

@@ -38,6 +38,7 @@ QString NormalizeDate(const QString& text);
 // Dates as the program writes them: "yyyy-mm-dd", whatever the locale.
 QString DateText(const QDate& date);                   // invalid → ""
 QDate TextDate(const QString& text);                   // "yyyy-mm-dd" → date, else invalid
+QDate IsoDate(QStringView text);                       // exactly "yyyy-mm-dd" (ASCII digits, no blanks) → date, else invalid
 QString TodayText();
 // The clock of the program; tests can fix it.
 QDate Today();

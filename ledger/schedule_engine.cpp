@@ -22,20 +22,7 @@ QString customerKey(const QString& number) {
 }
 
 // "yyyy-mm-dd" at the start of `t` (ASCII digits), or an invalid date.
-QDate leadingDate(QStringView t) {
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
-        return QDate();
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int k = 0; k < 3; ++k)
-        for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return QDate();
-            parts[k] = parts[k] * 10 + (c - u'0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
+QDate leadingDate(QStringView t) { return t.size() < 10 ? QDate() : IsoDate(t.first(10)); }
 
 // A stored date: PostgreSQL gives a date, SQLite the text as it was bound
 // ("yyyy-mm-dd", perhaps with a time after it).  Null: none; a text that is

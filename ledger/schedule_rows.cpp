@@ -12,6 +12,7 @@
 #include "ledger/schedule_engine.h"
 
 #include "core/db.h"
+#include "core/helpers.h"
 
 #include <QHash>
 #include <algorithm>
@@ -59,22 +60,6 @@ private:
     bool ok_ = true;
 };
 
-// "yyyy-mm-dd" of a valid date, read without Qt's general parser.
-QDate isoDate(const QString& t) {
-    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
-        return QDate();
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int k = 0; k < 3; ++k)
-        for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return QDate();
-            parts[k] = parts[k] * 10 + (c - u'0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
 bool integral(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::Int:
@@ -101,7 +86,7 @@ void storedDate(Canon& c, const QVariant& v) {
         c.null();
         return;
     }
-    const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : isoDate(v.toString());
+    const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : IsoDate(v.toString());
     d.isValid() ? c.date(d) : c.fail();
 }
 
@@ -227,7 +212,7 @@ bool exactNumber(const QVariant& v, bool nullable) { return v.isNull() ? nullabl
 bool exactDate(const QVariant& v) {
     if (v.isNull())
         return true;
-    return (v.metaType().id() == QMetaType::QDate ? v.toDate() : isoDate(v.toString())).isValid();
+    return (v.metaType().id() == QMetaType::QDate ? v.toDate() : IsoDate(v.toString())).isValid();
 }
 
 bool exactFlag(const QVariant& v) {

@@ -13,34 +13,19 @@ QString shownNumber(const QString& plain) { return plain.left(3) + "-" + plain.m
 
 QString shownResident(const QString& r) { return r.isEmpty() ? QString() : r.left(6) + "-" + r.mid(6, 7); }
 
-// DateCell for the dates the list reads: a stored date "yyyy-MM-dd" is taken
-// apart by hand (the general date parser costs more than the rest of a row);
-// anything else goes to DateCell as it is.
+// One copy of the kind text every new customer's row shows.
 const QString& kindNew() {
     static const QString text = QStringLiteral("New");
     return text;
 }
 
+// DateCell for the dates the list reads: a stored date "yyyy-MM-dd" is taken
+// apart by hand (the general date parser costs more than the rest of a row);
+// anything else goes to DateCell as it is.
 QVariant dateCell(const QString& text) {
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        int part[3] = {0, 0, 0};
-        const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
-        bool digits = true;
-        for (int k = 0; k < 3 && digits; ++k)
-            for (int i = from[k]; i < to[k]; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9') {
-                    digits = false;
-                    break;
-                }
-                part[k] = part[k] * 10 + (c - u'0');
-            }
-        if (digits) {
-            const QDate d(part[0], part[1], part[2]);
-            if (d.isValid())
-                return d;
-        }
-    }
+    const QDate d = IsoDate(text);
+    if (d.isValid())
+        return d;
     return DateCell(text);
 }
 

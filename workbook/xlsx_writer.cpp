@@ -1,5 +1,6 @@
 #include "workbook/xlsx_writer.h"
 
+#include "core/helpers.h"
 #include "core/safe_files.h"
 #include "core/won.h"
 
@@ -85,19 +86,7 @@ double utf8AndWidth(QStringView text, std::string& out) {
 // A date written "yyyy-mm-dd" (blanks around it allowed).  False for
 // anything else, which is then read the long way.
 bool plainDate(QStringView text, QDate* date) {
-    text = text.trimmed();
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
-    int part[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
-    for (int k = 0; k < 3; ++k)
-        for (int i = from[k]; i < to[k]; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            part[k] = part[k] * 10 + (c - u'0');
-        }
-    *date = QDate(part[0], part[1], part[2]);
+    *date = IsoDate(text.trimmed());
     return date->isValid();
 }
 

@@ -49,6 +49,12 @@ private slots:
         QCOMPARE(TextDate("2024-03-05"), QDate(2024, 3, 5));
         QVERIFY(!TextDate("2024-02-30").isValid());
         QVERIFY(!TextDate("24-03-05").isValid());
+        QCOMPARE(TextDate(" 2024-03-05 "), QDate(2024, 3, 5));
+        // the exact form only: no blanks, no other digits, no time after it
+        QCOMPARE(IsoDate(u"2024-12-31"), QDate(2024, 12, 31));
+        for (const char16_t* t : {u" 2024-03-05", u"2024-03-05 00:00", u"2024/03/05", u"２０２４-03-05", u"2024-0a-05",
+                                  u"2024-13-01", u""})
+            QVERIFY2(!IsoDate(t).isValid(), QString::fromUtf16(t).toUtf8());
         SetClockForTests(QDateTime(QDate(2024, 12, 13), QTime(9, 0)));
         QCOMPARE(TodayText(), QString("2024-12-13"));
         SetClockForTests(QDateTime());
