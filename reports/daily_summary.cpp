@@ -45,10 +45,11 @@ void eachGroupRow(DbConnection& db, const QString& sql, const QVector<QPair<QStr
 }
 
 // Ends a subquery that PostgreSQL is to keep apart from the statement
-// around it.  It counts the groups of substr(고객번호, 1, 3) as one a
-// customer and so sorts every row to group them (on disk, for the wide rows
-// of the balance); grouping the column of a subquery kept apart it counts
-// few groups and groups them in a hash table.  SQLite needs nothing.
+// around it.  It counts the groups of substr(고객번호, 1, 3) as many as the
+// customer numbers and so sorts every row to group them (on disk, for the
+// wide rows of the balance and the period's settled lines); grouping the
+// columns of a subquery kept apart it counts few groups and groups them in
+// a hash table.  SQLite needs nothing.
 QString keptApart(const DbConnection& db) { return db.isPostgres() ? QString(" offset 0") : QString(); }
 
 // PostgreSQL without JIT compilation for a statement, in a transaction of
@@ -262,14 +263,13 @@ static void readChannels(DbConnection& db, QVector<Block>& blocks, const QHash<Q
     for (int pass = 1; pass <= 2; ++pass) {
         announce(phase, pass == 1 ? phExpected : phCollected);
         const int R = pass - 1;
-        const QString sql =
-            pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
-                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH + " group by " + gh +
-                            ", b.수금자코드"
-                      : "select " + gh + ", h.수금자코드, sum(" +
+        const QString lines =
+            pass == 1 ? "select " + gh + " as g, b.수금자코드 as c, h.금액 as a from 고객할부 h left join 고객 b "
+                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH
+                      : "select " + gh + " as g, h.수금자코드 as c, " +
                             (other ? QString("h.납부금액") : QString("h.납부금액 + coalesce(h.수수료, 0)")) +
-                            "), count(*) from 고객할부 h where h.정리일자 between :f and :t" + wH + " group by " + gh +
-                            ", h.수금자코드";
+                            " as a from 고객할부 h where h.정리일자 between :f and :t" + wH;
+        const QString sql = "select g, c, sum(a), count(*) from (" + lines + keptApart(db) + ") t group by g, c";
         QHash<int, std::pair<qint64, qint64>> totals;   // block index → amount, count
         eachGroupRow(db, sql, params, [&](StreamQuery& q) {
             Block* b = block(q.text(0));
