@@ -9,6 +9,7 @@
 #include <QHash>
 #include <cfenv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,45 @@ void eachGroupRow(DbConnection& db, const QString& sql, const QVector<QPair<QStr
     while (q.next())
         row(q);
 }
+
+// Ends a subquery that PostgreSQL is to keep apart from the statement
+// around it.  It counts the groups of substr(고객번호, 1, 3) as many as the
+// customer numbers and so sorts every row to group them (on disk, for the
+// wide rows of the balance and the period's settled lines); grouping the
+// columns of a subquery kept apart it counts few groups and groups them in
+// a hash table.  SQLite needs nothing.
+QString keptApart(const DbConnection& db) { return db.isPostgres() ? QString(" offset 0") : QString(); }
+
+// PostgreSQL without JIT compilation for a statement, in a transaction of
+// its own (the setting set back at done() if the caller has one open).  The
+// balance's look-up of lines settled by the end date is costed for every
+// customer though it runs for few, which takes the estimate past the JIT
+// threshold; compiling then costs more than it saves.  Nothing on SQLite.
+class WithoutJit {
+public:
+    explicit WithoutJit(DbConnection& db) : db_(db) {
+        if (!db.isPostgres())
+            return;
+        tx_.emplace(db);
+        Query q(db);
+        q.sql("select current_setting('jit'), set_config('jit', :v, true)").bind("v", "off").open();
+        q.first();
+        before_ = q.text(0);
+    }
+    void done() {
+        if (!tx_)
+            return;
+        Query q(db_);
+        q.sql("select set_config('jit', :v, true)").bind("v", before_).open();
+        tx_->commit();
+        tx_.reset();
+    }
+
+private:
+    DbConnection& db_;
+    std::optional<Transaction> tx_;
+    QString before_;
+};
 
 }  // namespace
 
@@ -223,14 +263,13 @@ static void readChannels(DbConnection& db, QVector<Block>& blocks, const QHash<Q
     for (int pass = 1; pass <= 2; ++pass) {
         announce(phase, pass == 1 ? phExpected : phCollected);
         const int R = pass - 1;
-        const QString sql =
-            pass == 1 ? "select " + gh + ", b.수금자코드, sum(h.금액), count(*) from 고객할부 h left join 고객 b "
-                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH + " group by " + gh +
-                            ", b.수금자코드"
-                      : "select " + gh + ", h.수금자코드, sum(" +
+        const QString lines =
+            pass == 1 ? "select " + gh + " as g, b.수금자코드 as c, h.금액 as a from 고객할부 h left join 고객 b "
+                        "on b.고객번호 = h.고객번호 where h.예정일 between :f and :t" + wH
+                      : "select " + gh + " as g, h.수금자코드 as c, " +
                             (other ? QString("h.납부금액") : QString("h.납부금액 + coalesce(h.수수료, 0)")) +
-                            "), count(*) from 고객할부 h where h.정리일자 between :f and :t" + wH + " group by " + gh +
-                            ", h.수금자코드";
+                            " as a from 고객할부 h where h.정리일자 between :f and :t" + wH;
+        const QString sql = "select g, c, sum(a), count(*) from (" + lines + keptApart(db) + ") t group by g, c";
         QHash<int, std::pair<qint64, qint64>> totals;   // block index → amount, count
         eachGroupRow(db, sql, params, [&](StreamQuery& q) {
             Block* b = block(q.text(0));
@@ -285,7 +324,8 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
     QHash<QString, int> at;
     announce(phase, phGroups);
     eachGroupRow(db,
-                 "select " + g + " as g from 고객 b where 1 = 1" + wB + " group by " + g + " order by " + g,
+                 "select g from (select " + g + " as g from 고객 b where 1 = 1" + wB + keptApart(db) +
+                     ") t group by g order by g",
                  withOffice({}), [&](StreamQuery& q) {
                      at.insert(q.text(0), int(blocks.size()));
                      Block b;
@@ -357,31 +397,35 @@ DailySummary RunDailySummary(DbConnection& db, const QDate& from, const QDate& t
     // for nothing.  What was settled by then is the customer's totals (kept
     // with every line it changes) less the lines settled after the end date
     // and the few lines whose amounts the balance does not count, both read
-    // through their indexes instead of every line.
+    // through their indexes instead of every line.  Whether a line was
+    // settled by then is looked up only for a customer whose settled amount
+    // is nothing: without such a line the amount is nothing.
     announce(phase, phBalance);
-    const QString settled = "(coalesce(b.수금액, 0) - coalesce(e.pf, 0) + coalesce(b.할인액, 0) - coalesce(e.d, 0) + "
-                            "coalesce(b.추가, 0) - coalesce(e.x, 0))";
+    const QString settled = "(coalesce(b.수금액, 0) + coalesce(b.할인액, 0) + coalesce(b.추가, 0) - coalesce(e.w, 0))";
     const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - " + settled;
-    eachGroupRow(
-        db,
-        "select " + g + ", sum(case when " + settled + " = 0 and not exists (select 1 from 고객할부 h "
-            "where h.고객번호 = b.고객번호 and h.정리일자 <= :t and (h.납부금액 <> 0 or h.수수료 = 0)) then null "
-            "when b.반반입일 > :t then b.총금액 - " + cb +
-            " when b.반입일 <= :t then 0 else b.총금액 - " + (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) +
-            cb + " end), count(*) from 고객 b left join (select 고객번호, "
-                 "cast(sum(coalesce(납부금액, 0) + coalesce(수수료, 0)) as bigint) as pf, "
-                 "cast(sum(coalesce(할인, 0)) as bigint) as d, cast(sum(coalesce(추가, 0)) as bigint) as x "
-                 "from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where 정리일자 > :t union all "
-                 "select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
-            schema::UncountedLinesCondition() + " and (정리일자 > :t) is not true) l group by 고객번호) e "
-                 "on e.고객번호 = b.고객번호 where b.접수일 <= :t" +
-            wB + " group by " + g,
-        withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
-            if (Block* b = block(q.text(0))) {
-                b->cell[2][1] = q.text(1);
-                b->cell[2][2] = q.text(2);
-            }
-        });
+    const QString line = "coalesce(납부금액, 0) + coalesce(수수료, 0) + coalesce(할인, 0) + coalesce(추가, 0)";
+    {
+        WithoutJit jitOff(db);
+        eachGroupRow(
+            db,
+            "select g, sum(v), count(*) from (select " + g + " as g, case when " + settled +
+                " = 0 and not exists (select 1 from 고객할부 h where h.고객번호 = b.고객번호 and h.정리일자 <= :t "
+                "and (h.납부금액 <> 0 or h.수수료 = 0)) then null when b.반반입일 > :t then b.총금액 - " + cb +
+                " when b.반입일 <= :t then 0 else b.총금액 - " +
+                (other ? QString() : QString("coalesce(b.반반입액, 0) - ")) + cb +
+                " end as v from 고객 b left join (select 고객번호, cast(sum(" + line + ") as bigint) as w "
+                "from (select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where 정리일자 > :t union all "
+                "select 고객번호, 납부금액, 수수료, 할인, 추가 from 고객할부 where " +
+                schema::UncountedLinesCondition() + " and (정리일자 > :t) is not true) l group by 고객번호) e "
+                "on e.고객번호 = b.고객번호 where b.접수일 <= :t" + wB + keptApart(db) + ") t group by g",
+            withOffice({{":t", DateParam(to)}}), [&](StreamQuery& q) {
+                if (Block* b = block(q.text(0))) {
+                    b->cell[2][1] = q.text(1);
+                    b->cell[2][2] = q.text(2);
+                }
+            });
+        jitOff.done();
+    }
     // The figures read with the groups, announced in their order.
     for (const Phase p : {phPaid, phReturns, phDoubleReturns, phDiscounts})
         announce(phase, p);

@@ -1,9 +1,12 @@
-// bench_reports --home DIR [--runs N] [--today yyyy-mm-dd] [--mode arrears|summary]
+// bench_reports --home DIR [--runs N] [--today yyyy-mm-dd]
+//               [--mode arrears|summary|summary-grid|summary-other-grid]
 // Times the arrears list over every customer (days 1 to 36500, unpaid
 // instalments) and the daily summary of the month before `today`, on the
 // database that DIR/Environment.ini names; prints milliseconds (median, low,
 // high) and the growth of the peak resident memory over the runs.  --mode
-// runs one of the two once (bench/floor/run.sh times the whole process).
+// runs one of the two once (bench/floor/run.sh times the whole process);
+// the grid modes print the summary's titles and every cell (the ordinary
+// run, or the "O" run), one row a line, to compare two builds' output.
 #include "core/app_paths.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -75,6 +78,15 @@ int main(int argc, char** argv) {
         QList<QList<QVariant>> rows;
         RunArrearsReport(db, f, today, [&](const ArrearsRow& r) { rows.append(r.values(int(rows.size()) + 1)); });
         std::printf("arrears\t%lld rows\n", static_cast<long long>(rows.size()));
+        return 0;
+    }
+    if (mode == "summary-grid" || mode == "summary-other-grid") {
+        const SummaryVariant v = mode == "summary-grid" ? SummaryVariant::Ordinary : SummaryVariant::Other;
+        const DailySummary s = RunDailySummary(db, first, first.addMonths(1).addDays(-1), v, {});
+        for (const QStringList& t : s.titles)
+            std::printf("%s\n", qPrintable(t.join('\t')));
+        for (int r = 0; r < s.rows.rowCount(); ++r)
+            std::printf("%s\n", qPrintable(s.rows.rowTexts(r).join('\t')));
         return 0;
     }
     if (mode == "summary") {

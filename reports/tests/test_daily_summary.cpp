@@ -39,17 +39,17 @@ class TestDailySummary : public QObject {
     };
     void balanceCustomer(const QString& no, qint64 total, qint64 down, qint64 initialDiscount, qint64 partialReturn,
                          const QDate& partialReturnDate, qint64 returned, const QDate& returnDate,
-                         const QVector<Line>& lines) {
+                         const QVector<Line>& lines, const QString& office = "0002") {
         tdb.exec("insert into 고객 (고객번호, 사업장코드, 접수일, 수금자코드, 총금액, 계약금, 월정액2, 반반입액, 반반입일, "
-                 "반입액, 반입일, 할인액, 잔액) values (:p0, '0002', :p1, '0001', :p2, :p3, :p4, :p5, :p6, :p7, :p8, 0, 1)",
+                 "반입액, 반입일, 할인액, 잔액) values (:p0, :p9, :p1, '0001', :p2, :p3, :p4, :p5, :p6, :p7, :p8, 0, 1)",
                  {no, DateParam(QDate(2025, 1, 2)), total, down, initialDiscount, partialReturn,
-                  DateParam(partialReturnDate), returned, DateParam(returnDate)});
+                  DateParam(partialReturnDate), returned, DateParam(returnDate), office});
         int round = 0;
         for (const Line& l : lines)
             tdb.exec("insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 정리일자, 납부금액, 할인, 추가, "
-                     "수금자코드, 납부, 수수료) values ('0002', :p0, :p1, :p2, 50000, :p3, :p4, :p5, :p6, '0001', :p7, :p8)",
+                     "수금자코드, 납부, 수수료) values (:p9, :p0, :p1, :p2, 50000, :p3, :p4, :p5, :p6, '0001', :p7, :p8)",
                      {no, ++round, DateParam(QDate(2025, 1, 25).addMonths(round)), DateParam(l.settled), l.paid,
-                      l.discount, l.extra, l.settled.isValid(), l.fee});
+                      l.discount, l.extra, l.settled.isValid(), l.fee, office});
         keepTotals(no);
     }
 
@@ -240,8 +240,31 @@ private slots:
         // 404: one customer with and one without a line settled by then
         balanceCustomer("4040001", 300000, 0, 0, 0, none, 0, none, {{end, 10000, 0, 0, 0}});
         balanceCustomer("4040002", 300000, 0, 0, 0, none, 0, none, {{after, 10000, 0, 0, 0}});
+        // Another workplace in the same groups: settled after the month
+        // only (nothing by then), settled before and after it with a
+        // partial return before it and a return after it, and lines whose
+        // amounts cancel out to nothing settled by then; and a group of
+        // its own.
+        balanceCustomer("4010003", 400000, 0, 0, 0, none, 0, none, {{after, 20000, 0, 0, 0}, {after, 0, 500, 0, 0}},
+                        "0003");
+        balanceCustomer("4020004", 400000, 20000, 5000, 30000, before, 400000, after,
+                        {{before, 20000, 0, 0, 300}, {after, 20000, 0, 0, 300}, {none, 0, 700, 0, 0}}, "0003");
+        balanceCustomer("4040003", 400000, 0, 0, 0, none, 0, none, {{before, 20000, 0, 0, 0}, {end, -20000, 0, 0, 0}},
+                        "0003");
+        balanceCustomer("4050001", 250000, 0, 0, 0, none, 0, none, {{before, 10000, 0, 0, 0}, {after, 10000, 0, 0, 0}},
+                        "0003");
 
-        for (const SummaryVariant v : {SummaryVariant::Ordinary, SummaryVariant::Other}) {
+        struct Run {
+            SummaryVariant variant;
+            QString office;
+            int groups;
+        };
+        const Run runs[] = {{SummaryVariant::Ordinary, "", 5},
+                            {SummaryVariant::Other, "", 5},
+                            {SummaryVariant::Ordinary, "0002", 4},
+                            {SummaryVariant::Ordinary, "0003", 4}};
+        for (const Run& run : runs) {
+            const SummaryVariant v = run.variant;
             const bool other = v == SummaryVariant::Other;
             // The balance as the lines sum it.
             const QString cb = "coalesce(b.계약금, 0) - coalesce(b.월정액2, 0) - s.paid - s.disc - s.extra - s.fee";
@@ -252,21 +275,50 @@ private slots:
                   " end), count(*) from 고객 b left join (select 고객번호, sum(coalesce(납부금액, 0)) as paid, "
                   "sum(coalesce(할인, 0)) as disc, sum(coalesce(추가, 0)) as extra, sum(coalesce(수수료, 0)) as fee "
                   "from 고객할부 where 정리일자 <= :t and (납부금액 <> 0 or 수수료 = 0) group by 고객번호) s "
-                  "on s.고객번호 = b.고객번호 where b.접수일 <= :t group by substr(b.고객번호, 1, 3) "
-                  "order by substr(b.고객번호, 1, 3)")
-                .bind("t", DateParam(end))
-                .open();
+                  "on s.고객번호 = b.고객번호 where b.접수일 <= :t" +
+                  (run.office.isEmpty() ? QString() : QString(" and b.사업장코드 = :o")) +
+                  " group by substr(b.고객번호, 1, 3) order by substr(b.고객번호, 1, 3)")
+                .bind("t", DateParam(end));
+            if (!run.office.isEmpty())
+                q.bind("o", run.office);
+            q.open();
             QStringList expected;
-            for (q.first(); !q.eof(); q.next())
-                expected << q.text(0) + " " + q.text(1) + " " + q.text(2);
-            QCOMPARE(expected.size(), 4);
-            QVERIFY(expected[2].startsWith("403  "));   // nobody counted: no balance at all
+            for (q.first(); !q.eof(); q.next())   // a numeric sum may read "4e+05"
+                expected << q.text(0) + " " + (q.value(1).isNull() ? QString() : QString::number(q.number(1))) + " " +
+                                q.text(2);
+            QCOMPARE(expected.size(), run.groups);
+            // nobody counted: no balance at all
+            QVERIFY(run.office == "0003" ? expected[0].startsWith("401  ") : expected[2].startsWith("403  "));
 
-            const DailySummary s = RunDailySummary(tdb.db(), QDate(2025, 6, 1), end, v, QString());
+            const DailySummary s = RunDailySummary(tdb.db(), QDate(2025, 6, 1), end, v, run.office);
             QStringList got;
             for (int r = 0; r + 3 < s.rows.rowCount(); r += 3)
                 got << s.rows.text(r, 0) + " " + s.rows.text(r + 2, 1).remove(',') + " " + s.rows.text(r + 2, 2);
             QCOMPARE(got, expected);
+        }
+    }
+
+    // The summary leaves the connection as it found it: no transaction
+    // left open, the caller's own one still open, and on PostgreSQL the
+    // session's settings unchanged.
+    void connectionLeftAsFound() {
+        auto jit = [&] {
+            if (!tdb.db().isPostgres())
+                return QString();
+            Query q(tdb.db());
+            q.sql("select current_setting('jit')").open();
+            q.first();
+            return q.text(0);
+        };
+        const QString before = jit();
+        for (const bool callerTransaction : {false, true}) {
+            if (callerTransaction)
+                tdb.db().begin();
+            RunDailySummary(tdb.db(), from, to, SummaryVariant::Ordinary, QString());
+            QCOMPARE(tdb.db().transactionDepth(), callerTransaction ? 1 : 0);
+            QCOMPARE(jit(), before);
+            if (callerTransaction)
+                tdb.db().commit();
         }
     }
 };
