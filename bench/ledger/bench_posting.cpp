@@ -154,6 +154,19 @@ int main(int argc, char** argv) {
         config.createFolder = true;
     }
     int failures = 0;
+    // A kept database wears: after many runs some customers drawn have no
+    // open line left.  Such a refusal is counted apart; it is not a fault.
+    int nothingOpen = 0;
+    auto count = [&](const Result& r) {
+        if (r.ok())
+            return;
+        if (r.status == Result::Status::Refused) {
+            ++nothingOpen;
+            return;
+        }
+        if (++failures <= 3)
+            say("not posted: " + r.message.text);
+    };
     {
         DbConnection db;
         QString err;
@@ -209,8 +222,7 @@ int main(int argc, char** argv) {
                 const Result r = PostPayment(db, scheduleEngine, paymentOf(pick(rng)));
                 micros.push_back(one.nsecsElapsed() / 1000.0);
                 ++done;
-                if (!r.ok() && ++failures <= 3)
-                    say("not posted: " + r.message.text);
+                count(r);
                 continue;
             }
             // a chunk as an import posts it: one transaction, in customer-number order
@@ -222,8 +234,7 @@ int main(int argc, char** argv) {
             const double each = one.nsecsElapsed() / 1000.0 / chunk.size();
             for (const Result& r : results) {
                 micros.push_back(each);
-                if (!r.ok() && ++failures <= 3)
-                    say("not posted: " + r.message.text);
+                count(r);
             }
         }
         const double seconds = total.nsecsElapsed() / 1e9;
@@ -239,7 +250,7 @@ int main(int argc, char** argv) {
         std::sort(micros.begin(), micros.end());
         auto pct = [&](double p) { return micros[std::min(micros.size() - 1, size_t(p * micros.size()))] / 1000.0; };
         say(QString("%1: %2 payments, %3 per transaction, in %4 s = %5 payments/s "
-                    "(per payment p50 %6 ms, p99 %7 ms; %8 not posted)")
+                    "(per payment p50 %6 ms, p99 %7 ms; %8 not posted, %9 with nothing open)")
                 .arg(postgres ? "postgresql" : "sqlite")
                 .arg(payments)
                 .arg(batch)
@@ -247,7 +258,8 @@ int main(int argc, char** argv) {
                 .arg(payments / seconds, 0, 'f', 0)
                 .arg(pct(0.5), 0, 'f', 3)
                 .arg(pct(0.99), 0, 'f', 3)
-                .arg(failures));
+                .arg(failures)
+                .arg(nothingOpen));
     }
     if (postgres && !keep) {
         DbConnection a;
