@@ -49,7 +49,8 @@ QString lineSetList() {
     for (const LineColumn& c : kLineColumns) {
         if (!sql.isEmpty())
             sql += QStringLiteral(", ");
-        sql += QString::fromUtf8(c.name) + (c.value == LineValue::Zero ? QStringLiteral(" = 0") : QStringLiteral(" = ?"));
+        sql += QString::fromUtf8(c.name);
+        sql += c.value == LineValue::Zero ? QStringLiteral(" = 0") : QStringLiteral(" = ?");
     }
     return sql;
 }
@@ -291,7 +292,10 @@ bool sameStored(const ScheduleLineValues& a, const ScheduleLineValues& b) {
            a.extra == b.extra && a.fee == b.fee && a.closed == b.closed && a.collectorCode == b.collectorCode;
 }
 
-QString updateSql() { return QStringLiteral("update 고객할부 set ") + lineSetList() + QStringLiteral(" where id = ?"); }
+const QString& updateSql() {
+    static const QString sql = QStringLiteral("update 고객할부 set ") + lineSetList() + QStringLiteral(" where id = ?");
+    return sql;
+}
 
 void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const ScheduleLineValues& line) {
     DbStatement& u = db.prepared(updateSql());
