@@ -87,22 +87,31 @@ std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QSt
     return c;
 }
 
+QString CustomerTotalsUpdateSql() {
+    return QStringLiteral("update 고객 set 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, 잔액 = ?, 완납일 = ?, "
+                          "행버전 = 행버전 + ? where 고객번호 = ? and 행버전 = ?");
+}
+
+void BindCustomerTotals(DbStatement& u, int& p, const QString& customerNo, const CustomerTotals& t,
+                        qint64 expectedVersion, bool bumpVersion) {
+    u.bindValue(p++, qlonglong(t.collected));
+    u.bindValue(p++, qlonglong(t.discounts));
+    u.bindValue(p++, qlonglong(t.extras));
+    u.bindValue(p++, qlonglong(t.fees));
+    u.bindValue(p++, qlonglong(t.balance));
+    u.bindValue(p++, DateParam(t.completion));
+    u.bindValue(p++, bumpVersion ? 1 : 0);
+    u.bindValue(p++, customerNo);
+    u.bindValue(p++, qlonglong(expectedVersion));
+}
+
 bool WriteCustomerTotals(DbConnection& db, const QString& customerNo, const CustomerTotals& t,
                          qint64 expectedVersion, bool bumpVersion, LedgerStatements* statements) {
     LedgerStatements local;
     LedgerStatements& st = statements ? *statements : local;
-    DbStatement& u = st.get(db, kWriteTotalsStatement,
-                          "update 고객 set 수금액 = ?, 할인액 = ?, 추가 = ?, 수수료 = ?, 잔액 = ?, 완납일 = ?, "
-                          "행버전 = 행버전 + ? where 고객번호 = ? and 행버전 = ?");
-    u.bindValue(0, qlonglong(t.collected));
-    u.bindValue(1, qlonglong(t.discounts));
-    u.bindValue(2, qlonglong(t.extras));
-    u.bindValue(3, qlonglong(t.fees));
-    u.bindValue(4, qlonglong(t.balance));
-    u.bindValue(5, DateParam(t.completion));
-    u.bindValue(6, bumpVersion ? 1 : 0);
-    u.bindValue(7, customerNo);
-    u.bindValue(8, qlonglong(expectedVersion));
+    DbStatement& u = st.get(db, kWriteTotalsStatement, CustomerTotalsUpdateSql());
+    int p = 0;
+    BindCustomerTotals(u, p, customerNo, t, expectedVersion, bumpVersion);
     LedgerStatements::exec(u);
     return u.numRowsAffected() == 1;
 }

@@ -62,3 +62,11 @@ std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QSt
 // the customer, or there is none).  Throws DbError.
 bool WriteCustomerTotals(DbConnection& db, const QString& customerNo, const CustomerTotals& totals,
                          qint64 expectedVersion, bool bumpVersion, LedgerStatements* statements = nullptr);
+
+// The statement of WriteCustomerTotals() ("?" placeholders), for a caller
+// that sends it as part of a larger statement, and its nine values bound
+// from position `p` on (advanced past them): the totals, the version step,
+// the customer's number and the expected row version.
+QString CustomerTotalsUpdateSql();
+void BindCustomerTotals(DbStatement& q, int& p, const QString& customerNo, const CustomerTotals& totals,
+                        qint64 expectedVersion, bool bumpVersion);

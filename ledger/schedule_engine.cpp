@@ -558,18 +558,24 @@ Result ScheduleEngine::SaveLines(DbConnection& db, const QString& customerNo,
         const std::optional<ContractAmounts> contract = rowsHeld_ && heldContract_ && heldContractCustomer_ == no
                                                              ? std::optional<ContractAmounts>(*heldContract_)
                                                              : ReadContract(db, no, &statements_);
-        if (!contract || !WriteCustomerTotals(db, no, ComputeCustomerTotals(lines, *contract), *seen, true,
-                                              &statements_)) {
+        bool written = false;
+        if (contract) {
+            const CustomerTotals totals = ComputeCustomerTotals(lines, *contract);
+            if (rowsHeld_ && seenCustomer_ == no) {
+                written = ReplaceLoadedRowsWithTotals(db, no, ScheduleOfficeCode, lines, loadedRows_, totals, *seen);
+            } else {
+                written = WriteCustomerTotals(db, no, totals, *seen, true, &statements_);
+                if (written)
+                    ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
+            }
+        }
+        if (!written) {
             // nothing was written: end the transaction without spoiling a
             // caller's outer one
             const Result refused = contract && ReadRowVersion(db, no) ? ConflictResult(no) : NoCustomerResult(no);
             tx.commit();
             return refused;
         }
-        if (rowsHeld_ && seenCustomer_ == no)
-            ReplaceLoadedRows(db, no, ScheduleOfficeCode, lines, std::exchange(loadedRows_, {}));
-        else
-            ReplaceRows(db, no, ScheduleOfficeCode, lines, &statements_);
         loadedRows_.clear();
         tx.commit();
     } catch (const DbError& e) {

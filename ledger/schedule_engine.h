@@ -37,6 +37,7 @@
 
 class DbConnection;
 class DbStatement;
+struct CustomerTotals;
 
 // A stored 고객할부 row: its id and its values in the row writer's compact
 // form (empty when a value is not in the form a save writes).
@@ -207,6 +208,15 @@ public:
     // ReplaceKnownRows().
     static void ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                   const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded);
+    // ReplaceLoadedRows() together with WriteCustomerTotals(db, customerNo,
+    // totals, expectedVersion, true), the totals first: false, and nothing
+    // written, when the customer's row version is not `expectedVersion` (or
+    // there is no such customer).  On PostgreSQL the totals and the rows of
+    // a posting go as one statement (one round trip).  Throws DbError.
+    static bool ReplaceLoadedRowsWithTotals(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                            const QVector<ScheduleLineValues>& lines,
+                                            const QVector<LoadedScheduleRow>& loaded, const CustomerTotals& totals,
+                                            qint64 expectedVersion);
     // The row of a load from its columns (as StoredRow()) and its line.
     static LoadedScheduleRow LoadedRow(qint64 id, const ScheduleLineValues& line, const QVariant (&columns)[17]);
     // Inserts `lines` for the customer, in order.  Throws DbError.

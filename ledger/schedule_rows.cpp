@@ -13,6 +13,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "ledger/customer_totals.h"
 
 #include <QHash>
 #include <algorithm>
@@ -24,16 +25,87 @@ namespace {
 // Rows per insert statement on PostgreSQL: well under its parameter limit.
 constexpr int kRowsPerInsert = 200;
 
+// What a save writes into a column of a 고객할부 row.
+enum class LineValue { Office, No, Due, Amount, PaidDate, PostDate, Paid, Discount, Extra, CollectorCode, Zero,
+                       PaidMark, Closed, Fee };
+
+// The columns a save writes into a row (besides 고객번호, which an insert
+// sets first), in the order of their values: every insert and update of a
+// line, alone or within a larger statement, is built from this one list.
+struct LineColumn {
+    const char* name;
+    LineValue value;
+};
+constexpr LineColumn kLineColumns[] = {
+    {"사업장코드", LineValue::Office},   {"회수", LineValue::No},          {"예정일", LineValue::Due},
+    {"금액", LineValue::Amount},         {"납부일자", LineValue::PaidDate}, {"정리일자", LineValue::PostDate},
+    {"납부금액", LineValue::Paid},       {"할인", LineValue::Discount},    {"추가", LineValue::Extra},
+    {"수금자코드", LineValue::CollectorCode}, {"통화여부", LineValue::Zero}, {"대기상태", LineValue::Zero},
+    {"발송상태", LineValue::Zero},       {"통화상태", LineValue::Zero},    {"납부", LineValue::PaidMark},
+    {"마감", LineValue::Closed},         {"수수료", LineValue::Fee}};
+
+// "a = ?, b = ?, c = 0, ..." of an update
+QString lineSetList() {
+    QString sql;
+    for (const LineColumn& c : kLineColumns) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(", ");
+        sql += QString::fromUtf8(c.name);
+        sql += c.value == LineValue::Zero ? QStringLiteral(" = 0") : QStringLiteral(" = ?");
+    }
+    return sql;
+}
+
+// "고객번호, a, b, ..." of an insert
+QString lineInsertColumns() {
+    QString sql = QStringLiteral("고객번호");
+    for (const LineColumn& c : kLineColumns)
+        sql += QStringLiteral(", ") + QString::fromUtf8(c.name);
+    return sql;
+}
+
+// "?, ?, ?, 0, ..." of an insert, in the order of lineInsertColumns()
+QString lineInsertValues() {
+    QString sql = QStringLiteral("?");
+    for (const LineColumn& c : kLineColumns)
+        sql += c.value == LineValue::Zero ? QStringLiteral(", 0") : QStringLiteral(", ?");
+    return sql;
+}
+
 QString insertSql(int rows) {
-    QString sql = QStringLiteral(
-        "insert into 고객할부 (사업장코드, 고객번호, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, "
-        "추가, 수금자코드, 통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료) values ");
+    QString sql = QStringLiteral("insert into 고객할부 (") + lineInsertColumns() + QStringLiteral(") values ");
+    const QString values = QStringLiteral("(") + lineInsertValues() + QStringLiteral(")");
     for (int r = 0; r < rows; ++r) {
         if (r)
             sql += ',';
-        sql += QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)");
+        sql += values;
     }
     return sql;
+}
+
+// Binds the line's values of lineSetList() / lineInsertValues() (without
+// the customer's number) from position `p` on.
+void bindLineValues(DbStatement& q, int& p, const QString& office, const ScheduleLineValues& v) {
+    for (const LineColumn& c : kLineColumns) {
+        switch (c.value) {
+        case LineValue::Office: q.bindValue(p++, TextParam(office)); break;
+        case LineValue::No:
+            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
+            break;
+        case LineValue::Due: q.bindValue(p++, DateParam(v.due)); break;
+        case LineValue::Amount: q.bindValue(p++, qlonglong(v.amount)); break;
+        case LineValue::PaidDate: q.bindValue(p++, DateParam(v.paidDate)); break;
+        case LineValue::PostDate: q.bindValue(p++, DateParam(v.postDate)); break;
+        case LineValue::Paid: q.bindValue(p++, qlonglong(v.paid)); break;
+        case LineValue::Discount: q.bindValue(p++, qlonglong(v.discount)); break;
+        case LineValue::Extra: q.bindValue(p++, qlonglong(v.extra)); break;
+        case LineValue::CollectorCode: q.bindValue(p++, TextParam(v.collectorCode)); break;
+        case LineValue::Zero: break;
+        case LineValue::PaidMark: q.bindValue(p++, v.paidMark); break;
+        case LineValue::Closed: q.bindValue(p++, v.closed); break;
+        case LineValue::Fee: q.bindValue(p++, qlonglong(v.fee)); break;
+        }
+    }
 }
 
 // ----- canonical forms: equal bytes mean equal stored values
@@ -130,25 +202,6 @@ Target targetOf(const QString& office, const ScheduleLineValues& v) {
     return {full, full.left(kKeyBytes)};
 }
 
-void bindLine(DbStatement& q, int& p, const QString& office, const ScheduleLineValues& v) {
-    q.bindValue(p++, TextParam(office));
-    q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
-    q.bindValue(p++, DateParam(v.due));
-    q.bindValue(p++, qlonglong(v.amount));
-    q.bindValue(p++, DateParam(v.paidDate));
-    q.bindValue(p++, DateParam(v.postDate));
-    q.bindValue(p++, qlonglong(v.paid));
-    q.bindValue(p++, qlonglong(v.discount));
-    q.bindValue(p++, qlonglong(v.extra));
-    q.bindValue(p++, TextParam(v.collectorCode));
-}
-
-void bindMarks(DbStatement& q, int& p, const ScheduleLineValues& v) {
-    q.bindValue(p++, v.paidMark);
-    q.bindValue(p++, v.closed);
-    q.bindValue(p++, qlonglong(v.fee));
-}
-
 }  // namespace
 
 void ScheduleEngine::InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
@@ -163,19 +216,8 @@ void ScheduleEngine::InsertRows(DbConnection& db, const QString& customerNo, con
         DbStatement& q = db.prepared(insertSql(count));
         int p = 0;
         for (int i = start; i < start + count; ++i) {
-            const ScheduleLineValues& v = lines[i];
-            q.bindValue(p++, TextParam(officeCode));
             q.bindValue(p++, number);
-            q.bindValue(p++, v.no ? QVariant(qlonglong(*v.no)) : QVariant(QMetaType::fromType<qlonglong>()));
-            q.bindValue(p++, DateParam(v.due));
-            q.bindValue(p++, qlonglong(v.amount));
-            q.bindValue(p++, DateParam(v.paidDate));
-            q.bindValue(p++, DateParam(v.postDate));
-            q.bindValue(p++, qlonglong(v.paid));
-            q.bindValue(p++, qlonglong(v.discount));
-            q.bindValue(p++, qlonglong(v.extra));
-            q.bindValue(p++, TextParam(v.collectorCode));
-            bindMarks(q, p, v);
+            bindLineValues(q, p, officeCode, lines[i]);
         }
         db.run(q);
         q.finish();
@@ -235,14 +277,15 @@ bool sameStored(const ScheduleLineValues& a, const ScheduleLineValues& b) {
            a.extra == b.extra && a.fee == b.fee && a.closed == b.closed && a.collectorCode == b.collectorCode;
 }
 
+const QString& updateSql() {
+    static const QString sql = QStringLiteral("update 고객할부 set ") + lineSetList() + QStringLiteral(" where id = ?");
+    return sql;
+}
+
 void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const ScheduleLineValues& line) {
-    DbStatement& u = db.prepared(
-        "update 고객할부 set 사업장코드 = ?, 회수 = ?, 예정일 = ?, 금액 = ?, 납부일자 = ?, 정리일자 = ?, "
-        "납부금액 = ?, 할인 = ?, 추가 = ?, 수금자코드 = ?, 통화여부 = 0, 대기상태 = 0, 발송상태 = 0, "
-        "통화상태 = 0, 납부 = ?, 마감 = ?, 수수료 = ? where id = ?");
+    DbStatement& u = db.prepared(updateSql());
     int p = 0;
-    bindLine(u, p, officeCode, line);
-    bindMarks(u, p, line);
+    bindLineValues(u, p, officeCode, line);
     u.bindValue(p++, id);
     db.run(u);
     u.finish();
@@ -265,51 +308,20 @@ LoadedScheduleRow ScheduleEngine::LoadedRow(qint64 id, const ScheduleLineValues&
     return row;
 }
 
-void ScheduleEngine::ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                       const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded) {
-    const int n = int(lines.size());
-    bool keep = n == loaded.size();
-    // line i keeps row i: the load's order comes out the same when among
-    // lines of one sort key the ids rise in line order
-    for (int i = 0; i < n && keep; ++i)
-        for (int j = i + 1; j < n && keep; ++j)
-            if (sameSortKey(lines[i], lines[j]) && loaded[j].id < loaded[i].id)
-                keep = false;
-    if (keep) {
-        for (int i = 0; i < n; ++i) {
-            const LoadedScheduleRow& row = loaded[i];
-            if (!(row.exact && row.office == officeCode && sameStored(row.line, lines[i])))
-                updateRow(db, row.id, officeCode, lines[i]);
-        }
-        return;
-    }
-    QVector<StoredScheduleRow> stored;
-    stored.reserve(loaded.size());
-    for (const LoadedScheduleRow& row : loaded)
-        stored.append({row.id, row.exact ? targetOf(row.office, row.line).full : QByteArray()});
-    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
-}
+namespace {
 
-void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                 const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
-    QVector<StoredScheduleRow> stored;
-    DbStatement& q = db.prepared(
-        "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
-        "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
-    q.bindValue(0, customerNo);
-    db.run(q);
-    while (q.next()) {
-        QVariant columns[17];
-        for (int k = 0; k < 17; ++k)
-            columns[k] = q.value(k + 1);
-        stored.append(StoredRow(q.value(0).toLongLong(), columns));
-    }
-    q.finish();
-    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
-}
+// The writes that make the stored rows hold the lines: rows deleted (ids),
+// rows updated (id and line) and lines inserted, in line order.
+struct RowWrites {
+    QVector<qint64> deletes;
+    QVector<std::pair<qint64, int>> updates;
+    QVector<int> inserts;
+    int count() const { return int(deletes.size() + updates.size() + inserts.size()); }
+};
 
-void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                      const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored) {
+// The writes of ReplaceKnownRows().
+RowWrites planKnownRows(const QString& officeCode, const QVector<ScheduleLineValues>& lines,
+                        QVector<StoredScheduleRow> stored) {
     std::sort(stored.begin(), stored.end(),
               [](const StoredScheduleRow& a, const StoredScheduleRow& b) { return a.id < b.id; });
     const int n = int(lines.size());
@@ -372,25 +384,151 @@ void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerN
             rowOf[g[k]] = k < rows.size() ? rows[k] : kInsert;
     }
 
-    // write: deletes, updates, then inserts in line order
-    for (int j = 0; j < stored.size(); ++j) {
-        if (used[j])
-            continue;
-        DbStatement& d = db.prepared("delete from 고객할부 where id = ?");
-        d.bindValue(0, stored[j].id);
-        db.run(d);
-        d.finish();
-    }
-    QVector<ScheduleLineValues> inserts;
+    RowWrites w;
+    for (int j = 0; j < stored.size(); ++j)
+        if (!used[j])
+            w.deletes.append(stored[j].id);
     for (int i = 0; i < n; ++i) {
         if (rowOf[i] == kInsert) {
-            inserts.append(lines[i]);
+            w.inserts.append(i);
             continue;
         }
         const StoredScheduleRow& row = stored[rowOf[i]];
-        if (row.values == targets[i].full)
-            continue;
-        updateRow(db, row.id, officeCode, lines[i]);
+        if (row.values != targets[i].full)
+            w.updates.append({row.id, i});
     }
-    InsertRows(db, customerNo, officeCode, inserts);
+    return w;
+}
+
+// The writes of ReplaceLoadedRows().
+RowWrites planLoadedRows(const QString& officeCode, const QVector<ScheduleLineValues>& lines,
+                         const QVector<LoadedScheduleRow>& loaded) {
+    const int n = int(lines.size());
+    bool keep = n == loaded.size();
+    // line i keeps row i: the load's order comes out the same when among
+    // lines of one sort key the ids rise in line order
+    for (int i = 0; i < n && keep; ++i)
+        for (int j = i + 1; j < n && keep; ++j)
+            if (sameSortKey(lines[i], lines[j]) && loaded[j].id < loaded[i].id)
+                keep = false;
+    if (keep) {
+        RowWrites w;
+        for (int i = 0; i < n; ++i) {
+            const LoadedScheduleRow& row = loaded[i];
+            if (!(row.exact && row.office == officeCode && sameStored(row.line, lines[i])))
+                w.updates.append({row.id, i});
+        }
+        return w;
+    }
+    QVector<StoredScheduleRow> stored;
+    stored.reserve(loaded.size());
+    for (const LoadedScheduleRow& row : loaded)
+        stored.append({row.id, row.exact ? targetOf(row.office, row.line).full : QByteArray()});
+    return planKnownRows(officeCode, lines, std::move(stored));
+}
+
+// Deletes, updates, then inserts in line order, a statement each (inserts
+// as InsertRows()).
+void writeRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+               const QVector<ScheduleLineValues>& lines, const RowWrites& w) {
+    for (qint64 id : w.deletes) {
+        DbStatement& d = db.prepared("delete from 고객할부 where id = ?");
+        d.bindValue(0, id);
+        db.run(d);
+        d.finish();
+    }
+    for (const auto& [id, line] : w.updates)
+        updateRow(db, id, officeCode, lines[line]);
+    QVector<ScheduleLineValues> inserts;
+    inserts.reserve(w.inserts.size());
+    for (int line : w.inserts)
+        inserts.append(lines[line]);
+    ScheduleEngine::InsertRows(db, customerNo, officeCode, inserts);
+}
+
+// Writes with the totals in one statement up to this many rows written
+// (a posting writes a few); a larger save sends them one by one.
+constexpr int kMostRowsWithTotals = 16;
+
+// The statement of writesWithTotals() for `deletes`, `updates` and
+// `inserts` rows: the totals update (with its row-version check) first,
+// and every row write joined to its result, so that none happens when the
+// row version does not match.  Inserts are chained one on another so that
+// they run, and draw their ids, in line order.  It returns the number of
+// customer rows updated (1 or 0).
+QString writesWithTotalsSql(int deletes, int updates, int inserts) {
+    QString sql = QStringLiteral("with t as (") + CustomerTotalsUpdateSql() + QStringLiteral(" returning 1 as done)");
+    for (int k = 0; k < deletes; ++k)
+        sql += QStringLiteral(", d%1 as (delete from 고객할부 using t where id = ?)").arg(k);
+    const QString set = lineSetList();
+    for (int k = 0; k < updates; ++k)
+        sql += QStringLiteral(", u%1 as (update 고객할부 set %2 from t where id = ?)").arg(k).arg(set);
+    const QString columns = lineInsertColumns(), values = lineInsertValues();
+    for (int k = 0; k < inserts; ++k)
+        sql += QStringLiteral(", i%1 as (insert into 고객할부 (%2) select %3 from %4 returning 1 as done)")
+                   .arg(k)
+                   .arg(columns, values, k == 0 ? QStringLiteral("t") : QStringLiteral("i%1").arg(k - 1));
+    return sql + QStringLiteral(" select count(*) from t");
+}
+
+}  // namespace
+
+void ScheduleEngine::ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                       const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded) {
+    writeRows(db, customerNo, officeCode, lines, planLoadedRows(officeCode, lines, loaded));
+}
+
+bool ScheduleEngine::ReplaceLoadedRowsWithTotals(DbConnection& db, const QString& customerNo,
+                                                 const QString& officeCode, const QVector<ScheduleLineValues>& lines,
+                                                 const QVector<LoadedScheduleRow>& loaded,
+                                                 const CustomerTotals& totals, qint64 expectedVersion) {
+    const RowWrites w = planLoadedRows(officeCode, lines, loaded);
+    if (!db.isPostgres() || w.count() > kMostRowsWithTotals) {
+        if (!WriteCustomerTotals(db, customerNo, totals, expectedVersion, true))
+            return false;
+        writeRows(db, customerNo, officeCode, lines, w);
+        return true;
+    }
+    DbStatement& q = db.prepared(
+        writesWithTotalsSql(int(w.deletes.size()), int(w.updates.size()), int(w.inserts.size())));
+    int p = 0;
+    BindCustomerTotals(q, p, customerNo, totals, expectedVersion, true);
+    for (qint64 id : w.deletes)
+        q.bindValue(p++, id);
+    for (const auto& [id, line] : w.updates) {
+        bindLineValues(q, p, officeCode, lines[line]);
+        q.bindValue(p++, id);
+    }
+    const QVariant number = TextParam(customerNo);
+    for (int line : w.inserts) {
+        q.bindValue(p++, number);
+        bindLineValues(q, p, officeCode, lines[line]);
+    }
+    db.run(q);
+    const bool matched = q.next() && q.value(0).toLongLong() == 1;
+    q.finish();
+    return matched;
+}
+
+void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                 const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
+    QVector<StoredScheduleRow> stored;
+    DbStatement& q = db.prepared(
+        "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
+        "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
+    q.bindValue(0, customerNo);
+    db.run(q);
+    while (q.next()) {
+        QVariant columns[17];
+        for (int k = 0; k < 17; ++k)
+            columns[k] = q.value(k + 1);
+        stored.append(StoredRow(q.value(0).toLongLong(), columns));
+    }
+    q.finish();
+    ReplaceKnownRows(db, customerNo, officeCode, lines, std::move(stored));
+}
+
+void ScheduleEngine::ReplaceKnownRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
+                                      const QVector<ScheduleLineValues>& lines, QVector<StoredScheduleRow> stored) {
+    writeRows(db, customerNo, officeCode, lines, planKnownRows(officeCode, lines, std::move(stored)));
 }

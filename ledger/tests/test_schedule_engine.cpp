@@ -241,8 +241,16 @@ private slots:
         QCOMPARE(c.number("행버전"), versionBefore);
     }
 
-    // Desk B saves between desk A's load and save: A's save writes nothing.
+    // Desk B saves between desk A's load and save: A's save writes nothing,
+    // neither the changed line nor the added one, whether it reads the rows
+    // again or takes them as its load read them (the posting's way).
+    void concurrentChangeRefused_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("rows read again") << false;
+        QTest::newRow("rows as loaded") << true;
+    }
     void concurrentChangeRefused() {
+        QFETCH(bool, held);
         AddCustomer(t->db(), "1010008");
         ScheduleEngine setup;
         QVERIFY(saveLines(setup, "1010008", longSchedule(3)).ok());
@@ -256,7 +264,12 @@ private slots:
         QVERIFY(ScheduleEngine::AllocatePayments(gb, 1, 0).ok());
         QVERIFY(b.SaveSchedule(*other, gb, "1010008", 1).ok());
         ga.setCell(2, Paid, "20,000");
+        AddGridRow(ga);
+        ga.setCell(4, No, "4");
+        ga.setCell(4, Amount, "5,000");
+        a.setRowsHeldFromLoad(held);
         const Result r = a.SaveSchedule(t->db(), ga, "1010008", 1);
+        a.setRowsHeldFromLoad(false);
         QCOMPARE(r.status, Result::Status::Conflict);
         QVERIFY(r.message.text.contains("다시 불러온"));
         TextGrid back = MakeGrid();
