@@ -16,10 +16,29 @@ QDate storedDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
-constexpr const char* kContractSql =
-    "select 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 from 고객 where 고객번호 = ?";
+const QString& contractSql() {
+    static const QString sql = QStringLiteral("select ") + ContractColumns(QString()) +
+                               QStringLiteral(" from 고객 where 고객번호 = ?");
+    return sql;
+}
+
+// The contract of the statement's first row, if any; the statement finished.
+std::optional<ContractAmounts> firstContract(DbStatement& q) {
+    std::optional<ContractAmounts> c;
+    if (q.next())
+        c = ContractFromRow(q, 0);
+    q.finish();
+    return c;
+}
 
 }  // namespace
+
+QString ContractColumns(const QString& prefix) {
+    QString sql;
+    for (const char* name : {"총금액", "월정액2", "계약금", "반반입액", "반입액", "반입일", "반반입일"})
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + prefix + QString::fromUtf8(name);
+    return sql;
+}
 
 ContractAmounts ContractFromRow(const DbStatement& q, int first) {
     ContractAmounts c;
@@ -61,30 +80,17 @@ std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& cus
                                             LedgerStatements* statements) {
     LedgerStatements local;
     LedgerStatements& st = statements ? *statements : local;
-    DbStatement& q = st.get(db, kReadContractStatement,
-                          kContractSql);
+    DbStatement& q = st.get(db, kReadContractStatement, contractSql());
     q.bindValue(0, customerNo);
     LedgerStatements::exec(q);
-    if (!q.next()) {
-        q.finish();
-        return std::nullopt;
-    }
-    const ContractAmounts c = ContractFromRow(q, 0);
-    q.finish();
-    return c;
+    return firstContract(q);
 }
 
 std::optional<ContractAmounts> ReadContractForUpdate(DbConnection& db, const QString& customerNo) {
-    DbStatement& q = db.prepared(db.isPostgres() ? QString(kContractSql) + " for update" : QString(kContractSql));
+    DbStatement& q = db.prepared(db.isPostgres() ? contractSql() + " for update" : contractSql());
     q.bindValue(0, customerNo);
     db.run(q);
-    if (!q.next()) {
-        q.finish();
-        return std::nullopt;
-    }
-    const ContractAmounts c = ContractFromRow(q, 0);
-    q.finish();
-    return c;
+    return firstContract(q);
 }
 
 QString CustomerTotalsUpdateSql() {

@@ -46,9 +46,11 @@ CustomerTotals ComputeCustomerTotals(const QVector<ScheduleLineValues>& lines, c
 std::optional<ContractAmounts> ReadContract(DbConnection& db, const QString& customerNo,
                                             LedgerStatements* statements = nullptr);
 
-// The contract from the columns first.. of the current row of `q`:
-// 총금액, 월정액2, 계약금, 반반입액, 반입액, 반입일, 반반입일 in this order.
+// The contract from the columns first.. of the current row of `q`, selected
+// as ContractColumns() lists them ("총금액, 월정액2, ...", each name after
+// `prefix`, e.g. "c.").
 ContractAmounts ContractFromRow(const DbStatement& q, int first);
+QString ContractColumns(const QString& prefix);
 
 // ReadContract that also locks the customer's row for the rest of the
 // transaction on PostgreSQL (SQLite's transaction holds the write lock from

@@ -21,9 +21,6 @@ QString customerKey(const QString& number) {
     return n.trimmed();
 }
 
-// "yyyy-mm-dd" at the start of `t` (ASCII digits), or an invalid date.
-QDate leadingDate(QStringView t) { return t.size() < 10 ? QDate() : IsoDate(t.first(10)); }
-
 // A stored date: PostgreSQL gives a date, SQLite the text as it was bound
 // ("yyyy-mm-dd", perhaps with a time after it).  Null: none; a text that is
 // no date: false.
@@ -36,9 +33,7 @@ bool storedDate(const QVariant& v, QDate* date) {
         return true;
     }
     const QString text = v.toString();
-    *date = leadingDate(text);
-    if (!date->isValid())
-        *date = TextDate(text.left(10));
+    *date = IsoDate(QStringView(text).left(10));
     return date->isValid();
 }
 
@@ -211,13 +206,11 @@ LockedScheduleRead ScheduleEngine::ReadLocked(DbConnection& db, const QString& c
     // committed) and from the statement's own view, which the lines come
     // from; when they differ, another desk's change committed while the
     // lock was waited for, and the lines read are older.
-    DbStatement& q = statements_.get(
-        db, kLockedLoadStatement,
-        QString(kLoadColumns) +
-            ", c.총금액, c.월정액2, c.계약금, c.반반입액, c.반입액, c.반입일, c.반반입일, c.행버전 "
-            "from 고객 c left join 고객할부 h on h.고객번호 = c.고객번호 "
-            "left join 담당 d on d.담당코드 = h.수금자코드 where c.고객번호 = ?" +
-            kLoadOrder + " for update of c");
+    static const QString sql = QString(kLoadColumns) + ", " + ContractColumns(QStringLiteral("c.")) +
+                               ", c.행버전 from 고객 c left join 고객할부 h on h.고객번호 = c.고객번호 "
+                               "left join 담당 d on d.담당코드 = h.수금자코드 where c.고객번호 = ?" +
+                               kLoadOrder + " for update of c";
+    DbStatement& q = statements_.get(db, kLockedLoadStatement, sql);
     q.bindValue(0, read.customerNo);
     q.bindValue(1, read.customerNo);
     LedgerStatements::exec(q);

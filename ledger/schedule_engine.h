@@ -202,17 +202,15 @@ public:
     // 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료.
     static StoredScheduleRow StoredRow(qint64 id, const QVariant (&columns)[17]);
     // ReplaceKnownRows() with the rows as a load under the same lock read
-    // them (in the load's order).  When the lines are as many as the rows,
-    // line i keeps row i and only the rows whose values change are written,
-    // provided the load's order comes out the same; otherwise as
-    // ReplaceKnownRows().
-    static void ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                  const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded);
-    // ReplaceLoadedRows() together with WriteCustomerTotals(db, customerNo,
-    // totals, expectedVersion, true), the totals first: false, and nothing
-    // written, when the customer's row version is not `expectedVersion` (or
-    // there is no such customer).  On PostgreSQL the totals and the rows of
-    // a posting go as one statement (one round trip).  Throws DbError.
+    // them (in the load's order), together with WriteCustomerTotals(db,
+    // customerNo, totals, expectedVersion, true), the totals first.  When the
+    // lines are as many as the rows, line i keeps row i and only the rows
+    // whose values change are written, provided the load's order comes out
+    // the same; otherwise the rows are matched as ReplaceKnownRows() matches
+    // them.  False, and nothing written, when the customer's row version is
+    // not `expectedVersion` (or there is no such customer).  On PostgreSQL
+    // the totals and the rows of a posting go as one statement (one round
+    // trip).  Throws DbError.
     static bool ReplaceLoadedRowsWithTotals(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                             const QVector<ScheduleLineValues>& lines,
                                             const QVector<LoadedScheduleRow>& loaded, const CustomerTotals& totals,

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -56,13 +57,16 @@ QString lineSetList() {
     return sql;
 }
 
-// "고객번호, a, b, ..." of an insert
-QString lineInsertColumns() {
-    QString sql = QStringLiteral("고객번호");
+// "a, b, ..." of the columns
+QString lineColumnNames() {
+    QString sql;
     for (const LineColumn& c : kLineColumns)
-        sql += QStringLiteral(", ") + QString::fromUtf8(c.name);
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromUtf8(c.name);
     return sql;
 }
+
+// "고객번호, a, b, ..." of an insert
+QString lineInsertColumns() { return QStringLiteral("고객번호, ") + lineColumnNames(); }
 
 // "?, ?, ?, 0, ..." of an insert, in the order of lineInsertColumns()
 QString lineInsertValues() {
@@ -400,7 +404,7 @@ RowWrites planKnownRows(const QString& officeCode, const QVector<ScheduleLineVal
     return w;
 }
 
-// The writes of ReplaceLoadedRows().
+// The writes of ReplaceLoadedRowsWithTotals().
 RowWrites planLoadedRows(const QString& officeCode, const QVector<ScheduleLineValues>& lines,
                          const QVector<LoadedScheduleRow>& loaded) {
     const int n = int(lines.size());
@@ -473,11 +477,6 @@ QString writesWithTotalsSql(int deletes, int updates, int inserts) {
 
 }  // namespace
 
-void ScheduleEngine::ReplaceLoadedRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
-                                       const QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow> loaded) {
-    writeRows(db, customerNo, officeCode, lines, planLoadedRows(officeCode, lines, loaded));
-}
-
 bool ScheduleEngine::ReplaceLoadedRowsWithTotals(DbConnection& db, const QString& customerNo,
                                                  const QString& officeCode, const QVector<ScheduleLineValues>& lines,
                                                  const QVector<LoadedScheduleRow>& loaded,
@@ -513,9 +512,10 @@ bool ScheduleEngine::ReplaceLoadedRowsWithTotals(DbConnection& db, const QString
 void ScheduleEngine::ReplaceRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                                  const QVector<ScheduleLineValues>& lines, LedgerStatements*) {
     QVector<StoredScheduleRow> stored;
-    DbStatement& q = db.prepared(
-        "select id, 사업장코드, 회수, 예정일, 금액, 납부일자, 정리일자, 납부금액, 할인, 추가, 수금자코드, "
-        "통화여부, 대기상태, 발송상태, 통화상태, 납부, 마감, 수수료 from 고객할부 where 고객번호 = ? order by id");
+    static_assert(std::size(kLineColumns) == 17, "a stored row has StoredRow()'s 17 columns");
+    static const QString select = QStringLiteral("select id, ") + lineColumnNames() +
+                                  QStringLiteral(" from 고객할부 where 고객번호 = ? order by id");
+    DbStatement& q = db.prepared(select);
     q.bindValue(0, customerNo);
     db.run(q);
     while (q.next()) {
