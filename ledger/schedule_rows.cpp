@@ -45,10 +45,17 @@ constexpr LineColumn kLineColumns[] = {
     {"발송상태", LineValue::Zero},       {"통화상태", LineValue::Zero},    {"납부", LineValue::PaidMark},
     {"마감", LineValue::Closed},         {"수수료", LineValue::Fee}};
 
-// "a = ?, b = ?, c = 0, ..." of an update
-QString lineSetList() {
+// A set of kLineColumns by their positions (bit k: kLineColumns[k]).
+using LineColumnSet = quint32;
+constexpr LineColumnSet kAllLineColumns = (LineColumnSet(1) << std::size(kLineColumns)) - 1;
+
+// "a = ?, b = ?, c = 0, ..." of an update of the columns in `columns`
+QString lineSetList(LineColumnSet columns = kAllLineColumns) {
     QString sql;
-    for (const LineColumn& c : kLineColumns) {
+    for (size_t k = 0; k < std::size(kLineColumns); ++k) {
+        const LineColumn& c = kLineColumns[k];
+        if (!(columns & (LineColumnSet(1) << k)))
+            continue;
         if (!sql.isEmpty())
             sql += QStringLiteral(", ");
         sql += QString::fromUtf8(c.name);
@@ -87,10 +94,14 @@ QString insertSql(int rows) {
     return sql;
 }
 
-// Binds the line's values of lineSetList() / lineInsertValues() (without
-// the customer's number) from position `p` on.
-void bindLineValues(DbStatement& q, int& p, const QString& office, const ScheduleLineValues& v) {
-    for (const LineColumn& c : kLineColumns) {
+// Binds the line's values of lineSetList(columns) / lineInsertValues()
+// (without the customer's number) from position `p` on.
+void bindLineValues(DbStatement& q, int& p, const QString& office, const ScheduleLineValues& v,
+                    LineColumnSet columns = kAllLineColumns) {
+    for (size_t k = 0; k < std::size(kLineColumns); ++k) {
+        const LineColumn& c = kLineColumns[k];
+        if (!(columns & (LineColumnSet(1) << k)))
+            continue;
         switch (c.value) {
         case LineValue::Office: q.bindValue(p++, TextParam(office)); break;
         case LineValue::No:
@@ -275,21 +286,53 @@ bool sameSortKey(const ScheduleLineValues& a, const ScheduleLineValues& b) {
            a.paid == b.paid;
 }
 
-// Every stored column of the line alike (the collector's name is not stored).
-bool sameStored(const ScheduleLineValues& a, const ScheduleLineValues& b) {
-    return sameSortKey(a, b) && a.due == b.due && a.amount == b.amount && a.discount == b.discount &&
-           a.extra == b.extra && a.fee == b.fee && a.closed == b.closed && a.collectorCode == b.collectorCode;
+// The columns whose stored values differ between a row that holds `from`
+// exactly as a save writes it (stored under `fromOffice`) and `to`.
+LineColumnSet changedColumns(const QString& fromOffice, const ScheduleLineValues& from, const QString& toOffice,
+                             const ScheduleLineValues& to) {
+    LineColumnSet changed = 0;
+    for (size_t k = 0; k < std::size(kLineColumns); ++k) {
+        bool same = true;
+        switch (kLineColumns[k].value) {
+        case LineValue::Office: same = fromOffice == toOffice; break;
+        case LineValue::No: same = from.no == to.no; break;
+        case LineValue::Due: same = from.due == to.due; break;
+        case LineValue::Amount: same = from.amount == to.amount; break;
+        case LineValue::PaidDate: same = from.paidDate == to.paidDate; break;
+        case LineValue::PostDate: same = from.postDate == to.postDate; break;
+        case LineValue::Paid: same = from.paid == to.paid; break;
+        case LineValue::Discount: same = from.discount == to.discount; break;
+        case LineValue::Extra: same = from.extra == to.extra; break;
+        case LineValue::CollectorCode: same = from.collectorCode == to.collectorCode; break;
+        case LineValue::Zero: break;
+        case LineValue::PaidMark: same = from.paidMark == to.paidMark; break;
+        case LineValue::Closed: same = from.closed == to.closed; break;
+        case LineValue::Fee: same = from.fee == to.fee; break;
+        }
+        if (!same)
+            changed |= LineColumnSet(1) << k;
+    }
+    return changed;
 }
 
-const QString& updateSql() {
-    static const QString sql = QStringLiteral("update 고객할부 set ") + lineSetList() + QStringLiteral(" where id = ?");
-    return sql;
+// "update 고객할부 set <columns> where id = ?", one text per set of columns
+const QString& updateSql(LineColumnSet columns) {
+    thread_local QHash<LineColumnSet, QString> texts;
+    auto it = texts.find(columns);
+    if (it == texts.end())
+        it = texts.insert(columns,
+                          QStringLiteral("update 고객할부 set ") + lineSetList(columns) + QStringLiteral(" where id = ?"));
+    return *it;
 }
 
-void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const ScheduleLineValues& line) {
-    DbStatement& u = db.prepared(updateSql());
+// Updates the row's columns in `columns`: a row read exactly as stored is
+// updated in the columns that change only (on SQLite an index is rewritten
+// for every column set in an update, whether its value changes or not).
+void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const ScheduleLineValues& line,
+               LineColumnSet columns) {
+    DbStatement& u = db.prepared(updateSql(columns));
     int p = 0;
-    bindLineValues(u, p, officeCode, line);
+    bindLineValues(u, p, officeCode, line, columns);
     u.bindValue(p++, id);
     db.run(u);
     u.finish();
@@ -318,7 +361,12 @@ namespace {
 // rows updated (id and line) and lines inserted, in line order.
 struct RowWrites {
     QVector<qint64> deletes;
-    QVector<std::pair<qint64, int>> updates;
+    struct Update {
+        qint64 id;
+        int line;
+        LineColumnSet columns = kAllLineColumns;   // the columns to write
+    };
+    QVector<Update> updates;
     QVector<int> inserts;
     int count() const { return int(deletes.size() + updates.size() + inserts.size()); }
 };
@@ -419,16 +467,30 @@ RowWrites planLoadedRows(const QString& officeCode, const QVector<ScheduleLineVa
         RowWrites w;
         for (int i = 0; i < n; ++i) {
             const LoadedScheduleRow& row = loaded[i];
-            if (!(row.exact && row.office == officeCode && sameStored(row.line, lines[i])))
+            if (!row.exact)
                 w.updates.append({row.id, i});
+            else if (const LineColumnSet changed = changedColumns(row.office, row.line, officeCode, lines[i]))
+                w.updates.append({row.id, i, changed});
         }
         return w;
     }
     QVector<StoredScheduleRow> stored;
     stored.reserve(loaded.size());
-    for (const LoadedScheduleRow& row : loaded)
+    QHash<qint64, int> loadedAt;
+    for (int j = 0; j < loaded.size(); ++j) {
+        const LoadedScheduleRow& row = loaded[j];
         stored.append({row.id, row.exact ? targetOf(row.office, row.line).full : QByteArray()});
-    return planKnownRows(officeCode, lines, std::move(stored));
+        loadedAt.insert(row.id, j);
+    }
+    RowWrites w = planKnownRows(officeCode, lines, std::move(stored));
+    // a row read exactly is written in the columns that change
+    for (RowWrites::Update& u : w.updates) {
+        const LoadedScheduleRow& row = loaded[loadedAt.value(u.id)];
+        if (const LineColumnSet changed = changedColumns(row.office, row.line, officeCode, lines[u.line]);
+            row.exact && changed)
+            u.columns = changed;
+    }
+    return w;
 }
 
 // Deletes, updates, then inserts in line order, a statement each (inserts
@@ -441,8 +503,8 @@ void writeRows(DbConnection& db, const QString& customerNo, const QString& offic
         db.run(d);
         d.finish();
     }
-    for (const auto& [id, line] : w.updates)
-        updateRow(db, id, officeCode, lines[line]);
+    for (const RowWrites::Update& u : w.updates)
+        updateRow(db, u.id, officeCode, lines[u.line], u.columns);
     QVector<ScheduleLineValues> inserts;
     inserts.reserve(w.inserts.size());
     for (int line : w.inserts)
@@ -454,19 +516,18 @@ void writeRows(DbConnection& db, const QString& customerNo, const QString& offic
 // (a posting writes a few); a larger save sends them one by one.
 constexpr int kMostRowsWithTotals = 16;
 
-// The statement of writesWithTotals() for `deletes`, `updates` and
-// `inserts` rows: the totals update (with its row-version check) first,
+// The statement of writesWithTotals() for `deletes` rows, rows updated in
+// the columns of each of `updates`, and `inserts` rows: the totals update (with its row-version check) first,
 // and every row write joined to its result, so that none happens when the
 // row version does not match.  Inserts are chained one on another so that
 // they run, and draw their ids, in line order.  It returns the number of
 // customer rows updated (1 or 0).
-QString writesWithTotalsSql(int deletes, int updates, int inserts) {
+QString writesWithTotalsSql(int deletes, const QVector<LineColumnSet>& updates, int inserts) {
     QString sql = QStringLiteral("with t as (") + CustomerTotalsUpdateSql() + QStringLiteral(" returning 1 as done)");
     for (int k = 0; k < deletes; ++k)
         sql += QStringLiteral(", d%1 as (delete from 고객할부 using t where id = ?)").arg(k);
-    const QString set = lineSetList();
-    for (int k = 0; k < updates; ++k)
-        sql += QStringLiteral(", u%1 as (update 고객할부 set %2 from t where id = ?)").arg(k).arg(set);
+    for (int k = 0; k < updates.size(); ++k)
+        sql += QStringLiteral(", u%1 as (update 고객할부 set %2 from t where id = ?)").arg(k).arg(lineSetList(updates[k]));
     const QString columns = lineInsertColumns(), values = lineInsertValues();
     for (int k = 0; k < inserts; ++k)
         sql += QStringLiteral(", i%1 as (insert into 고객할부 (%2) select %3 from %4 returning 1 as done)")
@@ -488,15 +549,17 @@ bool ScheduleEngine::ReplaceLoadedRowsWithTotals(DbConnection& db, const QString
         writeRows(db, customerNo, officeCode, lines, w);
         return true;
     }
-    DbStatement& q = db.prepared(
-        writesWithTotalsSql(int(w.deletes.size()), int(w.updates.size()), int(w.inserts.size())));
+    QVector<LineColumnSet> updated;
+    for (const RowWrites::Update& u : w.updates)
+        updated.append(u.columns);
+    DbStatement& q = db.prepared(writesWithTotalsSql(int(w.deletes.size()), updated, int(w.inserts.size())));
     int p = 0;
     BindCustomerTotals(q, p, customerNo, totals, expectedVersion, true);
     for (qint64 id : w.deletes)
         q.bindValue(p++, id);
-    for (const auto& [id, line] : w.updates) {
-        bindLineValues(q, p, officeCode, lines[line]);
-        q.bindValue(p++, id);
+    for (const RowWrites::Update& u : w.updates) {
+        bindLineValues(q, p, officeCode, lines[u.line], u.columns);
+        q.bindValue(p++, u.id);
     }
     const QVariant number = TextParam(customerNo);
     for (int line : w.inserts) {

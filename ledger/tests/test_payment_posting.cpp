@@ -206,17 +206,21 @@ private slots:
     // A payment writes the lines it changes and no other: one line when it
     // pays one instalment, each line it spreads over when it pays several;
     // a payment that leaves part of an instalment open splits that line.
+    // Within a row it sets only the columns that change: the indexed
+    // 회수, 예정일, 금액 and 사업장코드 of a paid line stay untouched.
     void paymentWritesOnlyTheLinesItChanges_data() {
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<QList<int>>("written");   // the lines (from 1) whose rows are updated
+        QTest::addColumn<QList<int>>("keysWritten");   // ... with 회수, 예정일, 금액 or 사업장코드 set
         QTest::addColumn<int>("rowsAfter");
-        QTest::newRow("one instalment") << qint64(100000) << QList<int>{2} << 4;
-        QTest::newRow("two instalments") << qint64(200000) << QList<int>{2, 3} << 4;
-        QTest::newRow("one and a half") << qint64(150000) << QList<int>{2, 3} << 5;
+        QTest::newRow("one instalment") << qint64(100000) << QList<int>{2} << QList<int>{} << 4;
+        QTest::newRow("two instalments") << qint64(200000) << QList<int>{2, 3} << QList<int>{} << 4;
+        QTest::newRow("one and a half") << qint64(150000) << QList<int>{2, 3} << QList<int>{3} << 5;
     }
     void paymentWritesOnlyTheLinesItChanges() {
         QFETCH(qint64, amount);
         QFETCH(QList<int>, written);
+        QFETCH(QList<int>, keysWritten);
         QFETCH(int, rowsAfter);
         addCustomer("1010030", {"1|2025-05-10|100,000|2025-05-10|2025-05-11|100,000|0|0|지로|0001|0|True|False",
                                 "2|2025-06-10|100,000|||0|0|0|||0|False|False",
@@ -229,39 +233,51 @@ private slots:
             for (q.first(); !q.eof(); q.next())
                 ids << q.number(0);
         }
-        // every update of a 고객할부 row leaves its id in a table of its own
+        // every update of a 고객할부 row leaves its id in a table of its own;
+        // an update that sets one of the key columns (whatever its value)
+        // in another
         if (t->isPostgres()) {
-            t->db().execute("create table custom.written_rows (id bigint)");
+            t->db().execute("create table custom.written_rows (id bigint, keys boolean)");
             t->db().execute("create function custom.log_written() returns trigger language plpgsql as $$ "
-                            "begin insert into custom.written_rows (id) values (old.id); return new; end $$");
+                            "begin insert into custom.written_rows (id, keys) values (old.id, tg_argv[0] = 'keys'); "
+                            "return new; end $$");
             t->db().execute("create trigger log_written after update on custom.\"고객할부\" "
-                            "for each row execute function custom.log_written()");
+                            "for each row execute function custom.log_written('row')");
+            t->db().execute("create trigger log_keys after update of 회수, 예정일, 금액, 사업장코드 "
+                            "on custom.\"고객할부\" for each row execute function custom.log_written('keys')");
         } else {
-            t->db().execute("create table custom.written_rows (id integer)");
+            t->db().execute("create table custom.written_rows (id integer, keys boolean)");
             t->db().execute("create trigger custom.log_written after update on \"고객할부\" "
-                            "begin insert into written_rows (id) values (old.id); end");
+                            "begin insert into written_rows (id, keys) values (old.id, 0); end");
+            t->db().execute("create trigger custom.log_keys after update of 회수, 예정일, 금액, 사업장코드 "
+                            "on \"고객할부\" begin insert into written_rows (id, keys) values (old.id, 1); end");
         }
         ScheduleEngine e;
         const Result r = PostPayment(t->db(), e, Giro("1010030", amount, 0));
-        QList<qint64> updated;
+        QList<qint64> updated, keysUpdated;
         {
             Query q(t->db());
-            q.sql("select id from custom.written_rows order by id").open();
+            q.sql("select id, keys from custom.written_rows order by id").open();
             for (q.first(); !q.eof(); q.next())
-                updated << q.number(0);
+                (q.number(1) ? keysUpdated : updated) << q.number(0);
         }
         if (t->isPostgres()) {
             t->db().execute("drop trigger log_written on custom.\"고객할부\"");
+            t->db().execute("drop trigger log_keys on custom.\"고객할부\"");
             t->db().execute("drop function custom.log_written()");
         } else {
             t->db().execute("drop trigger custom.log_written");
+            t->db().execute("drop trigger custom.log_keys");
         }
         t->db().execute("drop table custom.written_rows");
         QVERIFY2(r.ok(), qPrintable(r.message.text));
-        QList<qint64> expected;
+        QList<qint64> expected, expectedKeys;
         for (int line : written)
             expected << ids[line - 1];
+        for (int line : keysWritten)
+            expectedKeys << ids[line - 1];
         QCOMPARE(updated, expected);
+        QCOMPARE(keysUpdated, expectedKeys);
         QCOMPARE(stored("1010030").size(), rowsAfter);
         QCOMPARE(total("1010030", "수금액"), 100000 + amount);
     }
