@@ -316,7 +316,7 @@ LineColumnSet changedColumns(const QString& fromOffice, const ScheduleLineValues
 }
 
 // "update 고객할부 set <columns> where id = ?", one text per set of columns
-const QString& updateSql(LineColumnSet columns) {
+QString updateSql(LineColumnSet columns) {
     thread_local QHash<LineColumnSet, QString> texts;
     auto it = texts.find(columns);
     if (it == texts.end())
