@@ -240,9 +240,13 @@ public:
     __attribute__((always_inline)) Slot* findKey(int style, const uint64_t (&key)[4], size_t n, bool* hit)
     {
         *hit = false;
-        Slot& slot = slotOf(style, key[0], key[1] | key[2] | key[3] ? key : nullptr);
-        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0] && slot.key[1] == key[1]
-            && slot.key[2] == key[2] && slot.key[3] == key[3]) {
+        const bool oneWord = (key[1] | key[2] | key[3]) == 0;
+        Slot& slot = slotOf(style, key[0], oneWord ? nullptr : key);
+        // A slot's key is zero-padded: when the lengths agree and are at
+        // most a word, the words after the first agree too.
+        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0]
+            && ((oneWord && n <= 8)
+                || (slot.key[1] == key[1] && slot.key[2] == key[2] && slot.key[3] == key[3]))) {
             *hit = true;
             return &slot;
         }
@@ -330,9 +334,10 @@ struct RowCursor {
     // The current row's number as written and the quote after it, in the
     // low rowKeyLen + 1 bytes of rowKey (little-endian), when its row tag
     // was taken the usual way and the number has at most seven digits;
-    // rowKeyLen is 0 otherwise.  A cell reference whose digits read the
+    // rowKeyLen is 0 otherwise (and rowKey cannot match: its masked
+    // bytes are zero, it is not).  A cell reference whose digits read the
     // same lies in this row.
-    uint64_t rowKey = 0;
+    uint64_t rowKey = 1;
     uint64_t rowKeyMask = 0;
     size_t rowKeyLen = 0;
 };
@@ -980,35 +985,35 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
     };
     bool ok = true;
     for (;;) {
-        if (p < e && *p != '<') {
+        if (e - p < kSlack)
+            break;
+        if (*p != '<') {
             while (p < e && isBlank(*p))
                 ++p;
+            if (e - p < kSlack || *p != '<')
+                break;
         }
-        if (e - p < kSlack || *p != '<')
-            break;
         if (c.where == RowCursor::InRow) {
-            if (p[1] != 'c' || p[2] != ' ') {
-                if ((load64(p) & lowBytes(6)) != wordOf("</row>"))
+            const uint64_t head = load64(p);
+            if ((head & lowBytes(6)) != wordOf("<c r=\"")) {
+                if ((head & lowBytes(6)) != wordOf("</row>"))
                     break;
                 p += 6;
                 c.where = RowCursor::InData;
                 continue;
             }
-            const char* q = p + 3;
-            if ((load32(q) & lowBytes(3)) != wordOf("r=\""))
-                break;
-            q += 3;
             // The reference: letters, then digits that are most often the
             // row's own number as its tag wrote it.
-            const char* const ref = q;
+            const char* const ref = p + 6;
+            const char* q = ref;
             unsigned col = unsigned(uint8_t(*q) | 0x20) - unsigned('a') + 1;
-            if (col - 1 <= 25u) {
-                ++q;
-                for (unsigned lower; q - ref < 3 && (lower = unsigned(uint8_t(*q) | 0x20) - unsigned('a')) <= 25u; ++q)
-                    col = col * 26 + lower + 1;
-            }
+            if (col - 1 > 25u)
+                break; // no letter: not a reference
+            ++q;
+            for (unsigned lower; q - ref < 3 && (lower = unsigned(uint8_t(*q) | 0x20) - unsigned('a')) <= 25u; ++q)
+                col = col * 26 + lower + 1;
             int cellRow, cellCol;
-            if (c.rowKeyLen > 0 && q > ref && col <= unsigned(kMaxCols) && (load64(q) & c.rowKeyMask) == c.rowKey) {
+            if ((load64(q) & c.rowKeyMask) == c.rowKey && col <= unsigned(kMaxCols)) {
                 cellRow = c.row;
                 cellCol = int(col) - 1;
                 q += c.rowKeyLen + 1;
@@ -1031,33 +1036,27 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                 ++q;
             }
             std::string_view type;
-            if (e - q >= 4 && load32(q) == uint32_t(wordOf(" t=\""))) {
+            if (e - q >= 6 && load32(q) == uint32_t(wordOf(" t=\""))) {
                 q += 4;
-                const char* close = findByte(q, e, '"');
+                // Most types are one letter.
+                const char* close = q[1] == '"' && q[0] != '"' ? q + 1 : findByte(q, e, '"');
                 if (close == e)
                     break;
                 type = std::string_view(q, std::min<size_t>(size_t(close - q), 16));
                 q = close + 1;
             }
-            if (e - q < 2)
-                break;
             std::string_view value;
-            uint64_t head = 0;      // the value's first eight bytes
-            unsigned digits = 0;    // how many digits the value starts with
+            uint64_t first = 0;      // the value's first eight bytes
+            unsigned digits = 0;     // how many digits the value starts with
             bool digitsOnly = false; // the value is 1 to 7 digits
-            if (q[0] == '/' && q[1] == '>') {
-                q += 2;
-            } else if (q[0] != '>') {
+            if (e - q < 12)
                 break;
-            } else if (++q, e - q >= 4 && load32(q) == uint32_t(wordOf("</c>"))) {
-                q += 4;
-            } else {
-                if (e - q < 11 || q[0] != '<' || q[1] != 'v' || q[2] != '>')
-                    break;
-                const char* const v = q + 3;
+            const uint32_t next = load32(q);
+            if ((next & lowBytes(4)) == wordOf("><v>")) {
+                const char* const v = q + 4;
                 // Values are most often a few digits alone.
-                head = load64(v);
-                digits = leadingDigits(head);
+                first = load64(v);
+                digits = leadingDigits(first);
                 const char* l = v + digits;
                 digitsOnly = digits > 0 && digits < 8 && *l == '<';
                 if (!digitsOnly && l < e && *l != '<')
@@ -1066,6 +1065,12 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                     break; // an entity, markup in the value, or the window's end
                 value = std::string_view(v, size_t(l - v));
                 q = l + 8;
+            } else if ((next & lowBytes(2)) == wordOf("/>")) {
+                q += 2;
+            } else if (q[0] == '>' && (load64(q) & lowBytes(5)) == wordOf("></c>")) {
+                q += 5;
+            } else {
+                break;
             }
             // The cell is whole: it is taken.
             p = q;
@@ -1075,7 +1080,7 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
             const size_t n = value.size();
             if (digitsOnly && type.size() == 1 && type[0] == 's') {
                 // A shared-string index in plain digits.
-                const uint32_t idx = digitsValue(head, digits);
+                const uint32_t idx = digitsValue(first, digits);
                 if (int64_t(idx) > maxShared) {
                     maxShared = idx;
                     maxSharedCell = k.cells.size();
@@ -1089,7 +1094,7 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                 // separator after the empty type, then the value).  The
                 // value is followed by the eight bytes of "</v></c>", so
                 // the word read lies in the window.
-                const uint64_t key = uint64_t(uint8_t('|')) | (head & lowBytes(n)) << 8;
+                const uint64_t key = uint64_t(uint8_t('|')) | (first & lowBytes(n)) << 8;
                 bool hit;
                 TextMemo::Slot* seen = k.memo->findWord(style, key, n + 1, &hit);
                 if (hit) {
@@ -1159,6 +1164,9 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
             if (c.rowKeyLen > 0) {
                 c.rowKey = wordOf(std::string_view(r, rLen)) | uint64_t(uint8_t('"')) << (8 * rLen);
                 c.rowKeyMask = lowBytes(rLen + 1);
+            } else {
+                c.rowKey = 1;
+                c.rowKeyMask = 0;
             }
         } else {
             break;
@@ -1277,6 +1285,8 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
                         return k.fail(QStringLiteral("XLSX 파일의 행이 너무 많습니다"));
                     lastCol = -1;
                     at.rowKeyLen = 0;
+                    at.rowKey = 1;
+                    at.rowKeyMask = 0;
                     if (!empty)
                         where = InRow;
                 }
