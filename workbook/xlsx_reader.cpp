@@ -762,6 +762,11 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
                                          QString* failure) const
 {
     std::vector<QString>& sharedStrings = *out;
+    // Room for as many items as the part usually holds (an item takes at
+    // least 16 bytes written the usual way): the list is not moved as it
+    // grows, and pages left unused are never touched.
+    if (const ZipArchive::Entry* entry = zip.find(part))
+        sharedStrings.reserve(size_t(std::min<uint64_t>(entry->size / 16, 16u << 20)));
     return scanPart(part, false, [&](XmlScanner& x) {
         std::string text;
         int siDepth = -1, depth = 0, phoneticDepth = -1;
