@@ -1106,6 +1106,20 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                     shareText(k, rec, seen);
                     continue;
                 }
+                const StyleRule* rule = style >= 0 && size_t(style) < styles.size() ? &styles[size_t(style)] : nullptr;
+                const size_t at = k.pool.size();
+                if (digitsOnly && (!rule || (rule->custom < 0 && rule->builtin == Builtin::None))
+                    && (n == 1 || value[0] != '0') && at < 0xFFFFFF00u) {
+                    // A whole number without leading zeros under no format
+                    // is its own general text: it goes to the pool as it
+                    // stands, after its length (one byte).
+                    k.pool.push_back(char(n));
+                    k.pool.append(value);
+                    if (seen)
+                        seen->a = uint32_t(at);
+                    k.cells.push_back(CellRecord{cellRow, uint16_t(cellCol), InPool, uint32_t(at)});
+                    continue;
+                }
                 putBack();
                 ok = storeText(k, rec, type, style, true, value, nullptr, seen);
                 takeBack();

@@ -460,6 +460,8 @@ void TestXlsxReader::cellFormsAcrossReads()
         {"<c r=\"X%R\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"Y%R\" s=\"1\"><v>abc</v></c><c r=\"Z%R\"><v>1E3</v></c>",
          "X%R=짝|Y%R=abc|Z%R=1000"},
         {"<c r=\"AB%NEXT\"><v>4</v></c>", "AB%NEXT=4"},
+        {"<c r=\"AC%R\" s=\"0\"><v>%R</v></c><c r=\"AD%R\" s=\"7\"><v>%R</v></c><c r=\"AE%R\"><v>0</v></c>",
+         "AC%R=%R|AD%R=%R|AE%R=0"},
     };
     const std::vector<std::string> rowTags = {"<row r=\"%R\">", "<row r=\"%R\" spans=\"1:20\" x14ac:dyDescent=\"0.25\">",
                                               "<row spans=\"1:3\" r=\"%R\" ht=\"15\">", "<row r=\"%R\"  >",
