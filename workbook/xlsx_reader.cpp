@@ -1858,6 +1858,18 @@ int XlsxReader::cellCount() const
     return int(d->cellTotal);
 }
 
+namespace {
+
+// The cell of a text in the pool (kept out of XlsxReader::cell(), so that
+// the texts held as strings are handed out without the conversion's cost).
+__attribute__((noinline)) SheetCell pooledCell(const CellChunk& chunk, const CellRecord& c)
+{
+    const std::string_view text = poolText(chunk.pool, c.a);
+    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+}
+
+} // namespace
+
 SheetCell XlsxReader::cell(int index) const
 {
     if (index < 0 || size_t(index) >= d->cellTotal)
@@ -1869,8 +1881,7 @@ SheetCell XlsxReader::cell(int index) const
         return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
     if (c.kind == PieceText)
         return SheetCell{c.row, c.col, (*chunk.texts)[c.a]};
-    const std::string_view text = poolText(chunk.pool, c.a);
-    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+    return pooledCell(chunk, c);
 }
 
 QString XlsxReader::cellText(int row, int col) const
