@@ -227,13 +227,26 @@ public:
             for (char c : value)
                 k[at++] = c;
         }
-        uint64_t h = uint64_t(uint32_t(style)) * 0x9E3779B97F4A7C15ull;
-        for (uint64_t w : key)
-            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        const uint32_t h32 = uint32_t(h >> 32);
-        Slot& slot = slots_[(h32 ^ (h32 >> 15)) & (kSlots - 1)];
-        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0] && slot.key[1] == key[1]
-            && slot.key[2] == key[2] && slot.key[3] == key[3]) {
+        return findKey(style, key, n, hit);
+    }
+
+    // find() of a key of one word (n <= 8 bytes of it, the rest zero).
+    Slot* findWord(int style, uint64_t word, size_t n, bool* hit)
+    {
+        const uint64_t key[4] = {word, 0, 0, 0};
+        return findKey(style, key, n, hit);
+    }
+
+    __attribute__((always_inline)) Slot* findKey(int style, const uint64_t (&key)[4], size_t n, bool* hit)
+    {
+        *hit = false;
+        const bool oneWord = (key[1] | key[2] | key[3]) == 0;
+        Slot& slot = slotOf(style, key[0], oneWord ? nullptr : key);
+        // A slot's key is zero-padded: when the lengths agree and are at
+        // most a word, the words after the first agree too.
+        if (slot.keyLen == n && slot.style == style && slot.key[0] == key[0]
+            && ((oneWord && n <= 8)
+                || (slot.key[1] == key[1] && slot.key[2] == key[2] && slot.key[3] == key[3]))) {
             *hit = true;
             return &slot;
         }
@@ -262,6 +275,26 @@ public:
 
 private:
     static constexpr size_t kSlots = 4096;
+    static constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    static constexpr uint64_t kMix3 = kMix * kMix * kMix; // wraps, as the steps do
+
+    // The key's words are mixed in one after the other; key is nullptr when
+    // the words after the first are zero (mixing a zero word is a product
+    // with kMix, so three of them make one product with kMix3).
+    Slot& slotOf(int style, uint64_t first, const uint64_t* key)
+    {
+        uint64_t h = uint64_t(uint32_t(style)) * kMix;
+        h = (h ^ first) * kMix;
+        if (key) {
+            for (int i = 1; i < 4; ++i)
+                h = (h ^ key[i]) * kMix;
+        } else {
+            h *= kMix3;
+        }
+        const uint32_t h32 = uint32_t(h >> 32);
+        return slots_[(h32 ^ (h32 >> 15)) & (kSlots - 1)];
+    }
+
     std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
@@ -292,6 +325,134 @@ struct SheetSink {
         return CellChunk{std::move(cells), std::move(pool), texts};
     }
 };
+
+// Where the scan of a worksheet stands.
+struct RowCursor {
+    enum Where { Outside, InData, InRow, InCell } where = Outside;
+    int row = -1;     // the current row
+    int lastCol = -1; // the column of the row's last cell
+    // The current row's number as written and the quote after it, in the
+    // low rowKeyLen + 1 bytes of rowKey (little-endian), when its row tag
+    // was taken the usual way and the number has at most seven digits;
+    // rowKeyLen is 0 otherwise (and rowKey cannot match: its masked
+    // bytes are zero, it is not).  A cell reference whose digits read the
+    // same lies in this row.
+    uint64_t rowKey = 1;
+    uint64_t rowKeyMask = 0;
+    size_t rowKeyLen = 0;
+};
+
+inline uint64_t load64(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline uint32_t load32(const char* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Up to eight characters as one little-endian word (the first in the low
+// byte), to compare with what load64()/load32() read.
+constexpr uint64_t wordOf(std::string_view s)
+{
+    uint64_t w = 0;
+    for (size_t i = 0; i < s.size() && i < 8; ++i)
+        w |= uint64_t(uint8_t(s[i])) << (8 * i);
+    return w;
+}
+
+// The low n bytes of a word (n <= 8).
+constexpr uint64_t lowBytes(size_t n)
+{
+    return n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+}
+
+// The first byte c in [p, e), or e; eight bytes at a time (the texts looked
+// for are short, so that a call of memchr costs more than the search).
+inline const char* findByte(const char* p, const char* e, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t pattern = kOnes * uint8_t(c);
+    while (e - p >= 8) {
+        const uint64_t x = load64(p) ^ pattern;
+        // The lowest byte of x that is zero sets the lowest bit here.
+        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+        if (zero)
+            return p + (__builtin_ctzll(zero) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != c)
+        ++p;
+    return p;
+}
+
+// How many decimal digits the eight bytes of w (the first in the low byte)
+// start with.
+inline unsigned leadingDigits(uint64_t w)
+{
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    constexpr uint64_t kSixes = 0x0606060606060606ull;
+    // A byte of z is zero exactly when it is a digit: its high half is 3,
+    // and stays 3 when 6 is added.  A carry out of a byte comes only from a
+    // byte that is not a digit and only reaches the bytes after it.
+    const uint64_t z = ((w & kHigh) ^ kThrees) | (((w + kSixes) & kHigh) ^ kThrees);
+    const uint64_t nonzero = (z | ((z & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full)) & 0x8080808080808080ull;
+    return nonzero ? unsigned(__builtin_ctzll(nonzero)) >> 3 : 8;
+}
+
+// The number that the first n (1 to 8) bytes of w write in digits: moved up
+// so that zero bytes stand in front as leading zeros, then pairs, fours and
+// eights of digits are put together by multiplication.
+inline uint32_t digitsValue(uint64_t w, unsigned n)
+{
+    uint64_t v = (w & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
+// The first '<' or '&' in [p, e), or e.
+inline const char* findTextEnd(const char* p, const char* e)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    while (e - p >= 8) {
+        const uint64_t w = load64(p);
+        const uint64_t lt = w ^ (kOnes * uint8_t('<'));
+        const uint64_t amp = w ^ (kOnes * uint8_t('&'));
+        const uint64_t zero = ((lt - kOnes) & ~lt) | ((amp - kOnes) & ~amp);
+        if (zero & (kOnes << 7))
+            return p + (__builtin_ctzll(zero & (kOnes << 7)) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != '<' && *p != '&')
+        ++p;
+    return p;
+}
+
+// Bytes of attribute names taken the usual way: letters, digits, '_', '-',
+// '.' and ':' (a prefix).
+struct NameBytes {
+    bool ok[256] = {};
+    constexpr NameBytes()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            ok[c] = ok[c - 32] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            ok[c] = true;
+        ok[uint8_t('_')] = ok[uint8_t('-')] = ok[uint8_t('.')] = ok[uint8_t(':')] = true;
+    }
+};
+constexpr NameBytes kNameBytes;
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 
 bool parseUnsigned(std::string_view s, uint64_t* v)
 {
@@ -404,6 +565,33 @@ struct XlsxReader::Impl {
     bool parseSheetInPieces(const ZipArchive::Entry& entry, SheetSink* out, std::vector<CellChunk>* chunks) const;
     bool finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue, std::string_view v,
                     const std::string* inlineText) const;
+    // Puts the text of a cell that the memo did not hold (seen: the memo's
+    // slot for it, or nullptr) in the pool.
+    bool storeText(SheetSink& k, CellRecord rec, std::string_view t, int s, bool hasValue, std::string_view v,
+                   const std::string* inlineText, TextMemo::Slot* seen) const;
+    // A cell whose text the memo holds (seen, a hit) takes that text.
+    static void reuseText(SheetSink& k, CellRecord rec, TextMemo::Slot* seen)
+    {
+        shareText(k, rec, seen);
+        k.rowCount = std::max(k.rowCount, rec.row + 1);
+        k.colCount = std::max(k.colCount, int(rec.col) + 1);
+    }
+    // The same, leaving the sink's row and column counts to the caller.
+    __attribute__((always_inline)) static void shareText(SheetSink& k, CellRecord rec, TextMemo::Slot* seen)
+    {
+        if (seen->text < 0) {
+            seen->text = int32_t(k.texts->size());
+            const std::string_view text = poolText(k.pool, seen->a);
+            k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+        seen->spare = 8;
+        rec.kind = PieceText;
+        rec.a = uint32_t(seen->text);
+        k.cells.push_back(rec);
+    }
+    // Takes rows and cells of the usual forms straight from the scanner's
+    // window (see there); false when the sink failed.
+    bool takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at) const;
 
     void addChunk(CellChunk chunk)
     {
@@ -574,6 +762,11 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
                                          QString* failure) const
 {
     std::vector<QString>& sharedStrings = *out;
+    // Room for as many items as the part usually holds (an item takes at
+    // least 16 bytes written the usual way): the list is not moved as it
+    // grows, and pages left unused are never touched.
+    if (const ZipArchive::Entry* entry = zip.find(part))
+        sharedStrings.reserve(size_t(std::min<uint64_t>(entry->size / 16, 16u << 20)));
     return scanPart(part, false, [&](XmlScanner& x) {
         std::string text;
         int siDepth = -1, depth = 0, phoneticDepth = -1;
@@ -667,8 +860,6 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
             return true;
         }
     }
-    const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
-    const bool numberType = t.empty() || (t.size() == 1 && t[0] == 'n');
     // A stored value read before under the same style and type gives the
     // same text: it is taken from there.
     TextMemo::Slot* seen = nullptr;
@@ -676,20 +867,21 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
         bool hit;
         seen = k.memo->find(s, t, v, &hit);
         if (hit) {
-            if (seen->text < 0) {
-                seen->text = int32_t(k.texts->size());
-                const std::string_view text = poolText(k.pool, seen->a);
-                k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
-            }
-            seen->spare = 8;
-            rec.kind = PieceText;
-            rec.a = uint32_t(seen->text);
-            k.cells.push_back(rec);
-            k.rowCount = std::max(k.rowCount, row + 1);
-            k.colCount = std::max(k.colCount, col + 1);
+            reuseText(k, rec, seen);
             return true;
         }
     }
+    return storeText(k, rec, t, s, hasValue, v, inlineText, seen);
+}
+
+bool XlsxReader::Impl::storeText(SheetSink& k, CellRecord rec, std::string_view t, int s, bool hasValue,
+                                 std::string_view v, const std::string* inlineText, TextMemo::Slot* seen) const
+{
+    const int row = rec.row, col = rec.col;
+    const bool sharedType = t.size() == 1 && t[0] == 's';
+    const bool numberType = t.empty() || (t.size() == 1 && t[0] == 'n');
+    const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
+    rec.a = uint32_t(k.pool.size());
     k.pool.push_back('\0'); // the length goes here
     if (rule && rule->custom >= 0 && numberType) {
         // A number under a format the workbook declares.
@@ -720,7 +912,18 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
         k.pool.append(*inlineText);
     } else if (hasValue) {
         bool done = false;
-        if (rule && rule->builtin != Builtin::None) {
+        if ((!rule || rule->builtin == Builtin::None) && v.size() <= 15 && (v.size() == 1 || v[0] != '0')) {
+            // A whole number of up to 15 digits without leading zeros is
+            // its own general text.
+            size_t i = 0;
+            while (i < v.size() && unsigned(uint8_t(v[i])) - unsigned('0') <= 9u)
+                ++i;
+            if (i == v.size()) {
+                k.pool.append(v);
+                done = true;
+            }
+        }
+        if (!done && rule && rule->builtin != Builtin::None) {
             double x;
             if (rule->builtin == Builtin::Percent) {
                 done = formatPercent(v, k.pool);
@@ -752,12 +955,258 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
     return true;
 }
 
+// Rows and cells of the forms nearly every writer uses, taken straight from
+// the scanner's window: the row tag <row ATTRS> or <row ATTRS/> with its r
+// written first-hand (no prefix), </row>, and the cell
+// <c r="REF"[ s="N"][ t="T"]> that is empty (<c .../>, <c ...></c>) or holds
+// one value <v>TEXT</v> without references.  What the cells hold goes to
+// the sink as the general way would put it.  Anything else, or a construct
+// that is not whole in the window, stops the loop before it, taking nothing
+// of it: the general way reads it (and gives the message for a fault).
+bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at) const
+{
+    const char* p = x.cursor();
+    const char* const e = x.windowEnd();
+    // Room for the fixed-size reads below: a construct that starts this
+    // close to the window's end is read the general way.
+    constexpr ptrdiff_t kSlack = 32;
+    // The cursor and the sink's counts are kept here while the loop runs
+    // (in registers), and put back before anything else reads them.
+    RowCursor c = at;
+    int maxRow = k.rowCount - 1, maxCol = k.colCount - 1;
+    int64_t maxShared = k.maxShared;
+    size_t maxSharedCell = k.maxSharedCell;
+    auto putBack = [&] {
+        k.rowCount = std::max(k.rowCount, maxRow + 1);
+        k.colCount = std::max(k.colCount, maxCol + 1);
+        k.maxShared = maxShared;
+        k.maxSharedCell = maxSharedCell;
+    };
+    auto takeBack = [&] {
+        maxRow = k.rowCount - 1;
+        maxCol = k.colCount - 1;
+        maxShared = k.maxShared;
+        maxSharedCell = k.maxSharedCell;
+    };
+    bool ok = true;
+    for (;;) {
+        if (e - p < kSlack)
+            break;
+        if (*p != '<') {
+            while (p < e && isBlank(*p))
+                ++p;
+            if (e - p < kSlack || *p != '<')
+                break;
+        }
+        if (c.where == RowCursor::InRow) {
+            const uint64_t head = load64(p);
+            if ((head & lowBytes(6)) != wordOf("<c r=\"")) {
+                if ((head & lowBytes(6)) != wordOf("</row>"))
+                    break;
+                p += 6;
+                c.where = RowCursor::InData;
+                continue;
+            }
+            // The reference: letters, then digits that are most often the
+            // row's own number as its tag wrote it.
+            const char* const ref = p + 6;
+            const char* q = ref;
+            unsigned col = unsigned(uint8_t(*q) | 0x20) - unsigned('a') + 1;
+            if (col - 1 > 25u)
+                break; // no letter: not a reference
+            ++q;
+            for (unsigned lower; q - ref < 3 && (lower = unsigned(uint8_t(*q) | 0x20) - unsigned('a')) <= 25u; ++q)
+                col = col * 26 + lower + 1;
+            int cellRow, cellCol;
+            if ((load64(q) & c.rowKeyMask) == c.rowKey && col <= unsigned(kMaxCols)) {
+                cellRow = c.row;
+                cellCol = int(col) - 1;
+                q += c.rowKeyLen + 1;
+            } else {
+                const char* close = findByte(ref, e, '"');
+                if (close == e || !parseCellReference(std::string_view(ref, size_t(close - ref)), &cellRow, &cellCol))
+                    break;
+                q = close + 1;
+            }
+            int style = -1;
+            if (e - q >= 4 && load32(q) == uint32_t(wordOf(" s=\""))) {
+                q += 4;
+                const char* const digits = q;
+                uint32_t n = 0;
+                for (unsigned d; q < e && q - digits < 9 && (d = unsigned(uint8_t(*q)) - unsigned('0')) <= 9u; ++q)
+                    n = n * 10 + d;
+                if (q == digits || q == e || *q != '"')
+                    break;
+                style = int(n);
+                ++q;
+            }
+            std::string_view type;
+            if (e - q >= 6 && load32(q) == uint32_t(wordOf(" t=\""))) {
+                q += 4;
+                // Most types are one letter.
+                const char* close = q[1] == '"' && q[0] != '"' ? q + 1 : findByte(q, e, '"');
+                if (close == e)
+                    break;
+                type = std::string_view(q, std::min<size_t>(size_t(close - q), 16));
+                q = close + 1;
+            }
+            std::string_view value;
+            uint64_t first = 0;      // the value's first eight bytes
+            unsigned digits = 0;     // how many digits the value starts with
+            bool digitsOnly = false; // the value is 1 to 7 digits
+            if (e - q < 12)
+                break;
+            const uint32_t next = load32(q);
+            if ((next & lowBytes(4)) == wordOf("><v>")) {
+                const char* const v = q + 4;
+                // Values are most often a few digits alone.
+                first = load64(v);
+                digits = leadingDigits(first);
+                const char* l = v + digits;
+                digitsOnly = digits > 0 && digits < 8 && *l == '<';
+                if (!digitsOnly && l < e && *l != '<')
+                    l = findTextEnd(l, e);
+                if (e - l < 8 || load64(l) != wordOf("</v></c>"))
+                    break; // an entity, markup in the value, or the window's end
+                value = std::string_view(v, size_t(l - v));
+                q = l + 8;
+            } else if ((next & lowBytes(2)) == wordOf("/>")) {
+                q += 2;
+            } else if (q[0] == '>' && (load64(q) & lowBytes(5)) == wordOf("></c>")) {
+                q += 5;
+            } else {
+                break;
+            }
+            // The cell is whole: it is taken.
+            p = q;
+            c.lastCol = cellCol;
+            maxRow = std::max(maxRow, cellRow);
+            maxCol = std::max(maxCol, cellCol);
+            const size_t n = value.size();
+            if (digitsOnly && type.size() == 1 && type[0] == 's') {
+                // A shared-string index in plain digits.
+                const uint32_t idx = digitsValue(first, digits);
+                if (int64_t(idx) > maxShared) {
+                    maxShared = idx;
+                    maxSharedCell = k.cells.size();
+                }
+                k.cells.push_back(CellRecord{cellRow, uint16_t(cellCol), SharedText, idx});
+                continue;
+            }
+            const CellRecord rec{cellRow, uint16_t(cellCol), InPool, 0};
+            if (n > 0 && n < 8 && type.empty() && k.memo) {
+                // A number whose text the memo may hold (its key: a
+                // separator after the empty type, then the value).  The
+                // value is followed by the eight bytes of "</v></c>", so
+                // the word read lies in the window.
+                const uint64_t key = uint64_t(uint8_t('|')) | (first & lowBytes(n)) << 8;
+                bool hit;
+                TextMemo::Slot* seen = k.memo->findWord(style, key, n + 1, &hit);
+                if (hit) {
+                    shareText(k, rec, seen);
+                    continue;
+                }
+                const StyleRule* rule = style >= 0 && size_t(style) < styles.size() ? &styles[size_t(style)] : nullptr;
+                const size_t at = k.pool.size();
+                if (digitsOnly && (!rule || (rule->custom < 0 && rule->builtin == Builtin::None))
+                    && (n == 1 || value[0] != '0') && at < 0xFFFFFF00u) {
+                    // A whole number without leading zeros under no format
+                    // is its own general text: it goes to the pool as it
+                    // stands, after its length (one byte).
+                    k.pool.push_back(char(n));
+                    k.pool.append(value);
+                    if (seen)
+                        seen->a = uint32_t(at);
+                    k.cells.push_back(CellRecord{cellRow, uint16_t(cellCol), InPool, uint32_t(at)});
+                    continue;
+                }
+                putBack();
+                ok = storeText(k, rec, type, style, true, value, nullptr, seen);
+                takeBack();
+            } else {
+                putBack();
+                ok = finishCell(k, cellRow, cellCol, type, style, !value.empty(), value, nullptr);
+                takeBack();
+            }
+            if (!ok)
+                break;
+        } else if (c.where == RowCursor::InData) {
+            if ((load64(p) & lowBytes(5)) != wordOf("<row "))
+                break;
+            const char* q = p + 4;
+            const char* r = nullptr;
+            size_t rLen = 0;
+            bool whole = false, empty = false;
+            while (e - q >= 2) {
+                if (*q == '>') {
+                    ++q;
+                    whole = true;
+                    break;
+                }
+                if (*q == '/') {
+                    if (q[1] == '>') {
+                        q += 2;
+                        whole = empty = true;
+                    }
+                    break;
+                }
+                if (*q != ' ')
+                    break;
+                const char* const name = ++q;
+                while (q < e && kNameBytes.ok[uint8_t(*q)])
+                    ++q;
+                if (e - q < 2 || q == name || q[0] != '=' || q[1] != '"')
+                    break;
+                const size_t nameLen = size_t(q - name);
+                // A prefixed r (x:r) is the general way's to read.
+                if (nameLen >= 2 && q[-1] == 'r' && q[-2] == ':')
+                    break;
+                const char* const v = q + 2;
+                const char* const close = findByte(v, e, '"');
+                if (close == e)
+                    break;
+                if (!r && nameLen == 1 && *name == 'r') {
+                    r = v;
+                    rLen = size_t(close - v);
+                }
+                q = close + 1;
+            }
+            uint64_t number;
+            if (!whole || !r || !parseUnsigned(std::string_view(r, rLen), &number) || number < 1
+                || number > uint64_t(kMaxRows))
+                break;
+            p = q;
+            c.row = int(number) - 1;
+            c.lastCol = -1;
+            c.where = empty ? RowCursor::InData : RowCursor::InRow;
+            c.rowKeyLen = rLen <= 7 ? rLen : 0;
+            if (c.rowKeyLen > 0) {
+                c.rowKey = wordOf(std::string_view(r, rLen)) | uint64_t(uint8_t('"')) << (8 * rLen);
+                c.rowKeyMask = lowBytes(rLen + 1);
+            } else {
+                c.rowKey = 1;
+                c.rowKeyMask = 0;
+            }
+        } else {
+            break;
+        }
+    }
+    putBack();
+    at = c;
+    x.skipTo(p);
+    return ok;
+}
+
 bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) const
 {
-    enum { Outside, InData, InRow, InCell } where = inPiece ? InData : Outside;
+    using enum RowCursor::Where;
+    RowCursor at;
+    at.where = inPiece ? InData : Outside;
+    RowCursor::Where& where = at.where;
+    int& row = at.row;
+    int& lastCol = at.lastCol;
     if (!k.memo)
         k.memo = std::make_unique<TextMemo>();
-    int row = -1, lastCol = -1;
     // The cell being read.
     int cRow = 0, cCol = 0, cStyle = -1;
     char cType[16];
@@ -784,22 +1233,25 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
 
     XmlScanner::CellParts fast;
     for (XmlScanner::Token t;;) {
-        if (where == InRow) {
-            // Most cells take the short way.
-            while (x.takeCell(&fast)) {
-                if (!placeCell(fast.hasR, fast.r))
-                    return false;
-                uint64_t sv;
-                cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
-                std::string_view v = fast.v;
-                if (fast.vHasAmp) {
-                    value.clear();
-                    appendDecoded(fast.v, value);
-                    v = value;
-                }
-                if (!finishCell(k, cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
-                    return false;
+        while (where == InRow || where == InData) {
+            // Most rows and cells take the shortest way, the other cells of
+            // the plain form a shorter one.
+            if (!takeUsualRows(x, k, at))
+                return false;
+            if (where != InRow || !x.takeCell(&fast))
+                break;
+            if (!placeCell(fast.hasR, fast.r))
+                return false;
+            uint64_t sv;
+            cStyle = !fast.s.empty() && parseUnsigned(fast.s, &sv) && sv < 0x7FFFFFFF ? int(sv) : -1;
+            std::string_view v = fast.v;
+            if (fast.vHasAmp) {
+                value.clear();
+                appendDecoded(fast.v, value);
+                v = value;
             }
+            if (!finishCell(k, cRow, cCol, fast.t.substr(0, 16), cStyle, !v.empty(), v, nullptr))
+                return false;
         }
         t = x.next();
         if (t == XmlScanner::End || t == XmlScanner::Error)
@@ -851,6 +1303,9 @@ bool XlsxReader::Impl::parseSheet(XmlScanner& x, SheetSink& k, bool inPiece) con
                     } else if (++row >= kMaxRows)
                         return k.fail(QStringLiteral("XLSX 파일의 행이 너무 많습니다"));
                     lastCol = -1;
+                    at.rowKeyLen = 0;
+                    at.rowKey = 1;
+                    at.rowKeyMask = 0;
                     if (!empty)
                         where = InRow;
                 }
@@ -1403,6 +1858,18 @@ int XlsxReader::cellCount() const
     return int(d->cellTotal);
 }
 
+namespace {
+
+// The cell of a text in the pool (kept out of XlsxReader::cell(), so that
+// the texts held as strings are handed out without the conversion's cost).
+__attribute__((noinline)) SheetCell pooledCell(const CellChunk& chunk, const CellRecord& c)
+{
+    const std::string_view text = poolText(chunk.pool, c.a);
+    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+}
+
+} // namespace
+
 SheetCell XlsxReader::cell(int index) const
 {
     if (index < 0 || size_t(index) >= d->cellTotal)
@@ -1414,8 +1881,7 @@ SheetCell XlsxReader::cell(int index) const
         return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
     if (c.kind == PieceText)
         return SheetCell{c.row, c.col, (*chunk.texts)[c.a]};
-    const std::string_view text = poolText(chunk.pool, c.a);
-    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+    return pooledCell(chunk, c);
 }
 
 QString XlsxReader::cellText(int row, int col) const

@@ -83,6 +83,13 @@ public:
     };
     bool takeCell(CellParts* cell);
 
+    // The bytes read but not yet taken (from cursor() to windowEnd()), for a
+    // caller that takes the common forms of a part itself; skipTo() then
+    // moves past what it took (p lies in the window).
+    const char* cursor() const { return buf_.data() + pos_; }
+    const char* windowEnd() const { return buf_.data() + end_; }
+    void skipTo(const char* p) { pos_ = size_t(p - buf_.data()); }
+
     // Attributes of the current StartTag, by local name; the value as written
     // (decode with appendDecoded when it may hold entities).
     bool attribute(std::string_view localName, std::string_view* value) const;

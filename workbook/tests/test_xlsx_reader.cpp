@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+
 #include <zlib.h>
 
 using namespace workbook;
@@ -56,6 +58,7 @@ private slots:
     void threadedAndPlainReadsAgree();
     void placesAndCounts();
     void sharedItemsOfEveryForm();
+    void cellFormsAcrossReads();
     void crcMatchesZlib();
     void mergedRangesByElement();
     void fileErrors();
@@ -425,6 +428,97 @@ void TestXlsxReader::sharedItemsOfEveryForm()
     QVERIFY2(reader.openData(fixture::zip(fixture::package(sheet, sst))), qPrintable(reader.errorMessage()));
     QCOMPARE(reader.sharedStringCount(), count);
     QCOMPARE(dump(reader), expected);
+}
+
+// Rows and cells of the usual forms mixed with forms that are read the
+// general way (other attribute orders and extra attributes, references in
+// another row or in lower case, cells out of order or without a reference,
+// entities, empty and long values, odd row tags), repeated with texts of
+// every length so that each form falls across the reads of the part, and
+// one very long row; every way of reading gives the texts expected.
+void TestXlsxReader::cellFormsAcrossReads()
+{
+    struct Form {
+        const char* xml;  // %R: the row number, %X: a text of varying length
+        const char* cells; // expected, "REF=TEXT" with the same fields
+    };
+    const std::vector<Form> forms = {
+        {"<c r=\"A%R\"><v>%R</v></c>", "A%R=%R"},
+        {"<c r=\"B%R\" t=\"s\"><v>1</v></c><c r=\"C%R\" t=\"s\"><v>0000</v></c>", "B%R=홀|C%R=짝"},
+        {"<c r=\"D%R\" s=\"1\"><v>45000</v></c><c r=\"E%R\" s=\"1\" t=\"n\"><v>45001</v></c>",
+         "D%R=2023-03-15|E%R=2023-03-16"},
+        {"<c r=\"F%R\" t=\"inlineStr\"><is><t>행%X &amp; 값</t></is></c>", "F%R=행%X & 값"},
+        {"<c r=\"G%R\"><v>1&#48;5</v></c><c r=\"H%R\"><v></v></c><c r=\"I%R\"/><c r=\"J%R\"></c>",
+         "G%R=105|H%R=|I%R=|J%R="},
+        {"<c s=\"0\" r=\"K%R\"><v>-%R.5</v></c><c r=\"L%R\" cm=\"1\"><v>%R</v></c>", "K%R=-%R.5|L%R=%R"},
+        {"<c><v>7</v></c><c r=\"N%R\"><v>2</v></c><c><v>3</v></c>", "%PREV=7|N%R=2|O%R=3"},
+        {"<c r=\"Q%R\"><v>1</v></c><c r=\"P%R\"><v>2</v></c><c r=\"aa%R\"><v>3</v></c>", "Q%R=1|P%R=2|AA%R=3"},
+        {"<c r=\"R%R\"><v>123456789012</v></c><c r=\"S%R\"><v>00012</v></c><c r=\"T%R\"><v>12345678</v></c>",
+         "R%R=123456789012|S%R=12|T%R=12345678"},
+        {"<c r=\"U%R\" t=\"str\"><v>t%X</v></c><c r=\"V%R\" t=\"b\"><v>1</v></c><c r=\"W%R\" t=\"s\"><v>1.0</v></c>",
+         "U%R=t%X|V%R=True|W%R=홀"},
+        {"<c r=\"X%R\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"Y%R\" s=\"1\"><v>abc</v></c><c r=\"Z%R\"><v>1E3</v></c>",
+         "X%R=짝|Y%R=abc|Z%R=1000"},
+        {"<c r=\"AB%NEXT\"><v>4</v></c>", "AB%NEXT=4"},
+        {"<c r=\"AC%R\" s=\"0\"><v>%R</v></c><c r=\"AD%R\" s=\"7\"><v>%R</v></c><c r=\"AE%R\"><v>0</v></c>",
+         "AC%R=%R|AD%R=%R|AE%R=0"},
+    };
+    const std::vector<std::string> rowTags = {"<row r=\"%R\">", "<row r=\"%R\" spans=\"1:20\" x14ac:dyDescent=\"0.25\">",
+                                              "<row spans=\"1:3\" r=\"%R\" ht=\"15\">", "<row r=\"%R\"  >",
+                                              "<row r=\"0%R\">", "\n <row r=\"%R\">\n  "};
+    auto fill = [](std::string text, const std::map<std::string, std::string>& fields) {
+        for (const auto& [key, value] : fields)
+            for (size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, key.size(), value);
+        return text;
+    };
+    std::string data, expected;
+    const int rows = 6000;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        const std::map<std::string, std::string> fields = {
+            {"%R", n}, {"%X", std::string(size_t(r % 37), 'x')}, {"%NEXT", std::to_string(r + 1)}};
+        data += fill(rowTags[size_t(r) % rowTags.size()], fields);
+        if (r == rows / 2) {
+            // A row longer than a read of the part.
+            for (int c = 0; c < 16384; ++c) {
+                const std::string ref = cellReference(r - 1, c).toStdString();
+                data += "<c r=\"" + ref + "\"><v>" + std::to_string(c) + "</v></c>";
+                expected += ref + "=" + std::to_string(c) + "|";
+            }
+        } else {
+            int lastCol = -1;
+            for (size_t f = 0; f < forms.size(); ++f) {
+                const Form& form = forms[(size_t(r) + f) % forms.size()];
+                data += fill(form.xml, fields);
+                std::string cells = fill(form.cells, fields);
+                // A cell without a reference stands in the row of its tag,
+                // right of the cell before.
+                if (cells.find("%PREV") != std::string::npos)
+                    cells.replace(cells.find("%PREV"), 5, cellReference(r - 1, lastCol + 1).toStdString());
+                const size_t lastBar = cells.rfind('|');
+                const std::string last = cells.substr(lastBar == std::string::npos ? 0 : lastBar + 1);
+                int row;
+                QVERIFY(parseCellReference(last.substr(0, last.find('=')), &row, &lastCol));
+                expected += cells + "|";
+            }
+        }
+        data += "</row>";
+    }
+    expected.pop_back();
+    QVERIFY(data.size() > (size_t(3) << 20)); // many reads of the part, pieces for the threads
+    const QByteArray file = fixture::zip(fixture::package(data, "<si><t>짝</t></si><si><t>홀</t></si>", {},
+                                                          "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"));
+    for (int way : {0, 1, 2}) {
+        XlsxReader reader;
+        reader.setThreaded(way > 0);
+        if (way == 2)
+            reader.setPieceSize(4096);
+        QVERIFY2(reader.openData(file), qPrintable(reader.errorMessage()));
+        QCOMPARE(dump(reader), QString::fromStdString(expected));
+        QCOMPARE(reader.rowCount(), rows + 1);
+        QCOMPARE(reader.columnCount(), 16384);
+    }
 }
 
 // The checksum of zip entries agrees with zlib's for every length and
