@@ -632,6 +632,7 @@ DbStatement& DbConnection::prepared(const QString& sql) {
                      QString::number(SQLITE_MISUSE), sql);
         }
         st->liteValues_.resize(sqlite3_bind_parameter_count(st->lite_));
+        st->liteTypes_.resize(sqlite3_column_count(st->lite_));
     }
     DbStatement& kept = *st;
     statements_[sql] = std::move(st);
@@ -660,6 +661,7 @@ void DbConnection::run(DbStatement& statement) {
             rc = sqlite3_step(st);
             if (rc == SQLITE_ROW) {
                 statement.litePending_ = true;
+                statement.takeLiteRow();
             } else if (rc == SQLITE_DONE) {
                 sqlite3_reset(st);
             }
@@ -1054,6 +1056,7 @@ bool DbStatement::next() {
         const int rc = sqlite3_step(lite_);
         if (rc == SQLITE_ROW) {
             liteRow_ = true;
+            takeLiteRow();
             return true;
         }
         if (rc == SQLITE_DONE) {
@@ -1076,12 +1079,22 @@ bool DbStatement::next() {
     return true;
 }
 
+void DbStatement::takeLiteRow() {
+    // a statement prepared again after a change of the schema may have
+    // other columns
+    const int n = sqlite3_column_count(lite_);
+    if (liteTypes_.size() != n)
+        liteTypes_.resize(n);
+    for (int i = 0; i < n; ++i)
+        liteTypes_[i] = static_cast<signed char>(sqlite3_column_type(lite_, i));
+}
+
 QVariant DbStatement::value(int column) const {
     if (lite_) {
         // as Qt's SQLite driver gives the value
-        if (!liteRow_ || column < 0 || column >= sqlite3_column_count(lite_))
+        if (!liteRow_ || column < 0 || column >= liteTypes_.size())
             return QVariant();
-        switch (sqlite3_column_type(lite_, column)) {
+        switch (liteTypes_[column]) {
         case SQLITE_BLOB:
             return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(lite_, column)),
                                        sqlite3_column_bytes(lite_, column)));
@@ -1106,9 +1119,9 @@ QVariant DbStatement::value(int column) const {
 
 DbStatement::Kind DbStatement::kind(int column) const {
     if (lite_) {
-        if (!liteRow_ || column < 0 || column >= sqlite3_column_count(lite_))
+        if (!liteRow_ || column < 0 || column >= liteTypes_.size())
             return Kind::Null;
-        switch (sqlite3_column_type(lite_, column)) {
+        switch (liteTypes_[column]) {
         case SQLITE_INTEGER: return Kind::Integer;
         case SQLITE_FLOAT: return Kind::Real;
         case SQLITE_NULL: return Kind::Null;

@@ -164,6 +164,10 @@ private:
     bool litePending_ = false;
     bool liteRow_ = false;
     bool liteActive_ = false;
+    // the type of each column of the current row (SQLITE_INTEGER, ...),
+    // taken once per row: each sqlite3_column_type() takes the handle's lock
+    QVector<signed char> liteTypes_;
+    void takeLiteRow();
     // PostgreSQL: the server's statement, the name of each $n (":name", or
     // empty for a "?"), the values and the result of the last run
     QByteArray pgName_;
