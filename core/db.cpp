@@ -1163,9 +1163,11 @@ qint64 DbStatement::integer(int column) const {
 QString DbStatement::text(int column) const {
     const Kind k = kind(column);
     if (k == Kind::Text) {
+        // the stored UTF-8 read by Qt's converter, not SQLite's (which
+        // allocates a UTF-16 copy in the statement)
         if (lite_)
-            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(lite_, column)),
-                           sqlite3_column_bytes16(lite_, column) / int(sizeof(QChar)));
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lite_, column)),
+                                     sqlite3_column_bytes(lite_, column));
         return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
     }
     if (k == Kind::Null)
