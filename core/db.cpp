@@ -582,6 +582,16 @@ void DbConnection::failCommit(const QSqlError& error) {
 DbStatement& DbConnection::prepared(const QString& sql) {
     ensureConnected();
     auto it = statements_.find(sql);
+    if (it != statements_.end() && it->second->stale_) {
+        // the server's plan no longer fits the tables: prepared again under
+        // a new name (the old one goes with the session, or now when the
+        // transaction can still take a statement)
+        PGconn* pg = pgConnection(database());
+        if (pg && PQtransactionStatus(pg) != PQTRANS_INERROR)
+            PQclear(PQexec(pg, ("deallocate " + it->second->pgName_).constData()));
+        statements_.erase(it);
+        it = statements_.end();
+    }
     if (it != statements_.end()) {
         // no value of the last run stays bound
         it->second->finish();
@@ -695,8 +705,13 @@ void DbConnection::run(DbStatement& statement) {
     // already in progress"; its rows are never dropped here)
     PGresult* r = PQexecPrepared(pg, statement.pgName_.constData(), n, pointers.constData(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        // "cached plan must not change result type": a table of the
+        // statement changed since it was prepared
+        if (ResultState(r) == QLatin1String("0A000"))
+            statement.stale_ = true;
         failPg(r, statement.sql());
+    }
     statement.result_ = r;
     statement.row_ = -1;
     lastState_.clear();

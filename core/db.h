@@ -175,6 +175,7 @@ private:
     QVector<QVariant> pgValues_;
     pg_result* result_ = nullptr;
     int row_ = -1;
+    bool stale_ = false;   // to be prepared again before its next run
 };
 
 class DbConnection {
