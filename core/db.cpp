@@ -128,11 +128,33 @@ QString numberedPlaceholders(const QString& sql, QStringList* params) {
 
 using namespace pgtext;
 
+// "yyyy-MM-dd" of a date of the years 1000-9999 into `t`, as Qt's
+// formatter writes it; false for other years.
+bool isoDateBytes(const QDate& d, char (&t)[10]) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return false;
+    t[0] = char('0' + y / 1000), t[1] = char('0' + y / 100 % 10), t[2] = char('0' + y / 10 % 10);
+    t[3] = char('0' + y % 10), t[4] = '-', t[5] = char('0' + m / 10), t[6] = char('0' + m % 10);
+    t[7] = '-', t[8] = char('0' + day / 10), t[9] = char('0' + day % 10);
+    return true;
+}
+
 // A value in PostgreSQL's text format.
 QByteArray pgParamText(const QVariant& v) {
     switch (v.metaType().id()) {
-    case QMetaType::QDate:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->toUtf8();
+    case QMetaType::QDate: {
+        char t[10];
+        if (isoDateBytes(v.toDate(), t))
+            return QByteArray(t, 10);
         return v.toDate().toString("yyyy-MM-dd").toUtf8();
+    }
     case QMetaType::QDateTime:
         return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
     case QMetaType::QTime:
@@ -634,7 +656,7 @@ DbStatement& DbConnection::prepared(const QString& sql) {
         if (!st->lite_) {
             // nothing but blanks or a comment: Qt's driver refuses it too
             st.reset();
-            failWith(QStringLiteral("Unable to execute statement"), QString::number(SQLITE_MISUSE), sql);
+            failWith(QStringLiteral("No query"), QString(), sql);
         }
         if (tail && QByteArray(tail).trimmed().size() > 0) {
             st.reset();
@@ -1008,15 +1030,8 @@ int DbStatement::bindLite(int index, const QVariant& value) {
     }
     case QMetaType::QDate: {
         // "yyyy-MM-dd" without Qt's general formatter
-        const QDate d = value.toDate();
-        if (d.year() >= 1000 && d.year() <= 9999) {
-            char t[10];
-            const int y = d.year(), m = d.month(), day = d.day();
-            t[0] = char('0' + y / 1000), t[1] = char('0' + y / 100 % 10), t[2] = char('0' + y / 10 % 10),
-            t[3] = char('0' + y % 10), t[4] = '-', t[5] = char('0' + m / 10), t[6] = char('0' + m % 10),
-            t[7] = '-', t[8] = char('0' + day / 10), t[9] = char('0' + day % 10);
+        if (char t[10]; isoDateBytes(value.toDate(), t))
             return sqlite3_bind_text(st, index, t, 10, SQLITE_TRANSIENT);
-        }
         const QString t = value.toString();
         return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
