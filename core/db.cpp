@@ -14,7 +14,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,6 +41,36 @@ PGconn* pgConnection(const QSqlDatabase& db) {
     if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
+}
+
+sqlite3* sqliteConnection(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A value Qt's SQLite driver binds as Null: a null value, a null text or
+// bytes, a date or time that is not valid.
+bool liteNullValue(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    default: return false;
+    }
+}
+
+// A column's declared type as Qt's SQLite driver reads it.
+bool liteBoolDeclared(sqlite3_stmt* st, int column) {
+    const char* t = sqlite3_column_decltype(st, column);
+    return t && (qstricmp(t, "boolean") == 0 || qstricmp(t, "bool") == 0);
 }
 
 QString LostConnectionMessage() {
@@ -94,22 +126,35 @@ QString numberedPlaceholders(const QString& sql, QStringList* params) {
     return out;
 }
 
-// The named placeholders (":name") of an SQL text outside quoted text, in
-// order of first use.
-QStringList placeholderNames(const QString& sql) {
-    QStringList names;
-    numberedPlaceholders(sql, &names);
-    names.removeAll(QString());   // the "?"s
-    return names;
-}
-
 using namespace pgtext;
+
+// "yyyy-MM-dd" of a date of the years 1000-9999 into `t`, as Qt's
+// formatter writes it; false for other years.
+bool isoDateBytes(const QDate& d, char (&t)[10]) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999)
+        return false;
+    t[0] = char('0' + y / 1000), t[1] = char('0' + y / 100 % 10), t[2] = char('0' + y / 10 % 10);
+    t[3] = char('0' + y % 10), t[4] = '-', t[5] = char('0' + m / 10), t[6] = char('0' + m % 10);
+    t[7] = '-', t[8] = char('0' + day / 10), t[9] = char('0' + day % 10);
+    return true;
+}
 
 // A value in PostgreSQL's text format.
 QByteArray pgParamText(const QVariant& v) {
     switch (v.metaType().id()) {
-    case QMetaType::QDate:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->toUtf8();
+    case QMetaType::QDate: {
+        char t[10];
+        if (isoDateBytes(v.toDate(), t))
+            return QByteArray(t, 10);
         return v.toDate().toString("yyyy-MM-dd").toUtf8();
+    }
     case QMetaType::QDateTime:
         return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
     case QMetaType::QTime:
@@ -559,6 +604,16 @@ void DbConnection::failCommit(const QSqlError& error) {
 DbStatement& DbConnection::prepared(const QString& sql) {
     ensureConnected();
     auto it = statements_.find(sql);
+    if (it != statements_.end() && it->second->stale_) {
+        // the server's plan no longer fits the tables: prepared again under
+        // a new name (the old one goes with the session, or now when the
+        // transaction can still take a statement)
+        PGconn* pg = pgConnection(database());
+        if (pg && PQtransactionStatus(pg) != PQTRANS_INERROR)
+            PQclear(PQexec(pg, ("deallocate " + it->second->pgName_).constData()));
+        statements_.erase(it);
+        it = statements_.end();
+    }
     if (it != statements_.end()) {
         // no value of the last run stays bound
         it->second->finish();
@@ -586,14 +641,30 @@ DbStatement& DbConnection::prepared(const QString& sql) {
         PQclear(r);
         st->pgValues_.resize(st->pgParams_.size());
     } else {
-        st->lite_ = std::make_unique<QSqlQuery>(database());
-        st->lite_->setForwardOnly(true);
-        if (!st->lite_->prepare(sql)) {
-            const QSqlError e = st->lite_->lastError();
+        sqlite3* lite = sqliteConnection(database());
+        if (!lite)
+            throw DbError("데이터 서버에 연결되어 있지 않습니다.");
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(lite, text.constData(), int(text.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                          &st->lite_, &tail);
+        if (rc != SQLITE_OK) {
+            const QString e = QString::fromUtf8(sqlite3_errmsg(lite));
             st.reset();
-            fail(e, sql);
+            failWith(e, QString::number(rc), sql);
         }
-        st->liteNames_ = placeholderNames(sql);
+        if (!st->lite_) {
+            // nothing but blanks or a comment: Qt's driver refuses it too
+            st.reset();
+            failWith(QStringLiteral("No query"), QString(), sql);
+        }
+        if (tail && QByteArray(tail).trimmed().size() > 0) {
+            st.reset();
+            failWith(QStringLiteral("Unable to execute multiple statements at a time"),
+                     QString::number(SQLITE_MISUSE), sql);
+        }
+        st->liteValues_.resize(sqlite3_bind_parameter_count(st->lite_));
+        st->liteTypes_.resize(sqlite3_column_count(st->lite_));
     }
     DbStatement& kept = *st;
     statements_[sql] = std::move(st);
@@ -608,14 +679,32 @@ void DbConnection::finishStatements() {
 
 void DbConnection::run(DbStatement& statement) {
     statement.finish();
-    RefuseNulText(statement.values());
+    for (const QVariant& v : statement.lite_ ? statement.liteValues_ : statement.pgValues_)
+        RefuseNulText(v);
     if (statement.lite_) {
-        QSqlQuery& q = *statement.lite_;
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
-            q.finish();
-            fail(e, statement.sql());
+        sqlite3_stmt* st = statement.lite_;
+        sqlite3* lite = sqlite3_db_handle(st);
+        int rc = SQLITE_OK;
+        for (int k = 0; k < statement.liteValues_.size() && rc == SQLITE_OK; ++k)
+            rc = statement.bindLite(k + 1, statement.liteValues_[k]);
+        if (rc == SQLITE_OK) {
+            // the first step now, as Qt's driver does: a failure (a busy
+            // database, a constraint) is the run's
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                statement.litePending_ = true;
+                statement.takeLiteRow();
+            } else if (rc == SQLITE_DONE) {
+                sqlite3_reset(st);
+            }
         }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            const QString e = QString::fromUtf8(sqlite3_errmsg(lite));
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            failWith(e, QString::number(rc), statement.sql());
+        }
+        statement.liteActive_ = true;
         lastState_.clear();
         return;
     }
@@ -638,8 +727,13 @@ void DbConnection::run(DbStatement& statement) {
     // already in progress"; its rows are never dropped here)
     PGresult* r = PQexecPrepared(pg, statement.pgName_.constData(), n, pointers.constData(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        // "cached plan must not change result type": a table of the
+        // statement changed since it was prepared
+        if (ResultState(r) == QLatin1String("0A000"))
+            statement.stale_ = true;
         failPg(r, statement.sql());
+    }
     statement.result_ = r;
     statement.row_ = -1;
     lastState_.clear();
@@ -837,14 +931,64 @@ void DbConnection::rollback() {
 
 // ------------------------------------------------------------- DbStatement
 
+namespace {
+
+// Exactly "yyyy-mm-dd" (ASCII digits) → the date, else an invalid one; as
+// IsoDate(QStringView) on the same text.
+QDate strictIsoDate(const char* t, qsizetype n) {
+    if (n != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char c = t[i];
+            if (c < '0' || c > '9')
+                return QDate();
+            parts[k] = parts[k] * 10 + (c - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+// An integer in the server's text form; false when it is not one.
+bool pgInteger(const char* t, int n, qint64* out) {
+    if (n <= 0 || n > 20)
+        return false;
+    int i = 0;
+    const bool negative = t[0] == '-';
+    if (negative)
+        i = 1;
+    if (i >= n)
+        return false;
+    quint64 v = 0;
+    for (; i < n; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        const quint64 next = v * 10 + quint64(t[i] - '0');
+        if (next / 10 != v)
+            return false;   // beyond 64 bits: the general reader
+        v = next;
+    }
+    if (negative ? v > quint64(std::numeric_limits<qint64>::max()) + 1 : v > quint64(std::numeric_limits<qint64>::max()))
+        return false;
+    *out = negative ? qint64(0 - v) : qint64(v);
+    return true;
+}
+
+}  // namespace
+
 DbStatement::DbStatement(DbConnection* connection, const QString& sql) : conn_(connection), sql_(sql) {}
 
-DbStatement::~DbStatement() { finish(); }
+DbStatement::~DbStatement() {
+    finish();
+    if (lite_)
+        sqlite3_finalize(lite_);
+}
 
 void DbStatement::resetValues() {
     if (lite_) {
-        for (const QString& name : liteNames_)
-            lite_->bindValue(name, QVariant());
+        for (QVariant& v : liteValues_)
+            v = QVariant();
         return;
     }
     for (QVariant& v : pgValues_)
@@ -853,13 +997,59 @@ void DbStatement::resetValues() {
 
 QVariantList DbStatement::values() const {
     if (lite_)
-        return lite_->boundValues();
+        return QVariantList(liteValues_.begin(), liteValues_.end());
     return QVariantList(pgValues_.begin(), pgValues_.end());
+}
+
+// Binds as Qt's SQLite driver binds: texts and dates as texts (dates and
+// times in ISO form), integers and Booleans as integers.
+int DbStatement::bindLite(int index, const QVariant& value) {
+    sqlite3_stmt* st = lite_;
+    if (liteNullValue(value))
+        return sqlite3_bind_null(st, index);
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(st, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::QDateTime: {
+        const QString t = value.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+        const QString t = value.toTime().toString(u"hh:mm:ss.zzz");
+        return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        // "yyyy-MM-dd" without Qt's general formatter
+        if (char t[10]; isoDateBytes(value.toDate(), t))
+            return sqlite3_bind_text(st, index, t, 10, SQLITE_TRANSIENT);
+        const QString t = value.toString();
+        return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(value.constData());
+        return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString t = value.toString();
+        return sqlite3_bind_text16(st, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
 }
 
 void DbStatement::bindValue(int position, const QVariant& value) {
     if (lite_) {
-        lite_->bindValue(position, value);
+        if (position >= 0 && position < liteValues_.size())
+            liteValues_[position] = value;
         return;
     }
     if (position >= 0 && position < pgValues_.size())
@@ -869,7 +1059,10 @@ void DbStatement::bindValue(int position, const QVariant& value) {
 void DbStatement::bindValue(const QString& name, const QVariant& value) {
     const QString n = name.startsWith(u':') ? name : ":" + name;
     if (lite_) {
-        lite_->bindValue(n, value);
+        // a name the statement does not have binds nothing (as Qt's binding)
+        const int k = sqlite3_bind_parameter_index(lite_, n.toUtf8().constData());
+        if (k > 0)
+            liteValues_[k - 1] = value;
         return;
     }
     // a name the statement does not have binds nothing (as Qt's binding)
@@ -880,15 +1073,32 @@ void DbStatement::bindValue(const QString& name, const QVariant& value) {
 
 bool DbStatement::next() {
     if (lite_) {
-        if (lite_->next())
+        liteRow_ = false;
+        if (!liteActive_)
+            return false;
+        if (litePending_) {
+            litePending_ = false;
+            liteRow_ = true;
             return true;
-        // a step that failed ends the walk like the last row: not a result
-        if (lite_->lastError().isValid()) {
-            const QSqlError e = lite_->lastError();
-            lite_->finish();
-            throw StatementFailure(sqlError(e), e.nativeErrorCode(), sql_);
         }
-        return false;
+        if (sqlite3_stmt_busy(lite_) == 0)
+            return false;   // past the last row (reset there)
+        const int rc = sqlite3_step(lite_);
+        if (rc == SQLITE_ROW) {
+            liteRow_ = true;
+            takeLiteRow();
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(lite_);
+            return false;
+        }
+        // a step that failed ends the walk like the last row: not a result
+        sqlite3* lite = sqlite3_db_handle(lite_);
+        const QString e = QString::fromUtf8(sqlite3_errmsg(lite));
+        sqlite3_reset(lite_);
+        liteActive_ = false;
+        throw StatementFailure(e, QString::number(rc), sql_);
     }
     if (!result_ || row_ + 1 >= PQntuples(result_)) {
         if (result_)
@@ -899,9 +1109,36 @@ bool DbStatement::next() {
     return true;
 }
 
+void DbStatement::takeLiteRow() {
+    // a statement prepared again after a change of the schema may have
+    // other columns
+    const int n = sqlite3_column_count(lite_);
+    if (liteTypes_.size() != n)
+        liteTypes_.resize(n);
+    for (int i = 0; i < n; ++i)
+        liteTypes_[i] = static_cast<signed char>(sqlite3_column_type(lite_, i));
+}
+
 QVariant DbStatement::value(int column) const {
-    if (lite_)
-        return lite_->value(column);
+    if (lite_) {
+        // as Qt's SQLite driver gives the value
+        if (!liteRow_ || column < 0 || column >= liteTypes_.size())
+            return QVariant();
+        switch (liteTypes_[column]) {
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(lite_, column)),
+                                       sqlite3_column_bytes(lite_, column)));
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(lite_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(lite_, column));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(lite_, column)),
+                                    sqlite3_column_bytes16(lite_, column) / int(sizeof(QChar))));
+        }
+    }
     if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || column < 0 || column >= PQnfields(result_))
         return QVariant();
     const Oid type = PQftype(result_, column);
@@ -910,10 +1147,91 @@ QVariant DbStatement::value(int column) const {
     return pgFieldValue(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column), type);
 }
 
+DbStatement::Kind DbStatement::kind(int column) const {
+    if (lite_) {
+        if (!liteRow_ || column < 0 || column >= liteTypes_.size())
+            return Kind::Null;
+        switch (liteTypes_[column]) {
+        case SQLITE_INTEGER: return Kind::Integer;
+        case SQLITE_FLOAT: return Kind::Real;
+        case SQLITE_NULL: return Kind::Null;
+        case SQLITE_TEXT: return Kind::Text;
+        default: return Kind::Other;
+        }
+    }
+    if (!result_ || row_ < 0 || row_ >= PQntuples(result_) || column < 0 || column >= PQnfields(result_) ||
+        PQgetisnull(result_, row_, column))
+        return Kind::Null;
+    switch (PQftype(result_, column)) {
+    case kBoolOid: return Kind::Bool;
+    case kInt8Oid: case kInt2Oid: case kInt4Oid: case kOidOid: return Kind::Integer;
+    case kNumericOid: case kFloat4Oid: case kFloat8Oid: return Kind::Real;
+    case kDateOid: return Kind::Date;
+    case kTimeOid: case kTimeTzOid: case kTimestampOid: case kTimestampTzOid: case kByteaOid: return Kind::Other;
+    default: return Kind::Text;
+    }
+}
+
+qint64 DbStatement::integer(int column) const {
+    switch (kind(column)) {
+    case Kind::Null:
+        return 0;
+    case Kind::Integer:
+        if (lite_)
+            return sqlite3_column_int64(lite_, column);
+        if (qint64 n = 0; pgInteger(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column), &n))
+            return n;
+        break;
+    case Kind::Bool:
+        return PQgetvalue(result_, row_, column)[0] == 't' ? 1 : 0;
+    default:
+        break;
+    }
+    return value(column).toLongLong();
+}
+
+QString DbStatement::text(int column) const {
+    const Kind k = kind(column);
+    if (k == Kind::Text) {
+        // the stored UTF-8 read by Qt's converter, not SQLite's (which
+        // allocates a UTF-16 copy in the statement)
+        if (lite_)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lite_, column)),
+                                     sqlite3_column_bytes(lite_, column));
+        return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+    }
+    if (k == Kind::Null)
+        return QString();
+    return value(column).toString();
+}
+
+QByteArrayView DbStatement::textBytes(int column) const {
+    if (kind(column) != Kind::Text)
+        return {};
+    if (lite_)
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(lite_, column)),
+                              sqlite3_column_bytes(lite_, column));
+    return QByteArrayView(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+}
+
+QDate DbStatement::date(int column) const {
+    switch (kind(column)) {
+    case Kind::Date:
+        return IsoDate(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+    case Kind::Text: {
+        const QByteArrayView b = textBytes(column);
+        return strictIsoDate(b.data(), std::min<qsizetype>(b.size(), 10));
+    }
+    default:
+        return QDate();
+    }
+}
+
 void DbStatement::finish() {
     if (lite_) {
-        if (lite_->isActive())
-            lite_->finish();
+        if (liteActive_ || litePending_ || liteRow_)
+            sqlite3_reset(lite_);
+        liteActive_ = litePending_ = liteRow_ = false;
         return;
     }
     if (result_)
@@ -922,29 +1240,33 @@ void DbStatement::finish() {
     row_ = -1;
 }
 
-bool DbStatement::isActive() const { return lite_ ? lite_->isActive() : result_ != nullptr; }
+bool DbStatement::isActive() const { return lite_ ? liteActive_ : result_ != nullptr; }
 
 int DbStatement::numRowsAffected() const {
     if (lite_)
-        return lite_->numRowsAffected();
+        return sqlite3_changes(sqlite3_db_handle(lite_));
     return result_ ? QByteArray(PQcmdTuples(result_)).toInt() : -1;
 }
 
 int DbStatement::columnCount() const {
     if (lite_)
-        return lite_->record().count();
+        return liteActive_ ? sqlite3_column_count(lite_) : 0;
     return result_ ? PQnfields(result_) : 0;
 }
 
 QString DbStatement::columnName(int column) const {
-    if (lite_)
-        return lite_->record().fieldName(column);
+    if (lite_) {
+        // as Qt's SQLite driver names the field: without double quotes
+        if (!liteActive_ || column < 0 || column >= sqlite3_column_count(lite_))
+            return QString();
+        return QString::fromUtf8(sqlite3_column_name(lite_, column)).remove(u'"');
+    }
     return result_ ? QString::fromUtf8(PQfname(result_, column)) : QString();
 }
 
 bool DbStatement::isBoolColumn(int column) const {
     if (lite_)
-        return lite_->record().field(column).metaType().id() == QMetaType::Bool;
+        return liteActive_ && column >= 0 && column < sqlite3_column_count(lite_) && liteBoolDeclared(lite_, column);
     return result_ && PQftype(result_, column) == kBoolOid;
 }
 

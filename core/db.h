@@ -10,6 +10,7 @@
 // SQL is written once: Korean identifiers, every value a bound parameter.
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +25,7 @@ class QSqlQuery;
 class QSqlError;
 class DbConnection;
 struct pg_result;
+struct sqlite3_stmt;
 
 class DbError : public std::runtime_error {
 public:
@@ -128,17 +130,44 @@ public:
     const QString& sql() const { return sql_; }
     DbConnection& connection() const { return *conn_; }
 
+    // Typed reads of the current row for the hot paths (the posting's
+    // loads): the engine's own value, without a QVariant in between.
+    // A column's value as value() would give it, in the engine's terms:
+    enum class Kind { Null, Integer, Real, Text, Bool, Date, Other };
+    Kind kind(int column) const;
+    bool isNull(int column) const { return kind(column) == Kind::Null; }
+    // value(column).toLongLong() for an integer or a Boolean; 0 for Null.
+    qint64 integer(int column) const;
+    // value(column).toString() for a text (also a date or number as text).
+    QString text(int column) const;
+    // The first 10 characters of a text or the date of a date column as a
+    // date ("yyyy-MM-dd"); an invalid date when not one.
+    QDate date(int column) const;
+    // The bytes of a text value (UTF-8), valid until the row moves on; an
+    // empty view for anything else.
+    QByteArrayView textBytes(int column) const;
+
 private:
     friend class DbConnection;
     DbStatement(DbConnection* connection, const QString& sql);
     void resetValues();
     QVariantList values() const;
+    int bindLite(int index, const QVariant& value);
 
     DbConnection* conn_;
     QString sql_;
-    // SQLite: Qt's prepared query and its named placeholders
-    std::unique_ptr<QSqlQuery> lite_;
-    QStringList liteNames_;
+    // SQLite: the statement prepared on the connection's own handle, the
+    // values bound to it (kept for the NUL-text check), whether its last
+    // step gave a row not yet taken by next(), and whether a run is open
+    sqlite3_stmt* lite_ = nullptr;
+    QVector<QVariant> liteValues_;
+    bool litePending_ = false;
+    bool liteRow_ = false;
+    bool liteActive_ = false;
+    // the type of each column of the current row (SQLITE_INTEGER, ...),
+    // taken once per row: each sqlite3_column_type() takes the handle's lock
+    QVector<signed char> liteTypes_;
+    void takeLiteRow();
     // PostgreSQL: the server's statement, the name of each $n (":name", or
     // empty for a "?"), the values and the result of the last run
     QByteArray pgName_;
@@ -146,6 +175,7 @@ private:
     QVector<QVariant> pgValues_;
     pg_result* result_ = nullptr;
     int row_ = -1;
+    bool stale_ = false;   // to be prepared again before its next run
 };
 
 class DbConnection {

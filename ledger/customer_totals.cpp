@@ -16,6 +16,24 @@ QDate storedDate(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+// storedDate() of the statement's column, without a QVariant when the
+// value is a date or a text of one.
+QDate rowDate(const DbStatement& q, int column) {
+    switch (q.kind(column)) {
+    case DbStatement::Kind::Null:
+        return QDate();
+    case DbStatement::Kind::Date:
+        return q.date(column);
+    case DbStatement::Kind::Text:
+        if (const QDate d = q.date(column); d.isValid())
+            return d;
+        break;
+    default:
+        break;
+    }
+    return storedDate(q.value(column));
+}
+
 const QString& contractSql() {
     static const QString sql = QStringLiteral("select ") + ContractColumns(QString()) +
                                QStringLiteral(" from 고객 where 고객번호 = ?");
@@ -42,14 +60,14 @@ QString ContractColumns(const QString& prefix) {
 
 ContractAmounts ContractFromRow(const DbStatement& q, int first) {
     ContractAmounts c;
-    c.total = q.value(first).toLongLong();
-    c.initialDiscount = q.value(first + 1).toLongLong();
-    c.downPayment = q.value(first + 2).toLongLong();
-    c.partialReturn = q.value(first + 3).toLongLong();
-    c.returnDate = storedDate(q.value(first + 5));
+    c.total = q.integer(first);
+    c.initialDiscount = q.integer(first + 1);
+    c.downPayment = q.integer(first + 2);
+    c.partialReturn = q.integer(first + 3);
+    c.returnDate = rowDate(q, first + 5);
     // a return amount counts only together with its date
-    c.returned = c.returnDate.isValid() ? q.value(first + 4).toLongLong() : 0;
-    c.partialReturnDate = storedDate(q.value(first + 6));
+    c.returned = c.returnDate.isValid() ? q.integer(first + 4) : 0;
+    c.partialReturnDate = rowDate(q, first + 6);
     return c;
 }
 

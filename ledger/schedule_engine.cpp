@@ -98,36 +98,100 @@ constexpr const char* kLoadOrder =
     " order by h.회수, h.납부 desc, h.정리일자 nulls first, h.납부일자 nulls first, "
     "h.납부금액 desc nulls last, h.id";
 
+// The values of the current row of a load, read as the engine gives them
+// (no QVariant on the common path); each reader does what the QVariant
+// readers above do with value(column).
+using Kind = DbStatement::Kind;
+
+bool rowDate(const DbStatement& q, int column, QDate* date) {
+    switch (q.kind(column)) {
+    case Kind::Null:
+        *date = QDate();
+        return true;
+    case Kind::Date:
+        *date = q.date(column);
+        return true;
+    case Kind::Text:
+        *date = q.date(column);
+        return date->isValid();
+    default:
+        return storedDate(q.value(column), date);
+    }
+}
+
+qint64 rowAmount(const DbStatement& q, int column) {
+    switch (q.kind(column)) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return q.integer(column);
+    default: return storedAmount(q.value(column));
+    }
+}
+
+bool rowMark(const DbStatement& q, int column) {
+    switch (q.kind(column)) {
+    case Kind::Null: return false;
+    case Kind::Bool:
+    case Kind::Integer: return q.integer(column) != 0;
+    default: return storedMark(q.value(column));
+    }
+}
+
+// Whether the row's column holds what a save writes there (as
+// ScheduleEngine::LoadedRow() judges it): an integer, a flag of 0 or 1, a
+// date of exactly "yyyy-mm-dd" (or Null where a save may write Null).
+bool exactInteger(const DbStatement& q, int column, bool nullable) {
+    const Kind k = q.kind(column);
+    return k == Kind::Integer || (nullable && k == Kind::Null);
+}
+
+bool exactFlag(const DbStatement& q, int column) {
+    switch (q.kind(column)) {
+    case Kind::Bool: return true;
+    case Kind::Integer: return q.integer(column) == 0 || q.integer(column) == 1;
+    default: return false;
+    }
+}
+
+bool exactDate(const DbStatement& q, int column) {
+    switch (q.kind(column)) {
+    case Kind::Null: return true;
+    case Kind::Date: return q.date(column).isValid();
+    case Kind::Text: return q.textBytes(column).size() == 10 && q.date(column).isValid();
+    default: return IsoDate(q.value(column).toString()).isValid();
+    }
+}
+
 // Appends the line of the current row of a load (its columns 0-19) to
 // `lines` and `rows`; the first stored date that is no date gives `badDate`.
 void readLoadedRow(const DbStatement& q, QVector<ScheduleLineValues>& lines, QVector<LoadedScheduleRow>& rows,
                    QString& badDate) {
     ScheduleLineValues v;
-    const QVariant n = q.value(0);
-    if (!n.isNull())
-        v.no = n.toLongLong();
+    if (!q.isNull(0))
+        v.no = q.integer(0);
     const int row = int(lines.size()) + 1;
-    const QVariant due = q.value(Due), paidDate = q.value(PaidDate), postDate = q.value(PostDate);
-    for (auto [column, value, date] :
-         {std::tuple{Due, &due, &v.due}, {PaidDate, &paidDate, &v.paidDate}, {PostDate, &postDate, &v.postDate}}) {
-        if (!storedDate(*value, date) && badDate.isEmpty())
-            badDate = NotDateMessage(row, column, value->toString());
+    for (auto [column, date] : {std::pair{Due, &v.due}, {PaidDate, &v.paidDate}, {PostDate, &v.postDate}}) {
+        if (!rowDate(q, column, date) && badDate.isEmpty())
+            badDate = NotDateMessage(row, column, q.value(column).toString());
     }
-    const QVariant amount = q.value(2), paid = q.value(5), discount = q.value(6), extra = q.value(7);
-    const QVariant code = q.value(9), paidMark = q.value(10), closed = q.value(11), fee = q.value(12);
-    v.amount = storedAmount(amount);
-    v.paid = storedAmount(paid);
-    v.discount = storedAmount(discount);
-    v.extra = storedAmount(extra);
-    v.collector = q.value(8).toString();
-    v.collectorCode = code.toString();
-    v.paidMark = storedMark(paidMark);
-    v.closed = storedMark(closed);
-    v.fee = storedAmount(fee);
-    const QVariant columns[17] = {q.value(15), n,        due,        amount,     paidDate,   postDate,
-                                  paid,        discount, extra,      code,       q.value(16), q.value(17),
-                                  q.value(18), q.value(19), paidMark, closed,    fee};
-    rows.append(ScheduleEngine::LoadedRow(q.value(14).toLongLong(), v, columns));
+    v.amount = rowAmount(q, 2);
+    v.paid = rowAmount(q, 5);
+    v.discount = rowAmount(q, 6);
+    v.extra = rowAmount(q, 7);
+    v.collectorCode = q.text(9);
+    v.paidMark = rowMark(q, 10);
+    v.closed = rowMark(q, 11);
+    v.fee = rowAmount(q, 12);
+    // columns 15-19: 사업장코드, 통화여부, 대기상태, 발송상태, 통화상태
+    bool exact = !q.isNull(15) && !q.isNull(9) && exactInteger(q, 0, true) && exactFlag(q, 10) &&
+                 exactFlag(q, 11);
+    for (int k : {int(Due), int(PaidDate), int(PostDate)})
+        exact = exact && exactDate(q, k);
+    for (int k : {2, 5, 6, 7, 12})
+        exact = exact && exactInteger(q, k, false);
+    for (int k = 16; k <= 19; ++k)
+        exact = exact && exactInteger(q, k, false) && q.integer(k) == 0;
+    rows.append(LoadedScheduleRow{q.integer(14), v, exact ? q.text(15) : QString(), exact});
+    v.collector = q.text(8);
     lines.append(std::move(v));
 }
 
@@ -147,9 +211,8 @@ std::optional<qint64> ScheduleEngine::readLines(DbConnection& db, const QString&
     bool versionRead = false;
     while (q.next()) {
         if (!versionRead) {
-            const QVariant ver = q.value(13);
-            if (!ver.isNull())
-                version = ver.toLongLong();
+            if (!q.isNull(13))
+                version = q.integer(13);
             versionRead = true;
         }
         readLoadedRow(q, lines, rows, badDate);
@@ -219,14 +282,13 @@ LockedScheduleRead ScheduleEngine::ReadLocked(DbConnection& db, const QString& c
         if (first) {
             first = false;
             read.contract = ContractFromRow(q, 20);
-            const QVariant seen = q.value(13), locked = q.value(27);
-            same = !seen.isNull() && !locked.isNull() && seen.toLongLong() == locked.toLongLong();
+            same = !q.isNull(13) && !q.isNull(27) && q.integer(13) == q.integer(27);
             if (same)
-                read.version = locked.toLongLong();
+                read.version = q.integer(27);
         }
         if (!same)
             continue;   // read to the end all the same: the lock holds every row
-        if (!q.value(14).isNull())
+        if (!q.isNull(14))
             readLoadedRow(q, read.lines, read.rows, read.badDate);
     }
     q.finish();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -713,6 +714,168 @@ private slots:
         QVERIFY2(logged.contains("insert into 고객") && !logged.contains(secret) && !logged.contains("5170001"),
                  qPrintable(logged));
         QCOMPARE(modeOf(log), 0600);
+    }
+
+    // The typed reads of a kept statement give what value() gives, read as
+    // the engine's own integers, texts and dates: Null, large integers,
+    // Korean text, dates, Booleans (SQLite keeps 1, PostgreSQL sends "t").
+    void typedReads_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("null");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("null date") << "수금일" << true << qint64(0) << QString() << QDate();
+        QTest::newRow("large integer") << "총금액" << false << qint64(1234567890123) << QString() << QDate();
+        QTest::newRow("negative large") << "-총금액" << false << qint64(-1234567890123) << QString() << QDate();
+        QTest::newRow("Korean text") << "고객명" << false << qint64(0) << "홍길동 가나다 (주)" << QDate();
+        QTest::newRow("date") << "판매일" << false << qint64(0) << QString() << QDate(2024, 3, 5);
+        QTest::newRow("boolean") << "법처리" << false << qint64(1) << QString() << QDate();
+        QTest::newRow("null text") << "주민번호" << true << qint64(0) << QString() << QDate();
+    }
+    void typedReads() {
+        QFETCH(QString, column);
+        QFETCH(bool, null);
+        QFETCH(qint64, integer);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        insertCustomer(t->db(), "5190001", "홍길동 가나다 (주)");
+        DbConnection& db = t->db();
+        DbStatement& q = db.prepared("select " + column + " from 고객 where 고객번호 = ?");
+        q.bindValue(0, "5190001");
+        db.run(q);
+        QVERIFY(q.next());
+        const QVariant v = q.value(0);
+        QCOMPARE(q.isNull(0), null);
+        QCOMPARE(v.isNull(), null);
+        if (!text.isEmpty()) {
+            QCOMPARE(q.text(0), text);
+            QCOMPARE(q.textBytes(0).toByteArray(), text.toUtf8());
+            QCOMPARE(v.toString(), text);
+        } else if (date.isValid()) {
+            QCOMPARE(q.date(0), date);
+            QCOMPARE(ValueText(v, false), date.toString("yyyy-MM-dd"));
+        } else {
+            QCOMPARE(q.integer(0), integer);
+            QCOMPARE(v.isNull() ? 0 : v.toLongLong(), integer);
+        }
+        if (null)
+            QVERIFY(q.text(0).isNull() && !q.date(0).isValid() && q.integer(0) == 0);
+        QVERIFY(!q.next());
+        q.finish();
+    }
+
+    // A statement that fails on a kept statement raises the DbError that the
+    // Qt driver's error gives (the same words and state); the connection then
+    // goes on, the failed statement too.
+    void keptStatementFailureAsQtReportsIt_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("unique") << "insert into 고객 (고객번호, 고객명) values ('5200001', '을')";
+        QTest::newRow("no column") << "select 없는열 from 고객 where 고객번호 = '5200001'";
+        QTest::newRow("no table") << "select 고객번호 from 없는표 where 고객번호 = '5200001'";
+    }
+    void keptStatementFailureAsQtReportsIt() {
+        QFETCH(QString, sql);
+        DbConnection& db = t->db();
+        insertCustomer(db, "5200001", "갑");
+        DbError qt("");
+        {
+            QSqlQuery plain(db.database());
+            QVERIFY(!plain.exec(sql));
+            const QSqlError e = plain.lastError();
+            qt = StatementFailure(e.databaseText().trimmed(), e.nativeErrorCode(), sql);
+        }
+        for (int round = 0; round < 2; ++round) {
+            try {
+                DbStatement& q = db.prepared(sql);
+                db.run(q);
+                QFAIL("the statement ran");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), qt.message());
+                QCOMPARE(e.state(), qt.state());
+                QCOMPARE(db.lastErrorState(), qt.state());
+            }
+            QCOMPARE(customers(db, "5200001"), 1);
+        }
+    }
+
+    // A busy SQLite database (another desk holds the write lock past the
+    // wait) fails a kept statement with state "5", which the posting retries.
+    void keptStatementOnABusyDatabase() {
+        if (t->isPostgres())
+            QSKIP("a server queues writers on its row locks");
+        DbConnection& db = t->db();
+        std::unique_ptr<DbConnection> other = t->openAnother();
+        other->execute("begin immediate");
+        db.execute("pragma busy_timeout = 0");
+        try {
+            DbStatement& q = db.prepared("insert into 고객 (고객번호, 고객명) values (?, ?)");
+            q.bindValue(0, "5220001");
+            q.bindValue(1, "갑");
+            db.run(q);
+            QFAIL("written past another desk's lock");
+        } catch (const DbError& e) {
+            QCOMPARE(e.state(), QString("5"));
+            QVERIFY(e.retryable());
+        }
+        other->execute("rollback");
+        db.execute("pragma busy_timeout = 15000");
+        insertCustomer(db, "5220001", "갑");
+        QCOMPARE(customers(db, "5220001"), 1);
+    }
+
+    // A kept statement's rows walked while Qt's own queries run on the same
+    // connection in between.
+    void keptStatementInterleavesWithQtQueries() {
+        DbConnection& db = t->db();
+        for (const char* no : {"5210001", "5210002", "5210003"})
+            insertCustomer(db, no, "갑");
+        DbStatement& q = db.prepared("select 고객번호 from 고객 where 고객번호 like ? order by 고객번호");
+        q.bindValue(0, "521%");
+        db.run(q);
+        QStringList seen;
+        while (q.next()) {
+            seen << q.text(0);
+            QSqlQuery plain(db.database());
+            QVERIFY(plain.exec("select count(*) from 고객"));
+            QVERIFY(plain.next());
+            QCOMPARE(plain.value(0).toInt(), 3);
+        }
+        q.finish();
+        QCOMPARE(seen, QStringList({"5210001", "5210002", "5210003"}));
+        QCOMPARE(customers(db, "5210002"), 1);
+    }
+
+    // A kept statement whose table changed after it was prepared: SQLite
+    // prepares it again by itself; PostgreSQL refuses the old plan once (an
+    // error, as any failed statement) and the next use prepares it again.
+    void keptStatementAfterTheTableChanged() {
+        DbConnection& db = t->db();
+        db.execute("create table 시험표 (a integer)");
+        db.execute("insert into 시험표 (a) values (7)");
+        const QString sql = "select * from 시험표 where a = ?";
+        auto columns = [&]() -> int {
+            DbStatement& q = db.prepared(sql);
+            q.bindValue(0, 7);
+            db.run(q);
+            int n = -1;
+            if (q.next() && q.integer(0) == 7)
+                n = q.columnCount();
+            q.finish();
+            return n;
+        };
+        QCOMPARE(columns(), 1);
+        db.execute("alter table 시험표 add column b text");
+        if (db.isPostgres()) {
+            try {
+                columns();
+                QFAIL("the old plan was taken");
+            } catch (const DbError& e) {
+                QCOMPARE(e.state(), QString("0A000"));
+            }
+        }
+        QCOMPARE(columns(), 2);
+        db.execute("drop table 시험표");
     }
 
     // Values come back with the types the screens have always read (on
