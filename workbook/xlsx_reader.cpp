@@ -531,6 +531,7 @@ struct XlsxReader::Impl {
     int64_t maxShared = -1;   // highest shared-string index named by a cell
     size_t maxSharedCell = 0; // the first cell that names it
     mutable std::vector<uint32_t> placeIndex; // cell indexes sorted by place
+    bool fileShort = false; // the file gave fewer bytes than its size
 
     void clear()
     {
@@ -548,8 +549,9 @@ struct XlsxReader::Impl {
         return false;
     }
 
-    bool load(const char* data, size_t size);
-    bool loadParts(const char* data, size_t size);
+    // Reads the package held at data, or (fd not -1) in the open file fd.
+    bool load(const char* data, size_t size, int fd = -1);
+    bool loadParts(const char* data, size_t size, int fd);
     bool readRelationships(const std::string& sourcePart, std::vector<Relationship>* rels);
     // Scans one part.  Failures go to *failure when given (so that a worker
     // thread touches nothing else), else to the reader's error.
@@ -1652,11 +1654,11 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
     return true;
 }
 
-bool XlsxReader::Impl::load(const char* data, size_t size)
+bool XlsxReader::Impl::load(const char* data, size_t size, int fd)
 {
     bool ok;
     try {
-        ok = loadParts(data, size);
+        ok = loadParts(data, size, fd);
     } catch (const std::bad_alloc&) {
         ok = fail(QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다"));
     } catch (const std::exception& e) {
@@ -1664,15 +1666,17 @@ bool XlsxReader::Impl::load(const char* data, size_t size)
     }
     if (!ok) {
         const QString why = error.isEmpty() ? QStringLiteral("XLSX 파일을 읽을 수 없습니다") : error;
+        const bool shortRead = zip.readFailed();
         clear();
         error = why;
+        fileShort = shortRead;
     }
     return ok;
 }
 
-bool XlsxReader::Impl::loadParts(const char* data, size_t size)
+bool XlsxReader::Impl::loadParts(const char* data, size_t size, int fd)
 {
-    if (!zip.open(data, size))
+    if (!(fd >= 0 ? zip.openFile(fd, size) : zip.open(data, size)))
         return fail(zip.error());
 
     // The workbook part: named by the package relationships, or at its usual
@@ -1825,11 +1829,16 @@ bool XlsxReader::open(const QString& path)
     if (size > (qint64(1) << 31))
         return d->fail(QStringLiteral("XLSX 파일이 너무 큽니다 (%1 바이트)").arg(size));
     // Read, not mapped: a file that shrinks while it is read (a share, a
-    // download in progress) must give a message, not a bus error.
-    const QByteArray all = file.readAll();
-    if (all.size() != size)
+    // download in progress) must give a message, not a bus error.  Only the
+    // zip directory is held; the parts read their bytes from the file as
+    // they are inflated.
+    if (d->load(nullptr, size_t(size), file.handle()))
+        return true;
+    if (d->fileShort) {
+        d->error.clear();
         return d->fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(path));
-    return d->load(all.constData(), size_t(all.size()));
+    }
+    return false;
 }
 
 bool XlsxReader::openData(const QByteArray& data)

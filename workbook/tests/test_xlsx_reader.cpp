@@ -310,13 +310,22 @@ void TestXlsxReader::packages()
     QFETCH(QString, cells);
     QFETCH(QString, error);
     // One pass, worker threads, and worker threads with the sheet cut into
-    // tiny pieces: the same cells or the same message.
-    for (int way : {0, 1, 2}) {
+    // tiny pieces, from memory and (3 to 5) from a file, where the parts are
+    // read from the file as they are inflated: the same cells or the same
+    // message.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("package.xlsx");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    for (int way : {0, 1, 2, 3, 4, 5}) {
         XlsxReader reader;
-        reader.setThreaded(way > 0);
-        if (way == 2)
+        reader.setThreaded(way % 3 > 0);
+        if (way % 3 == 2)
             reader.setPieceSize(40);
-        const bool ok = reader.openData(file);
+        const bool ok = way < 3 ? reader.openData(file) : reader.open(path);
         if (error.isEmpty()) {
             QVERIFY2(ok, qPrintable(reader.errorMessage()));
             QCOMPARE(dump(reader), cells);
