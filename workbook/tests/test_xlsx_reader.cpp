@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <map>
 
 #include <zlib.h>
@@ -241,6 +242,21 @@ void TestXlsxReader::packages_data()
     QTest::newRow("shared string beyond the table")
         << fixture::zip(fixture::package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"))
         << QString() << QStringLiteral("셀 A1의 공유 문자열 번호 5");
+    // Indexes far beyond any table (the largest one is named, whatever the
+    // way its digits were read).
+    for (const char* index : {"268435455", "268435456", "999999999", "4000000000", "4.5e9"}) {
+        QTest::newRow(qPrintable(QStringLiteral("shared string %1").arg(QLatin1String(index))))
+            << fixture::zip(fixture::package(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                                            "<c r=\"C1\" t=\"s\"><v>%1</v></c>"
+                                                            "<c r=\"D1\" t=\"s\"><v>7</v></c></row>")
+                                                 .arg(QLatin1String(index))
+                                                 .toStdString(),
+                                             "<si><t>a</t></si>"))
+            << QString()
+            << (std::strcmp(index, "4.5e9") == 0
+                    ? QStringLiteral("셀 C1의 공유 문자열 번호 4.5e9가 없습니다")
+                    : QStringLiteral("셀 C1의 공유 문자열 번호 %1가 없습니다").arg(QLatin1String(index)));
+    }
     QTest::newRow("shared string without a table")
         << fixture::zip(fixture::package("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>"))
         << QString() << QStringLiteral("셀 B2의 공유 문자열");
