@@ -223,6 +223,7 @@ public:
     }
 
     QString error() const override { return error_; }
+    uint64_t bytesLeft() const override { return entry_.size - produced_; }
 
 private:
     long fail(const QString& what)

@@ -30,12 +30,16 @@ public:
     // failure (error() then says why).
     virtual long read(char* dst, size_t cap) = 0;
     virtual QString error() const { return {}; }
+    // How many bytes are still to come, when that is known in advance.
+    static constexpr uint64_t kUnknown = ~uint64_t(0);
+    virtual uint64_t bytesLeft() const { return kUnknown; }
 };
 
 class MemorySource : public ByteSource {
 public:
     MemorySource(const char* data, size_t size) : p_(data), end_(data + size) {}
     long read(char* dst, size_t cap) override;
+    uint64_t bytesLeft() const override { return uint64_t(end_ - p_); }
 
 private:
     const char* p_;
