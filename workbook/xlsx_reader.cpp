@@ -133,8 +133,10 @@ struct StyleRule {
 // columns stay below 2^20 and 2^14; a text that would start in the pool
 // beyond kMaxA goes to the texts instead, and a shared-string index beyond
 // it (more than any part can hold) is held as kMaxA, the sheet being
-// refused once the shared strings are read.
-enum : uint8_t { InPool = 0, SharedText = 1, PieceText = 2 };
+// refused once the shared strings are read.  A whole number of up to seven
+// digits without leading zeros under no format (its own text) is held as
+// the number itself.
+enum : uint8_t { InPool = 0, SharedText = 1, PieceText = 2, SmallNumber = 3 };
 constexpr uint32_t kMaxA = (uint32_t(1) << 28) - 1;
 struct CellRecord {
     // One word, written whole (so that a fresh page of records is written
@@ -204,6 +206,7 @@ public:
         uint32_t a = 0;    // the text's place in the pool
         uint8_t keyLen = 0xFF; // 0xFF: empty
         uint8_t spare = 0;     // misses a text that came again survives
+        bool inKey = false;    // the text is the value in the key (a number held as such), not in the pool
         uint64_t key[4];       // the key, zero-padded to 32 bytes
     };
     // The slot for the key (type, then a separator, then the value); nullptr
@@ -275,6 +278,7 @@ public:
         std::memcpy(slot.key, key, sizeof key);
         slot.text = -1;
         slot.spare = 0;
+        slot.inKey = false;
         return &slot;
     }
 
@@ -597,7 +601,11 @@ struct XlsxReader::Impl {
     {
         if (seen->text < 0) {
             seen->text = int32_t(k.texts->size());
-            const std::string_view text = poolText(k.pool, seen->a);
+            // A number's key is the separator, then its digits.
+            const std::string_view text = seen->inKey
+                                              ? std::string_view(reinterpret_cast<const char*>(seen->key) + 1,
+                                                                 size_t(seen->keyLen) - 1)
+                                              : poolText(k.pool, seen->a);
             k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
         seen->spare = 8;
@@ -1133,17 +1141,14 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                     continue;
                 }
                 const StyleRule* rule = style >= 0 && size_t(style) < styles.size() ? &styles[size_t(style)] : nullptr;
-                const size_t at = k.pool.size();
                 if (digitsOnly && (!rule || (rule->custom < 0 && rule->builtin == Builtin::None))
-                    && (n == 1 || value[0] != '0') && at <= kMaxA) {
+                    && (n == 1 || value[0] != '0')) {
                     // A whole number without leading zeros under no format
-                    // is its own general text: it goes to the pool as it
-                    // stands, after its length (one byte).
-                    k.pool.push_back(char(n));
-                    k.pool.append(value);
+                    // is its own general text: the record holds the number
+                    // (at most seven digits), the memo's key its digits.
                     if (seen)
-                        seen->a = uint32_t(at);
-                    k.cells.push_back(CellRecord{cellRow, cellCol, InPool, uint32_t(at)});
+                        seen->inKey = true;
+                    k.cells.push_back(CellRecord{cellRow, cellCol, SmallNumber, digitsValue(first, digits)});
                     continue;
                 }
                 putBack();
@@ -1901,6 +1906,19 @@ __attribute__((noinline)) SheetCell pooledCell(const CellChunk& chunk, const Cel
     return SheetCell{c.row(), c.col(), QString::fromUtf8(text.data(), qsizetype(text.size()))};
 }
 
+// The cell of a number held in its record: its digits.
+__attribute__((noinline)) SheetCell numberCell(const CellRecord& c)
+{
+    char16_t digits[10];
+    char16_t* p = digits + 10;
+    uint32_t v = c.a();
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return SheetCell{c.row(), c.col(), QString(reinterpret_cast<const QChar*>(p), qsizetype(digits + 10 - p))};
+}
+
 } // namespace
 
 SheetCell XlsxReader::cell(int index) const
@@ -1914,6 +1932,8 @@ SheetCell XlsxReader::cell(int index) const
         return SheetCell{c.row(), c.col(), d->sharedStrings[c.a()]};
     if (c.kind() == PieceText)
         return SheetCell{c.row(), c.col(), (*chunk.texts)[c.a()]};
+    if (c.kind() == SmallNumber)
+        return numberCell(c);
     return pooledCell(chunk, c);
 }
 

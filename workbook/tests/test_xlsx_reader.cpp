@@ -226,6 +226,19 @@ void TestXlsxReader::packages_data()
                                           "<mergeCells count=\"9\"><mergeCell ref=\"A1:C3\"/></mergeCells></worksheet>";
         QTest::newRow("merge count larger than its elements") << fixture::zip(p) << "A1=1" << QString();
     }
+    // Whole numbers of the usual cell form, each twice (the second takes
+    // the first one's text): the short ones held as numbers, a date, a
+    // leading zero, eight digits.
+    QTest::newRow("whole numbers, each twice")
+        << fixture::zip(fixture::package(
+               "<row r=\"1\"><c r=\"A1\"><v>0</v></c><c r=\"B1\"><v>7</v></c><c r=\"C1\"><v>1234567</v></c>"
+               "<c r=\"D1\"><v>0123</v></c><c r=\"E1\"><v>12345678</v></c><c r=\"F1\" s=\"1\"><v>45039</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\"><v>0</v></c><c r=\"B2\"><v>7</v></c><c r=\"C2\"><v>1234567</v></c>"
+               "<c r=\"D2\"><v>0123</v></c><c r=\"E2\"><v>12345678</v></c><c r=\"F2\" s=\"1\"><v>45039</v></c>"
+               "<c r=\"G2\" t=\"n\"><v>7</v></c></row>",
+               {}, {}, "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"))
+        << "A1=0|B1=7|C1=1234567|D1=123|E1=12345678|F1=2023-04-23|A2=0|B2=7|C2=1234567|D2=123|E2=12345678|F2=2023-04-23|G2=7"
+        << QString();
     QTest::newRow("whitespace and comments between cells")
         << fixture::zip(fixture::package("\n  <row r=\"1\">\n    <c r=\"A1\"><!-- c --><v>1</v></c>\n"
                                          "    <c r=\"B1\">\n      <v>2</v>\n    </c>\n  </row>\n"))
