@@ -126,17 +126,33 @@ struct StyleRule {
     Builtin builtin = Builtin::None;
 };
 
-// One cell: 12 bytes.  A cell that shows a shared string holds its index;
+// One cell: 8 bytes.  A cell that shows a shared string holds its index;
 // a cell whose text came before in its piece holds the index of that text in
 // the texts of the thread that read it; any other holds the place of its text in the piece's
-// pool, where each text is held as UTF-8 after its length.
-enum : uint16_t { InPool = 0, SharedText = 1, PieceText = 2 };
+// pool, where each text is held as UTF-8 after its length.  Rows and
+// columns stay below 2^20 and 2^14; a text that would start in the pool
+// beyond kMaxA goes to the texts instead, and a shared-string index beyond
+// it (more than any part can hold) is held as kMaxA, the sheet being
+// refused once the shared strings are read.  A whole number of up to seven
+// digits without leading zeros under no format (its own text) is held as
+// the number itself.
+enum : uint8_t { InPool = 0, SharedText = 1, PieceText = 2, SmallNumber = 3 };
+constexpr uint32_t kMaxA = (uint32_t(1) << 28) - 1;
 struct CellRecord {
-    int32_t row;
-    uint16_t col;
-    uint16_t kind; // InPool, SharedText or PieceText
-    uint32_t a;    // offset in the pool, shared-string or text index
+    // One word, written whole (so that a fresh page of records is written
+    // to, never first read): a, kind, column and row from the low bits up.
+    uint64_t bits;
+    CellRecord(int r, int c, unsigned k, uint32_t value)
+        : bits(uint64_t(value) | uint64_t(k) << 28 | uint64_t(uint32_t(c)) << 30 | uint64_t(uint32_t(r)) << 44)
+    {
+    }
+    int row() const { return int(bits >> 44); }
+    int col() const { return int((bits >> 30) & 0x3FFF); }
+    unsigned kind() const { return unsigned(bits >> 28) & 3; } // InPool, SharedText or PieceText
+    uint32_t a() const { return uint32_t(bits) & kMaxA; } // offset in the pool, shared-string or text index
+    void set(unsigned k, uint32_t value) { bits = (bits & ~uint64_t(0x3FFFFFFF)) | uint64_t(k) << 28 | value; }
 };
+static_assert(sizeof(CellRecord) == 8);
 
 // The length in front of a pool text: 7 bits a byte, low bits first, the
 // top bit set on all but the last byte.  Room for one byte was left at
@@ -190,6 +206,7 @@ public:
         uint32_t a = 0;    // the text's place in the pool
         uint8_t keyLen = 0xFF; // 0xFF: empty
         uint8_t spare = 0;     // misses a text that came again survives
+        bool inKey = false;    // the text is the value in the key (a number held as such), not in the pool
         uint64_t key[4];       // the key, zero-padded to 32 bytes
     };
     // The slot for the key (type, then a separator, then the value); nullptr
@@ -261,6 +278,7 @@ public:
         std::memcpy(slot.key, key, sizeof key);
         slot.text = -1;
         slot.spare = 0;
+        slot.inKey = false;
         return &slot;
     }
 
@@ -531,6 +549,7 @@ struct XlsxReader::Impl {
     int64_t maxShared = -1;   // highest shared-string index named by a cell
     size_t maxSharedCell = 0; // the first cell that names it
     mutable std::vector<uint32_t> placeIndex; // cell indexes sorted by place
+    bool fileShort = false; // the file gave fewer bytes than its size
 
     void clear()
     {
@@ -548,8 +567,9 @@ struct XlsxReader::Impl {
         return false;
     }
 
-    bool load(const char* data, size_t size);
-    bool loadParts(const char* data, size_t size);
+    // Reads the package held at data, or (fd not -1) in the open file fd.
+    bool load(const char* data, size_t size, int fd = -1);
+    bool loadParts(const char* data, size_t size, int fd);
     bool readRelationships(const std::string& sourcePart, std::vector<Relationship>* rels);
     // Scans one part.  Failures go to *failure when given (so that a worker
     // thread touches nothing else), else to the reader's error.
@@ -573,20 +593,23 @@ struct XlsxReader::Impl {
     static void reuseText(SheetSink& k, CellRecord rec, TextMemo::Slot* seen)
     {
         shareText(k, rec, seen);
-        k.rowCount = std::max(k.rowCount, rec.row + 1);
-        k.colCount = std::max(k.colCount, int(rec.col) + 1);
+        k.rowCount = std::max(k.rowCount, rec.row() + 1);
+        k.colCount = std::max(k.colCount, rec.col() + 1);
     }
     // The same, leaving the sink's row and column counts to the caller.
     __attribute__((always_inline)) static void shareText(SheetSink& k, CellRecord rec, TextMemo::Slot* seen)
     {
         if (seen->text < 0) {
             seen->text = int32_t(k.texts->size());
-            const std::string_view text = poolText(k.pool, seen->a);
+            // A number's key is the separator, then its digits.
+            const std::string_view text = seen->inKey
+                                              ? std::string_view(reinterpret_cast<const char*>(seen->key) + 1,
+                                                                 size_t(seen->keyLen) - 1)
+                                              : poolText(k.pool, seen->a);
             k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
         seen->spare = 8;
-        rec.kind = PieceText;
-        rec.a = uint32_t(seen->text);
+        rec.set(PieceText, uint32_t(seen->text));
         k.cells.push_back(rec);
     }
     // Takes rows and cells of the usual forms straight from the scanner's
@@ -835,7 +858,7 @@ bool XlsxReader::Impl::loadSharedStrings(const std::string& part, std::vector<QS
 bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_view t, int s, bool hasValue,
                                   std::string_view v, const std::string* inlineText) const
 {
-    CellRecord rec{row, uint16_t(col), InPool, uint32_t(k.pool.size())};
+    CellRecord rec{row, col, InPool, 0};
     const bool sharedType = t.size() == 1 && t[0] == 's';
     if (sharedType && hasValue && v.size() <= 9) {
         // A shared-string index written as plain digits (nearly always).
@@ -848,8 +871,7 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
             idx = idx * 10 + d;
         }
         if (i == v.size()) {
-            rec.kind = SharedText;
-            rec.a = idx;
+            rec.set(SharedText, std::min(idx, kMaxA));
             if (int64_t(idx) > k.maxShared) {
                 k.maxShared = idx;
                 k.maxSharedCell = k.cells.size();
@@ -877,11 +899,11 @@ bool XlsxReader::Impl::finishCell(SheetSink& k, int row, int col, std::string_vi
 bool XlsxReader::Impl::storeText(SheetSink& k, CellRecord rec, std::string_view t, int s, bool hasValue,
                                  std::string_view v, const std::string* inlineText, TextMemo::Slot* seen) const
 {
-    const int row = rec.row, col = rec.col;
+    const int row = rec.row(), col = rec.col();
     const bool sharedType = t.size() == 1 && t[0] == 's';
     const bool numberType = t.empty() || (t.size() == 1 && t[0] == 'n');
     const StyleRule* rule = s >= 0 && size_t(s) < styles.size() ? &styles[size_t(s)] : nullptr;
-    rec.a = uint32_t(k.pool.size());
+    const size_t at = k.pool.size();
     k.pool.push_back('\0'); // the length goes here
     if (rule && rule->custom >= 0 && numberType) {
         // A number under a format the workbook declares.
@@ -895,10 +917,10 @@ bool XlsxReader::Impl::storeText(SheetSink& k, CellRecord rec, std::string_view 
             if (!tryTextToFloat(v, &idx) || !(idx > -0.5) || !(idx < 4294967295.0))
                 return k.fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
                                 .arg(cellReference(row, col), qs(v)));
-            rec.kind = SharedText;
-            rec.a = uint32_t(std::nearbyint(idx));
-            if (int64_t(rec.a) > k.maxShared) {
-                k.maxShared = rec.a;
+            const uint32_t index = uint32_t(std::nearbyint(idx));
+            rec.set(SharedText, std::min(index, kMaxA));
+            if (int64_t(index) > k.maxShared) {
+                k.maxShared = index;
                 k.maxSharedCell = k.cells.size();
             }
         }
@@ -942,10 +964,22 @@ bool XlsxReader::Impl::storeText(SheetSink& k, CellRecord rec, std::string_view 
     }
     if (k.pool.size() > 0xFFFFFFF0u)
         return k.fail(QStringLiteral("XLSX 파일의 내용이 너무 큽니다"));
-    if (rec.kind == InPool) {
-        sealPoolText(k.pool, rec.a);
-        if (seen)
-            seen->a = rec.a;
+    if (rec.kind() == InPool) {
+        sealPoolText(k.pool, at);
+        if (at <= kMaxA) {
+            rec.set(InPool, uint32_t(at));
+            if (seen)
+                seen->a = uint32_t(at);
+        } else {
+            // Beyond the places a record holds: the text goes to the texts.
+            const std::string_view text = poolText(k.pool, uint32_t(at));
+            const uint32_t index = uint32_t(k.texts->size());
+            k.texts->push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            k.pool.resize(at);
+            rec.set(PieceText, index);
+            if (seen)
+                seen->text = int32_t(index);
+        }
     } else {
         k.pool.pop_back(); // no text of its own
     }
@@ -1090,10 +1124,10 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                     maxShared = idx;
                     maxSharedCell = k.cells.size();
                 }
-                k.cells.push_back(CellRecord{cellRow, uint16_t(cellCol), SharedText, idx});
+                k.cells.push_back(CellRecord{cellRow, cellCol, SharedText, idx});
                 continue;
             }
-            const CellRecord rec{cellRow, uint16_t(cellCol), InPool, 0};
+            const CellRecord rec{cellRow, cellCol, InPool, 0};
             if (n > 0 && n < 8 && type.empty() && k.memo) {
                 // A number whose text the memo may hold (its key: a
                 // separator after the empty type, then the value).  The
@@ -1107,17 +1141,14 @@ bool XlsxReader::Impl::takeUsualRows(XmlScanner& x, SheetSink& k, RowCursor& at)
                     continue;
                 }
                 const StyleRule* rule = style >= 0 && size_t(style) < styles.size() ? &styles[size_t(style)] : nullptr;
-                const size_t at = k.pool.size();
                 if (digitsOnly && (!rule || (rule->custom < 0 && rule->builtin == Builtin::None))
-                    && (n == 1 || value[0] != '0') && at < 0xFFFFFF00u) {
+                    && (n == 1 || value[0] != '0')) {
                     // A whole number without leading zeros under no format
-                    // is its own general text: it goes to the pool as it
-                    // stands, after its length (one byte).
-                    k.pool.push_back(char(n));
-                    k.pool.append(value);
+                    // is its own general text: the record holds the number
+                    // (at most seven digits), the memo's key its digits.
                     if (seen)
-                        seen->a = uint32_t(at);
-                    k.cells.push_back(CellRecord{cellRow, uint16_t(cellCol), InPool, uint32_t(at)});
+                        seen->inKey = true;
+                    k.cells.push_back(CellRecord{cellRow, cellCol, SmallNumber, digitsValue(first, digits)});
                     continue;
                 }
                 putBack();
@@ -1652,11 +1683,11 @@ bool XlsxReader::Impl::loadSheet(const std::string& part)
     return true;
 }
 
-bool XlsxReader::Impl::load(const char* data, size_t size)
+bool XlsxReader::Impl::load(const char* data, size_t size, int fd)
 {
     bool ok;
     try {
-        ok = loadParts(data, size);
+        ok = loadParts(data, size, fd);
     } catch (const std::bad_alloc&) {
         ok = fail(QStringLiteral("XLSX 파일을 읽을 메모리가 부족합니다"));
     } catch (const std::exception& e) {
@@ -1664,15 +1695,17 @@ bool XlsxReader::Impl::load(const char* data, size_t size)
     }
     if (!ok) {
         const QString why = error.isEmpty() ? QStringLiteral("XLSX 파일을 읽을 수 없습니다") : error;
+        const bool shortRead = zip.readFailed();
         clear();
         error = why;
+        fileShort = shortRead;
     }
     return ok;
 }
 
-bool XlsxReader::Impl::loadParts(const char* data, size_t size)
+bool XlsxReader::Impl::loadParts(const char* data, size_t size, int fd)
 {
-    if (!zip.open(data, size))
+    if (!(fd >= 0 ? zip.openFile(fd, size) : zip.open(data, size)))
         return fail(zip.error());
 
     // The workbook part: named by the package relationships, or at its usual
@@ -1802,8 +1835,8 @@ bool XlsxReader::Impl::loadParts(const char* data, size_t size)
     if (maxShared >= int64_t(sharedStrings.size())) {
         const CellRecord& c = record(maxSharedCell);
         return fail(QStringLiteral("XLSX 파일이 손상되었습니다: 셀 %1의 공유 문자열 번호 %2가 없습니다")
-                        .arg(cellReference(c.row, c.col))
-                        .arg(c.a));
+                        .arg(cellReference(c.row(), c.col()))
+                        .arg(maxShared));
     }
     return true;
 }
@@ -1825,11 +1858,16 @@ bool XlsxReader::open(const QString& path)
     if (size > (qint64(1) << 31))
         return d->fail(QStringLiteral("XLSX 파일이 너무 큽니다 (%1 바이트)").arg(size));
     // Read, not mapped: a file that shrinks while it is read (a share, a
-    // download in progress) must give a message, not a bus error.
-    const QByteArray all = file.readAll();
-    if (all.size() != size)
+    // download in progress) must give a message, not a bus error.  Only the
+    // zip directory is held; the parts read their bytes from the file as
+    // they are inflated.
+    if (d->load(nullptr, size_t(size), file.handle()))
+        return true;
+    if (d->fileShort) {
+        d->error.clear();
         return d->fail(QStringLiteral("XLSX 파일을 읽을 수 없습니다: %1").arg(path));
-    return d->load(all.constData(), size_t(all.size()));
+    }
+    return false;
 }
 
 bool XlsxReader::openData(const QByteArray& data)
@@ -1864,8 +1902,21 @@ namespace {
 // the texts held as strings are handed out without the conversion's cost).
 __attribute__((noinline)) SheetCell pooledCell(const CellChunk& chunk, const CellRecord& c)
 {
-    const std::string_view text = poolText(chunk.pool, c.a);
-    return SheetCell{c.row, c.col, QString::fromUtf8(text.data(), qsizetype(text.size()))};
+    const std::string_view text = poolText(chunk.pool, c.a());
+    return SheetCell{c.row(), c.col(), QString::fromUtf8(text.data(), qsizetype(text.size()))};
+}
+
+// The cell of a number held in its record: its digits.
+__attribute__((noinline)) SheetCell numberCell(const CellRecord& c)
+{
+    char16_t digits[10];
+    char16_t* p = digits + 10;
+    uint32_t v = c.a();
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return SheetCell{c.row(), c.col(), QString(reinterpret_cast<const QChar*>(p), qsizetype(digits + 10 - p))};
 }
 
 } // namespace
@@ -1877,10 +1928,12 @@ SheetCell XlsxReader::cell(int index) const
     size_t local;
     const CellChunk& chunk = d->chunkOf(size_t(index), &local);
     const CellRecord& c = chunk.cells[local];
-    if (c.kind == SharedText)
-        return SheetCell{c.row, c.col, d->sharedStrings[c.a]};
-    if (c.kind == PieceText)
-        return SheetCell{c.row, c.col, (*chunk.texts)[c.a]};
+    if (c.kind() == SharedText)
+        return SheetCell{c.row(), c.col(), d->sharedStrings[c.a()]};
+    if (c.kind() == PieceText)
+        return SheetCell{c.row(), c.col(), (*chunk.texts)[c.a()]};
+    if (c.kind() == SmallNumber)
+        return numberCell(c);
     return pooledCell(chunk, c);
 }
 
@@ -1894,7 +1947,7 @@ QString XlsxReader::cellText(int row, int col) const
         size_t i = 0;
         for (const CellChunk& chunk : d->chunks)
             for (const CellRecord& c : chunk.cells)
-                place[i++] = uint64_t(uint32_t(c.row)) << 16 | c.col;
+                place[i++] = uint64_t(c.row()) << 16 | uint64_t(c.col());
         index.resize(total);
         for (uint32_t j = 0; j < index.size(); ++j)
             index[j] = j;
@@ -1906,13 +1959,13 @@ QString XlsxReader::cellText(int row, int col) const
     const uint64_t wanted = uint64_t(uint32_t(row)) << 16 | uint32_t(col);
     auto past = std::upper_bound(index.begin(), index.end(), wanted, [&](uint64_t place, uint32_t i) {
         const CellRecord& c = d->record(i);
-        return place < (uint64_t(uint32_t(c.row)) << 16 | c.col);
+        return place < (uint64_t(c.row()) << 16 | uint64_t(c.col()));
     });
     if (past == index.begin())
         return {};
     const uint32_t i = *(past - 1);
     const CellRecord& c = d->record(i);
-    if (c.row != row || c.col != col)
+    if (c.row() != row || c.col() != col)
         return {};
     return cell(int(i)).text;
 }

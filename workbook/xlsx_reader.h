@@ -3,7 +3,7 @@
 // The package is read from memory: the zip's central directory is parsed and
 // only the parts needed are inflated, the worksheet and the shared strings
 // piece by piece while they are scanned.  The reader keeps the cells of the
-// first sheet that is not hidden, each with its value text, in 16 bytes per
+// first sheet that is not hidden, each with its value text, in 8 bytes per
 // cell plus the text of the cells that do not show a shared string.
 #pragma once
 

@@ -45,8 +45,13 @@ bool XmlScanner::fill(size_t* from)
         pos_ -= std::min(pos_, *from);
         *from = 0;
     }
-    if (buf_.size() - end_ < kChunk)
-        buf_.resize(std::max(buf_.size() * 2, end_ + kChunk));
+    // Room for the next read: kChunk, or what is left of a shorter part (a
+    // small part then takes a few pages, not the room of a large one).  The
+    // window grows only when little room is left behind what it must keep.
+    const uint64_t left = src_.bytesLeft();
+    const size_t want = left < kChunk ? size_t(left) + 1 : kChunk;
+    if (buf_.size() - end_ < std::min(want, kChunk / 2))
+        buf_.resize(std::max(buf_.size() * 2, end_ + want));
     for (;;) {
         const long n = src_.read(buf_.data() + end_, buf_.size() - end_);
         if (n < 0) {

@@ -12,11 +12,30 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace workbook {
 
 namespace {
+
+// Reads n bytes at offset `at` of a file; false when fewer could be read.
+bool readAt(int fd, uint64_t at, char* dst, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, dst, n, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        dst += got;
+        at += uint64_t(got);
+        n -= size_t(got);
+    }
+    return true;
+}
 
 uint16_t le16(const char* p)
 {
@@ -120,9 +139,13 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 class EntrySource : public ByteSource {
 public:
-    EntrySource(const ZipArchive::Entry& entry, const char* data, const ZipLimits& limits)
-        : entry_(entry), in_(data), inLeft_(entry.compressedSize), limits_(limits)
+    // The compressed bytes are at data, or (data null) at offset fileAt of
+    // the file fd, read a block at a time.
+    EntrySource(const ZipArchive::Entry& entry, const char* data, int fd, uint64_t fileAt, const ZipLimits& limits)
+        : entry_(entry), in_(data), inLeft_(entry.compressedSize), fd_(fd), fileAt_(fileAt), limits_(limits)
     {
+        if (!data)
+            block_.resize(size_t(std::min<uint64_t>(inLeft_, kBlock)));
         if (entry.method == 8) {
             std::memset(&z_, 0, sizeof z_);
             zOpen_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
@@ -150,8 +173,14 @@ public:
         size_t got = 0;
         if (entry_.method == 0) {
             got = size_t(std::min<uint64_t>(cap, inLeft_));
-            std::memcpy(dst, in_, got);
-            in_ += got;
+            if (in_) {
+                std::memcpy(dst, in_, got);
+                in_ += got;
+            } else {
+                if (!readAt(fd_, fileAt_, dst, got))
+                    return fail(QString::fromStdString(entry_.name));
+                fileAt_ += got;
+            }
             inLeft_ -= got;
         } else {
             if (!zOpen_)
@@ -160,11 +189,21 @@ public:
             z_.avail_out = uInt(std::min<size_t>(cap, 1u << 30));
             while (z_.avail_out > 0) {
                 if (z_.avail_in == 0 && inLeft_ > 0) {
-                    const uInt step = uInt(std::min<uint64_t>(inLeft_, 1u << 30));
-                    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_));
-                    z_.avail_in = step;
-                    in_ += step;
-                    inLeft_ -= step;
+                    if (in_) {
+                        const uInt step = uInt(std::min<uint64_t>(inLeft_, 1u << 30));
+                        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_));
+                        z_.avail_in = step;
+                        in_ += step;
+                        inLeft_ -= step;
+                    } else {
+                        const size_t step = size_t(std::min<uint64_t>(inLeft_, block_.size()));
+                        if (!readAt(fd_, fileAt_, block_.data(), step))
+                            return fail(QString::fromStdString(entry_.name));
+                        z_.next_in = reinterpret_cast<Bytef*>(block_.data());
+                        z_.avail_in = uInt(step);
+                        fileAt_ += step;
+                        inLeft_ -= step;
+                    }
                 }
                 const int rc = inflate(&z_, Z_NO_FLUSH);
                 if (rc == Z_STREAM_END)
@@ -184,6 +223,7 @@ public:
     }
 
     QString error() const override { return error_; }
+    uint64_t bytesLeft() const override { return entry_.size - produced_; }
 
 private:
     long fail(const QString& what)
@@ -193,9 +233,16 @@ private:
         return -1;
     }
 
+    // Compressed bytes read from the file at a time: small enough to stay
+    // in the cache between the read and the inflate.
+    static constexpr uint64_t kBlock = uint64_t(64) << 10;
+
     ZipArchive::Entry entry_;
     const char* in_;
     uint64_t inLeft_;
+    int fd_;
+    uint64_t fileAt_;
+    std::vector<char> block_;
     ZipLimits limits_;
     z_stream z_{};
     bool zOpen_ = false;
@@ -357,40 +404,82 @@ bool ZipArchive::fail(const QString& message)
     return false;
 }
 
+const char* ZipArchive::bytes(uint64_t at, size_t n, std::string& buf) const
+{
+    if (data_)
+        return data_ + at;
+    buf.resize(n);
+    if (!readAt(fd_, at, buf.data(), n)) {
+        readFailed_ = true;
+        return nullptr;
+    }
+    return buf.data();
+}
+
 bool ZipArchive::open(const char* data, size_t size, const ZipLimits& limits)
 {
     data_ = data;
     size_ = size;
+    fd_ = -1;
     limits_ = limits;
+    return parse();
+}
+
+bool ZipArchive::openFile(int fd, uint64_t size, const ZipLimits& limits)
+{
+    data_ = nullptr;
+    size_ = size;
+    fd_ = fd;
+    limits_ = limits;
+    return parse();
+}
+
+bool ZipArchive::parse()
+{
+    const uint64_t size = size_;
+    const ZipLimits& limits = limits_;
+    readFailed_ = false;
     entries_.clear();
     error_.clear();
-    if (size < 22 || std::memcmp(data, "PK", 2) != 0)
+    std::string headBuf, tailBuf, buf;
+    const char* head = size < 22 ? nullptr : bytes(0, 2, headBuf);
+    if (!head || std::memcmp(head, "PK", 2) != 0)
         return fail(kNotXlsx);
 
     // End of central directory record: the last one within the final 64 KiB.
     size_t eocd = std::string::npos;
-    const size_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
-    for (size_t p = size - 22 + 1; p-- > lowest;) {
-        if (le32(data + p) == 0x06054b50) {
-            eocd = p;
+    const uint64_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+    // The tail searched, from `lowest` to the end; offsets below are the
+    // archive's.
+    const char* tail = bytes(lowest, size_t(size - lowest), tailBuf);
+    if (!tail)
+        return fail(kNotXlsx);
+    for (uint64_t p = size - 22 + 1; p-- > lowest;) {
+        if (le32(tail + (p - lowest)) == 0x06054b50) {
+            eocd = size_t(p);
             break;
         }
     }
     if (eocd == std::string::npos)
         return fail(kNotXlsx);
-    uint64_t count = le16(data + eocd + 10);
-    uint64_t cdSize = le32(data + eocd + 12);
-    uint64_t cdOffset = le32(data + eocd + 16);
+    const char* const record = tail + (eocd - lowest);
+    uint64_t count = le16(record + 10);
+    uint64_t cdSize = le32(record + 12);
+    uint64_t cdOffset = le32(record + 16);
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         // Zip64: the locator stands just before the end record.
-        if (eocd < 20 || le32(data + eocd - 20) != 0x07064b50)
+        const char* locator = eocd < 20 ? nullptr : bytes(eocd - 20, 20, buf);
+        if (!locator || le32(locator) != 0x07064b50)
             return fail(damaged(QStringLiteral("zip64")));
-        const uint64_t at = le64(data + eocd - 20 + 8);
-        if (at > size || size - at < 56 || le32(data + at) != 0x06064b50)
+        const uint64_t at = le64(locator + 8);
+        if (at > size || size - at < 56)
             return fail(damaged(QStringLiteral("zip64")));
-        count = le64(data + at + 32);
-        cdSize = le64(data + at + 40);
-        cdOffset = le64(data + at + 48);
+        const char* record64 = bytes(at, 56, buf);
+        if (!record64 || le32(record64) != 0x06064b50)
+            return fail(damaged(QStringLiteral("zip64")));
+        count = le64(record64 + 32);
+        cdSize = le64(record64 + 40);
+        cdOffset = le64(record64 + 48);
     }
     if (count > limits.maxEntries)
         return fail(QStringLiteral("XLSX 파일의 항목이 너무 많습니다 (%1개, 최대 %2개)")
@@ -399,7 +488,9 @@ bool ZipArchive::open(const char* data, size_t size, const ZipLimits& limits)
         return fail(damaged(QStringLiteral("central directory")));
 
     entries_.reserve(size_t(count));
-    const char* p = data + cdOffset;
+    const char* p = bytes(cdOffset, size_t(cdSize), buf);
+    if (!p)
+        return fail(damaged(QStringLiteral("central directory")));
     const char* end = p + cdSize;
     for (uint64_t i = 0; i < count; ++i) {
         if (end - p < 46 || le32(p) != 0x02014b50)
@@ -475,12 +566,14 @@ std::unique_ptr<ByteSource> ZipArchive::openEntry(const Entry& e, QString* error
         && (e.compressedSize == 0 || e.size / e.compressedSize > limits_.maxRatio))
         return refuse(QStringLiteral("XLSX 파일의 압축 비율이 비정상적입니다 (zip bomb): %1").arg(name));
     const uint64_t at = e.localHeaderOffset;
-    if (at > size_ || size_ - at < 30 || le32(data_ + at) != 0x04034b50)
+    std::string buf;
+    const char* local = at > size_ || size_ - at < 30 ? nullptr : bytes(at, 30, buf);
+    if (!local || le32(local) != 0x04034b50)
         return refuse(damaged(name));
-    const uint64_t dataAt = at + 30 + le16(data_ + at + 26) + le16(data_ + at + 28);
+    const uint64_t dataAt = at + 30 + le16(local + 26) + le16(local + 28);
     if (dataAt > size_ || e.compressedSize > size_ - dataAt)
         return refuse(damaged(name));
-    return std::make_unique<EntrySource>(e, data_ + dataAt, limits_);
+    return std::make_unique<EntrySource>(e, data_ ? data_ + dataAt : nullptr, fd_, dataAt, limits_);
 }
 
 bool ZipArchive::readEntry(const Entry& e, std::string* out, QString* error) const

@@ -30,12 +30,16 @@ public:
     // failure (error() then says why).
     virtual long read(char* dst, size_t cap) = 0;
     virtual QString error() const { return {}; }
+    // How many bytes are still to come, when that is known in advance.
+    static constexpr uint64_t kUnknown = ~uint64_t(0);
+    virtual uint64_t bytesLeft() const { return kUnknown; }
 };
 
 class MemorySource : public ByteSource {
 public:
     MemorySource(const char* data, size_t size) : p_(data), end_(data + size) {}
     long read(char* dst, size_t cap) override;
+    uint64_t bytesLeft() const override { return uint64_t(end_ - p_); }
 
 private:
     const char* p_;
@@ -82,6 +86,13 @@ public:
     // outlive the archive).  False with error() set when it is not a zip or
     // breaks a limit.
     bool open(const char* data, size_t size, const ZipLimits& limits = {});
+    // The same for an archive read from an open file descriptor of a file of
+    // `size` bytes, which must stay open while entries are read: only the
+    // central directory is held in memory, and entries read their
+    // compressed bytes from the file a block at a time.  A read that comes
+    // up short (the file shrank) sets readFailed().
+    bool openFile(int fd, uint64_t size, const ZipLimits& limits = {});
+    bool readFailed() const { return readFailed_; }
     QString error() const { return error_; }
 
     const std::vector<Entry>& entries() const { return entries_; }
@@ -97,9 +108,16 @@ public:
 
 private:
     bool fail(const QString& message);
+    bool parse();
+    // n bytes of the archive from offset `at` (which the caller has checked
+    // to lie within it): in place, or read from the file into buf; nullptr
+    // when the file gave fewer.
+    const char* bytes(uint64_t at, size_t n, std::string& buf) const;
 
     const char* data_ = nullptr;
-    size_t size_ = 0;
+    uint64_t size_ = 0;
+    int fd_ = -1;
+    mutable bool readFailed_ = false;
     ZipLimits limits_;
     std::vector<Entry> entries_;
     QString error_;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <map>
 
 #include <zlib.h>
@@ -225,6 +226,19 @@ void TestXlsxReader::packages_data()
                                           "<mergeCells count=\"9\"><mergeCell ref=\"A1:C3\"/></mergeCells></worksheet>";
         QTest::newRow("merge count larger than its elements") << fixture::zip(p) << "A1=1" << QString();
     }
+    // Whole numbers of the usual cell form, each twice (the second takes
+    // the first one's text): the short ones held as numbers, a date, a
+    // leading zero, eight digits.
+    QTest::newRow("whole numbers, each twice")
+        << fixture::zip(fixture::package(
+               "<row r=\"1\"><c r=\"A1\"><v>0</v></c><c r=\"B1\"><v>7</v></c><c r=\"C1\"><v>1234567</v></c>"
+               "<c r=\"D1\"><v>0123</v></c><c r=\"E1\"><v>12345678</v></c><c r=\"F1\" s=\"1\"><v>45039</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\"><v>0</v></c><c r=\"B2\"><v>7</v></c><c r=\"C2\"><v>1234567</v></c>"
+               "<c r=\"D2\"><v>0123</v></c><c r=\"E2\"><v>12345678</v></c><c r=\"F2\" s=\"1\"><v>45039</v></c>"
+               "<c r=\"G2\" t=\"n\"><v>7</v></c></row>",
+               {}, {}, "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"))
+        << "A1=0|B1=7|C1=1234567|D1=123|E1=12345678|F1=2023-04-23|A2=0|B2=7|C2=1234567|D2=123|E2=12345678|F2=2023-04-23|G2=7"
+        << QString();
     QTest::newRow("whitespace and comments between cells")
         << fixture::zip(fixture::package("\n  <row r=\"1\">\n    <c r=\"A1\"><!-- c --><v>1</v></c>\n"
                                          "    <c r=\"B1\">\n      <v>2</v>\n    </c>\n  </row>\n"))
@@ -241,6 +255,21 @@ void TestXlsxReader::packages_data()
     QTest::newRow("shared string beyond the table")
         << fixture::zip(fixture::package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"))
         << QString() << QStringLiteral("셀 A1의 공유 문자열 번호 5");
+    // Indexes far beyond any table (the largest one is named, whatever the
+    // way its digits were read).
+    for (const char* index : {"268435455", "268435456", "999999999", "4000000000", "4.5e9"}) {
+        QTest::newRow(qPrintable(QStringLiteral("shared string %1").arg(QLatin1String(index))))
+            << fixture::zip(fixture::package(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                                            "<c r=\"C1\" t=\"s\"><v>%1</v></c>"
+                                                            "<c r=\"D1\" t=\"s\"><v>7</v></c></row>")
+                                                 .arg(QLatin1String(index))
+                                                 .toStdString(),
+                                             "<si><t>a</t></si>"))
+            << QString()
+            << (std::strcmp(index, "4.5e9") == 0
+                    ? QStringLiteral("셀 C1의 공유 문자열 번호 4.5e9가 없습니다")
+                    : QStringLiteral("셀 C1의 공유 문자열 번호 %1가 없습니다").arg(QLatin1String(index)));
+    }
     QTest::newRow("shared string without a table")
         << fixture::zip(fixture::package("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>"))
         << QString() << QStringLiteral("셀 B2의 공유 문자열");
@@ -310,13 +339,22 @@ void TestXlsxReader::packages()
     QFETCH(QString, cells);
     QFETCH(QString, error);
     // One pass, worker threads, and worker threads with the sheet cut into
-    // tiny pieces: the same cells or the same message.
-    for (int way : {0, 1, 2}) {
+    // tiny pieces, from memory and (3 to 5) from a file, where the parts are
+    // read from the file as they are inflated: the same cells or the same
+    // message.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("package.xlsx");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    for (int way : {0, 1, 2, 3, 4, 5}) {
         XlsxReader reader;
-        reader.setThreaded(way > 0);
-        if (way == 2)
+        reader.setThreaded(way % 3 > 0);
+        if (way % 3 == 2)
             reader.setPieceSize(40);
-        const bool ok = reader.openData(file);
+        const bool ok = way < 3 ? reader.openData(file) : reader.open(path);
         if (error.isEmpty()) {
             QVERIFY2(ok, qPrintable(reader.errorMessage()));
             QCOMPARE(dump(reader), cells);
