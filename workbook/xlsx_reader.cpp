@@ -390,24 +390,6 @@ constexpr uint64_t lowBytes(size_t n)
     return n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
 }
 
-// The first byte c in [p, e), or e; eight bytes at a time (the texts looked
-// for are short, so that a call of memchr costs more than the search).
-inline const char* findByte(const char* p, const char* e, char c)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t pattern = kOnes * uint8_t(c);
-    while (e - p >= 8) {
-        const uint64_t x = load64(p) ^ pattern;
-        // The lowest byte of x that is zero sets the lowest bit here.
-        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
-        if (zero)
-            return p + (__builtin_ctzll(zero) >> 3);
-        p += 8;
-    }
-    while (p < e && *p != c)
-        ++p;
-    return p;
-}
 
 // How many decimal digits the eight bytes of w (the first in the low byte)
 // start with.

@@ -8,6 +8,7 @@
 
 #include "workbook/xlsx_zip.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -129,5 +130,27 @@ void appendDecoded(std::string_view raw, std::string& out);
 void decodeEscapes(std::string& text);
 // Appends a code point as UTF-8.
 void appendUtf8(char32_t cp, std::string& out);
+
+// The first byte c in [p, e), or e; eight bytes at a time (the texts looked
+// for, a cell's value or attribute, are short, so that a call of memchr
+// costs more than the search).
+__attribute__((always_inline)) inline const char* findByte(const char* p, const char* e, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t pattern = kOnes * uint8_t(c);
+    while (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ pattern;
+        // The lowest byte of x that is zero sets the lowest bit here.
+        const uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+        if (zero)
+            return p + (__builtin_ctzll(zero) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != c)
+        ++p;
+    return p;
+}
 
 } // namespace workbook
