@@ -136,9 +136,10 @@ bool rowMark(const DbStatement& q, int column) {
     }
 }
 
-// Whether the row's column holds what a save writes there (as
-// ScheduleEngine::LoadedRow() judges it): an integer, a flag of 0 or 1, a
-// date of exactly "yyyy-mm-dd" (or Null where a save may write Null).
+// Whether the row's column holds what a save writes there (so that
+// ScheduleEngine::StoredRow() would give its values): an integer, a flag of
+// 0 or 1, a date of exactly "yyyy-mm-dd" (or Null where a save may write
+// Null).
 bool exactInteger(const DbStatement& q, int column, bool nullable) {
     const Kind k = q.kind(column);
     return k == Kind::Integer || (nullable && k == Kind::Null);

@@ -215,8 +215,6 @@ public:
                                             const QVector<ScheduleLineValues>& lines,
                                             const QVector<LoadedScheduleRow>& loaded, const CustomerTotals& totals,
                                             qint64 expectedVersion);
-    // The row of a load from its columns (as StoredRow()) and its line.
-    static LoadedScheduleRow LoadedRow(qint64 id, const ScheduleLineValues& line, const QVariant (&columns)[17]);
     // Inserts `lines` for the customer, in order.  Throws DbError.
     static void InsertRows(DbConnection& db, const QString& customerNo, const QString& officeCode,
                            const QVector<ScheduleLineValues>& lines);

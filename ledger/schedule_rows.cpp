@@ -264,22 +264,6 @@ StoredScheduleRow ScheduleEngine::StoredRow(qint64 id, const QVariant (&v)[17]) 
 
 namespace {
 
-bool exactNumber(const QVariant& v, bool nullable) { return v.isNull() ? nullable : integral(v); }
-
-bool exactDate(const QVariant& v) {
-    if (v.isNull())
-        return true;
-    return (v.metaType().id() == QMetaType::QDate ? v.toDate() : IsoDate(v.toString())).isValid();
-}
-
-bool exactFlag(const QVariant& v) {
-    if (v.isNull())
-        return false;
-    if (v.metaType().id() == QMetaType::Bool)
-        return true;
-    return integral(v) && (v.toLongLong() == 0 || v.toLongLong() == 1);
-}
-
 // The stored values the load's order sorts by: 회수, 납부, 정리일자, 납부일자, 납부금액.
 bool sameSortKey(const ScheduleLineValues& a, const ScheduleLineValues& b) {
     return a.no == b.no && a.paidMark == b.paidMark && a.postDate == b.postDate && a.paidDate == b.paidDate &&
@@ -337,25 +321,6 @@ void updateRow(DbConnection& db, qint64 id, const QString& officeCode, const Sch
     db.run(u);
     u.finish();
 }
-
-}  // namespace
-
-LoadedScheduleRow ScheduleEngine::LoadedRow(qint64 id, const ScheduleLineValues& line, const QVariant (&v)[17]) {
-    // v as in StoredRow(); exact when StoredRow() would give its values
-    bool exact = !v[0].isNull() && !v[9].isNull() && exactNumber(v[1], true) && exactFlag(v[14]) &&
-                 exactFlag(v[15]);
-    for (int k : {2, 4, 5})
-        exact = exact && exactDate(v[k]);
-    for (int k : {3, 6, 7, 8, 16})
-        exact = exact && exactNumber(v[k], false);
-    for (int k = 10; k <= 13; ++k)
-        exact = exact && integral(v[k]) && v[k].toLongLong() == 0;
-    LoadedScheduleRow row{id, line, exact ? v[0].toString() : QString(), exact};
-    row.line.collector.clear();
-    return row;
-}
-
-namespace {
 
 // The writes that make the stored rows hold the lines: rows deleted (ids),
 // rows updated (id and line) and lines inserted, in line order.
