@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/desk_log.h"
+#include "core/helpers.h"
 #include "core/pg_text.h"
 #include "core/sqlite_files.h"
 
@@ -933,23 +934,6 @@ void DbConnection::rollback() {
 
 namespace {
 
-// Exactly "yyyy-mm-dd" (ASCII digits) → the date, else an invalid one; as
-// IsoDate(QStringView) on the same text.
-QDate strictIsoDate(const char* t, qsizetype n) {
-    if (n != 10 || t[4] != '-' || t[7] != '-')
-        return QDate();
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int k = 0; k < 3; ++k)
-        for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            const char c = t[i];
-            if (c < '0' || c > '9')
-                return QDate();
-            parts[k] = parts[k] * 10 + (c - '0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
 // An integer in the server's text form; false when it is not one.
 bool pgInteger(const char* t, int n, qint64* out) {
     if (n <= 0 || n > 20)
@@ -1220,7 +1204,7 @@ QDate DbStatement::date(int column) const {
         return IsoDate(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
     case Kind::Text: {
         const QByteArrayView b = textBytes(column);
-        return strictIsoDate(b.data(), std::min<qsizetype>(b.size(), 10));
+        return IsoDate(b.first(std::min<qsizetype>(b.size(), 10)));
     }
     default:
         return QDate();

@@ -45,22 +45,33 @@ QString DateText(const QDate& date) {
 
 QDate TextDate(const QString& text) { return IsoDate(QStringView(text).trimmed()); }
 
+namespace {
+
 // Read digit by digit: the posting and the reports read many thousands of
 // stored dates, where Qt's general parser is a large share of the time.
-QDate IsoDate(QStringView t) {
-    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(char c) { return uchar(c); }
+
+template <typename Text>
+QDate isoDateOf(const Text& t) {
+    if (t.size() != 10 || unitOf(t[4]) != u'-' || unitOf(t[7]) != u'-')
         return QDate();
     int parts[3] = {0, 0, 0};
     const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
     for (int k = 0; k < 3; ++k)
         for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            const char16_t c = t[i].unicode();
+            const char16_t c = unitOf(t[i]);
             if (c < u'0' || c > u'9')
                 return QDate();
             parts[k] = parts[k] * 10 + (c - u'0');
         }
     return QDate(parts[0], parts[1], parts[2]);
 }
+
+}  // namespace
+
+QDate IsoDate(QStringView t) { return isoDateOf(t); }
+QDate IsoDate(QByteArrayView t) { return isoDateOf(t); }
 
 QDateTime Now() { return g_fixedNow.isValid() ? g_fixedNow : QDateTime::currentDateTime(); }
 QDate Today() { return Now().date(); }

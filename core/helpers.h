@@ -1,6 +1,7 @@
 // Text, amount and date helpers that every screen uses.  They keep no state.
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <stdexcept>
@@ -39,6 +40,7 @@ QString NormalizeDate(const QString& text);
 QString DateText(const QDate& date);                   // invalid → ""
 QDate TextDate(const QString& text);                   // "yyyy-mm-dd" → date, else invalid
 QDate IsoDate(QStringView text);                       // exactly "yyyy-mm-dd" (ASCII digits, no blanks) → date, else invalid
+QDate IsoDate(QByteArrayView text);                    // the same of stored UTF-8 or Latin-1 bytes
 QString TodayText();
 // The clock of the program; tests can fix it.
 QDate Today();
