@@ -35,24 +35,6 @@ bool isNullSetting(const QString& v) { return v == "Null" || v.trimmed().isEmpty
 // Statements kept per connection; more distinct texts than this start over.
 constexpr size_t kStatementCacheSize = 400;
 
-PGconn* pgConnection(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
-
-sqlite3* sqliteConnection(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 // A value Qt's SQLite driver binds as Null: a null value, a null text or
 // bytes, a date or time that is not valid.
 bool liteNullValue(const QVariant& v) {
@@ -287,6 +269,24 @@ QString nulTextMessage() {
 }
 
 }  // namespace
+
+PGconn* PgHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 DbError StatementFailure(const QString& serverText, const QString& state, const QString& sql) {
     // The server's text up to its detail lines: "DETAIL:  Key (주민번호)=(...)".
@@ -526,7 +526,7 @@ bool DbConnection::connectionBroken() const {
         return false;
     if (broken_)
         return true;
-    PGconn* pg = pgConnection(database());
+    PGconn* pg = PgHandle(database());
     return !pg || PQstatus(pg) == CONNECTION_BAD;
 }
 
@@ -560,7 +560,7 @@ void DbConnection::fail(const QSqlError& error, const QString& sql) {
 }
 
 void DbConnection::failPg(pg_result* result, const QString& sql) {
-    PGconn* pg = pgConnection(database());
+    PGconn* pg = PgHandle(database());
     const QString text = ServerText(result, pg);
     const QString code = ResultState(result);
     PQclear(result);
@@ -609,7 +609,7 @@ DbStatement& DbConnection::prepared(const QString& sql) {
         // the server's plan no longer fits the tables: prepared again under
         // a new name (the old one goes with the session, or now when the
         // transaction can still take a statement)
-        PGconn* pg = pgConnection(database());
+        PGconn* pg = PgHandle(database());
         if (pg && PQtransactionStatus(pg) != PQTRANS_INERROR)
             PQclear(PQexec(pg, ("deallocate " + it->second->pgName_).constData()));
         statements_.erase(it);
@@ -621,7 +621,7 @@ DbStatement& DbConnection::prepared(const QString& sql) {
         it->second->resetValues();
         return *it->second;
     }
-    PGconn* pg = isPostgres() ? pgConnection(database()) : nullptr;
+    PGconn* pg = isPostgres() ? PgHandle(database()) : nullptr;
     if (statements_.size() >= kStatementCacheSize && (!pg || PQtransactionStatus(pg) != PQTRANS_INERROR)) {
         if (pg) {
             PGresult* r = PQexec(pg, "deallocate all");
@@ -642,7 +642,7 @@ DbStatement& DbConnection::prepared(const QString& sql) {
         PQclear(r);
         st->pgValues_.resize(st->pgParams_.size());
     } else {
-        sqlite3* lite = sqliteConnection(database());
+        sqlite3* lite = SqliteHandle(database());
         if (!lite)
             throw DbError("데이터 서버에 연결되어 있지 않습니다.");
         const QByteArray text = sql.toUtf8();
@@ -709,7 +709,7 @@ void DbConnection::run(DbStatement& statement) {
         lastState_.clear();
         return;
     }
-    PGconn* pg = pgConnection(database());
+    PGconn* pg = PgHandle(database());
     if (!pg || connectionBroken())
         failWith("no connection", DbError::LostConnectionState(), statement.sql());
     const int n = int(statement.pgValues_.size());
@@ -1577,10 +1577,10 @@ void BulkInsert::flush() {
         }
         return;
     }
-    QVariant handle = conn_.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        throw DbError(QString("no PostgreSQL connection handle (%1)").arg(handle.typeName()));
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* pg = PgHandle(conn_.database());
+    if (!pg)
+        throw DbError(
+            QString("no PostgreSQL connection handle (%1)").arg(conn_.database().driver()->handle().typeName()));
     const QByteArray copy = conn_.mapSql("copy " + table_ + " (" + columns_.join(", ") + ") from stdin").toUtf8();
     PGresult* res = PQexec(pg, copy.constData());
     if (PQresultStatus(res) != PGRES_COPY_IN) {

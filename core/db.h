@@ -24,8 +24,15 @@
 class QSqlQuery;
 class QSqlError;
 class DbConnection;
+struct pg_conn;
 struct pg_result;
+struct sqlite3;
 struct sqlite3_stmt;
+
+// The engine's own handle of an open connection (libpq's or SQLite's), or
+// nullptr when the connection is not open on that engine.
+pg_conn* PgHandle(const QSqlDatabase& db);
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 
 class DbError : public std::runtime_error {
 public:

@@ -8,6 +8,13 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+namespace {
+
+// The type of the driver's handle, for the message when it is not the engine's.
+const char* handleType(const QSqlDatabase& db) { return db.driver() ? db.driver()->handle().typeName() : "none"; }
+
+}  // namespace
+
 StreamQuery::StreamQuery(DbConnection& connection) : conn_(&connection) {}
 
 StreamQuery::~StreamQuery() { close(); }
@@ -34,18 +41,18 @@ StreamQuery& StreamQuery::open() {
     // (on PostgreSQL the connection stays busy until it is finished).
     conn_->finishStatements();
     if (conn_->isPostgres()) {
-        const QVariant handle = conn_->database().driver()->handle();
-        if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-            throw DbError(QString("no PostgreSQL connection handle (%1)").arg(handle.typeName()));
-        pg_ = std::make_unique<PgStream>(*static_cast<PGconn* const*>(handle.constData()), sql_, params_, !bounded_);
+        PGconn* pg = PgHandle(conn_->database());
+        if (!pg)
+            throw DbError(QString("no PostgreSQL connection handle (%1)").arg(handleType(conn_->database())));
+        pg_ = std::make_unique<PgStream>(pg, sql_, params_, !bounded_);
         columns_ = pg_->columns();
         boolColumns_ = pg_->boolColumns();
         return *this;
     }
-    const QVariant handle = conn_->database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QString("no SQLite connection handle (%1)").arg(handle.typeName()));
-    lite_ = std::make_unique<SqliteStream>(*static_cast<sqlite3* const*>(handle.constData()), sql_, params_);
+    sqlite3* lite = SqliteHandle(conn_->database());
+    if (!lite)
+        throw DbError(QString("no SQLite connection handle (%1)").arg(handleType(conn_->database())));
+    lite_ = std::make_unique<SqliteStream>(lite, sql_, params_);
     columns_ = lite_->columns();
     boolColumns_ = lite_->boolColumns();
     return *this;
